@@ -1,0 +1,19 @@
+// State machines are tables of handlers indexed by a state byte. dispatch() is the one place
+// that checks the index: a byte out of range runs the shared no-op.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+// The shared empty routine; tables may also name it for states that do nothing.
+inline void plat_noop() {}
+
+template <typename Fn, size_t N, typename... Args>
+inline void dispatch(Fn (&table)[N], size_t state, Args&&... args) {
+    if (state < N && table[state]) table[state](std::forward<Args>(args)...);
+}
+
+template <typename Fn, size_t N, typename... Args>
+inline void dispatch(const Fn (&table)[N], size_t state, Args&&... args) {
+    if (state < N && table[state]) table[state](std::forward<Args>(args)...);
+}
