@@ -82,8 +82,13 @@ MpegStatus plat_mpeg_decode_frame(MpegDecoder* d, const uint8_t** pcm, uint32_t*
     }
 }
 
+// Reopened rather than sought: a seek keeps the resampler's phase, so a second pass could differ
+// from the first by a rounding step; a fresh open makes every pass of a loop the same.
 bool plat_mpeg_rewind(MpegDecoder* d) {
-    return d && mpg123_seek(d->handle, 0, SEEK_SET) >= 0;
+    if (!d) return false;
+    mpg123_close(d->handle);
+    d->cursor = 0;
+    return mpg123_open_handle(d->handle, d) == MPG123_OK;
 }
 
 void plat_mpeg_close(MpegDecoder* d) {
