@@ -1,7 +1,7 @@
 #include "platform/sound_output.h"
+#include "support/mp3_tone.h"
 
 #include <gtest/gtest.h>
-#include <lame/lame.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -31,37 +31,10 @@ Bytes silent_frames(int count) {
     return out;
 }
 
-// A sine tone encoded at test time, with the encoder's tag frame so the decoder trims the
-// encoder's delay and padding.
 Bytes tone(int rate, int channels, double seconds, double hz) {
-    int n = (int)(rate * seconds);
-    std::vector<short> left(n), right(n);
-    for (int i = 0; i < n; ++i) {
-        left[i] = (short)std::lround(12000 * std::sin(2 * M_PI * hz * i / rate));
-        right[i] = (short)(-left[i] / 2);
-    }
-    lame_global_flags* gf = lame_init();
-    lame_set_in_samplerate(gf, rate);
-    lame_set_out_samplerate(gf, rate);
-    lame_set_num_channels(gf, channels);
-    lame_set_mode(gf, channels == 1 ? MONO : JOINT_STEREO);
-    lame_set_brate(gf, 96);
-    lame_set_bWriteVbrTag(gf, 1);
-    lame_set_quality(gf, 7);
-    EXPECT_EQ(lame_init_params(gf), 0);
-    Bytes out(n * 5 / 4 + 16384);
-    int got = lame_encode_buffer(gf, left.data(), right.data(), n, out.data(), (int)out.size());
-    EXPECT_GE(got, 0);
-    int flushed = lame_encode_flush(gf, out.data() + got, (int)out.size() - got);
-    EXPECT_GE(flushed, 0);
-    out.resize(got + flushed);
-    uint8_t tag[4096];
-    size_t tag_size = lame_get_lametag_frame(gf, tag, sizeof tag);
-    EXPECT_GT(tag_size, 0u);
-    EXPECT_LE(tag_size, out.size());
-    std::memcpy(out.data(), tag, tag_size);
-    lame_close(gf);
-    return out;
+    Bytes image = mp3_tone(rate, channels, seconds, hz);
+    EXPECT_FALSE(image.empty());
+    return image;
 }
 
 // What the decoder makes of the whole image: the oracle for the stream.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -315,4 +316,29 @@ TEST_F(SoundOutput, PulledMixCanBeRecordedToAWaveFile) {
     EXPECT_EQ(0, std::memcmp(file.data() + 20, expect_head.bytes.data() + 20, 16));
     EXPECT_EQ(file[44], 1000 & 0xFF);
     EXPECT_EQ(file[46], 1000 & 0xFF);
+}
+
+// The SDL device's own thread pulls the mix; SDL's silent driver stands in for a sound card.
+TEST_F(SoundOutput, SdlDevicePullsTheMixOnItsThread) {
+    plat_shutdown_sound();
+    setenv("TARN_AUDIO", "sdl", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(plat_init_sound(nullptr), 0);
+    EXPECT_EQ(g_mix_device, &g_sdl_mix_device);
+    WaveBuilder w(1, 16, 44100);
+    w.data16(std::vector<int16_t>(44100, 5));
+    MixBuffer* b = plat_create_sample_buffer(w.image(), w.size());
+    ASSERT_NE(b, nullptr);
+    plat_play_sample(b, true, 44100);
+    uint32_t moved = 0;
+    for (int i = 0; i < 400 && moved == 0; ++i) {
+        struct timespec ts = {0, 5000000};
+        nanosleep(&ts, nullptr);
+        plat_mix_lock_device();
+        moved = plat_mix_position(b);
+        plat_mix_unlock_device();
+    }
+    EXPECT_GT(moved, 0u);
+    plat_shutdown_sound();
+    unsetenv("SDL_AUDIODRIVER");
 }
