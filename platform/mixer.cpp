@@ -1,5 +1,7 @@
 #include "platform/mixer.h"
 
+#include "platform/backend.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -250,7 +252,17 @@ static void wav_write_header(FILE* f, uint32_t data_bytes) {
     std::fwrite(h, 1, sizeof h, f);
 }
 
+// The pull device also keeps time with the backend's clock (virtual when headless): frames the
+// clock has run ahead of the pulls are mixed by plat_mix_pull_behind_clock, so a headless run
+// hears sounds end as a real one would.
+static uint64_t s_pulled_frames;
+static uint64_t s_clock_ms;
+static uint32_t s_clock_last;
+
 static bool pull_open() {
+    s_pulled_frames = 0;
+    s_clock_ms = 0;
+    s_clock_last = g_backend ? g_backend->ticks_ms() : 0;
     const char* path = std::getenv("TARN_AUDIO_WAV");
     if (path && path[0]) {
         s_wav_file = std::fopen(path, "wb");
@@ -279,6 +291,7 @@ void plat_mix_pull(int16_t* out, uint32_t frames) {
         if (out) std::memset(out, 0, sizeof(int16_t) * 2 * frames);
         return;
     }
+    s_pulled_frames += frames;
     if (!s_wav_file) {
         plat_mix_render(out, frames);
         return;
@@ -300,4 +313,17 @@ void plat_mix_pull(int16_t* out, uint32_t frames) {
         }
         frames -= n;
     }
+}
+
+uint32_t plat_mix_pull_behind_clock(uint32_t max_frames) {
+    if (g_mix_device != &g_pull_mix_device || !g_backend) return 0;
+    uint32_t now = g_backend->ticks_ms();
+    uint32_t delta = now - s_clock_last;
+    s_clock_last = now;
+    if (delta < 0x80000000u) s_clock_ms += delta;  // a clock set back moves nothing
+    uint64_t due = s_clock_ms * MIX_RATE / 1000;
+    if (due <= s_pulled_frames) return 0;
+    uint32_t n = due - s_pulled_frames < max_frames ? (uint32_t)(due - s_pulled_frames) : max_frames;
+    plat_mix_pull(nullptr, n);
+    return n;
 }

@@ -90,3 +90,6 @@ void plat_mix_unlock_device();
 // Headless pull: mixes the next `frames` frames into `out` (may be null to discard). Also
 // appended to the WAV file named by TARN_AUDIO_WAV when that was set as the device opened.
 void plat_mix_pull(int16_t* out, uint32_t frames);
+// Mixes (and discards, or records) up to `max_frames` of the frames the backend's clock has run
+// ahead of everything pulled so far; answers how many. Nothing on other devices.
+uint32_t plat_mix_pull_behind_clock(uint32_t max_frames);

@@ -308,7 +308,7 @@ int plat_music_playing() {
 // Event 1 (the play position reached the second half) means the first half has been heard and
 // is refilled; event 0 (it wrapped to the start) the second. One event is handled per call, the
 // lower first, as a wait on both would.
-void plat_service_music() {
+static void music_service_once() {
     MusicStream& m = g_music_stream;
     if (!m.decoder || !m.stream) return;
     sound_lock();
@@ -324,4 +324,11 @@ void plat_service_music() {
         return;
     }
     music_feed_half(finished);
+}
+
+// Headless, the mix is first brought up to the backend's clock, in steps short enough that no
+// notification is missed.
+void plat_service_music() {
+    while (plat_mix_pull_behind_clock(MUSIC_BLOCK_SIZE / 16)) music_service_once();
+    music_service_once();
 }

@@ -1,3 +1,4 @@
+#include "platform/backend.h"
 #include "platform/sound_output.h"
 #include "support/mp3_tone.h"
 
@@ -204,4 +205,26 @@ TEST_F(Music, HalfRateMonoPlaysAtTheRightSpeed) {
     }
     EXPECT_NEAR(last, 44100, 100);
     EXPECT_NEAR(crossings, 441, 2);
+}
+
+TEST_F(Music, HeadlessMixKeepsTimeWithTheVirtualClock) {
+    plat_shutdown_sound();
+    plat_headless_reset(5000);
+    ASSERT_EQ(plat_init_sound(nullptr), 0);
+    Bytes image = silent_frames(20);  // stops once two halves (835.9 ms) have been heard
+    plat_start_music(image.data(), (uint32_t)image.size(), false);
+    g_headless_backend.sleep_ms(800);
+    plat_service_music();
+    EXPECT_EQ(plat_music_playing(), 1);
+    EXPECT_EQ(plat_mix_position(g_music_stream.stream), 800 * 441 / 10 * 4);
+    g_headless_backend.sleep_ms(100);
+    plat_service_music();
+    EXPECT_EQ(plat_music_playing(), 0);
+    plat_start_music(image.data(), (uint32_t)image.size(), false);
+    plat_headless_reset(0);  // a clock set back moves nothing
+    plat_service_music();
+    EXPECT_EQ(plat_mix_position(g_music_stream.stream), 0u);
+    g_headless_backend.sleep_ms(10);
+    plat_service_music();
+    EXPECT_EQ(plat_mix_position(g_music_stream.stream), 441u * 4);
 }
