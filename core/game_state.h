@@ -10,10 +10,14 @@
 // those live variables are declared at the end of this file.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/character_record.h"
+
+// The block is copied to and from files whole, so the fields must be little-endian in memory.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr int GAME_STATE_SIZE = 4272;
 constexpr int STORY_MODULE_COUNT = 20;
