@@ -292,7 +292,8 @@ TEST_F(SaveFileTest, ScanFillsSlotsBySecondDigitAndReadsTheSummary) {
     }
     EXPECT_EQ(g_save_slot_table[11].leader_name[0], 'L');  // lower-case digits count too
     for (int s = 0; s < SAVE_SLOT_COUNT; ++s) {
-        if (s != 10 && s != 11) EXPECT_EQ(g_save_slot_table[s].directory_index, SAVE_SLOT_EMPTY) << s;
+        if (s == 10 || s == 11) continue;
+        EXPECT_EQ(g_save_slot_table[s].directory_index, SAVE_SLOT_EMPTY) << s;
     }
 }
 
