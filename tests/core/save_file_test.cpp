@@ -347,3 +347,23 @@ TEST_F(SaveFileTest, StartHeldDuringTheFadeGivesTheSecondButtonDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SaveFileTest, SlotListDrawsThreeVisibleSlotsAndTheSelection) {
+    for (SaveSlotSummary& s : g_save_slot_table) s.directory_index = SAVE_SLOT_EMPTY;
+    g_save_slot_table[5].directory_index = 0;
+    g_save_slot_table[5].leader_name[0] = 'Q';
+    g_first_visible_slot = 4;
+    g_save_slot = 6;
+    sys_draw_save_slot_list(32, 48, 1);
+    const std::vector<std::string> expected = {
+        "sys_draw_save_slot_panel(4,48,54,none)",
+        "sys_draw_save_slot_panel(5,48,110,Q)",
+        "sys_draw_save_slot_panel(6,48,166,none)",
+        "sys_draw_selection_highlight(48,166,209,52,1,7)",
+    };
+    EXPECT_EQ(g_save_double_calls, expected);
+}
+
+}  // namespace
