@@ -42,11 +42,6 @@ static uint8_t raise_pair(T& base, T& current, Raise raise) {
     return a || b ? ITEM_USED : ITEM_USED_AT_CAP;
 }
 
-static CharacterStats* base_of(int target, bool battle) {
-    CharacterRecord* r = sys_member_record(target, battle);
-    return r ? &r->base : nullptr;
-}
-
 static uint8_t raise_stat(int target, bool battle, uint16_t CharacterStats::*field) {
     CharacterRecord* r = sys_member_record(target, battle);
     if (!r) return ITEM_NO_EFFECT;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/characters.h"
+#include "core/item_use.h"
 #include "core/items.h"
 #include "platform/backend.h"
 #include "platform/files.h"
