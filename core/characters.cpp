@@ -279,7 +279,11 @@ static void set_equipment_slot(CharacterRecord& r, int slot, uint8_t id) {
 void sys_preview_equip_change(int record_index, int slot, uint8_t new_id, uint8_t flags_out[4],
                               uint16_t values_out[4]) {
     const CharacterRecord* now = sys_member_record(record_index, false);
-    if (!now) return;
+    if (!now) {
+        std::memset(flags_out, 0, 4);
+        std::memset(values_out, 0, 4 * sizeof(uint16_t));
+        return;
+    }
     CharacterRecord copy = *now;
     set_equipment_slot(copy, slot, new_id);
     sys_recalc_character_stats(&copy);
@@ -289,7 +293,11 @@ void sys_preview_equip_change(int record_index, int slot, uint8_t new_id, uint8_
 void sys_preview_equipment(int record_index, const uint8_t ids[6], uint8_t flags_out[4],
                            uint16_t values_out[4]) {
     const CharacterRecord* now = sys_member_record(record_index, false);
-    if (!now) return;
+    if (!now) {
+        std::memset(flags_out, 0, 4);
+        std::memset(values_out, 0, 4 * sizeof(uint16_t));
+        return;
+    }
     CharacterRecord copy = *now;
     for (int slot = 0; slot < 6; slot++) set_equipment_slot(copy, slot, ids[slot]);
     sys_recalc_character_stats(&copy);
