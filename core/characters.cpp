@@ -21,9 +21,9 @@ CharacterRecord g_initial_character_records[CHARACTER_RECORD_COUNT];
 uint8_t g_resistance_bonus[CHARACTER_RECORD_COUNT];
 
 const char* sys_load_character_tables() {
-    static const TableSpec initial = {INITIAL_CHARACTER_TABLE_FILE, sizeof(CharacterRecord),
+    static const TableShape initial = {INITIAL_CHARACTER_TABLE_FILE, sizeof(CharacterRecord),
                                       CHARACTER_RECORD_COUNT, CHARACTER_RECORD_COUNT};
-    static const TableSpec bonus = {RESISTANCE_BONUS_TABLE_FILE, 1, CHARACTER_RECORD_COUNT,
+    static const TableShape bonus = {RESISTANCE_BONUS_TABLE_FILE, 1, CHARACTER_RECORD_COUNT,
                                     CHARACTER_RECORD_COUNT};
     TableFile a, b;
     if (sys_read_table(initial, &a) != TBL_OK) return initial.name;

@@ -11,7 +11,7 @@ AccessoryRecord g_accessory_records[ACCESSORY_COUNT];
 KeyItemRecord g_key_item_records[KEY_ITEM_COUNT];
 uint8_t g_work_byte;
 
-const TableSpec k_item_table_specs[5] = {
+const TableShape k_item_table_shapes[5] = {
     {ITEM_TABLE_FILE, sizeof(ItemRecord), ITEM_COUNT, ITEM_COUNT},
     {WEAPON_TABLE_FILE, sizeof(WeaponRecord), WEAPON_COUNT, WEAPON_COUNT},
     {ARMOUR_TABLE_FILE, sizeof(ArmourRecord), ARMOUR_COUNT, ARMOUR_COUNT},
@@ -22,7 +22,7 @@ const TableSpec k_item_table_specs[5] = {
 const char* sys_load_item_tables() {
     TableFile t[5];
     for (int c = 0; c < 5; c++) {
-        if (sys_read_table(k_item_table_specs[c], &t[c]) != TBL_OK) return k_item_table_specs[c].name;
+        if (sys_read_table(k_item_table_shapes[c], &t[c]) != TBL_OK) return k_item_table_shapes[c].name;
     }
     // Copied only once all five are good, so a refused set leaves no half-loaded tables.
     sys_table_copy_records(t[0], g_item_records);

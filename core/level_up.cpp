@@ -10,10 +10,10 @@ int g_level_table_records;
 
 const char* sys_load_level_table() {
     // Record 7 has no rows in the game's table; a file may still carry them.
-    static const TableSpec spec = {LEVEL_TABLE_FILE, sizeof(LevelTableRow), 7 * LEVEL_ROWS_PER_RECORD,
+    static const TableShape shape = {LEVEL_TABLE_FILE, sizeof(LevelTableRow), 7 * LEVEL_ROWS_PER_RECORD,
                                    8 * LEVEL_ROWS_PER_RECORD};
     TableFile t;
-    if (sys_read_table(spec, &t) != TBL_OK || t.record_count % LEVEL_ROWS_PER_RECORD != 0) return spec.name;
+    if (sys_read_table(shape, &t) != TBL_OK || t.record_count % LEVEL_ROWS_PER_RECORD != 0) return shape.name;
     sys_table_copy_records(t, g_level_table);
     g_level_table_records = static_cast<int>(t.record_count / LEVEL_ROWS_PER_RECORD);
     return nullptr;

@@ -10,7 +10,7 @@
 
 static const char k_table_magic[4] = {'T', 'T', 'B', 'L'};
 
-TblResult sys_parse_table(const TableSpec& spec, const uint8_t* data, size_t size, TableFile* out) {
+TblResult sys_parse_table(const TableShape& shape, const uint8_t* data, size_t size, TableFile* out) {
     if (size < TBL_HEADER_SIZE || size > TBL_MAX_FILE_SIZE) return TBL_SHORT;
     TblReader r = tbl_reader(data, size);
     char magic[4];
@@ -19,8 +19,8 @@ TblResult sys_parse_table(const TableSpec& spec, const uint8_t* data, size_t siz
     uint32_t count = tbl_read_u32(r);
     uint32_t offset = tbl_read_u32(r);
     if (std::memcmp(magic, k_table_magic, 4) != 0) return TBL_BAD_MAGIC;
-    if (record_size != spec.record_size) return TBL_BAD_RECORD_SIZE;
-    if (count < spec.min_count || count > spec.max_count) return TBL_BAD_COUNT;
+    if (record_size != shape.record_size) return TBL_BAD_RECORD_SIZE;
+    if (count < shape.min_count || count > shape.max_count) return TBL_BAD_COUNT;
     if (offset < TBL_HEADER_SIZE || offset > size) return TBL_BAD_OFFSET;
     // 64-bit: a damaged count times the size must not wrap into a small number.
     uint64_t end = uint64_t{offset} + uint64_t{record_size} * count;
@@ -32,8 +32,8 @@ TblResult sys_parse_table(const TableSpec& spec, const uint8_t* data, size_t siz
     return TBL_OK;
 }
 
-TblResult sys_read_table(const TableSpec& spec, TableFile* out) {
-    int slot = plat_open_read(spec.name);
+TblResult sys_read_table(const TableShape& shape, TableFile* out) {
+    int slot = plat_open_read(shape.name);
     if (slot < 0) return TBL_MISSING;
     int32_t length = plat_file_length(slot);
     if (length < 0 || static_cast<uint32_t>(length) > TBL_MAX_FILE_SIZE) {
@@ -45,7 +45,7 @@ TblResult sys_read_table(const TableSpec& spec, TableFile* out) {
     int32_t got = length ? plat_read(slot, bytes.data(), length) : 0;
     plat_close(slot);
     if (got != length) return TBL_SHORT;
-    return sys_parse_table(spec, bytes.data(), bytes.size(), out);
+    return sys_parse_table(shape, bytes.data(), bytes.size(), out);
 }
 
 bool sys_table_span_ok(const TableFile& table, uint32_t offset, uint32_t length) {

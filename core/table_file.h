@@ -34,7 +34,7 @@ enum TblResult : uint8_t {
 };
 
 // What a table must look like: its file name under the data root and its record shape.
-struct TableSpec {
+struct TableShape {
     const char* name;        // e.g. "TABLES\\ITEM.TBL"
     uint32_t record_size;
     uint32_t min_count;
@@ -92,11 +92,11 @@ inline uint32_t tbl_read_u32(TblReader& r) {
            (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
-// Checks the header of `size` bytes against the spec and, when good, keeps a copy in `out`.
-TblResult sys_parse_table(const TableSpec& spec, const uint8_t* data, size_t size, TableFile* out);
-// Reads the spec's file through the file slots (current directory, then the data root) and
+// Checks the header of `size` bytes against the shape and, when good, keeps a copy in `out`.
+TblResult sys_parse_table(const TableShape& shape, const uint8_t* data, size_t size, TableFile* out);
+// Reads the shape's file through the file slots (current directory, then the data root) and
 // parses it.
-TblResult sys_read_table(const TableSpec& spec, TableFile* out);
+TblResult sys_read_table(const TableShape& shape, TableFile* out);
 
 // True when a pointer field's offset is null (0) or `length` bytes from it lie inside the file
 // and clear of the header. For tables whose records point at variable data.

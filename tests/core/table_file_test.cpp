@@ -66,7 +66,7 @@ TEST_F(TableFileTest, DamagedTableIsRefusedWithAMessageNamingIt) {
         {"last record cut short", -1, -1, 1, TBL_SHORT},
         {"header cut short", -1, -1, 28 * WEAPON_COUNT + 1, TBL_SHORT},
     };
-    const TableSpec spec = {WEAPON_TABLE_FILE, sizeof(WeaponRecord), WEAPON_COUNT, WEAPON_COUNT};
+    const TableShape shape = {WEAPON_TABLE_FILE, sizeof(WeaponRecord), WEAPON_COUNT, WEAPON_COUNT};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         plat_headless_reset();
@@ -77,7 +77,7 @@ TEST_F(TableFileTest, DamagedTableIsRefusedWithAMessageNamingIt) {
         std::vector<uint8_t> bytes = t.bytes();
         bytes.resize(bytes.size() - static_cast<size_t>(c.cut));
         TableFile parsed;
-        EXPECT_EQ(sys_parse_table(spec, bytes.data(), bytes.size(), &parsed), c.expect);
+        EXPECT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &parsed), c.expect);
 
         std::FILE* f = std::fopen(path(WEAPON_TABLE_FILE).c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -91,18 +91,18 @@ TEST_F(TableFileTest, DamagedTableIsRefusedWithAMessageNamingIt) {
 }
 
 TEST_F(TableFileTest, WrongMagicRecordSizeAndMissingFileAreRefused) {
-    const TableSpec spec = {"X", 4, 1, 1};
+    const TableShape shape = {"X", 4, 1, 1};
     TableBuilder good(4);
     good.add_record();
     std::vector<uint8_t> bytes = good.bytes();
     TableFile t;
-    EXPECT_EQ(sys_parse_table(spec, bytes.data(), bytes.size(), &t), TBL_OK);
+    EXPECT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &t), TBL_OK);
     bytes[0] = 'X';
-    EXPECT_EQ(sys_parse_table(spec, bytes.data(), bytes.size(), &t), TBL_BAD_MAGIC);
+    EXPECT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &t), TBL_BAD_MAGIC);
     TableBuilder wide(6);
     wide.add_record();
     bytes = wide.bytes();
-    EXPECT_EQ(sys_parse_table(spec, bytes.data(), bytes.size(), &t), TBL_BAD_RECORD_SIZE);
+    EXPECT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &t), TBL_BAD_RECORD_SIZE);
 
     std::filesystem::remove(path(LEVEL_TABLE_FILE));
     EXPECT_STREQ(sys_load_program_tables(), LEVEL_TABLE_FILE);
@@ -114,9 +114,9 @@ TEST_F(TableFileTest, PointerSpansMustStayInsideTheFile) {
     uint32_t at = b.add_data(script, sizeof script);
     b.add_record();
     std::vector<uint8_t> bytes = b.bytes();
-    const TableSpec spec = {"X", 4, 1, 1};
+    const TableShape shape = {"X", 4, 1, 1};
     TableFile t;
-    ASSERT_EQ(sys_parse_table(spec, bytes.data(), bytes.size(), &t), TBL_OK);
+    ASSERT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &t), TBL_OK);
     EXPECT_TRUE(sys_table_span_ok(t, 0, 100));  // null
     EXPECT_TRUE(sys_table_span_ok(t, at, sizeof script));
     EXPECT_EQ(t.bytes[at + 4], 5);
