@@ -1,10 +1,12 @@
 #include "core_doubles.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/game_state.h"
 #include "core/item_use.h"
 #include "field/party.h"
+#include "support/save_doubles.h"
 
 AbilityRecord g_test_ability_records[ABILITY_COUNT];
 CharacterRecord g_test_party_actor_records[3];
@@ -24,6 +26,8 @@ __attribute__((weak)) const AbilityRecord* btl_ability_record(int ability) {
 }
 
 __attribute__((weak)) int fld_count_group_members(int group) {
+    g_save_double_calls.push_back("fld_count_group_members(" + std::to_string(group) + ")");
+    if (g_save_double_group_members != 0) return g_save_double_group_members;
     const uint8_t* ids = group == 0 ? g_party_members : g_battle_members;
     int n = 0;
     while (n < 3 && ids[n] != 255) n++;
