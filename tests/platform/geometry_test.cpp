@@ -142,7 +142,7 @@ TEST(Geometry, HistoriesAndAverageDepths) {
     EXPECT_FLOAT_EQ(h2[0], 160 + 1000.0f * 30 / 500);
 
     // project3 takes SZ0 from SZ3 and leaves the screen history alone.
-    float v0[3], v1[3], v2[3];
+    float v0[3], v1[3], v2[3], v3[3];
     const int32_t avg3 = plat_geo_project3_z(&d, &a, &b, v0, v1, v2, &dq);
     EXPECT_EQ(g_geo_state.sz[0], 301);
     EXPECT_EQ(avg3, (401 + 100 + 200) / 12);
@@ -152,7 +152,7 @@ TEST(Geometry, HistoriesAndAverageDepths) {
     plat_geo_get_screen_xy(now);
     EXPECT_FLOAT_EQ(now[0], h2[0]);
 
-    const int32_t avg4 = plat_geo_project4_z(&a, &b, &c, &d, v0, v1, v2, s3, &dq);
+    const int32_t avg4 = plat_geo_project4_z(&a, &b, &c, &d, v0, v1, v2, v3, &dq);
     EXPECT_EQ(avg4, (100 + 200 + 301 + 401) >> 4);
     EXPECT_EQ(plat_geo_project4(&a, &b, &c, &d, s0, s1, s2, s3, &dq), 401 >> 2);
     int32_t ot = 0;

@@ -382,17 +382,19 @@ TEST(LinkArena, PoolsAreReservedAlignedAndApart) {
 
 TEST(PacketBuffer, APacketReachingTheLast84BytesIsNotLinked) {
     struct Case {
-        uint32_t end;  // where the packet would end, in bytes into the buffer
-        bool linked;
+        uint32_t end;  // where a 28-byte packet would end, in bytes into the buffer
+        bool fits;
     };
-    const Case cases[] = {{65451, true}, {65452, false}, {65535, false}, {28, true}};
+    const Case cases[] = {{65451, true}, {65452, false}, {65536, false}, {28, true}, {65448, true}};
     for (const Case& c : cases) {
         start_frames();
         g_prim_cursor = g_packet_buffers[0] + c.end - sizeof(PrimTile);
+        EXPECT_EQ(plat_prim_fits(sizeof(PrimTile)), c.fits) << c.end;
+        if (c.end % 4) continue;  // packets sit on 4-byte boundaries
         put_tile(0, 1, 1);
         plat_link_layers_into_ot();
-        EXPECT_EQ(trace_ordering_table(&g_cur_frame->ot).size(), c.linked ? 1u : 0u) << c.end;
-        EXPECT_EQ(g_prim_cursor == g_packet_buffers[0] + c.end, c.linked) << c.end;
+        EXPECT_EQ(trace_ordering_table(&g_cur_frame->ot).size(), c.fits ? 1u : 0u) << c.end;
+        EXPECT_EQ(g_prim_cursor == g_packet_buffers[0] + c.end, c.fits) << c.end;
     }
     // A cursor left in the other frame's buffer links nothing into this one.
     start_frames();
