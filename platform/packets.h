@@ -375,9 +375,6 @@ bool plat_prim_fits(uint32_t size);
 // Links `packet` after the chain's last link word and makes the packet's link word the last.
 void plat_chain_append(uint32_t** tail, void* packet);
 
-// The upload queue defines this; until it lands, a weak no-op stands in.
-void sys_reset_vram_staging();
-
 // ---------------------------------------------------------------------------------------------
 // Walking an ordering table
 
