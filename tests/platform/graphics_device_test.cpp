@@ -80,6 +80,12 @@ TEST_F(GraphicsDeviceTest, DefaultListIsSoftwareAndTheStandIn3dDevice) {
     EXPECT_EQ(g_gfx.viewport->width, 640);
     EXPECT_EQ(g_gfx.viewport->background, g_gfx.material->handle);
     EXPECT_EQ(g_gfx.work_surface->width, 320);
+
+    // A damaged setting's negative index selects the software renderer.
+    plat_release_graphics(nullptr);
+    ASSERT_EQ(init(0, -3), 0);
+    EXPECT_EQ(dev, 0);
+    EXPECT_TRUE(g_render_flags & RENDER_SOFTWARE);
 }
 
 TEST_F(GraphicsDeviceTest, EnumerationFiltersSortsAndCapsDrivers) {
