@@ -245,7 +245,7 @@ uint32_t plat_depth_bit(int bits) {
     }
 }
 
-int plat_init_graphics(void* window, int* fullscreen, int* device_index, const void*) {
+int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, const void*) {
     int desk_w = 0, desk_h = 0, depth = 0;
     g_backend->desktop_mode(&desk_w, &desk_h, &depth);
     s_gfx.desktop_depth = depth;
@@ -360,7 +360,7 @@ int plat_init_graphics(void* window, int* fullscreen, int* device_index, const v
     return 0;
 }
 
-void plat_release_graphics(void*) {
+void plat_release_graphics(PlatWindow) {
     plat_vram_free_lines();
     plat_release_cached_textures();
     plat_release_glyph_surfaces();
@@ -384,7 +384,7 @@ void plat_release_graphics(void*) {
     g_gfx.back_pitch = 0;
 }
 
-int plat_recreate_graphics(void* window, int* fullscreen, int* device_index,
+int plat_recreate_graphics(PlatWindow window, int* fullscreen, int* device_index,
                            int previous_fullscreen, int previous_device) {
     const struct { int fullscreen, device; } fallbacks[] = {
         {previous_fullscreen, previous_device},

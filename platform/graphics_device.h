@@ -8,6 +8,7 @@
 
 #include "platform/pixels.h"
 #include "platform/surface.h"
+#include "platform/window.h"
 
 constexpr int GFX_MAX_DEVICES = 4;
 constexpr int GFX_MAX_MODES = 64;
@@ -120,14 +121,14 @@ struct GraphicsDevice {
 extern GraphicsDevice g_gfx;
 
 // Returns 0 or an error code. May force *fullscreen on and bring *device_index back to 0.
-int plat_init_graphics(void* window, int* fullscreen, int* device_index, const void* mode);
+int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, const void* mode);
 // Releases everything in reverse order of creation; safe when nothing was created.
-void plat_release_graphics(void* window);
+void plat_release_graphics(PlatWindow window);
 // F7 and F8: releases and creates the device again with the new settings. When that fails it
 // tries the previous device and mode, then device 0 in a window; returns 0, or the code of the
 // first failure when nothing could be created (the caller shows it and quits). *fullscreen and
 // *device_index hold what was finally created.
-int plat_recreate_graphics(void* window, int* fullscreen, int* device_index,
+int plat_recreate_graphics(PlatWindow window, int* fullscreen, int* device_index,
                            int previous_fullscreen, int previous_device);
 void plat_present();
 // Bit 0 clear, bit 1 present first.

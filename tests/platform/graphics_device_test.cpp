@@ -40,13 +40,13 @@ protected:
         video_doubles_reset();
     }
     void TearDown() override {
-        plat_release_graphics(nullptr);
+        plat_release_graphics(PLAT_NO_WINDOW);
         plat_gfx_reset();
     }
     int init(int fullscreen, int device) {
         fs = fullscreen;
         dev = device;
-        return plat_init_graphics(nullptr, &fs, &dev, nullptr);
+        return plat_init_graphics(PLAT_NO_WINDOW, &fs, &dev, nullptr);
     }
     int fs = 0;
     int dev = 0;
@@ -82,7 +82,7 @@ TEST_F(GraphicsDeviceTest, DefaultListIsSoftwareAndTheStandIn3dDevice) {
     EXPECT_EQ(g_gfx.work_surface->width, 320);
 
     // A damaged setting's negative index selects the software renderer.
-    plat_release_graphics(nullptr);
+    plat_release_graphics(PLAT_NO_WINDOW);
     ASSERT_EQ(init(0, -3), 0);
     EXPECT_EQ(dev, 0);
     EXPECT_TRUE(g_render_flags & RENDER_SOFTWARE);
@@ -126,7 +126,7 @@ TEST_F(GraphicsDeviceTest, F7CyclesThroughTheDevicesAndBackToSoftware) {
     for (int i = 0; i < 5; ++i) {
         const int prev = dev;
         ++dev;
-        ASSERT_EQ(plat_recreate_graphics(nullptr, &fs, &dev, fs, prev), 0);
+        ASSERT_EQ(plat_recreate_graphics(PLAT_NO_WINDOW, &fs, &dev, fs, prev), 0);
         seen.push_back(dev);
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 3, 0, 1, 2}));
@@ -137,7 +137,7 @@ TEST_F(GraphicsDeviceTest, DesktopAndDeviceForceFullScreen) {
     ASSERT_EQ(init(0, 0), 0);
     EXPECT_EQ(fs, 1);
     EXPECT_TRUE(g_render_flags & RENDER_FULLSCREEN);
-    plat_release_graphics(nullptr);
+    plat_release_graphics(PLAT_NO_WINDOW);
 
     // A device that cannot render in a window falls back to full screen once, cleanly.
     plat_headless_set_desktop(1024, 768, 32);
@@ -180,7 +180,7 @@ TEST_F(GraphicsDeviceTest, EachCreationFailureGivesItsCodeAndText) {
         plat_gfx_inject_failure(c.code, -1, -1);
         const int code = init(c.fullscreen, c.device);
         EXPECT_EQ(code, c.code);
-        plat_release_graphics(nullptr);
+        plat_release_graphics(PLAT_NO_WINDOW);
         plat_show_init_error(code);
         ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
         EXPECT_EQ(plat_headless_message_boxes()[0].text, c.text);
@@ -191,11 +191,11 @@ TEST_F(GraphicsDeviceTest, EachCreationFailureGivesItsCodeAndText) {
 }
 
 TEST_F(GraphicsDeviceTest, ReleaseEmptiesEverythingInOrderAndIsSafeTwice) {
-    plat_release_graphics(nullptr);  // nothing created yet
+    plat_release_graphics(PLAT_NO_WINDOW);  // nothing created yet
     ASSERT_EQ(init(1, 1), 0);
     g_cache_calls.clear();
-    plat_release_graphics(nullptr);
-    plat_release_graphics(nullptr);
+    plat_release_graphics(PLAT_NO_WINDOW);
+    plat_release_graphics(PLAT_NO_WINDOW);
     EXPECT_EQ(g_cache_calls[0], "release textures");
     EXPECT_EQ(g_cache_calls[1], "release glyphs");
     EXPECT_EQ(g_cache_calls[2], "release part sprites");
@@ -215,20 +215,20 @@ TEST_F(GraphicsDeviceTest, FailedRecreationTriesPreviousThenSoftwareWindowed) {
     plat_gfx_inject_failure(1, 2, -1);  // device 2 cannot be made
     dev = 2;
     fs = 1;
-    EXPECT_EQ(plat_recreate_graphics(nullptr, &fs, &dev, 0, 1), 0);
+    EXPECT_EQ(plat_recreate_graphics(PLAT_NO_WINDOW, &fs, &dev, 0, 1), 0);
     EXPECT_EQ(dev, 1);
     EXPECT_EQ(fs, 0);
 
     plat_gfx_inject_failure(1, 1, -1);  // and now device 1 fails too
     dev = 2;
-    EXPECT_EQ(plat_recreate_graphics(nullptr, &fs, &dev, 0, 1), 0);
+    EXPECT_EQ(plat_recreate_graphics(PLAT_NO_WINDOW, &fs, &dev, 0, 1), 0);
     EXPECT_EQ(dev, 0);
     EXPECT_EQ(fs, 0);
     EXPECT_TRUE(g_render_flags & RENDER_SOFTWARE);
 
     plat_gfx_inject_failure(2, 0, -1);  // nothing can be made: the first failure's code
     dev = 2;
-    EXPECT_EQ(plat_recreate_graphics(nullptr, &fs, &dev, 0, 1), 1);
+    EXPECT_EQ(plat_recreate_graphics(PLAT_NO_WINDOW, &fs, &dev, 0, 1), 1);
     EXPECT_EQ(g_gfx.primary, nullptr);
 }
 
@@ -238,7 +238,7 @@ TEST_F(GraphicsDeviceTest, TextureFormatChoice) {
     EXPECT_EQ(g_pixel_formats[PIXFMT_PLAIN].red_mask, 0x7C00u);     // X1R5G5B5 over R5G6B5
     EXPECT_EQ(g_pixel_formats[PIXFMT_SCREEN].bits_per_pixel, 32);
     EXPECT_FALSE(g_render_flags & RENDER_NO_ALPHA_FORMAT);
-    plat_release_graphics(nullptr);
+    plat_release_graphics(PLAT_NO_WINDOW);
 
     // Only R5G6B5: the plain format serves for both and textures use the colour key.
     plat_gfx_offer_only_r5g6b5(true);
@@ -246,7 +246,7 @@ TEST_F(GraphicsDeviceTest, TextureFormatChoice) {
     EXPECT_TRUE(g_render_flags & RENDER_NO_ALPHA_FORMAT);
     EXPECT_EQ(g_pixel_formats[PIXFMT_ALPHA].green_mask, 0x7E0u);
     EXPECT_EQ(g_pixel_formats[PIXFMT_ALPHA].red_shift, 8);
-    plat_release_graphics(nullptr);
+    plat_release_graphics(PLAT_NO_WINDOW);
 
     // Software on a 24-bit desktop: textures of 4 bytes a texel, screen of 3.
     plat_headless_set_desktop(1024, 768, 24);
@@ -301,7 +301,7 @@ TEST_F(GraphicsDeviceTest, PresentedFramesReachTheBackend) {
     g_double_clear_background = true;
     plat_present();
     EXPECT_EQ(plat_surface_get_pixel(g_gfx.back_buffer, 5, 7), 0u);
-    plat_release_graphics(nullptr);
+    plat_release_graphics(PLAT_NO_WINDOW);
 
     // 3D, full screen: flipped; clearing uses the background colour.
     ASSERT_EQ(init(1, 1), 0);
