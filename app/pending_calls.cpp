@@ -1,5 +1,6 @@
 // Weak placeholders for calls into subsystems not built yet; each real one replaces its line.
 #include "platform/graphics_device.h"
+#include "platform/packets.h"
 #include "platform/vram.h"
 
 // texture cache
@@ -11,5 +12,5 @@ __attribute__((weak)) void plat_release_cached_textures() {}
 __attribute__((weak)) void plat_reset_glyph_caches() {}
 __attribute__((weak)) void plat_release_glyph_surfaces() {}
 __attribute__((weak)) void plat_release_part_sprites() {}
-// packet library: the draw environment's clear-background flag
-__attribute__((weak)) bool plat_draw_env_clears_background() { return false; }
+// packet library: the current draw environment
+__attribute__((weak)) DrawEnv g_draw_env;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/packets.h"
 #include "platform/vram.h"
 
 DisplayDevice g_devices[GFX_MAX_DEVICES];
@@ -407,8 +408,11 @@ void plat_present() {
     if (!g_gfx.primary || !g_gfx.back_buffer) return;
     if (g_render_flags & RENDER_WINDOWED) blit_to_primary();
     else flip();
-    if (plat_draw_env_clears_background()) plat_clear_back_buffer(1);
+    if (g_draw_env.clear_background) plat_clear_back_buffer(1);
 }
+
+// A new display area: the packet library's signal that the finished picture is to be shown.
+void plat_present_display_change() { plat_present(); }
 
 void plat_clear_back_buffer(int flags) {
     if (!g_gfx.primary || !g_gfx.back_buffer) return;

@@ -130,6 +130,7 @@ void plat_release_graphics(PlatWindow window);
 // *device_index hold what was finally created.
 int plat_recreate_graphics(PlatWindow window, int* fullscreen, int* device_index,
                            int previous_fullscreen, int previous_device);
+// Presents, then clears the back buffer when the draw environment asks for it.
 void plat_present();
 // Bit 0 clear, bit 1 present first.
 void plat_clear_back_buffer(int flags);
@@ -180,12 +181,10 @@ void plat_gfx_inject_failure(int code, int device, int fullscreen);
 void plat_gfx_offer_only_r5g6b5(bool on);
 
 // ---------------------------------------------------------------------------------------------
-// Provided by the texture cache, the glyph caches and the packet library.
+// Provided by the texture cache and the glyph caches.
 
 void plat_reset_texture_cache();
 void plat_release_cached_textures();
 void plat_reset_glyph_caches();
 void plat_release_glyph_surfaces();
 void plat_release_part_sprites();
-// The clear-background flag of the current draw environment.
-bool plat_draw_env_clears_background();

@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics_device.h"
+#include "platform/packets.h"
 #include "support/video_doubles.h"
 
 namespace {
@@ -298,14 +299,14 @@ TEST_F(GraphicsDeviceTest, PresentedFramesReachTheBackend) {
     EXPECT_EQ(plat_surface_get_pixel(g_gfx.back_buffer, 5, 7), 0xFF0000u);
 
     // With the draw environment's clear flag the back buffer is cleared after presenting.
-    g_double_clear_background = true;
+    g_draw_env.clear_background = 1;
     plat_present();
     EXPECT_EQ(plat_surface_get_pixel(g_gfx.back_buffer, 5, 7), 0u);
     plat_release_graphics(PLAT_NO_WINDOW);
 
     // 3D, full screen: flipped; clearing uses the background colour.
     ASSERT_EQ(init(1, 1), 0);
-    g_double_clear_background = false;
+    g_draw_env.clear_background = 0;
     plat_set_background_colour(0, 0, 255);
     plat_clear_back_buffer(1);
     EXPECT_EQ(plat_surface_get_pixel(g_gfx.back_buffer, 0, 0), 0x001Fu);  // 16-bit mode

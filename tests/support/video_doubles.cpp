@@ -2,16 +2,16 @@
 #include "support/video_doubles.h"
 
 #include "platform/graphics_device.h"
+#include "platform/packets.h"
 #include "platform/vram.h"
 
 std::vector<PageCall> g_page_calls;
 std::vector<std::string> g_cache_calls;
-bool g_double_clear_background = false;
 
 void video_doubles_reset() {
     g_page_calls.clear();
     g_cache_calls.clear();
-    g_double_clear_background = false;
+    g_draw_env = DrawEnv{};
 }
 
 __attribute__((weak)) void plat_texture_cache_invalidate_page(int page, int mode) {
@@ -31,4 +31,5 @@ __attribute__((weak)) void plat_release_glyph_surfaces() {
 __attribute__((weak)) void plat_release_part_sprites() {
     g_cache_calls.push_back("release part sprites");
 }
-__attribute__((weak)) bool plat_draw_env_clears_background() { return g_double_clear_background; }
+// The packet library's draw environment.
+__attribute__((weak)) DrawEnv g_draw_env;

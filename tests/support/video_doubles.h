@@ -14,6 +14,5 @@ struct PageCall {
 
 extern std::vector<PageCall> g_page_calls;
 extern std::vector<std::string> g_cache_calls;  // reset and release calls in order
-extern bool g_double_clear_background;          // what the draw environment's flag reads
 
 void video_doubles_reset();
