@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -364,6 +366,29 @@ TEST_F(GraphicsDeviceTest, DebugPicturesArePngFilesOfTheRightSize) {
     EXPECT_EQ(h, 512u);
     std::remove(frame.c_str());
     std::remove(vram.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicsDeviceTest, PictureSwitchWritesAtTheChosenPassesOnly) {
+    const std::string dir = std::string(TARN_BINARY_DIR) + "/pictures_test";
+    std::remove((dir + "/frame_5.png").c_str());
+    std::filesystem::create_directories(dir);
+    setenv("TARN_PNG_PASSES", "3,5", 1);
+    setenv("TARN_PNG_DIR", dir.c_str(), 1);
+    ASSERT_EQ(init(0, 0), 0);
+    plat_present();
+    plat_debug_pictures_at_pass(4);
+    std::ifstream none(dir + "/frame_4.png");
+    EXPECT_FALSE(none.good());
+    plat_debug_pictures_at_pass(5);
+    std::ifstream frame(dir + "/frame_5.png"), vram(dir + "/vram_5.png");
+    EXPECT_TRUE(frame.good());
+    EXPECT_TRUE(vram.good());
+    unsetenv("TARN_PNG_PASSES");
+    unsetenv("TARN_PNG_DIR");
 }
 
 }  // namespace
