@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "core/sound_driver.h"
 #include "core/upload_queue.h"
@@ -32,7 +32,8 @@ uint32_t read_u32_le(const uint8_t* p) {
 }
 
 // The chunk at `offset`, or false when its header or payload passes the end of the file.
-bool read_chunk(const uint8_t* bytes, size_t length, size_t offset, Chunk* chunk, bool* payload_short) {
+bool read_chunk(const uint8_t* bytes, size_t length, size_t offset, Chunk* chunk,
+                bool* payload_short) {
     *payload_short = false;
     if (length - offset < sizeof(DatChunkHeader)) return false;
     const uint8_t* h = bytes + offset;
@@ -126,7 +127,7 @@ void route_chunk(const Chunk& c) {
         break;
     case DAT_CHUNK_TILES:
         walk_tiles(c, [&c](int x, int y, uint32_t i) {
-            // Tile payloads sit at any byte offset in the file, so each goes through an aligned copy.
+            // A tile may sit at any byte offset in the file: copy it aligned.
             uint16_t tile[DAT_TILE_SIZE * DAT_TILE_SIZE];
             std::memcpy(tile, c.payload + static_cast<size_t>(i) * DAT_TILE_BYTES, DAT_TILE_BYTES);
             const RectI16 r{static_cast<int16_t>(x), static_cast<int16_t>(y), DAT_TILE_SIZE,
@@ -158,22 +159,25 @@ void load_file(int n, bool sound_banks_only) {
     const int slot = plat_open_read(path);
     if (slot < 0) return;
     const int32_t length = plat_file_length(slot);
-    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
-    const int32_t got = length > 0 ? plat_read(slot, bytes.data(), length) : 0;
+    const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+    // One read into one block; the chunks are routed from it.
+    const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(size);
+    const int32_t got = length > 0 ? plat_read(slot, block.get(), length) : 0;
     plat_close(slot);
     if (got != length) return;  // unreadable: treated like a missing file
 
-    const DatCheck check = check_dat_image(bytes.data(), bytes.size());
+    const uint8_t* bytes = block.get();
+    const DatCheck check = check_dat_image(bytes, size);
     if (check != DAT_OK) {
 #ifndef NDEBUG
         std::fprintf(stderr, "data file %d (%s) refused: %s\n", n, name, k_check_texts[check]);
 #endif
         return;
     }
-    for (size_t offset = 0; offset < bytes.size();) {
+    for (size_t offset = 0; offset < size;) {
         Chunk c;
         bool payload_short;
-        read_chunk(bytes.data(), bytes.size(), offset, &c, &payload_short);
+        read_chunk(bytes, size, offset, &c, &payload_short);
         if (!sound_banks_only || c.kind == DAT_CHUNK_SOUND_BANK) route_chunk(c);
         offset += sizeof(DatChunkHeader) + c.size;
     }

@@ -216,14 +216,16 @@ TEST_F(DataFilesTest, DamagedFilesAreRefusedWhole) {
     std::vector<Case> cases;
     cases.push_back({"header cut short", DatWriter().tail({0, 0, 0, 0, 1, 0, 0})});
     cases.push_back({"payload past the end", DatWriter().raw_chunk(0, 0x200, 11, Bytes(10, 1))});
-    cases.push_back({"size wraps the offset", DatWriter().raw_chunk(3, 0, 0xFFFFFFF8u, Bytes(8, 1))});
+    cases.push_back(
+        {"size wraps the offset", DatWriter().raw_chunk(3, 0, 0xFFFFFFF8u, Bytes(8, 1))});
     cases.push_back({"copy past the image", DatWriter().copy(DATA_IMAGE_SIZE - 3, {1, 2, 3, 4})});
     cases.push_back({"copy offset past the image", DatWriter().copy(DATA_IMAGE_SIZE + 1, {})});
     cases.push_back({"copy offset wraps", DatWriter().copy(0xFFFFFFFFu, {1, 2})});
     cases.push_back({"tile past the right edge", DatWriter().tiles(31, 0, 0, numbered_tiles(2))});
     cases.push_back({"tile row starts outside", DatWriter().tiles(32, 0, 1, numbered_tiles(1))});
     cases.push_back({"tile past the bottom", DatWriter().tiles(0, 16, 1, numbered_tiles(1))});
-    cases.push_back({"wrapped tile past the bottom", DatWriter().tiles(30, 15, 2, numbered_tiles(3))});
+    cases.push_back(
+        {"wrapped tile past the bottom", DatWriter().tiles(30, 15, 2, numbered_tiles(3))});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,7 +21,8 @@ struct DatWriter {
     DatWriter& copy(uint32_t offset, const Bytes& payload);
     // Kind 1: tiles of 32 x 32 pixels, placed from (x32 x 32, y32 x 32), wrapping after width32
     // tiles. `pixels` holds the tiles one after another, 1024 pixels each, row-major.
-    DatWriter& tiles(uint8_t x32, uint8_t y32, uint8_t width32, const std::vector<uint16_t>& pixels);
+    DatWriter& tiles(uint8_t x32, uint8_t y32, uint8_t width32,
+                     const std::vector<uint16_t>& pixels);
     // Kind 2 and kind 3.
     DatWriter& sound_bank(uint32_t bank, const Bytes& payload);
     DatWriter& glyph_set(const Bytes& payload);
