@@ -37,6 +37,8 @@ extern const uint8_t* g_vram_upload_block[VRAM_UPLOAD_CAPACITY];
 extern uint32_t g_vram_upload_block_bytes[VRAM_UPLOAD_CAPACITY];
 extern uint8_t* g_vram_staging_cursor;
 
+// Images are queued only through these two, which keep the queue inside its 20 entries and
+// record how far each block may be read.
 // Queues the block for (x, y). `block_bytes` is how many bytes may be read from `block`.
 // Refused (false) when the queue already holds 20 entries.
 bool sys_queue_vram_upload(uint16_t x, uint16_t y, const uint8_t* block, uint32_t block_bytes);
