@@ -189,4 +189,4 @@ void sys_load_dat_file(int n) { load_file(n, false); }
 
 void sys_load_dat_sound_banks(int n) { load_file(n, true); }
 
-int sys_poll_load_done() { return 1; }
+bool sys_poll_load_done() { return true; }

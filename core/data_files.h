@@ -63,5 +63,6 @@ extern uint8_t* const g_pl_model_data;  // g_data_image + DATA_PARTY_MODEL_SET
 void sys_load_dat_file(int n);
 // The same reading and checking, but only the sound banks (kind 2) are installed.
 void sys_load_dat_sound_banks(int n);
-// Loads finish inside the call, so this always answers 1; callers still poll.
-int sys_poll_load_done();
+// Whether the last load has finished. Loads finish inside the call, so this always answers
+// true; callers still wait on it a frame at a time.
+bool sys_poll_load_done();
