@@ -345,7 +345,7 @@ inline void* plat_link_target(uint32_t link) {
 // The end word (its value is LINK_END).
 uint32_t* plat_link_end_word();
 
-// Room for a packet pool that lives in the arena, 16-byte aligned and zeroed; null when the
+// Room for a packet pool that lives in the arena, 16-byte aligned; null when the
 // arena is full. Pools are reserved once, at start-up.
 void* plat_link_arena_reserve(uint32_t size);
 
