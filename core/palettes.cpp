@@ -3,10 +3,8 @@
 
 #include <cstring>
 
+#include "core/data_files.h"
 #include "platform/vram.h"
-
-// The data image, filled by the data-file loader.
-extern uint8_t g_data_image[];
 
 ClutImage& g_clut_image = *reinterpret_cast<ClutImage*>(g_data_image + DATA_CLUT_IMAGE);
 ClutImage& g_clut_backup = *reinterpret_cast<ClutImage*>(g_data_image + DATA_CLUT_BACKUP);

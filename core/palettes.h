@@ -14,9 +14,6 @@
 constexpr int CLUT_ROWS = 32;
 constexpr int CLUT_WIDTH = 256;
 constexpr int CLUT_VRAM_Y = 480;
-// Where the image and its backup live in the data image.
-constexpr uint32_t DATA_CLUT_BACKUP = 0x8000;
-constexpr uint32_t DATA_CLUT_IMAGE = 0xC000;
 
 constexpr int CLUT_DYNAMIC_ROW = 28;  // first of the four rows the slot map stands for
 constexpr int CLUT_SLOT_ROWS = 4;

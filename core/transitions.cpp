@@ -1,12 +1,10 @@
 // The 21 screen transitions and the waits on them.
 #include "core/transitions.h"
 
+#include "core/commit.h"
 #include "field/view.h"
 #include "platform/dispatch.h"
 #include "platform/packets.h"
-
-// Links the packet at the cursor into a layer (the primitive commit).
-void sys_commit_primitive(uint8_t layer, uint8_t size);
 
 constexpr int16_t FADE_CLOSED = 0;
 constexpr int16_t FADE_OPEN = 32767;
@@ -73,7 +71,7 @@ enum : uint8_t { FADE_DARK, FADE_LIGHT, FADE_SWIRL_OUT, FADE_SWIRL_IN, FADE_DARK
 static void fade_routine_dark(const FadeKind& k) { sys_fade_dark(k.step, 1, k.layer); }
 static void fade_routine_light(const FadeKind& k) { sys_fade_light(k.step, 1, k.layer); }
 
-// Each frame the camera turns and closes in; it is left where it ends.
+// The camera turns and closes in with every frame of the ramp and is left where it ends.
 static void fade_routine_swirl_out(const FadeKind& k) {
     int16_t level = FADE_CLOSED;
     for (;;) {
@@ -123,10 +121,13 @@ static void fade_routine_dark_far(const FadeKind& k) {
     sys_fade_dark(k.step, 1, k.layer);
 }
 
+// The view turns in every frame of the ramp, 16 x 32 units for kind 20.
 static void fade_routine_spin(const FadeKind& k) {
     int16_t level = FADE_CLOSED;
-    while (!sys_fade_step(&level, k.step, 1, k.layer, BLEND_SUBTRACT)) {
+    for (;;) {
+        const bool done = sys_fade_step(&level, k.step, 1, k.layer, BLEND_SUBTRACT);
         g_view_yaw = static_cast<int16_t>((g_view_yaw + 32) & 4095);
+        if (done) break;
         plat_thread_sleep(1);
     }
     set_clear_colours(0);
