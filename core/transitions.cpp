@@ -146,13 +146,27 @@ static const FadeRoutine k_fade_routines[] = {
 
 // Index: transition kind.
 static const FadeKind k_fade_kinds[FADE_KIND_COUNT] = {
-    {FADE_DARK, 2048, 0},       {FADE_DARK, -2048, 0},       {FADE_DARK, 8192, 0},
-    {FADE_DARK, -8192, 0},      {FADE_DARK, 1024, 0},        {FADE_DARK, -1024, 0},
-    {FADE_DARK, 2048, 2},       {FADE_DARK, -2048, 2},       {FADE_LIGHT, 2048, 0},
-    {FADE_LIGHT, -2048, 0},     {FADE_SWIRL_OUT, 1024, 0},   {FADE_SWIRL_IN, -1024, 0},
-    {FADE_DARK_FAR, -2048, 0},  {FADE_DARK, 512, 0},         {FADE_DARK, -512, 0},
-    {FADE_LIGHT, 512, 0},       {FADE_LIGHT, -512, 0},       {FADE_SWIRL_OUT, 512, 0},
-    {FADE_SWIRL_IN, -1024, 0},  {FADE_DARK, 256, 0},         {FADE_SPIN, 2048, 0},
+    {FADE_DARK, 2048, 0},        // 0 close to black
+    {FADE_DARK, -2048, 0},       // 1 open from black
+    {FADE_DARK, 8192, 0},        // 2 fast close
+    {FADE_DARK, -8192, 0},       // 3 fast open
+    {FADE_DARK, 1024, 0},        // 4 slow close
+    {FADE_DARK, -1024, 0},       // 5 slow open
+    {FADE_DARK, 2048, 2},        // 6 close behind layers 1 and 0
+    {FADE_DARK, -2048, 2},       // 7 open behind layers 1 and 0
+    {FADE_LIGHT, 2048, 0},       // 8 close to white
+    {FADE_LIGHT, -2048, 0},      // 9 open from white
+    {FADE_SWIRL_OUT, 1024, 0},   // 10
+    {FADE_SWIRL_IN, -1024, 0},   // 11
+    {FADE_DARK_FAR, -2048, 0},   // 12 camera home, then open from black
+    {FADE_DARK, 512, 0},         // 13 slower close
+    {FADE_DARK, -512, 0},        // 14 slower open
+    {FADE_LIGHT, 512, 0},        // 15 slow close to white
+    {FADE_LIGHT, -512, 0},       // 16 slow open from white
+    {FADE_SWIRL_OUT, 512, 0},    // 17 slower swirl out
+    {FADE_SWIRL_IN, -1024, 0},   // 18
+    {FADE_DARK, 256, 0},         // 19 slowest close
+    {FADE_SPIN, 2048, 0},        // 20
 };
 
 void sys_start_fade(uint8_t kind) {
