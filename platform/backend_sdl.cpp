@@ -296,6 +296,14 @@ bool sdl_read_screen(std::vector<uint32_t>* xrgb, int* width, int* height) {
     return true;
 }
 
+void sdl_close_window() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = s_sdl.window ? SDL_GetWindowID(s_sdl.window) : 0;
+    SDL_PushEvent(&e);
+}
+
 }  // namespace
 
 const PlatBackend g_sdl_backend = {
@@ -303,5 +311,5 @@ const PlatBackend g_sdl_backend = {
     sdl_poll_message, sdl_ticks,        sdl_sleep,        sdl_read_keys,
     sdl_read_joystick, sdl_acquire_joystick, sdl_joystick_name, sdl_present,
     sdl_message_box, sdl_desktop_mode,  sdl_set_window,   sdl_set_title,
-    sdl_show_cursor, sdl_read_screen,
+    sdl_show_cursor, sdl_read_screen,  sdl_close_window,
 };

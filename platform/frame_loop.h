@@ -75,6 +75,8 @@ intptr_t plat_window_proc(PlatWindow window, uint32_t message, uint32_t wparam, 
 void plat_update_cursor();
 void plat_init_engine();
 void plat_read_pads();
+// Full screen: the whole desktop from 0, 0; windowed: 640 x 480 centred on the desktop.
+void plat_place_main_window(PlatWindow window);
 
 // Deadline arithmetic, on the signed 32-bit difference so that the tick wrap is harmless.
 bool plat_tick_before(uint32_t ticks, const FrameDeadline& deadline);
@@ -83,3 +85,4 @@ FrameDeadline plat_deadline_from(uint32_t ticks, uint32_t micros);
 
 // Back to the state before start-up (tests run plat_win_main more than once).
 void plat_reset_frame_loop_state();
+void plat_reset_cursor_state();

@@ -91,7 +91,10 @@ PlatWindow plat_create_window(const char*, const char* title, uint32_t, int x, i
     return s_win.window;
 }
 
-void plat_show_window(PlatWindow) {}
+// Showing the window activates the application, and the procedure hears of it at once.
+void plat_show_window(PlatWindow window) {
+    if (s_win.proc) s_win.proc(window, WM_ACTIVATEAPP, 1, 0);
+}
 
 WindowProc plat_set_window_proc(PlatWindow, WindowProc proc) {
     WindowProc old = s_win.proc;
