@@ -232,12 +232,15 @@ int plat_win_main(void* instance, void*, const char*, int) {
             plat_dispatch_message(msg);
         }
         trace.active = g_app_active != 0;
-        if (g_app_active && g_restart_request) {
+        if (!g_app_active) {
+            // Nothing runs while inactive; a short sleep keeps the idle loop off the processor.
+            plat_sleep_ms(1);
+        } else if (g_restart_request) {
             g_restart_request = 0;
             plat_init_thread_stacks();
             plat_create_thread(0, sys_game_entry);
             g_frame_deadline = plat_deadline_from(plat_tick_count(), PLAT_FIRST_FRAME_MICROS);
-        } else if (g_app_active) {
+        } else {
             if (plat_tick_before(plat_tick_count(), g_frame_deadline)) {
                 draw_previous_frame();
                 trace.drawn = true;

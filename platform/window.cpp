@@ -53,10 +53,10 @@ WinMessage translate(const PlatMessage& m) {
         }
         case PLAT_MSG_SYSCOMMAND:
             w.message = WM_SYSCOMMAND;
-            w.wparam = m.a == PLAT_SYSCMD_SCREENSAVE     ? SC_SCREENSAVE
-                       : m.a == PLAT_SYSCMD_MONITORPOWER ? SC_MONITORPOWER
-                       : m.a == PLAT_SYSCMD_KEYMENU      ? SC_KEYMENU
-                                                         : 0;
+            w.wparam = m.a == PLAT_SYSCMD_SCREENSAVE     ? uint32_t{SC_SCREENSAVE}
+                       : m.a == PLAT_SYSCMD_MONITORPOWER ? uint32_t{SC_MONITORPOWER}
+                       : m.a == PLAT_SYSCMD_KEYMENU      ? uint32_t{SC_KEYMENU}
+                                                         : 0u;
             break;
         case PLAT_MSG_QUIT:
             w.message = WM_QUIT;

@@ -1,4 +1,4 @@
-#include "frame_doubles.h"
+#include "support/frame_doubles.h"
 
 #include "platform/pending_platform.h"
 #include "platform/threads.h"
