@@ -31,6 +31,7 @@ enum PlatKey : int32_t {
     PLAT_KEY_F10 = 10,
     PLAT_KEY_F11 = 11,
     PLAT_KEY_F12 = 12,
+    PLAT_KEY_ALT = 13,
 };
 
 enum PlatSysCommand : int32_t {
@@ -92,19 +93,28 @@ struct PlatBackend {
     // false: the joystick is lost (the caller may re-acquire once).
     bool (*read_joystick)(PlatJoystick* out);
     bool (*acquire_joystick)();
+    // The first attached joystick's product name; null when none is attached.
+    const char* (*joystick_name)();
     void (*present)(const PlatImage& image);
     void (*message_box)(const char* text, const char* caption);
     void (*desktop_mode)(int* width, int* height, int* depth);
     void (*set_window)(int width, int height, bool fullscreen);
     void (*set_title)(const char* utf8);
     void (*show_cursor)(bool show);
+    // What the window shows now, as 0x00RRGGBB; false when there is nothing to read.
+    bool (*read_screen)(std::vector<uint32_t>* xrgb, int* width, int* height);
+    // Asks for the window to be closed, as the player closing it would.
+    void (*close_window)();
 };
 
 extern const PlatBackend* g_backend;
 
 // Chooses the backend: "headless", "sdl", or from the TARN_BACKEND setting when null (default
-// headless when no display is available).
+// headless).
 bool plat_select_backend(const char* name);
+
+// The SDL2 backend (window, keys, joystick).
+extern const PlatBackend g_sdl_backend;
 
 // ---------------------------------------------------------------------------------------------
 // Headless backend controls (tests and headless runs).
@@ -138,6 +148,16 @@ void plat_headless_set_pass_limit(uint32_t passes, int exit_code);
 // Also keep the frame presented during these passes (the last one is always kept).
 void plat_headless_capture_pass(uint32_t pass);
 void plat_headless_set_desktop(int width, int height, int depth);
+// Opening the backend fails (no window system).
+void plat_headless_fail_open(bool fail);
+// Windows placed through set_window, in order: width, height, full screen.
+struct HeadlessWindowPlacement {
+    int width;
+    int height;
+    bool fullscreen;
+};
+const std::vector<HeadlessWindowPlacement>& plat_headless_window_placements();
+int plat_headless_cursor_changes();
 
 uint32_t plat_headless_pass();
 uint32_t plat_headless_presents();

@@ -46,11 +46,14 @@ struct Headless {
     uint32_t presents = 0;
     std::vector<HeadlessMessageBox> boxes;
     int desktop_w = 1024, desktop_h = 768, desktop_depth = 32;
+    bool fail_open = false;
+    std::vector<HeadlessWindowPlacement> placements;
+    int cursor_changes = 0;
 };
 
 Headless s_h;
 
-bool hl_open() { return true; }
+bool hl_open() { return !s_h.fail_open; }
 void hl_close() {}
 
 void hl_begin_pass(uint32_t pass) {
@@ -101,6 +104,13 @@ bool hl_read_joystick(PlatJoystick* out) {
 
 bool hl_acquire_joystick() { return true; }
 
+const char* hl_joystick_name() {
+    for (const TimedJoystick& j : s_h.joysticks) {
+        if (j.state.present) return j.state.name.c_str();
+    }
+    return nullptr;
+}
+
 void hl_present(const PlatImage& image) {
     ++s_h.presents;
     HeadlessFrame& f = s_h.last;
@@ -136,17 +146,29 @@ void hl_desktop_mode(int* w, int* h, int* depth) {
     *depth = s_h.desktop_depth;
 }
 
-void hl_set_window(int, int, bool) {}
+void hl_set_window(int width, int height, bool fullscreen) {
+    s_h.placements.push_back({width, height, fullscreen});
+}
 void hl_set_title(const char*) {}
-void hl_show_cursor(bool) {}
+void hl_show_cursor(bool) { ++s_h.cursor_changes; }
+
+void hl_close_window() { s_h.messages.push_back({s_h.pass, {PLAT_MSG_DESTROY, 0, 0}}); }
+
+bool hl_read_screen(std::vector<uint32_t>* xrgb, int* width, int* height) {
+    if (!s_h.have_last) return false;
+    *xrgb = s_h.last.xrgb;
+    *width = s_h.last.width;
+    *height = s_h.last.height;
+    return true;
+}
 
 }  // namespace
 
 const PlatBackend g_headless_backend = {
     "headless",      hl_open,          hl_close,   hl_begin_pass,   hl_poll_message,
     hl_ticks,        hl_sleep,         hl_read_keys, hl_read_joystick, hl_acquire_joystick,
-    hl_present,      hl_message_box,   hl_desktop_mode, hl_set_window, hl_set_title,
-    hl_show_cursor,
+    hl_joystick_name, hl_present,      hl_message_box,   hl_desktop_mode, hl_set_window, hl_set_title,
+    hl_show_cursor,  hl_read_screen,  hl_close_window,
 };
 
 const PlatBackend* g_backend = &g_headless_backend;
@@ -222,6 +244,12 @@ void plat_headless_set_pass_limit(uint32_t passes, int exit_code) {
 
 void plat_headless_capture_pass(uint32_t pass) { s_h.capture_passes.push_back(pass); }
 
+void plat_headless_fail_open(bool fail) { s_h.fail_open = fail; }
+const std::vector<HeadlessWindowPlacement>& plat_headless_window_placements() {
+    return s_h.placements;
+}
+int plat_headless_cursor_changes() { return s_h.cursor_changes; }
+
 void plat_headless_set_desktop(int width, int height, int depth) {
     s_h.desktop_w = width;
     s_h.desktop_h = height;
@@ -246,5 +274,9 @@ bool plat_select_backend(const char* name) {
         g_backend = &g_headless_backend;
         return true;
     }
-    return false;  // other backends register themselves in plat_select_backend's callers
+    if (std::strcmp(name, "sdl") == 0) {
+        g_backend = &g_sdl_backend;
+        return true;
+    }
+    return false;
 }

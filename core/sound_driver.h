@@ -1,0 +1,10 @@
+// The sound driver's services that the frame loop and the window procedure call.
+#pragma once
+
+// Services the music stream and advances music fades; called repeatedly while the frame loop
+// waits for the frame deadline.
+void sys_update_sound();
+// On deactivation and on the pause key: stops the samples and pauses the music.
+void sys_pause_all_sound();
+// On reactivation and when the pause ends.
+void sys_resume_music();

@@ -1,0 +1,221 @@
+// Data root and file slots on a POSIX file system.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+FileSlots g_file_slots;
+std::string g_drive_prefix;
+
+namespace {
+
+std::vector<std::string> s_mount_points;
+bool s_mount_points_set = false;
+
+bool is_open_slot(int slot) {
+    return slot >= 0 && slot < PLAT_FILE_SLOT_COUNT && g_file_slots.file[slot] != nullptr;
+}
+
+int free_slot() {
+    for (int i = 0; i < PLAT_FILE_SLOT_COUNT; ++i) {
+        if (!g_file_slots.file[i]) return i;
+    }
+    return -1;
+}
+
+// Splits a game file name into its components; false for names that would leave the folder
+// they are looked up in (absolute, "..", empty).
+bool split_name(const char* name, std::vector<std::string>* parts) {
+    if (!name || !*name || name[0] == '\\' || name[0] == '/') return false;
+    std::string part;
+    for (const char* p = name;; ++p) {
+        if (*p == '\\' || *p == '/' || *p == 0) {
+            if (part.empty() || part == "..") return false;
+            if (part != ".") parts->push_back(part);
+            part.clear();
+            if (*p == 0) break;
+        } else {
+            part += *p;
+        }
+    }
+    return !parts->empty();
+}
+
+std::string join(const std::string& dir, const std::string& part) {
+    if (dir.empty()) return part;
+    if (dir.back() == '/') return dir + part;
+    return dir + "/" + part;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.empty() ? "." : path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` named `part`: the exact name when present, otherwise the first that
+// matches ignoring ASCII case. Empty when none does.
+std::string find_entry(const std::string& dir, const std::string& part) {
+    const std::string exact = join(dir, part);
+    if (exists(exact)) return exact;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string found;
+    while (dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, part.c_str()) == 0) {
+            found = join(dir, e->d_name);
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+// The folders searched after the current directory, in order.
+std::vector<std::string> candidate_roots() {
+    std::vector<std::string> roots;
+    if (const char* env = std::getenv("TARN_DISC_ROOTS")) {
+        std::string item;
+        for (const char* p = env;; ++p) {
+            if (*p == ':' || *p == 0) {
+                if (!item.empty()) roots.push_back(item);
+                item.clear();
+                if (*p == 0) break;
+            } else {
+                item += *p;
+            }
+        }
+    }
+    if (s_mount_points_set) {
+        roots.insert(roots.end(), s_mount_points.begin(), s_mount_points.end());
+        return roots;
+    }
+    for (const char* fixed : {"/media/cdrom", "/media/cdrom0", "/cdrom", "/mnt/cdrom"}) {
+        roots.push_back(fixed);
+    }
+    // Desktop systems mount discs under a folder per user.
+    const char* user = std::getenv("USER");
+    if (user && *user && std::strchr(user, '/') == nullptr) {
+        for (const std::string& base : {std::string("/media/") + user, std::string("/run/media/") + user}) {
+            DIR* d = opendir(base.c_str());
+            if (!d) continue;
+            while (dirent* e = readdir(d)) {
+                if (e->d_name[0] != '.') roots.push_back(base + "/" + e->d_name);
+            }
+            closedir(d);
+        }
+    }
+    return roots;
+}
+
+std::FILE* open_under(const std::string& base, const char* name, const char* mode) {
+    const std::string path = plat_resolve_path(base, name);
+    if (path.empty()) return nullptr;
+    return std::fopen(path.c_str(), mode);
+}
+
+}  // namespace
+
+std::string plat_resolve_path(const std::string& base, const char* name) {
+    std::vector<std::string> parts;
+    if (!split_name(name, &parts)) return {};
+    std::string path = base;
+    for (const std::string& part : parts) {
+        path = find_entry(path, part);
+        if (path.empty()) return {};
+    }
+    return path;
+}
+
+void plat_set_mount_points(const std::vector<std::string>& folders) {
+    s_mount_points = folders;
+    s_mount_points_set = true;
+}
+
+int plat_find_data_root(const char* probe, const char* program) {
+    if (std::FILE* f = open_under("", probe, "rb")) {
+        std::fclose(f);
+        g_drive_prefix.clear();
+        return 1;
+    }
+    for (const std::string& root : candidate_roots()) {
+        if (std::FILE* f = open_under(root, program, "rb")) {
+            std::fclose(f);
+            g_drive_prefix = root.back() == '/' ? root : root + "/";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+const char* plat_data_root_prefix() { return g_drive_prefix.c_str(); }
+
+int plat_open_read(const char* name) {
+    const int slot = free_slot();
+    if (slot < 0) return -1;
+    std::FILE* f = open_under("", name, "rb");
+    if (!f && !g_drive_prefix.empty()) f = open_under(g_drive_prefix, name, "rb");
+    if (!f) return -1;
+    g_file_slots.file[slot] = f;
+    return slot;
+}
+
+int plat_open_write(const char* name) {
+    const int slot = free_slot();
+    if (slot < 0) return -1;
+    std::vector<std::string> parts;
+    if (!split_name(name, &parts)) return -1;
+    // Folders are matched like reads; the file itself gets exactly the name it was given.
+    std::string dir;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        dir = find_entry(dir, parts[i]);
+        if (dir.empty()) return -1;
+    }
+    std::FILE* f = std::fopen(join(dir, parts.back()).c_str(), "wb");
+    if (!f) return -1;
+    g_file_slots.file[slot] = f;
+    return slot;
+}
+
+int32_t plat_read(int slot, void* buffer, int32_t count) {
+    if (!is_open_slot(slot) || count <= 0 || !buffer) return 0;
+    return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(count), g_file_slots.file[slot]));
+}
+
+int32_t plat_write(int slot, const void* buffer, int32_t count) {
+    if (!is_open_slot(slot) || count <= 0 || !buffer) return 0;
+    std::FILE* f = g_file_slots.file[slot];
+    const size_t written = std::fwrite(buffer, 1, static_cast<size_t>(count), f);
+    // Flushed here so that a full disk shows as a short write, not as a silent loss at close.
+    if (std::fflush(f) != 0) return 0;
+    return static_cast<int32_t>(written);
+}
+
+int32_t plat_file_length(int slot) {
+    if (!is_open_slot(slot)) return 0;
+    std::FILE* f = g_file_slots.file[slot];
+    const long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(f);
+    std::fseek(f, here, SEEK_SET);
+    return end < 0 || end > INT32_MAX ? 0 : static_cast<int32_t>(end);
+}
+
+void plat_seek(int slot, int32_t offset) {
+    if (!is_open_slot(slot) || offset < 0) return;
+    std::fseek(g_file_slots.file[slot], offset, SEEK_SET);
+}
+
+void plat_close(int slot) {
+    if (!is_open_slot(slot)) return;
+    std::fclose(g_file_slots.file[slot]);
+    g_file_slots.file[slot] = nullptr;
+}
+
+void plat_close_all_files() {
+    for (int i = 0; i < PLAT_FILE_SLOT_COUNT; ++i) plat_close(i);
+}
