@@ -11,9 +11,6 @@
 PENDING void sys_game_entry() { for (;;) plat_thread_sleep(1); }  // game thread and boot
 PENDING bool sys_title_on_screen() { return false; }                // boot and title
 PENDING bool sys_game_in_play() { return false; }                   // game loop
-PENDING void sys_update_sound() {}                                  // sound driver
-PENDING void sys_pause_all_sound() {}                               // sound driver
-PENDING void sys_resume_music() {}                                  // sound driver
 PENDING void sys_upload_clut_image() {}                             // palettes
 PENDING void sys_flush_vram_uploads() {}                            // upload queue
 PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { return t; }  // glyph text
