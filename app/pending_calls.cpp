@@ -26,6 +26,4 @@ PENDING void plat_set_window_offset(int, int) {}                    // graphics 
 PENDING int plat_draw_overlay_text(int, int, const char*) { return 0; }  // graphics device
 PENDING void plat_draw_ordering_table(uint32_t*) {}                 // ordering-table walker
 PENDING void plat_reset_sprite_parts() {}                           // part sprites
-PENDING int plat_init_sound(void*) { return 0; }                    // sound output
-PENDING void plat_shutdown_sound() {}                               // sound output
 PENDING void plat_play_movie(const char*, PlatWindow, int) {}       // movies

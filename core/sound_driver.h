@@ -1,6 +1,8 @@
 // The sound driver's services that the frame loop and the window procedure call.
 #pragma once
 
+#include <cstdint>
+
 // Services the music stream and advances music fades; called repeatedly while the frame loop
 // waits for the frame deadline.
 void sys_update_sound();
@@ -8,3 +10,5 @@ void sys_update_sound();
 void sys_pause_all_sound();
 // On reactivation and when the pause ends.
 void sys_resume_music();
+// Plays sound effect `id` (bank and cue).
+void sys_play_sound_effect(uint16_t id);

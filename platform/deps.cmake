@@ -1,7 +1,11 @@
-# Libraries of the platform layer's backends. One block per library.
+# Outside libraries of the platform layer, one block per library (included by tarn_subsystem
+# while it creates tarn_platform).
+find_package(PkgConfig REQUIRED)
 
-# --- SDL2: window, keys, joystick ---
-if(NOT TARGET SDL2::SDL2)
-  find_package(SDL2 REQUIRED)
-endif()
-target_link_libraries(tarn_platform PUBLIC SDL2::SDL2)
+# --- SDL2: window, keys, joystick and the audio device ---------------------------------------
+pkg_check_modules(TARN_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_SDL2)
+
+# --- libmpg123: MPEG audio decoding for the music stream -------------------------------------
+pkg_check_modules(TARN_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_MPG123)

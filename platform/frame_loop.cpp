@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/pending_platform.h"
+#include "platform/sound_output.h"
 #include "platform/threads.h"
 
 void* g_hinstance;
@@ -149,7 +150,7 @@ void plat_init_engine() {
     plat_geo_set_offset(160, 120);
     plat_geo_set_screen_distance(1000);
     plat_init_input(g_hinstance, g_hwnd);
-    plat_init_sound(reinterpret_cast<void*>(g_hwnd));  // silent without a device
+    plat_init_sound(g_hwnd);  // silent without a device
     plat_init_draw_env(&g_frame_buffers[0].draw, 0, 0, 320, 240);
     plat_init_display_env(&g_frame_buffers[0].display, 0, 240, 320, 240);
     plat_init_draw_env(&g_frame_buffers[1].draw, 0, 240, 320, 240);

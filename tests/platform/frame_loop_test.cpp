@@ -108,7 +108,6 @@ TEST_F(FrameLoopTest, ClosingTheWindowEndsTheLoopWithOne) {
     EXPECT_EQ(run(100), 1);
     ASSERT_FALSE(s_trace.empty());
     EXPECT_EQ(s_trace.back().pass, 4u);  // the quit is taken at the next pass
-    EXPECT_EQ(g_frame_doubles.shutdown_sound, 1);
     EXPECT_EQ(g_frame_doubles.game_entries, 1);
 }
 
@@ -359,10 +358,10 @@ TEST_F(FrameLoopTest, SystemKeysAndCommands) {
         {WM_POWERBROADCAST, 7, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(plat_window_proc(1, c.message, c.wparam, 0), c.result)
+        EXPECT_EQ(plat_window_proc(g_hwnd, c.message, c.wparam, 0), c.result)
             << std::hex << c.message << " " << c.wparam;
     }
-    plat_window_proc(1, WM_MOVE, 0, static_cast<int32_t>(0xFFFE0010u));
+    plat_window_proc(g_hwnd, WM_MOVE, 0, static_cast<int32_t>(0xFFFE0010u));
     ASSERT_EQ(g_frame_doubles.window_offsets.size(), 1u);
     EXPECT_EQ(g_frame_doubles.window_offsets[0], (std::pair<int, int>{0x10, 0xFFFE}));
 }

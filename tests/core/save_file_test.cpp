@@ -1,0 +1,369 @@
+#include "core/save_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/flags.h"
+#include "core/game_state.h"
+#include "field/party_roster.h"
+#include "support/save_builder.h"
+#include "support/save_doubles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Each test runs in a fresh current directory, where the save layer reads and writes.
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_dir_ = fs::current_path();
+        char pattern[] = "/tmp/tarn_save_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        save_doubles_reset();
+        sys_clear_game_state();
+        g_player_flags = 0;
+        g_save_slot = 0;
+        g_restore_delay = 0;
+        g_second_button_defaults = 0;
+    }
+    void TearDown() override {
+        fs::current_path(old_dir_);
+        fs::remove_all(dir_);
+    }
+
+    // A recognisable state that a refused load must leave alone.
+    void fill_sentinel_state() {
+        g_money = 4321;
+        g_global_flags[5] = 0xA5;
+        g_game_state.entry_area = 77;
+        g_player_flags = 0x1234;
+    }
+    void expect_sentinel_state() {
+        EXPECT_EQ(g_money, 4321u);
+        EXPECT_EQ(g_global_flags[5], 0xA5);
+        EXPECT_EQ(g_game_state.entry_area, 77);
+        EXPECT_EQ(g_player_flags, 0x1234);
+    }
+    bool refusal_sound_played() const {
+        for (const std::string& c : g_save_double_calls)
+            if (c == "sys_play_sound_effect(263)") return true;
+        return false;
+    }
+
+    fs::path old_dir_;
+    fs::path dir_;
+};
+
+TEST_F(SaveFileTest, ChecksumSkipsItsOwnWordAndWrapsAt16Bits) {
+    SaveBuilder b;
+    for (int i = 0; i < SaveBuilder::kImageSize; ++i) b.u8(i, static_cast<uint8_t>(i * 7 + 3));
+    const std::vector<uint8_t> file = b.file_with_checksum(0xFFFF);
+    EXPECT_EQ(sys_save_checksum(file.data()), b.checksum());
+
+    std::vector<uint8_t> full(SaveBuilder::kImageSize, 0xFF);  // 4270 counted bytes of 255
+    EXPECT_EQ(sys_save_checksum(full.data()), static_cast<uint16_t>(4270 * 255));
+}
+
+TEST_F(SaveFileTest, SlotNamesAreTwoUpperCaseHexDigits) {
+    char name[13];
+    sys_save_file_name(name, 0);
+    EXPECT_STREQ(name, "VIVUZA00.DAT");
+    sys_save_file_name(name, 10);
+    EXPECT_STREQ(name, "VIVUZA0A.DAT");
+    sys_save_file_name(name, 15);
+    EXPECT_STREQ(name, "VIVUZA0F.DAT");
+}
+
+TEST_F(SaveFileTest, BuiltSaveLoadsAndRestoresTheState) {
+    SaveBuilder b;
+    b.u8(0x000, 3)                  // story module
+        .u8(0x004, 2)               // scene step
+        .u8(0x013, 9)               // running global event routine
+        .bytes(0x020, {1, 2, 3, 4}) // script scratch copy
+        .u16(0x024, 42)             // area
+        .u8(0x027, 5)               // entry byte
+        .u32(0x028, 0x00123456)
+        .u32(0x02C, 0x00654321)
+        .u8(0x07A, 3)               // window colour
+        .u8(0x090 + 164 + 10, 17)   // level of character record 1
+        .u8(0x5B0 + 3 * 8, 0x81)    // module 3's flags 0 and 7
+        .u8(0x650 + 18, 0x04)       // global flag 146
+        .u32(0x678, 9999999)
+        .bytes(0x682, {2, 4, 0xFF, 2, 0xFF, 0xFF})
+        .u8(0x74C, 0x85)            // party file 5, field file loaded
+        .u8(0x74D, 0x5A)            // player flags, low byte
+        .u8(0x751, 12)              // music
+        .u16(0xCBC, 0x23)
+        .u16(0xCBC + 16, 0x40)      // button map word 8
+        .u8(0x10AF, 0x99);          // last byte of the community state
+    b.write("VIVUZA03.DAT");
+    g_save_slot = 3;
+    g_player_flags = 0xFF00;
+
+    ASSERT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    EXPECT_FALSE(refusal_sound_played());
+    EXPECT_EQ(g_game_state.scene.module, 3);
+    EXPECT_EQ(g_event_routine, 9);
+    EXPECT_EQ(g_game_state.entry_area, 42);
+    EXPECT_EQ(g_game_state.entry_facing, 5);
+    EXPECT_EQ(g_game_state.entry_x, 0x00123456);
+    EXPECT_EQ(g_game_state.entry_z, 0x00654321);
+    EXPECT_EQ(g_window_colour, 3);
+    EXPECT_EQ(g_character_records[1].level, 17);
+    EXPECT_EQ(sys_test_flag(g_module_flag_blocks[3], 7), 1);
+    EXPECT_EQ(sys_test_flag(g_global_flags, 146), 1);
+    EXPECT_EQ(g_money, 9999999u);
+    EXPECT_EQ(g_party_members[1], 4);
+    EXPECT_EQ(g_battle_members[0], 2);
+    EXPECT_EQ(g_party_file, 0x85);
+    EXPECT_EQ(g_current_music, 12);
+    EXPECT_EQ(g_game_state.commu.reserved[115], 0x99);
+    EXPECT_EQ(g_player_flags, 0x005A);  // only the saved low byte
+    EXPECT_EQ(g_game_state.checksum, 0);  // the word is 0 in memory
+}
+
+TEST_F(SaveFileTest, AnyChangedByteIsRefusedAndLeavesTheStateAlone) {
+    const SaveBuilder b;
+    for (int offset : {0x000, 0x070, 0x071, 0x090, 0x678, 0xCA0, 0x10AF}) {
+        SCOPED_TRACE(offset);
+        std::vector<uint8_t> file = b.file();
+        file[offset] ^= 0x10;
+        SaveBuilder::write_bytes("VIVUZA00.DAT", file);
+        save_doubles_reset();
+        fill_sentinel_state();
+        EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_BAD_CHECKSUM);
+        expect_sentinel_state();
+        EXPECT_TRUE(refusal_sound_played());
+    }
+    // The same change with the checksum made to fit loads.
+    SaveBuilder changed;
+    changed.u8(0x678, 0x10);
+    changed.write("VIVUZA00.DAT");
+    EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    EXPECT_EQ(g_money, 0x10u);
+}
+
+TEST_F(SaveFileTest, FilesOfAnyOtherLengthAreRefused) {
+    const std::vector<uint8_t> good = SaveBuilder().file();
+    for (size_t size : {size_t(0), size_t(28), size_t(4272), size_t(4783), size_t(4785), size_t(7680)}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> file = good;
+        file.resize(size, 0);
+        SaveBuilder::write_bytes("VIVUZA00.DAT", file);
+        fill_sentinel_state();
+        EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_BAD_SIZE);
+        expect_sentinel_state();
+    }
+    // An empty file sums to 0 like an all-zero image: it must not pass as a game.
+    SaveBuilder::write_bytes("VIVUZA00.DAT", {});
+    EXPECT_NE(sys_load_save_slot(), SAVE_LOAD_OK);
+}
+
+TEST_F(SaveFileTest, MissingFileIsRefusedWithoutTheSound) {
+    g_save_slot = 7;
+    fill_sentinel_state();
+    EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_NO_FILE);
+    expect_sentinel_state();
+    EXPECT_FALSE(refusal_sound_played());
+}
+
+struct RangeCase {
+    const char* what;
+    int offset;
+    uint8_t value;
+    bool loads;
+};
+
+TEST_F(SaveFileTest, ValuesThatBecomeIndexesAreChecked) {
+    const RangeCase cases[] = {
+        {"module 19", 0x000, 19, true},
+        {"module 20", 0x000, 20, false},
+        {"module -1", 0x000, 0xFF, false},
+        {"area 199", 0x024, 199, true},
+        {"area 200", 0x024, 200, false},
+        {"area high byte", 0x025, 1, false},
+        {"party file 18 field", 0x74C, 0x92, true},
+        {"party file 19", 0x74C, 19, false},
+        {"party file none", 0x74C, 0xFF, false},
+        {"leader id 15", 0x682, 15, true},
+        {"leader id 16", 0x682, 16, false},
+        {"battle member 200", 0x687, 200, false},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveBuilder().u8(c.offset, c.value).write("VIVUZA00.DAT");
+        fill_sentinel_state();
+        const SaveLoadResult r = sys_load_save_slot();
+        if (c.loads) {
+            EXPECT_EQ(r, SAVE_LOAD_OK);
+        } else {
+            EXPECT_EQ(r, SAVE_LOAD_OUT_OF_RANGE);
+            expect_sentinel_state();
+        }
+    }
+}
+
+TEST_F(SaveFileTest, WriteReplacesTheFileWithExactlyTheBufferBytes) {
+    SaveBuilder::write_bytes("VIVUZA02.DAT", std::vector<uint8_t>(100, 0xEE));
+    for (int i = 0; i < SAVE_FILE_SIZE; ++i) g_save_buffer[i] = static_cast<uint8_t>(i);
+    ASSERT_EQ(sys_write_save_file("VIVUZA02.DAT", SAVE_FILE_SIZE), 0);
+    const std::vector<uint8_t> got = read_file("VIVUZA02.DAT");
+    ASSERT_EQ(got.size(), size_t(SAVE_FILE_SIZE));
+    EXPECT_EQ(0, std::memcmp(got.data(), g_save_buffer, SAVE_FILE_SIZE));
+    EXPECT_FALSE(fs::exists("VIVUZA02.DAT.tmp"));
+}
+
+TEST_F(SaveFileTest, WriteThatCannotCompleteFailsAndKeepsTheOldSave) {
+    const std::vector<uint8_t> old = SaveBuilder().u32(0x678, 555).file();
+    SaveBuilder::write_bytes("VIVUZA05.DAT", old);
+    // Tests run as root, so a permission would not stop the write: a folder where the temporary
+    // file belongs does.
+    ASSERT_TRUE(fs::create_directory("VIVUZA05.DAT.tmp"));
+    std::memset(g_save_buffer, 0x11, SAVE_FILE_SIZE);
+
+    EXPECT_EQ(sys_write_save_file("VIVUZA05.DAT", SAVE_FILE_SIZE), -1);
+    EXPECT_EQ(read_file("VIVUZA05.DAT"), old);
+    g_save_slot = 5;
+    EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    EXPECT_EQ(g_money, 555u);
+}
+
+TEST_F(SaveFileTest, WriteKeepsTheSpellingOfAnExistingSave) {
+    SaveBuilder::write_bytes("vivuza0c.dat", {1, 2, 3});
+    std::memset(g_save_buffer, 0x22, SAVE_FILE_SIZE);
+    ASSERT_EQ(sys_write_save_file("VIVUZA0C.DAT", SAVE_FILE_SIZE), 0);
+    EXPECT_FALSE(fs::exists("VIVUZA0C.DAT"));
+    EXPECT_EQ(read_file("vivuza0c.dat").size(), size_t(SAVE_FILE_SIZE));
+}
+
+TEST_F(SaveFileTest, ListingTakesMatchingFilesOnlyAndAtMostSixteen) {
+    for (int i = 0; i < 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "VIVUZA%02X.DAT", i);
+        SaveBuilder::write_bytes(name, {1});
+    }
+    SaveBuilder::write_bytes("VIVUZA0.DAT", {1});
+    SaveBuilder::write_bytes("OTHER.DAT", {1});
+    ASSERT_TRUE(fs::create_directory("VIVUZAFF.DAT"));
+    EXPECT_EQ(sys_list_save_files(), 16);
+    for (const SaveDirectoryEntry& e : g_save_directory) {
+        EXPECT_EQ(std::strncmp(e.name, "VIVUZA", 6), 0);
+        EXPECT_STRNE(e.name, "VIVUZAFF.DAT");
+        EXPECT_EQ(e.size, 1u);
+    }
+}
+
+TEST_F(SaveFileTest, ScanFillsSlotsBySecondDigitAndReadsTheSummary) {
+    SaveBuilder().bytes(0xCA0, {'A', 'B', 'C', 'D', 'E'}).u8(0xCA0 + 8, 12).u32(0xCA0 + 16, 777).write("VIVUZA0A.DAT");
+    SaveBuilder().bytes(0xCA0, {'X', 'Y', 'Z', 'W', 'V'}).write("VIVUZA1A.DAT");
+    SaveBuilder().bytes(0xCA0, {'L', 'O', 'W', 'E', 'R'}).write("vivuza0b.dat");
+    ASSERT_EQ(sys_list_save_files(), 3);
+    sys_scan_save_slots();
+
+    // 0A and 1A both answer slot 10; the one listed first wins.
+    int first = -1;
+    for (int i = 0; i < 3 && first < 0; ++i)
+        if (std::strstr(g_save_directory[i].name, "A.DAT")) first = i;
+    ASSERT_GE(first, 0);
+    const bool first_is_0a = std::strcmp(g_save_directory[first].name, "VIVUZA0A.DAT") == 0;
+    EXPECT_EQ(g_save_slot_table[10].directory_index, first);
+    EXPECT_EQ(g_save_slot_table[10].leader_name[0], first_is_0a ? 'A' : 'X');
+    if (first_is_0a) {
+        EXPECT_EQ(g_save_slot_table[10].level, 12);
+        EXPECT_EQ(g_save_slot_table[10].experience, 777u);
+    }
+    EXPECT_EQ(g_save_slot_table[11].leader_name[0], 'L');  // lower-case digits count too
+    for (int s = 0; s < SAVE_SLOT_COUNT; ++s) {
+        if (s == 10 || s == 11) continue;
+        EXPECT_EQ(g_save_slot_table[s].directory_index, SAVE_SLOT_EMPTY) << s;
+    }
+}
+
+TEST_F(SaveFileTest, RestoreWaitsItsDelayThenRebuildsTheLiveState) {
+    SaveBuilder()
+        .u8(0x000, 6)
+        .u8(0x004, 3)
+        .u32(0x00C, 0xCAFEF00D)
+        .bytes(0x020, {9, 8, 7, 6})
+        .u8(0x74C, 0x84)
+        .u16(0xCBC, 0x23)
+        .u16(0xCBC + 14, 0x23)
+        .u16(0xCBC + 16, 0x40)
+        .write("VIVUZA00.DAT");
+    ASSERT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    g_save_double_group_members = 2;
+    g_restore_delay = 2;
+
+    EXPECT_FALSE(sys_restore_loaded_game(0, true));
+    EXPECT_FALSE(sys_restore_loaded_game(0, true));
+    EXPECT_TRUE(g_save_double_calls.empty());
+    EXPECT_TRUE(sys_restore_loaded_game(0, false));
+
+    const std::vector<std::string> expected = {
+        "fld_count_group_members(0)", "fld_load_model_set_file(4,3)", "fld_load_model_set_file(4,0)",
+        "fld_build_party_actors(0)", "evt_load_module_data()",
+    };
+    EXPECT_EQ(g_save_double_calls, expected);
+    EXPECT_EQ(g_party_count, 2);
+    EXPECT_EQ(g_event_module, 6);
+    EXPECT_EQ(g_scene_step, 3);
+    EXPECT_EQ(g_event_scene_state.reserved_0c, 0xCAFEF00Du);
+    EXPECT_EQ(g_module_flags, g_module_flag_blocks[6]);
+    EXPECT_EQ(g_script_scratch[0], 9);
+    EXPECT_EQ(g_script_scratch[3], 6);
+    EXPECT_EQ(g_button_map[0], 0x23);
+    EXPECT_EQ(g_button_map[7], 0x23);
+    EXPECT_EQ(g_button_map[8], 0x40);
+    g_module_flags = g_module_flag_blocks[0];
+}
+
+TEST_F(SaveFileTest, StartHeldDuringTheFadeGivesTheSecondButtonDefaults) {
+    SaveBuilder().u16(0xCBC, 0x23).u16(0xCBC + 14, 0x23).write("VIVUZA00.DAT");
+    ASSERT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    g_restore_delay = 1;
+    EXPECT_FALSE(sys_restore_loaded_game(0x800, true));
+    EXPECT_TRUE(sys_restore_loaded_game(0, false));
+    const uint16_t expected[BUTTON_MAP_WORDS] = {0x20, 0x80, 0x10, 0x08, 0x04, 0x100, 0x40, 0x20, 0x40};
+    for (int i = 0; i < BUTTON_MAP_WORDS; ++i) EXPECT_EQ(g_button_map[i], expected[i]) << i;
+    g_module_flags = g_module_flag_blocks[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveFileTest, SlotListDrawsThreeVisibleSlotsAndTheSelection) {
+    for (SaveSlotSummary& s : g_save_slot_table) s.directory_index = SAVE_SLOT_EMPTY;
+    g_save_slot_table[5].directory_index = 0;
+    g_save_slot_table[5].leader_name[0] = 'Q';
+    g_first_visible_slot = 4;
+    g_save_slot = 6;
+    sys_draw_save_slot_list(32, 48, 1);
+    const std::vector<std::string> expected = {
+        "sys_draw_save_slot_panel(4,48,54,none)",
+        "sys_draw_save_slot_panel(5,48,110,Q)",
+        "sys_draw_save_slot_panel(6,48,166,none)",
+        "sys_draw_selection_highlight(48,166,209,52,1,7)",
+    };
+    EXPECT_EQ(g_save_double_calls, expected);
+}
+
+}  // namespace
