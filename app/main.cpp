@@ -1,8 +1,9 @@
 // tarn: the game program.
 //
 // Runs in a window (SDL) when a display is there, headless otherwise or when TARN_BACKEND
-// says so. A run can be scripted: TARN_PASSES closes the window after that many passes,
-// TARN_PAD_SCRIPT gives headless input, TARN_SCREENSHOTS names passes to write pictures of.
+// says so. A run can be scripted: TARN_PASSES closes the window after that many passes (300 by
+// default headless), TARN_PAD_SCRIPT gives headless input, TARN_SCREENSHOTS names passes to
+// write pictures of.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,8 +24,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool headless = g_backend == &g_headless_backend;
-    const RunSettings settings = app_read_run_settings();
+    RunSettings settings = app_read_run_settings();
     if (headless) {
+        // Headless time is virtual and costs nothing, so an unbounded run would never end.
+        if (settings.passes == 0) settings.passes = 300;
         std::printf("tarn: no display, running headless\n");
         std::fflush(stdout);
         if (!settings.pad_script.empty()) {

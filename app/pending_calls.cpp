@@ -1,7 +1,10 @@
 // Stand-ins for calls into subsystems that are not built yet, so that tarn links. Each is weak
-// and lives in a library linked after the real ones, so a real definition always wins.
+// and lives in a library linked after the real ones, so a real definition always wins; each
+// line goes when its subsystem lands.
 #include <cstdint>
 
+#include "battle/ability_record.h"
+#include "field/party.h"
 #include "platform/pending_platform.h"
 #include "platform/threads.h"
 #include "platform/window.h"
@@ -23,6 +26,15 @@ PENDING void plat_set_window_offset(int, int) {}                    // graphics 
 PENDING int plat_draw_overlay_text(int, int, const char*) { return 0; }  // graphics device
 PENDING void plat_draw_ordering_table(uint32_t*) {}                 // ordering-table walker
 PENDING void plat_reset_sprite_parts() {}                           // part sprites
-PENDING int plat_init_sound(void*) { return 0; }                    // sound output
-PENDING void plat_shutdown_sound() {}                               // sound output
 PENDING void plat_play_movie(const char*, PlatWindow, int) {}       // movies
+
+PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
+    static const AbilityRecord none{};
+    return &none;
+}
+PENDING int fld_count_group_members(int) { return 0; }  // field party
+PENDING CharacterRecord* fld_party_actor_record(int) { return nullptr; }  // field party
+PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { *x = *z = 0; }  // field party
+PENDING uint8_t g_warp_area;        // game modes
+PENDING uint8_t g_subscreen_state;  // camp menu
+PENDING uint16_t g_area_number;     // area loading

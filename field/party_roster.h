@@ -3,11 +3,8 @@
 
 #include <cstdint>
 
-// Number of field members (1..3).
-extern uint8_t g_party_count;
-
-// Members of party group 0 (the field group) or 1 (the battle group).
-uint8_t fld_count_group_members(int group);
+#include "core/characters.h"  // g_party_count
+#include "field/party.h"      // fld_count_group_members
 // Loads file `kind` (0 field, 1 and 2 battle, 3 companion) of model set `set`.
 void fld_load_model_set_file(uint8_t set, uint8_t kind);
 // Builds party actors 0 .. g_party_count - 1 from group 0 or 1.

@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/pending_platform.h"
+#include "platform/sound_output.h"
 #include "platform/threads.h"
 
 void* g_hinstance;
@@ -56,19 +57,23 @@ void shut_down() {
     plat_destroy_windows();
 }
 
-void draw_previous_frame() {
+// Draws the frame the previous pass built; answers the overlay line drawn over it, if any.
+const char* draw_previous_frame() {
     plat_set_display_env(&g_cur_frame->display);
     plat_set_draw_env(&g_cur_frame->draw);
     sys_upload_clut_image();
     sys_flush_vram_uploads();
     plat_draw_ordering_table(&g_cur_frame->ot.entry[OT_LAYERS - 1]);
+    const char* overlay = nullptr;
     if (g_timed_message.frames != 0) {
-        plat_draw_overlay_text(0, 0, g_timed_message.text);
+        overlay = g_timed_message.text;
         --g_timed_message.frames;
     } else if (g_show_frame_rate) {
-        plat_draw_overlay_text(0, 0, s_rate.text);
+        overlay = s_rate.text;
     }
+    if (overlay) plat_draw_overlay_text(0, 0, overlay);
     ++s_rate.frames_drawn;
+    return overlay;
 }
 
 void draw_pause_prompt() {
@@ -115,6 +120,8 @@ FrameDeadline plat_deadline_from(uint32_t ticks, uint32_t micros) {
     return d;
 }
 
+const char* plat_frame_rate_text() { return s_rate.text; }
+
 void plat_reset_frame_loop_state() {
     g_hinstance = nullptr;
     g_hwnd = PLAT_NO_WINDOW;
@@ -149,7 +156,7 @@ void plat_init_engine() {
     plat_geo_set_offset(160, 120);
     plat_geo_set_screen_distance(1000);
     plat_init_input(g_hinstance, g_hwnd);
-    plat_init_sound(reinterpret_cast<void*>(g_hwnd));  // silent without a device
+    plat_init_sound(g_hwnd);  // silent without a device
     plat_init_draw_env(&g_frame_buffers[0].draw, 0, 0, 320, 240);
     plat_init_display_env(&g_frame_buffers[0].display, 0, 240, 320, 240);
     plat_init_draw_env(&g_frame_buffers[1].draw, 0, 240, 320, 240);
@@ -242,7 +249,7 @@ int plat_win_main(void* instance, void*, const char*, int) {
             g_frame_deadline = plat_deadline_from(plat_tick_count(), PLAT_FIRST_FRAME_MICROS);
         } else {
             if (plat_tick_before(plat_tick_count(), g_frame_deadline)) {
-                draw_previous_frame();
+                trace.overlay = draw_previous_frame();
                 trace.drawn = true;
             }
             // The sound driver is serviced at least once per pass, late or not. The wait sleeps

@@ -62,6 +62,7 @@ struct FramePassTrace {
     bool threads_run;
     bool pads_read;
     bool message_taken;
+    const char* overlay;     // the overlay line drawn, when one was
     uint32_t message;   // the message taken, when one was
     FrameDeadline deadline;  // after the pass
     uint32_t ticks;          // tick count at the end of the pass
@@ -82,6 +83,9 @@ void plat_place_main_window(PlatWindow window);
 bool plat_tick_before(uint32_t ticks, const FrameDeadline& deadline);
 void plat_deadline_add(FrameDeadline* deadline, uint32_t micros);
 FrameDeadline plat_deadline_from(uint32_t ticks, uint32_t micros);
+
+// The frame-rate line as last formatted (empty before the first second has passed).
+const char* plat_frame_rate_text();
 
 // Back to the state before start-up (tests run plat_win_main more than once).
 void plat_reset_frame_loop_state();

@@ -1,7 +1,8 @@
 #include "platform/packets.h"
 
 #include <cassert>
-#include <cstring>
+
+#include "core/vram_upload.h"
 
 namespace {
 

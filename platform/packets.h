@@ -345,7 +345,7 @@ inline void* plat_link_target(uint32_t link) {
 // The end word (its value is LINK_END).
 uint32_t* plat_link_end_word();
 
-// Room for a packet pool that lives in the arena, 16-byte aligned and zeroed; null when the
+// Room for a packet pool that lives in the arena, 16-byte aligned; null when the
 // arena is full. Pools are reserved once, at start-up.
 void* plat_link_arena_reserve(uint32_t size);
 
@@ -374,9 +374,6 @@ void plat_link_layers_into_ot();
 bool plat_prim_fits(uint32_t size);
 // Links `packet` after the chain's last link word and makes the packet's link word the last.
 void plat_chain_append(uint32_t** tail, void* packet);
-
-// The upload queue defines this; until it lands, a weak no-op stands in.
-void sys_reset_vram_staging();
 
 // ---------------------------------------------------------------------------------------------
 // Walking an ordering table

@@ -16,7 +16,9 @@ struct WindowState {
 
 WindowState s_win;
 
-constexpr PlatWindow k_main_window = 1;
+// The one window's handle: the address of a tag, so that it is never null.
+char s_main_window_tag;
+const PlatWindow k_main_window = &s_main_window_tag;
 
 uint32_t vk_of(int32_t key) {
     switch (key) {

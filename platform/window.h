@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-using PlatWindow = uintptr_t;  // 0: no window
-constexpr PlatWindow PLAT_NO_WINDOW = 0;
+// A window handle; null: no window.
+using PlatWindow = void*;
+constexpr PlatWindow PLAT_NO_WINDOW = nullptr;
 
 enum : uint32_t {
     WM_DESTROY = 0x0002,

@@ -215,13 +215,13 @@ TEST_F(ConfigTest, KeyLinesPastTheTableAreIgnored) {
     }
 }
 
-TEST_F(ConfigTest, LongLinesCountAsSeveralPieces) {
-    // 19 characters, then the rest of the line as a piece of its own: the device index.
+TEST_F(ConfigTest, LongLinesCountAsSeveralSegments) {
+    // 19 characters, then the rest of the line as a segment of its own: the device index.
     dir.write("TARN.CFG", "0000000000000000000" "7\n");
     plat_read_config();
     EXPECT_EQ(g_fullscreen, 0);
     EXPECT_EQ(g_device_index, 7);
-    // A line of exactly 19 characters is one piece.
+    // A line of exactly 19 characters is one segment.
     dir.write("TARN.CFG", "0000000000000000000\n5\n");
     plat_read_config();
     EXPECT_EQ(g_device_index, 5);

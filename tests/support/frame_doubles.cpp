@@ -51,11 +51,6 @@ WEAK int plat_draw_overlay_text(int, int, const char* text) {
 }
 WEAK void plat_draw_ordering_table(uint32_t*) { ++g_frame_doubles.ot_draws; }
 WEAK void plat_reset_sprite_parts() {}
-WEAK int plat_init_sound(void*) {
-    ++g_frame_doubles.init_sound;
-    return 0;
-}
-WEAK void plat_shutdown_sound() { ++g_frame_doubles.shutdown_sound; }
 WEAK void plat_play_movie(const char* name, PlatWindow, int) {
     g_frame_doubles.movies.push_back(name);
     if (g_frame_doubles.movie) g_frame_doubles.movie(name);

@@ -29,8 +29,6 @@ struct FrameDoubles {
     int ot_draws = 0;
     int init_graphics = 0;
     int release_graphics = 0;
-    int init_sound = 0;
-    int shutdown_sound = 0;
     int quick_saves = 0;
     std::vector<int> init_errors;
     std::vector<std::string> overlay_texts;  // one per drawn overlay line

@@ -8,27 +8,20 @@
 #include "field/party_roster.h"
 
 std::vector<std::string> g_save_double_calls;
-uint8_t g_save_double_group_members = 1;
+uint8_t g_save_double_group_members = 0;
 
 void save_doubles_reset() {
     g_save_double_calls.clear();
-    g_save_double_group_members = 1;
+    g_save_double_group_members = 0;
 }
 
 #define WEAK __attribute__((weak))
-
-WEAK uint8_t g_party_count;
 
 WEAK void sys_play_sound_effect(uint16_t id) {
     g_save_double_calls.push_back("sys_play_sound_effect(" + std::to_string(id) + ")");
 }
 
 WEAK int sys_poll_load_done() { return 1; }
-
-WEAK uint8_t fld_count_group_members(int group) {
-    g_save_double_calls.push_back("fld_count_group_members(" + std::to_string(group) + ")");
-    return g_save_double_group_members;
-}
 
 WEAK void fld_load_model_set_file(uint8_t set, uint8_t kind) {
     g_save_double_calls.push_back("fld_load_model_set_file(" + std::to_string(set) + "," +

@@ -1,0 +1,143 @@
+#include "table_builder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "core/characters.h"
+#include "core/item_use.h"
+#include "core/items.h"
+
+uint8_t* TableBuilder::add_record() {
+    records.resize(records.size() + record_size, 0);
+    return records.data() + records.size() - record_size;
+}
+
+uint32_t TableBuilder::add_data(const void* bytes, uint32_t size) {
+    uint32_t offset = 16 + static_cast<uint32_t>(data.size());
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    data.insert(data.end(), p, p + size);
+    return offset;
+}
+
+static void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> TableBuilder::bytes() const {
+    std::vector<uint8_t> out = {'T', 'T', 'B', 'L'};
+    uint32_t count = record_size ? static_cast<uint32_t>(records.size() / record_size) : 0;
+    uint32_t offset = 16 + static_cast<uint32_t>(data.size());
+    put_u32(out, record_size);
+    put_u32(out, count_override >= 0 ? static_cast<uint32_t>(count_override) : count);
+    put_u32(out, offset_override >= 0 ? static_cast<uint32_t>(offset_override) : offset);
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
+
+bool TableBuilder::write(const std::string& path) const {
+    std::vector<uint8_t> b = bytes();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The synthetic sample set: plain numbers with a visible pattern, no game content. Names stay
+// empty.
+
+static std::string table_path(const std::string& root, const char* name) {
+    std::string path = root + "/";
+    for (const char* p = name; *p; p++) path += *p == '\\' ? '/' : *p;
+    return path;
+}
+
+static TableBuilder sample_items() {
+    TableBuilder t(sizeof(ItemRecord));
+    for (int id = 0; id < ITEM_COUNT; id++) {
+        ItemRecord r{};
+        r.use_flags = id == 0 ? 0 : 0x03;  // field and battle
+        r.price = static_cast<uint16_t>(10 * id);
+        t.add(r);
+    }
+    return t;
+}
+
+template <typename Record>
+static TableBuilder sample_equipment(int count) {
+    TableBuilder t(sizeof(Record));
+    for (int id = 0; id < count; id++) {
+        Record r{};
+        r.class_mask = 0xFF;
+        r.weight = id == 0 ? 0 : 1;
+        r.price = static_cast<uint16_t>(20 * id);
+        if constexpr (requires { r.attack; }) r.attack = static_cast<uint8_t>(id % 10);
+        if constexpr (requires { r.defence; }) r.defence = static_cast<uint8_t>(id % 10);
+        t.add(r);
+    }
+    return t;
+}
+
+static TableBuilder sample_key_items() {
+    TableBuilder t(sizeof(KeyItemRecord));
+    for (int id = 0; id < KEY_ITEM_COUNT; id++) t.add(KeyItemRecord{});
+    return t;
+}
+
+static TableBuilder sample_levels() {
+    TableBuilder t(sizeof(LevelTableRow));
+    for (int record = 0; record < 7; record++) {
+        for (int level = 0; level < LEVEL_ROWS_PER_RECORD; level++) {
+            LevelTableRow r{};
+            r.experience = static_cast<uint16_t>(level == 0 ? 0 : 100 * level);
+            r.hp_gain = 10;
+            r.ap_gain = 5;
+            r.stat12_gain = 0x11;
+            r.stat34_gain = 0x11;
+            t.add(r);
+        }
+    }
+    return t;
+}
+
+static TableBuilder sample_characters() {
+    TableBuilder t(sizeof(CharacterRecord));
+    static const uint8_t k_ids[CHARACTER_RECORD_COUNT] = {0, 1, 2, 3, 4, 5, 6, 10};
+    for (uint8_t id : k_ids) {
+        CharacterRecord r{};
+        r.character_id = id;
+        r.level = 1;
+        r.teacher = 255;
+        r.base.max_hp = 100;
+        r.base.max_ap = 20;
+        r.base.attack = r.base.defence = r.base.agility = r.base.wisdom = r.base.stat5 = 10;
+        r.current = r.base;
+        r.hp = 100;
+        r.ap = 20;
+        t.add(r);
+    }
+    return t;
+}
+
+bool tbl_write_sample_tables(const std::string& data_root) {
+    std::error_code ec;
+    std::filesystem::create_directories(data_root + "/TABLES", ec);
+    if (ec) return false;
+    TableBuilder resistance_bonus(1);
+    for (int r = 0; r < CHARACTER_RECORD_COUNT; r++) resistance_bonus.add_record();
+    const std::pair<const char*, TableBuilder> files[] = {
+        {ITEM_TABLE_FILE, sample_items()},
+        {WEAPON_TABLE_FILE, sample_equipment<WeaponRecord>(WEAPON_COUNT)},
+        {ARMOUR_TABLE_FILE, sample_equipment<ArmourRecord>(ARMOUR_COUNT)},
+        {ACCESSORY_TABLE_FILE, sample_equipment<AccessoryRecord>(ACCESSORY_COUNT)},
+        {KEY_ITEM_TABLE_FILE, sample_key_items()},
+        {LEVEL_TABLE_FILE, sample_levels()},
+        {INITIAL_CHARACTER_TABLE_FILE, sample_characters()},
+        {RESISTANCE_BONUS_TABLE_FILE, resistance_bonus},
+    };
+    for (const auto& [name, table] : files)
+        if (!table.write(table_path(data_root, name))) return false;
+    return true;
+}
