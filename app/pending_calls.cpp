@@ -2,11 +2,14 @@
 // and lives in a library linked after the real ones, so a real definition always wins; each
 // line goes when its subsystem lands.
 #include <cstdint>
+#include <cstdlib>
 
 #include "battle/ability_record.h"
 #include "field/party.h"
+#include "platform/glyphs.h"
 #include "platform/pending_platform.h"
 #include "platform/threads.h"
+#include "platform/vram.h"
 #include "platform/window.h"
 
 #define PENDING __attribute__((weak))
@@ -14,6 +17,9 @@
 PENDING void sys_game_entry() { for (;;) plat_thread_sleep(1); }  // game thread and boot
 PENDING bool sys_title_on_screen() { return false; }                // boot and title
 PENDING bool sys_game_in_play() { return false; }                   // game loop
+PENDING void sys_update_sound() {}                                  // sound driver
+PENDING void sys_pause_all_sound() {}                               // sound driver
+PENDING void sys_resume_music() {}                                  // sound driver
 PENDING void sys_upload_clut_image() {}                             // palettes
 PENDING void sys_flush_vram_uploads() {}                            // upload queue
 PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { return t; }  // glyph text
@@ -27,6 +33,9 @@ PENDING int plat_draw_overlay_text(int, int, const char*) { return 0; }  // grap
 PENDING void plat_draw_ordering_table(uint32_t*) {}                 // ordering-table walker
 PENDING void plat_reset_sprite_parts() {}                           // part sprites
 PENDING void plat_play_movie(const char*, PlatWindow, int) {}       // movies
+PENDING void plat_vram_load_rect(const RectI16*, const uint16_t*) {}  // video memory
+PENDING void plat_vram_clear_rect(const RectI16*, uint8_t, uint8_t, uint8_t) {}  // video memory
+PENDING void plat_set_glyph_set(uint8_t* block, uint32_t) { std::free(block); }  // glyph quads
 
 PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
     static const AbilityRecord none{};

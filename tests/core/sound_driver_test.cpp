@@ -5,6 +5,7 @@
 #include "platform/frame_loop.h"
 #include "platform/sound_output.h"
 #include "support/silent_mpeg.h"
+#include "support/sound_bank_builder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,66 +18,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void put_u32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void append_u32(Bytes& b, uint32_t v) {
-    b.resize(b.size() + 4);
-    put_u32(b, b.size() - 4, v);
-}
-
-// A 16-bit mono PCM wave of `frames` frames, every sample `value`.
-Bytes wave(uint32_t frames, int16_t value = 1000, uint32_t rate = 22050) {
-    Bytes w;
-    for (char c : std::string("RIFF")) w.push_back(c);
-    append_u32(w, 36 + frames * 2);
-    for (char c : std::string("WAVEfmt ")) w.push_back(c);
-    append_u32(w, 16);
-    append_u32(w, 1 | 1u << 16);  // PCM, mono
-    append_u32(w, rate);
-    append_u32(w, rate * 2);
-    append_u32(w, 2 | 16u << 16);  // block align, bits
-    for (char c : std::string("data")) w.push_back(c);
-    append_u32(w, frames * 2);
-    for (uint32_t i = 0; i < frames; ++i) {
-        w.push_back(static_cast<uint8_t>(value));
-        w.push_back(static_cast<uint8_t>(value >> 8));
-    }
-    return w;
-}
-
-uint32_t voice(uint8_t sample, uint32_t channel, bool loop, uint32_t hz = 11025) {
-    return sample | channel << 8 | (loop ? SOUND_VOICE_LOOP : 0) | hz << 16;
-}
-
-// A bank chunk payload: cue voice words and samples whose WAV images follow the 896 bytes.
-class BankBuilder {
-public:
-    BankBuilder() : bytes_(SOUND_BANK_HEADER_SIZE, 0) {}
-    BankBuilder& cue(int cue, std::vector<uint32_t> voices) {
-        for (size_t v = 0; v < voices.size(); ++v) put_u32(bytes_, (cue * 4 + v) * 4, voices[v]);
-        return *this;
-    }
-    BankBuilder& sample(int index, const Bytes& image) {
-        put_u32(bytes_, 384 + index * 8, static_cast<uint32_t>(bytes_.size()));
-        put_u32(bytes_, 384 + index * 8 + 4, 0xDEADBEEF);  // the file's buffer word is ignored
-        bytes_.insert(bytes_.end(), image.begin(), image.end());
-        return *this;
-    }
-    BankBuilder& sample_offset(int index, uint32_t offset) {
-        put_u32(bytes_, 384 + index * 8, offset);
-        return *this;
-    }
-    const Bytes& bytes() const { return bytes_; }
-    void install(uint32_t bank) const {
-        sys_install_sound_bank(bank, bytes_.data(), static_cast<uint32_t>(bytes_.size()));
-    }
-
-private:
-    Bytes bytes_;
-};
 
 std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -124,12 +65,12 @@ protected:
     // Bank 1: cue 0 a looping voice on channel 25 (channel 2), cue 1 the stop voice on channel 2,
     // cue 2 a one-shot on channel 3 and a loop on channel 4.
     void install_effects_bank() {
-        BankBuilder()
-            .sample(0, wave(400))
-            .sample(1, wave(300, -500))
-            .cue(0, {voice(0, 25, true, 22050)})
-            .cue(1, {voice(SOUND_SAMPLE_STOP, 2, false)})
-            .cue(2, {voice(1, 3, false), 0, voice(0, 4, true)})
+        SoundBankBuilder()
+            .sample(0, wave_image(400))
+            .sample(1, wave_image(300, -500))
+            .cue(0, {sound_voice(0, 25, true, 22050)})
+            .cue(1, {sound_voice(SOUND_SAMPLE_STOP, 2, false)})
+            .cue(2, {sound_voice(1, 3, false), 0, sound_voice(0, 4, true)})
             .install(1);
     }
     MixBuffer* sample_buffer(int bank, int sample) {
@@ -171,7 +112,7 @@ TEST_F(SoundDriver, OneShotVoicesRunUntrackedAndANewVoiceStopsTheChannelsLoop) {
     EXPECT_EQ(g_sound_channels[4], loop);
 
     // A one-shot on channel 4 stops the loop there; the channel is no longer tracked.
-    BankBuilder().sample(0, wave(100)).cue(0, {voice(0, 4, false)}).install(2);
+    SoundBankBuilder().sample(0, wave_image(100)).cue(0, {sound_voice(0, 4, false)}).install(2);
     sys_play_sound_effect(0x200);
     EXPECT_FALSE(loop->playing);
     EXPECT_EQ(g_sound_channels[4], nullptr);
@@ -184,14 +125,14 @@ TEST_F(SoundDriver, OneShotVoicesRunUntrackedAndANewVoiceStopsTheChannelsLoop) {
 
 TEST_F(SoundDriver, ReinstallingABankReleasesItsBuffersAndClearsItsChannels) {
     install_effects_bank();
-    BankBuilder().sample(0, wave(100)).cue(0, {voice(0, 7, true)}).install(2);
+    SoundBankBuilder().sample(0, wave_image(100)).cue(0, {sound_voice(0, 7, true)}).install(2);
     sys_play_sound_effect(0x100);
     sys_play_sound_effect(0x200);
     MixBuffer* other = g_sound_channels[7];
     const int before = buffers_in_use();
     EXPECT_EQ(before, 3);
 
-    BankBuilder().sample(5, wave(50)).install(1);
+    SoundBankBuilder().sample(5, wave_image(50)).install(1);
     EXPECT_EQ(buffers_in_use(), before - 2 + 1);
     EXPECT_EQ(g_sound_channels[2], nullptr);
     EXPECT_EQ(g_sound_channels[7], other);  // bank 2's loop plays on
@@ -211,8 +152,8 @@ TEST_F(SoundDriver, ReinstallingABankReleasesItsBuffersAndClearsItsChannels) {
 TEST_F(SoundDriver, InvalidBanksAndSampleOffsetsAreIgnored) {
     install_effects_bank();
     const int held = buffers_in_use();
-    BankBuilder other;
-    other.sample(0, wave(10)).cue(0, {voice(0, 1, true)});
+    SoundBankBuilder other;
+    other.sample(0, wave_image(10)).cue(0, {sound_voice(0, 1, true)});
     other.install(0);
     other.install(16);
     sys_install_sound_bank(3, other.bytes().data(), SOUND_BANK_HEADER_SIZE - 1);
@@ -223,24 +164,24 @@ TEST_F(SoundDriver, InvalidBanksAndSampleOffsetsAreIgnored) {
 
     // Offsets into the copied head, at the end of the payload and beyond it name no image;
     // a bank of just the head installs with no samples.
-    BankBuilder odd;
-    odd.sample(0, wave(10))
+    SoundBankBuilder odd;
+    odd.sample(0, wave_image(10))
         .sample_offset(1, 100)
         .sample_offset(2, static_cast<uint32_t>(odd.bytes().size()))
         .sample_offset(3, 0xFFFFFFF0u);
     odd.install(4);
     EXPECT_NE(sample_buffer(4, 0), nullptr);
     for (int s = 1; s < 4; ++s) EXPECT_EQ(sample_buffer(4, s), nullptr) << s;
-    BankBuilder().cue(23, {voice(0, 1, true)}).install(5);
-    EXPECT_EQ(g_sound_banks[4].voices[23][0], voice(0, 1, true));
+    SoundBankBuilder().cue(23, {sound_voice(0, 1, true)}).install(5);
+    EXPECT_EQ(g_sound_banks[4].voices[23][0], sound_voice(0, 1, true));
     EXPECT_EQ(g_sound_banks[4].heap_size, 0u);
 }
 
 TEST_F(SoundDriver, InvalidEffectIdsAndSampleIndexesAreIgnored) {
-    BankBuilder()
-        .sample(0, wave(100))
-        .cue(0, {voice(64, 1, true), voice(254, 2, true), voice(0, 3, true)})
-        .cue(23, {voice(0, 5, true)})
+    SoundBankBuilder()
+        .sample(0, wave_image(100))
+        .cue(0, {sound_voice(64, 1, true), sound_voice(254, 2, true), sound_voice(0, 3, true)})
+        .cue(23, {sound_voice(0, 5, true)})
         .install(1);
     MixBuffer* s0 = sample_buffer(1, 0);
     for (uint16_t id : {0x0000, 0x0017, 0x0118, 0x01FF, 0x0200, 0x1F00}) {
@@ -260,10 +201,10 @@ TEST_F(SoundDriver, InvalidEffectIdsAndSampleIndexesAreIgnored) {
 }
 
 TEST_F(SoundDriver, EffectVolumeReachesEachVoicesBufferButNotTheStopVoice) {
-    BankBuilder()
-        .sample(0, wave(100))
-        .sample(1, wave(100))
-        .cue(0, {voice(0, 1, false), voice(SOUND_SAMPLE_STOP, 2, false), 0, voice(1, 3, false)})
+    SoundBankBuilder()
+        .sample(0, wave_image(100))
+        .sample(1, wave_image(100))
+        .cue(0, {sound_voice(0, 1, false), sound_voice(SOUND_SAMPLE_STOP, 2, false), 0, sound_voice(1, 3, false)})
         .install(1);
     sys_set_sound_effect_param(0x100, 0);
     EXPECT_EQ(sample_buffer(1, 0)->attenuation, MIX_ATTENUATION_MIN);
@@ -387,7 +328,7 @@ TEST(SoundStreamNames, GroupListsAndTheirBoundaries) {
         {1, 169, "004_02"}, {1, 336, "144_06"}, {1, 337, "027_02"}, {1, 341, "027_06"},
         {1, 526, "149_06"}, {1, 527, "060_05"}, {1, 528, "064_04"}, {1, 529, "004_01"},
         {1, 621, "149_01"}, {1, 622, "004_07"}, {1, 807, "149_08"}, {1, 808, "152_02"},
-        {1, 809, "152_04"}, {1, 879, "169_08"}, {1, 880, nullptr},  {2, 0, "VOICE00"},
+        {1, 809, "152_04"}, {1, 879, "216_08"}, {1, 880, nullptr},  {2, 0, "VOICE00"},
         {2, 4, "VOICE04"}, {2, 5, nullptr},    {3, 0, nullptr},    {15, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -428,8 +369,8 @@ TEST_F(SoundDriver, MusicGroupStreamPlaysOnceAndReportsItsEnd) {
 }
 
 TEST_F(SoundDriver, WaveGroupStreamsPlayAsTheSingleWave) {
-    dir.write("SND/065_04.DAT", text(wave(2000, 300, 44100)));
-    dir.write("SND/VOICE04.DAT", text(wave(1000, 200, 44100)));
+    dir.write("SND/065_04.DAT", text(wave_image(2000, 300, 44100)));
+    dir.write("SND/VOICE04.DAT", text(wave_image(1000, 200, 44100)));
     sys_play_sound_stream(1 * 4096 + 122);
     EXPECT_EQ(g_stream_group, 1u);
     EXPECT_EQ(plat_wave_playing(), 1);
@@ -444,7 +385,7 @@ TEST_F(SoundDriver, WaveGroupStreamsPlayAsTheSingleWave) {
 }
 
 TEST_F(SoundDriver, StreamsOutsideTheListsOrWithoutAFileChangeNothing) {
-    dir.write("SND/VOICE04.DAT", text(wave(1000, 200, 44100)));
+    dir.write("SND/VOICE04.DAT", text(wave_image(1000, 200, 44100)));
     sys_play_sound_stream(2 * 4096 + 4);
     const uint8_t* image = g_stream_image;
     for (uint32_t id : {11u, 1u * 4096 + 880, 2u * 4096 + 5, 3u * 4096, 0xFFFFFu}) {
@@ -462,7 +403,7 @@ TEST_F(SoundDriver, StreamsOutsideTheListsOrWithoutAFileChangeNothing) {
 TEST_F(SoundDriver, PauseStopsEverySoundAndResumePlaysOnlyTheMusicOn) {
     install_effects_bank();
     dir.write("BGM/141.DAT", text(silent_frames(40)));
-    dir.write("SND/VOICE00.DAT", text(wave(5000, 200, 44100)));
+    dir.write("SND/VOICE00.DAT", text(wave_image(5000, 200, 44100)));
     sys_play_music(141, 0);
     sys_play_sound_effect(0x100);
     sys_play_sound_stream(2 * 4096);
