@@ -312,6 +312,12 @@ constexpr std::array<StreamName, k_wave_stream_count> build_wave_stream_names() 
 constexpr std::array<StreamName, k_wave_stream_count> k_wave_stream_names =
     build_wave_stream_names();
 
+constexpr auto k_wave_stream_name_list = [] {
+    std::array<const char*, k_wave_stream_count> list{};
+    for (int i = 0; i < k_wave_stream_count; ++i) list[i] = k_wave_stream_names[i].data();
+    return list;
+}();
+
 const char* const k_music_stream_names[] = {
     "OYASUMI", "AKURYOU", "ITEM01", "NAKAMA02", "MIMI01", "WIN",
     "SIPPAI01", "GAAN01", "PURE", "DRAGON", "KARA",
@@ -320,17 +326,15 @@ const char* const k_voice_stream_names[] = {"VOICE00", "VOICE01", "VOICE02", "VO
 
 }  // namespace
 
+const SoundStreamNames g_stream_names[SOUND_STREAM_GROUP_COUNT] = {
+    {k_music_stream_names, std::size(k_music_stream_names)},
+    {k_wave_stream_name_list.data(), k_wave_stream_count},
+    {k_voice_stream_names, std::size(k_voice_stream_names)},
+};
+
 const char* sys_sound_stream_name(uint32_t group, uint32_t index) {
-    switch (group) {
-    case 0:
-        return index < std::size(k_music_stream_names) ? k_music_stream_names[index] : nullptr;
-    case 1:
-        return index < k_wave_stream_names.size() ? k_wave_stream_names[index].data() : nullptr;
-    case 2:
-        return index < std::size(k_voice_stream_names) ? k_voice_stream_names[index] : nullptr;
-    default:
-        return nullptr;
-    }
+    if (group >= SOUND_STREAM_GROUP_COUNT || index >= g_stream_names[group].count) return nullptr;
+    return g_stream_names[group].names[index];
 }
 
 void sys_play_sound_stream(uint32_t id) {

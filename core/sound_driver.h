@@ -80,7 +80,13 @@ int sys_music_playing();
 // 1 and 2 as the single wave. An id outside the groups' lists is ignored.
 constexpr int SOUND_STREAM_GROUP_COUNT = 3;
 constexpr uint32_t SOUND_STREAM_GROUP_SHIFT = 12;
-// The name of stream `index` of `group` ("ITEM01", "065_04", ...), or null when there is none.
+struct SoundStreamNames {
+    const char* const* names;
+    uint32_t count;
+};
+// Per group, the names that complete "SND\%s.DAT" ("ITEM01", "065_04", "VOICE00", ...).
+extern const SoundStreamNames g_stream_names[SOUND_STREAM_GROUP_COUNT];
+// The name of stream `index` of `group`, or null when there is none.
 const char* sys_sound_stream_name(uint32_t group, uint32_t index);
 void sys_play_sound_stream(uint32_t id);
 // 1 when the current stream has ended.
