@@ -1,0 +1,46 @@
+// make_sample_data DIR: writes a small, clearly synthetic data root for tarn to run on when no
+// game data is at hand. It holds only what start-up looks for and a note saying what it is.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+bool write_file(const std::filesystem::path& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample_data DIR\n");
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(root / "DAT", ec);
+    if (ec) {
+        std::fprintf(stderr, "make_sample_data: cannot make %s: %s\n", root.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    bool ok = true;
+    // The probe start-up opens to take this folder as the data root. It is no movie: the movie
+    // player skips what it cannot open.
+    ok &= write_file(root / "KOSTAN.AVI", "synthetic sample: not a movie\n");
+    // Windowed, rendering device 1, the default keys.
+    ok &= write_file(root / "TARN.CFG", "0\n1\n");
+    ok &= write_file(root / "SAMPLE.TXT",
+                     "Synthetic sample data written by make_sample_data.\n"
+                     "It holds no game content; point TARN_DATA at a real data folder to play.\n");
+    if (!ok) {
+        std::fprintf(stderr, "make_sample_data: cannot write into %s\n", root.c_str());
+        return 1;
+    }
+    std::printf("%s\n", root.c_str());
+    return 0;
+}
