@@ -5,8 +5,11 @@
 
 #include "battle/ability_record.h"
 #include "field/party.h"
+#include "platform/graphics_device.h"
+#include "platform/packets.h"
 #include "platform/pending_platform.h"
 #include "platform/threads.h"
+#include "platform/vram.h"
 #include "platform/window.h"
 
 #define PENDING __attribute__((weak))
@@ -21,12 +24,6 @@ PENDING void sys_upload_clut_image() {}                             // palettes
 PENDING void sys_flush_vram_uploads() {}                            // upload queue
 PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { return t; }  // glyph text
 PENDING bool menu_quick_save() { return false; }                    // camp menu and services
-PENDING int plat_init_graphics(PlatWindow, int*, int*, const void*) { return 0; }  // graphics device
-PENDING void plat_release_graphics(PlatWindow) {}                   // graphics device
-PENDING void plat_show_init_error(int) { plat_message_box("graphics error", "ERROR"); }  // graphics device
-PENDING const char* plat_device_name(int) { return "Software Render"; }  // graphics device
-PENDING void plat_set_window_offset(int, int) {}                    // graphics device
-PENDING int plat_draw_overlay_text(int, int, const char*) { return 0; }  // graphics device
 PENDING void plat_draw_ordering_table(uint32_t*) {}                 // ordering-table walker
 PENDING void plat_reset_sprite_parts() {}                           // part sprites
 PENDING void plat_play_movie(const char*, PlatWindow, int) {}       // movies
@@ -41,3 +38,11 @@ PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { *x = *z = 0
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint8_t g_subscreen_state;  // camp menu
 PENDING uint16_t g_area_number;     // area loading
+
+PENDING void plat_texture_cache_invalidate_page(int, int) {}  // texture cache
+PENDING void plat_texture_cache_invalidate_wide(int, int) {}  // texture cache
+PENDING void plat_reset_texture_cache() {}                    // texture cache
+PENDING void plat_release_cached_textures() {}                // texture cache
+PENDING void plat_reset_glyph_caches() {}                     // glyph caches
+PENDING void plat_release_glyph_surfaces() {}                 // glyph caches
+PENDING void plat_release_part_sprites() {}                   // part-sprite cache

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
+#include "platform/graphics_device.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/pending_platform.h"
