@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "battle/ability_record.h"
+#include "field/object_head.h"
 #include "field/party.h"
 #include "platform/graphics_device.h"
 #include "platform/packets.h"
@@ -46,3 +47,5 @@ PENDING void plat_release_cached_textures() {}                // texture cache
 PENDING void plat_reset_glyph_caches() {}                     // glyph caches
 PENDING void plat_release_glyph_surfaces() {}                 // glyph caches
 PENDING void plat_release_part_sprites() {}                   // part-sprite cache
+PENDING bool plat_draw_env_clears_background() { return false; }  // packet library
+PENDING ObjectHead* g_current_object;                         // field objects
