@@ -21,8 +21,6 @@ PENDING bool sys_game_in_play() { return false; }                   // game loop
 PENDING void sys_update_sound() {}                                  // sound driver
 PENDING void sys_pause_all_sound() {}                               // sound driver
 PENDING void sys_resume_music() {}                                  // sound driver
-PENDING void sys_upload_clut_image() {}                             // palettes
-PENDING void sys_flush_vram_uploads() {}                            // upload queue
 PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { return t; }  // glyph text
 PENDING bool menu_quick_save() { return false; }                    // camp menu and services
 PENDING void plat_draw_ordering_table(uint32_t*) {}                 // ordering-table walker

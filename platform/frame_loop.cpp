@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "core/boot.h"
-#include "core/palette.h"
+#include "core/palettes.h"
 #include "core/sound_driver.h"
 #include "core/text.h"
-#include "core/vram_uploads.h"
+#include "core/upload_queue.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"

@@ -1,5 +1,7 @@
 #include "support/frame_doubles.h"
 
+#include "core/palettes.h"
+#include "core/upload_queue.h"
 #include "platform/pending_platform.h"
 #include "platform/threads.h"
 
