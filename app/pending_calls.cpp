@@ -37,15 +37,13 @@ PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { *x = *z = 0
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint8_t g_subscreen_state;  // camp menu
 PENDING uint16_t g_area_number;     // area loading
-PENDING ObjectHead* g_current_object;  // field engine
-// texture cache
-PENDING void plat_texture_cache_invalidate_page(int, int) {}
-PENDING void plat_texture_cache_invalidate_wide(int, int) {}
-PENDING void plat_reset_texture_cache() {}
-PENDING void plat_release_cached_textures() {}
-// glyph and part-sprite caches
-PENDING void plat_reset_glyph_caches() {}
-PENDING void plat_release_glyph_surfaces() {}
-PENDING void plat_release_part_sprites() {}
-// packet library: the draw environment's clear-background flag
-PENDING bool plat_draw_env_clears_background() { return false; }
+
+PENDING void plat_texture_cache_invalidate_page(int, int) {}  // texture cache
+PENDING void plat_texture_cache_invalidate_wide(int, int) {}  // texture cache
+PENDING void plat_reset_texture_cache() {}                    // texture cache
+PENDING void plat_release_cached_textures() {}                // texture cache
+PENDING void plat_reset_glyph_caches() {}                     // glyph caches
+PENDING void plat_release_glyph_surfaces() {}                 // glyph caches
+PENDING void plat_release_part_sprites() {}                   // part-sprite cache
+PENDING bool plat_draw_env_clears_background() { return false; }  // packet library
+PENDING ObjectHead* g_current_object;                         // field objects

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/frame_loop.h"
+#include "platform/graphics_device.h"
 
 namespace {
 
@@ -24,35 +25,22 @@ bool parse_u32(const std::string& s, uint32_t* out) {
 }
 
 void take_screenshot(uint32_t pass) {
-    std::vector<uint32_t> xrgb;
-    int w = 0, h = 0;
-    if (!g_backend->read_screen(&xrgb, &w, &h)) {
-        // Nothing has been shown yet: the window is black.
-        w = 640;
-        h = 480;
-        xrgb.assign(static_cast<size_t>(w * h), 0);
-    }
     char name[64];
-    std::snprintf(name, sizeof(name), "/shot_%05u.bmp", pass);
+    std::snprintf(name, sizeof(name), "/shot_%05u.png", pass);
     const std::string path = s_settings.screenshot_dir + name;
-    if (app_write_bmp(path, xrgb, w, h)) s_written.push_back(path);
+    if (plat_write_frame_png(path.c_str())) {
+        s_written.push_back(path);
+    } else {
+        std::fprintf(stderr, "tarn: no picture for pass %u\n", pass);
+    }
 }
 
 void run_hook(const FramePassTrace& trace) {
+    plat_debug_pictures_at_pass(trace.pass);
     for (uint32_t p : s_settings.screenshot_passes) {
         if (p == trace.pass) take_screenshot(p);
     }
     if (s_settings.passes != 0 && trace.pass + 1 == s_settings.passes) g_backend->close_window();
-}
-
-void put_u16(std::string* s, uint32_t v) {
-    s->push_back(static_cast<char>(v & 0xFF));
-    s->push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void put_u32(std::string* s, uint32_t v) {
-    put_u16(s, v & 0xFFFF);
-    put_u16(s, v >> 16);
 }
 
 }  // namespace
@@ -119,40 +107,3 @@ void app_install_run_hooks(const RunSettings& settings) {
 }
 
 const std::vector<std::string>& app_screenshots_written() { return s_written; }
-
-bool app_write_bmp(const std::string& path, const std::vector<uint32_t>& xrgb, int width,
-                   int height) {
-    if (width <= 0 || height <= 0 || xrgb.size() < static_cast<size_t>(width) * height) return false;
-    const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    const uint32_t image = row * static_cast<uint32_t>(height);
-    std::string out;
-    out += "BM";
-    put_u32(&out, 54 + image);
-    put_u32(&out, 0);
-    put_u32(&out, 54);
-    put_u32(&out, 40);
-    put_u32(&out, static_cast<uint32_t>(width));
-    put_u32(&out, static_cast<uint32_t>(height));
-    put_u16(&out, 1);
-    put_u16(&out, 24);
-    put_u32(&out, 0);
-    put_u32(&out, image);
-    put_u32(&out, 2835);
-    put_u32(&out, 2835);
-    put_u32(&out, 0);
-    put_u32(&out, 0);
-    for (int y = height - 1; y >= 0; --y) {  // bottom row first
-        const size_t start = out.size();
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = xrgb[static_cast<size_t>(y) * width + x];
-            out.push_back(static_cast<char>(p & 0xFF));
-            out.push_back(static_cast<char>((p >> 8) & 0xFF));
-            out.push_back(static_cast<char>((p >> 16) & 0xFF));
-        }
-        out.append(row - (out.size() - start), '\0');
-    }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
-}

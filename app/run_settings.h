@@ -16,10 +16,8 @@ struct RunSettings {
 RunSettings app_read_run_settings();
 // Applies a pad script to the headless backend; false (with a message) when it is damaged.
 bool app_load_pad_script(const std::string& path, std::string* error);
-// Installs the frame hook that closes the window after the passes and writes screenshots.
+// Installs the frame hook that closes the window after the passes and writes screenshots (PNG
+// pictures of the frame last presented; also the device's TARN_PNG_PASSES pictures).
 void app_install_run_hooks(const RunSettings& settings);
 // The screenshots written so far.
 const std::vector<std::string>& app_screenshots_written();
-// Writes a 24-bit BMP of 0x00RRGGBB pixels.
-bool app_write_bmp(const std::string& path, const std::vector<uint32_t>& xrgb, int width,
-                   int height);

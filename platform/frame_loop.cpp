@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "core/boot.h"
-#include "core/palette.h"
+#include "core/palettes.h"
 #include "core/sound_driver.h"
 #include "core/text.h"
-#include "core/vram_uploads.h"
+#include "core/upload_queue.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
+#include "platform/graphics_device.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/pending_platform.h"

@@ -1,19 +1,10 @@
 // Platform calls the frame loop makes into parts of the platform layer that are built
-// elsewhere: the graphics device, the ordering-table walker, the sprite parts and the intro
-// movies. Each declaration matches its owner's; the owner's header replaces this one.
+// elsewhere: the ordering-table walker, the sprite parts and the intro movies. Each declaration matches its owner's; the owner's header replaces this one.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/window.h"
-
-// Graphics device and presentation.
-int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, const void* mode);
-void plat_release_graphics(PlatWindow window);
-void plat_show_init_error(int code);
-const char* plat_device_name(int index);
-void plat_set_window_offset(int x, int y);
-int plat_draw_overlay_text(int x, int y, const char* text);
 
 // Walks the ordering table from the given entry down to entry 0 and draws every packet.
 void plat_draw_ordering_table(uint32_t* entry);

@@ -4,27 +4,41 @@
 #include "core/sound_driver.h"
 #include "menus/quick_save.h"
 #include "platform/frame_loop.h"
+#include "platform/graphics_device.h"
 #include "platform/pending_platform.h"
 
 namespace {
 
 bool s_cursor_shown = true;
 
-void toggle_fullscreen(PlatWindow window) {
-    // Only a desktop larger than the picture has room for a window.
-    if (g_desktop_size.width <= 640 || g_desktop_size.height <= 480) return;
-    plat_release_graphics(window);
-    g_fullscreen ^= 1;
-    plat_place_main_window(window);
-    plat_init_graphics(window, &g_fullscreen, &g_device_index, nullptr);
+// Creates the device again with the new settings. The device falls back to the previous
+// settings, then to the software renderer in a window; when nothing can be made the game cannot
+// go on, so the error is shown and the loop ends.
+void recreate_device(PlatWindow window, int previous_fullscreen, int previous_device) {
+    const int wanted_fullscreen = g_fullscreen;
+    const int code = plat_recreate_graphics(window, &g_fullscreen, &g_device_index,
+                                            previous_fullscreen, previous_device);
+    if (g_fullscreen != wanted_fullscreen) plat_place_main_window(window);
+    if (code != 0) {
+        plat_show_init_error(code);
+        g_quit = 1;
+    }
     plat_update_cursor();
 }
 
+void toggle_fullscreen(PlatWindow window) {
+    // Only a desktop larger than the picture has room for a window.
+    if (g_desktop_size.width <= 640 || g_desktop_size.height <= 480) return;
+    const int previous_fullscreen = g_fullscreen;
+    g_fullscreen ^= 1;
+    plat_place_main_window(window);
+    recreate_device(window, previous_fullscreen, g_device_index);
+}
+
 void next_device(PlatWindow window) {
-    plat_release_graphics(window);
+    const int previous_device = g_device_index;
     g_device_index += 1;
-    plat_init_graphics(window, &g_fullscreen, &g_device_index, nullptr);
-    plat_update_cursor();
+    recreate_device(window, g_fullscreen, previous_device);
     g_timed_message = {plat_device_name(g_device_index), PLAT_TIMED_MESSAGE_FRAMES};
 }
 

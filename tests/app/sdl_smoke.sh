@@ -26,9 +26,9 @@ if [ "$code" -ne 1 ]; then
   echo "tarn ended with $code, expected 1" >&2
   exit 1
 fi
-if [ ! -s "$work/shot_00060.bmp" ]; then
+if [ ! -s "$work/shot_00060.png" ]; then
   echo "no screenshot of the window" >&2
   exit 1
 fi
-head -c 2 "$work/shot_00060.bmp" | grep -q BM || { echo "screenshot is not a picture" >&2; exit 1; }
+head -c 4 "$work/shot_00060.png" | grep -q PNG || { echo "screenshot is not a picture" >&2; exit 1; }
 echo "sdl smoke: 60 frames, screenshot taken, ended with 1"

@@ -47,7 +47,7 @@ TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
     const Outcome o = run_tarn(data, "TARN_PASSES=40 TARN_SCREENSHOTS=10,39 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 1) << o.output;
-    for (const char* shot : {"/shot_00010.bmp", "/shot_00039.bmp"}) {
+    for (const char* shot : {"/shot_00010.png", "/shot_00039.png"}) {
         const std::string path = dir.path() + shot;
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
         EXPECT_NE(o.output.find("wrote " + path), std::string::npos) << o.output;

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
+#include "platform/graphics_device.h"
 #include "platform/input.h"
 #include "platform/pending_platform.h"
 #include "platform/threads.h"
@@ -42,6 +43,7 @@ protected:
         plat_set_mount_points({});
         plat_select_backend("headless");
         plat_headless_reset();
+        plat_gfx_reset();
         reset_frame_doubles();
         plat_reset_frame_loop_state();
         plat_reset_cursor_state();
@@ -55,6 +57,7 @@ protected:
     }
     void TearDown() override {
         g_frame_trace_hook = nullptr;
+        plat_gfx_reset();
         plat_reset_threads();
     }
     // Runs until the quit message that arrives at pass `passes`.
@@ -91,12 +94,25 @@ TEST_F(FrameLoopTest, NoWindowSystemEndsWithMinusOne) {
 }
 
 TEST_F(FrameLoopTest, RenderingDeviceFailureShowsItsNumber) {
-    g_frame_doubles.init_graphics_result = 7;
+    plat_gfx_inject_failure(7, -1, -1);
     EXPECT_EQ(run(10), 1);
-    if (g_frame_doubles.init_graphics == 0) GTEST_SKIP() << "the graphics device is linked";
-    EXPECT_EQ(g_frame_doubles.init_errors, std::vector<int>{7});
-    EXPECT_GE(g_frame_doubles.release_graphics, 1);
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
+    EXPECT_EQ(plat_headless_message_boxes()[0].text, plat_init_error_text(7));
+    EXPECT_FALSE(g_gfx.direct_draw);  // released
     EXPECT_EQ(g_frame_doubles.game_entries, 0);
+    EXPECT_TRUE(s_trace.empty());
+}
+
+TEST_F(FrameLoopTest, DeviceThatCannotBeMadeAgainEndsTheGame) {
+    s_after_pass = [](const FramePassTrace& t) {
+        if (t.pass == 2) plat_gfx_inject_failure(1, -1, -1);  // no device can be made at all
+    };
+    plat_headless_post(3, key(PLAT_KEY_F7));
+    EXPECT_EQ(run(100), 1);
+    EXPECT_EQ(s_trace.back().pass, 3u);
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
 }
 
 TEST_F(FrameLoopTest, ClosingTheWindowDuringAMovieEndsBeforeTheDevice) {
@@ -106,7 +122,8 @@ TEST_F(FrameLoopTest, ClosingTheWindowDuringAMovieEndsBeforeTheDevice) {
     EXPECT_EQ(run(10), 1);
     EXPECT_EQ(g_frame_doubles.movies, (std::vector<std::string>{"KOSTAN.AVI", "LOGOS.AVI"}));
     EXPECT_TRUE(s_trace.empty());
-    EXPECT_EQ(g_frame_doubles.init_graphics, 0);
+    EXPECT_FALSE(g_gfx.direct_draw);
+    EXPECT_EQ(plat_gfx_presents(), 0);
 }
 
 TEST_F(FrameLoopTest, ClosingTheWindowEndsTheLoopWithOne) {
@@ -135,6 +152,10 @@ TEST_F(FrameLoopTest, DesktopDecidesThePlacementAndF8) {
         dir.write("TARN.CFG", c.config);
         plat_headless_set_desktop(c.desktop_w, c.desktop_h, 32);
         plat_headless_post(3, key(PLAT_KEY_F8));
+        static size_t placed_before_f8;
+        s_after_pass = [](const FramePassTrace& t) {
+            if (t.pass == 2) placed_before_f8 = plat_headless_window_placements().size();
+        };
         run(6);
         const auto& placed = plat_headless_window_placements();
         const std::string label = std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h) + " " + c.config;
@@ -144,18 +165,18 @@ TEST_F(FrameLoopTest, DesktopDecidesThePlacementAndF8) {
             EXPECT_EQ(placed[0].width, 640) << label;
             EXPECT_EQ(placed[0].height, 480) << label;
         }
-        EXPECT_EQ(placed.size(), c.f8_toggles ? 2u : 1u) << label;
         EXPECT_EQ(g_fullscreen, c.start_full != c.f8_toggles) << label;
-        if (c.f8_toggles) {
-            EXPECT_EQ(placed[1].fullscreen, !c.start_full) << label;
-        }
+        // F8 places the window again (and the device sets its mode) only when it acts.
+        EXPECT_EQ(placed.size() > placed_before_f8, c.f8_toggles) << label;
+        EXPECT_EQ(placed.back().fullscreen, c.start_full != c.f8_toggles) << label;
     }
 }
 
 TEST_F(FrameLoopTest, F7SelectsTheNextDeviceAndShowsItsName) {
     plat_headless_post(2, key(PLAT_KEY_F7));
     run(200);
-    EXPECT_EQ(g_frame_doubles.init_graphics > 0 ? 2 : g_device_index, g_device_index);
+    // Past the last device the index comes back to the software renderer.
+    EXPECT_EQ(g_device_index, g_device_count >= 2 ? 2 : 0);
     EXPECT_EQ(passes_showing(plat_device_name(g_device_index)), 120);
 }
 
@@ -371,9 +392,12 @@ TEST_F(FrameLoopTest, SystemKeysAndCommands) {
         EXPECT_EQ(plat_window_proc(g_hwnd, c.message, c.wparam, 0), c.result)
             << std::hex << c.message << " " << c.wparam;
     }
+    // The window's position reaches the device's present rectangle, both halves unsigned.
+    g_gfx.width = 640;
+    g_gfx.height = 480;
     plat_window_proc(g_hwnd, WM_MOVE, 0, static_cast<int32_t>(0xFFFE0010u));
-    ASSERT_EQ(g_frame_doubles.window_offsets.size(), 1u);
-    EXPECT_EQ(g_frame_doubles.window_offsets[0], (std::pair<int, int>{0x10, 0xFFFE}));
+    EXPECT_EQ(g_gfx.present_rect.left, 0x10);
+    EXPECT_EQ(g_gfx.present_rect.top, 0xFFFE);
 }
 
 }  // namespace

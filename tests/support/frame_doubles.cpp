@@ -1,5 +1,7 @@
 #include "support/frame_doubles.h"
 
+#include "core/palettes.h"
+#include "core/upload_queue.h"
 #include "platform/pending_platform.h"
 #include "platform/threads.h"
 
@@ -22,8 +24,8 @@ WEAK bool sys_game_in_play() { return g_frame_doubles.game_in_play; }
 WEAK void sys_update_sound() { ++g_frame_doubles.sound_updates; }
 WEAK void sys_pause_all_sound() { ++g_frame_doubles.pause_all_sound; }
 WEAK void sys_resume_music() { ++g_frame_doubles.resume_music; }
-WEAK void sys_upload_clut_image() { ++g_frame_doubles.clut_uploads; }
-WEAK void sys_flush_vram_uploads() { ++g_frame_doubles.vram_flushes; }
+WEAK void sys_upload_clut_image() {}
+WEAK void sys_flush_vram_uploads() {}
 WEAK const uint8_t* sys_draw_text(uint16_t x, uint16_t y, uint8_t, uint8_t, const uint8_t* text) {
     g_frame_doubles.text_positions.push_back({x, y});
     while (*text) ++text;
@@ -34,22 +36,7 @@ WEAK bool menu_quick_save() {
     return g_frame_doubles.quick_save_result;
 }
 
-WEAK int plat_init_graphics(PlatWindow, int*, int*, const void*) {
-    ++g_frame_doubles.init_graphics;
-    return g_frame_doubles.init_graphics_result;
-}
-WEAK void plat_release_graphics(PlatWindow) { ++g_frame_doubles.release_graphics; }
-WEAK void plat_show_init_error(int code) { g_frame_doubles.init_errors.push_back(code); }
-WEAK const char* plat_device_name(int index) {
-    static const char* const k_names[] = {"Software Render", "Device 1", "Device 2", "Device 3"};
-    return k_names[index & 3];
-}
-WEAK void plat_set_window_offset(int x, int y) { g_frame_doubles.window_offsets.push_back({x, y}); }
-WEAK int plat_draw_overlay_text(int, int, const char* text) {
-    g_frame_doubles.overlay_texts.push_back(text);
-    return 0;
-}
-WEAK void plat_draw_ordering_table(uint32_t*) { ++g_frame_doubles.ot_draws; }
+WEAK void plat_draw_ordering_table(uint32_t*) {}
 WEAK void plat_reset_sprite_parts() {}
 WEAK void plat_play_movie(const char* name, PlatWindow, int) {
     g_frame_doubles.movies.push_back(name);

@@ -1,6 +1,6 @@
 // Recording doubles for what the frame loop calls outside the platform layer's built parts:
-// the game thread's entry, the sound driver, the uploads, text drawing, the graphics device,
-// the quick save and the movies. All are weak; the real subsystems replace them.
+// the game thread's entry, the sound driver, the uploads, text drawing, the quick save and
+// the movies. All are weak; the real subsystems replace them.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 struct FrameDoubles {
     // Inputs.
-    int init_graphics_result = 0;
     bool game_in_play = false;
     bool title_on_screen = false;
     bool quick_save_result = true;
@@ -24,16 +23,8 @@ struct FrameDoubles {
     uint32_t sound_updates = 0;
     int pause_all_sound = 0;
     int resume_music = 0;
-    int clut_uploads = 0;
-    int vram_flushes = 0;
-    int ot_draws = 0;
-    int init_graphics = 0;
-    int release_graphics = 0;
     int quick_saves = 0;
-    std::vector<int> init_errors;
-    std::vector<std::string> overlay_texts;  // one per drawn overlay line
     std::vector<std::string> movies;
-    std::vector<std::pair<int, int>> window_offsets;
     std::vector<std::pair<int, int>> text_positions;  // sys_draw_text x, y
 };
 

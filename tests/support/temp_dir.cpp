@@ -37,6 +37,6 @@ void TempDir::make_dir(const std::string& relative) const {
 }
 
 void TempDir::enter() {
-    previous_ = std::filesystem::current_path().string();
+    if (previous_.empty()) previous_ = std::filesystem::current_path().string();
     (void)chdir(path_.c_str());
 }
