@@ -29,7 +29,6 @@ PENDING void plat_set_window_offset(int, int) {}                    // graphics 
 PENDING int plat_draw_overlay_text(int, int, const char*) { return 0; }  // graphics device
 PENDING void plat_draw_ordering_table(uint32_t*) {}                 // ordering-table walker
 PENDING void plat_reset_sprite_parts() {}                           // part sprites
-PENDING void plat_play_movie(const char*, PlatWindow, int) {}       // movies
 
 PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
     static const AbilityRecord none{};

@@ -9,3 +9,8 @@ target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_SDL2)
 # --- libmpg123: MPEG audio decoding for the music stream -------------------------------------
 pkg_check_modules(TARN_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_MPG123)
+
+# --- libav: the intro movies (demuxing, decoding, scaling, resampling) -----------------------
+pkg_check_modules(TARN_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale
+                  libswresample libavutil)
+target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_LIBAV)
