@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint32_t k_voice_frames = MIX_RATE;  // one second of sound ahead at most
 constexpr uint32_t k_frame_bytes = 4;          // 16-bit stereo
-// Sound decoded further ahead than this is dropped: a file that piles up its sound track
+// Sound held beyond this (values) loses its oldest part: a file that piles up its sound track
 // before its pictures cannot take the memory.
 constexpr size_t k_held_audio_max = static_cast<size_t>(MIX_RATE) * 2 * 30;
 // A picture stays at most this long, so a damaged timestamp cannot hold the start-up.
@@ -44,11 +44,11 @@ struct Playback {
     int64_t end_ms;         // when the last picture shown has had its time
     // Sound: sample frames from the movie's start.
     MixBuffer* voice;
-    uint32_t voice_start;   // ring frame of movie sample 0
-    uint32_t voice_last;    // ring frame last seen playing
-    uint64_t played;        // sample frames heard
-    uint64_t held_start;    // movie sample of held[0]
-    uint64_t audio_end;     // sample frames decoded
+    uint32_t voice_start;  // ring frame of movie sample 0
+    uint32_t voice_last;   // ring frame last seen playing
+    uint64_t played;       // sample frames heard
+    uint64_t held_start;   // movie sample of held[0]
+    uint64_t audio_end;    // sample frames decoded
     std::vector<int16_t> held;
     std::vector<uint8_t> frame_pixels;
 };
@@ -108,11 +108,13 @@ void voice_write(uint32_t ring_frame, const void* bytes, uint32_t frames) {
 
 void hold_audio(const MovieEvent& e) {
     if (!s_play.voice) return;
-    const size_t values = static_cast<size_t>(e.frames) * 2;
-    if (s_play.held.size() + values <= k_held_audio_max) {
-        s_play.held.insert(s_play.held.end(), e.samples, e.samples + values);
-    }
+    s_play.held.insert(s_play.held.end(), e.samples, e.samples + static_cast<size_t>(e.frames) * 2);
     s_play.audio_end += e.frames;
+    if (s_play.held.size() > k_held_audio_max) {  // the oldest goes, so the rest keeps its place
+        const size_t excess = s_play.held.size() - k_held_audio_max;  // both even
+        s_play.held.erase(s_play.held.begin(), s_play.held.begin() + static_cast<long>(excess));
+        s_play.held_start += excess / 2;
+    }
 }
 
 // Follows the play position, silences what has been heard (so a starved voice plays silence,
@@ -169,12 +171,12 @@ void next_frame() {
         } else if (e.kind == MOVIE_EVENT_VIDEO) {
             // Timestamps only move forward, by no more than the longest a picture may stay.
             const int64_t at = e.time_us / 1000;
-            s_play.frame_ms = std::clamp(at, s_play.last_frame_ms,
-                                         s_play.last_frame_ms + k_longest_frame_ms);
+            s_play.frame_ms =
+                std::clamp(at, s_play.last_frame_ms, s_play.last_frame_ms + k_longest_frame_ms);
             const int64_t stays = std::clamp<int64_t>(e.duration_us / 1000, 0, k_longest_frame_ms);
             s_play.end_ms = std::max(s_play.end_ms, s_play.frame_ms + stays);
-            s_play.frame_pixels.assign(e.pixels,
-                                       e.pixels + static_cast<size_t>(MOVIE_WIDTH) * MOVIE_HEIGHT * 4);
+            s_play.frame_pixels.assign(
+                e.pixels, e.pixels + static_cast<size_t>(MOVIE_WIDTH) * MOVIE_HEIGHT * 4);
             s_play.have_frame = true;
             return;
         }

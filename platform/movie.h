@@ -47,8 +47,8 @@ enum MovieEventKind : uint8_t {
 
 struct MovieEvent {
     uint8_t kind;
-    int64_t time_us;      // video: when the picture is due, from the movie's start
-    int64_t duration_us;  // video: how long it stays
+    int64_t time_us;         // video: when the picture is due, from the movie's start
+    int64_t duration_us;     // video: how long it stays
     const uint8_t* pixels;   // video: 640 x 480, 4 bytes a pixel (b, g, r, x), rows top down
     const int16_t* samples;  // audio: 44100 Hz stereo, interleaved
     uint32_t frames;         // audio: sample frames

@@ -1,9 +1,8 @@
 // The movie decoder on libavformat and libavcodec: the AVI demuxer, the best video stream and
 // the best audio stream, pictures scaled to 640 x 480 by libswscale and sound resampled to the
 // mixer's format by libswresample.
-#include "platform/movie.h"
-
 #include "platform/mixer.h"
+#include "platform/movie.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -78,9 +77,9 @@ bool open_resampler(MovieDecoder* d, const AVFrame* f) {
         av_channel_layout_default(&in, f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : 1);
     }
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-    const int rc = swr_alloc_set_opts2(&d->resampler, &out, AV_SAMPLE_FMT_S16, MIX_RATE, &in,
-                                       static_cast<AVSampleFormat>(f->format), f->sample_rate, 0,
-                                       nullptr);
+    const int rc =
+        swr_alloc_set_opts2(&d->resampler, &out, AV_SAMPLE_FMT_S16, MIX_RATE, &in,
+                            static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
     // Mono sound is heard at full level on both sides, not spread as a centre channel.
     if (rc >= 0 && in.nb_channels == 1) {
         static const double k_mono_to_stereo[2] = {1.0, 1.0};
@@ -104,8 +103,9 @@ uint32_t resample(MovieDecoder* d, const AVFrame* f) {
     if (room <= 0) return 0;
     d->samples.resize(static_cast<size_t>(room) * 2);
     uint8_t* out = reinterpret_cast<uint8_t*>(d->samples.data());
-    const int n = swr_convert(d->resampler, &out, room,
-                              f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, in_count);
+    const int n =
+        swr_convert(d->resampler, &out, room,
+                    f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, in_count);
     return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
@@ -116,10 +116,9 @@ bool take_video(MovieDecoder* d, MovieEvent* out) {
     if (rc == AVERROR_EOF || (rc < 0 && d->stage == STAGE_DRAINING)) d->video_done = true;
     if (rc < 0) return false;
     AVFrame* f = d->frame;
-    d->scaler = sws_getCachedContext(d->scaler, f->width, f->height,
-                                     static_cast<AVPixelFormat>(f->format), MOVIE_WIDTH,
-                                     MOVIE_HEIGHT, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr);
+    d->scaler = sws_getCachedContext(
+        d->scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), MOVIE_WIDTH,
+        MOVIE_HEIGHT, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d->scaler) {
         av_frame_unref(f);
         return false;
@@ -230,7 +229,9 @@ void plat_movie_close_decoder(MovieDecoder* d) {
     delete d;
 }
 
-bool plat_movie_has_audio(const MovieDecoder* d) { return d && d->audio; }
+bool plat_movie_has_audio(const MovieDecoder* d) {
+    return d && d->audio;
+}
 
 void plat_movie_decode(MovieDecoder* d, MovieEvent* out) {
     *out = MovieEvent{};
@@ -247,8 +248,10 @@ void plat_movie_decode(MovieDecoder* d, MovieEvent* out) {
             d->stage = STAGE_DRAINING;
             continue;
         }
-        if (d->packet->stream_index == d->video_stream) send(d->video, d->packet);
-        else if (d->packet->stream_index == d->audio_stream) send(d->audio, d->packet);
+        if (d->packet->stream_index == d->video_stream)
+            send(d->video, d->packet);
+        else if (d->packet->stream_index == d->audio_stream)
+            send(d->audio, d->packet);
         av_packet_unref(d->packet);
     }
 }

@@ -1,8 +1,9 @@
-// Writes small uncompressed AVI files: 24-bit pictures and an optional 16-bit mono PCM track,
-// one sound chunk before each picture, with an index. For test fixtures and the sample data
-// root; nothing of the game's own data.
+// Writes small uncompressed AVI files: 24-bit pictures and an optional 16-bit mono PCM track
+// (each picture's stretch of sound in a chunk before it; sound past the last picture is left
+// out), with an index. For test fixtures and the sample data root; nothing of the game's own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -27,7 +28,9 @@ inline void put16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v));
     s.push_back(static_cast<char>(v >> 8));
 }
-inline void fourcc(std::string& s, const char* tag) { s.append(tag, 4); }
+inline void fourcc(std::string& s, const char* tag) {
+    s.append(tag, 4);
+}
 
 // A chunk: tag, size, data, padded to an even length.
 inline std::string chunk(const char* tag, const std::string& data) {
@@ -118,8 +121,8 @@ inline std::string avi_build(const AviMovie& m) {
     put32(bih, picture_bytes);
     for (int i = 0; i < 4; ++i) put32(bih, 0);
     std::string hdrl = chunk("avih", avih) +
-                       list("strl", stream_header("vids", "DIB ", m.rate_scale, m.frames_per_second, count,
-                                                  picture_bytes, 0, m.width, m.height) +
+                       list("strl", stream_header("vids", "DIB ", m.rate_scale, m.frames_per_second,
+                                                  count, picture_bytes, 0, m.width, m.height) +
                                         chunk("strf", bih));
     if (sound) {
         std::string wfx;
@@ -144,9 +147,14 @@ inline std::string avi_build(const AviMovie& m) {
         movi += chunk(tag, data);
     };
     for (uint32_t k = 0; k < count; ++k) {
-        if (sound) {
-            const size_t from = static_cast<size_t>(k) * m.samples.size() / count;
-            const size_t to = static_cast<size_t>(k + 1) * m.samples.size() / count;
+        // Each picture's own stretch of sound goes just before it.
+        const size_t from = std::min(
+            m.samples.size(),
+            static_cast<size_t>(uint64_t{k} * m.sample_rate * m.rate_scale / m.frames_per_second));
+        const size_t to =
+            std::min(m.samples.size(), static_cast<size_t>(uint64_t{k + 1} * m.sample_rate *
+                                                           m.rate_scale / m.frames_per_second));
+        if (to > from) {
             std::string pcm;
             for (size_t i = from; i < to; ++i) put16(pcm, static_cast<uint16_t>(m.samples[i]));
             add("01wb", pcm, true);

@@ -1,5 +1,7 @@
 // The intro-movie player, headless: tiny AVI files written by the test, every presented picture
 // recorded with the clock's time, window messages posted while the movie plays.
+#include "platform/movie.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
-#include "platform/movie.h"
 #include "platform/sound_output.h"
 #include "platform/window.h"
 #include "support/frame_doubles.h"
@@ -23,8 +24,8 @@ namespace {
 
 struct Shown {
     uint32_t ticks;
-    uint32_t top;     // 0x00RRGGBB a quarter down the picture
-    uint32_t bottom;  // three quarters down
+    uint32_t top;       // 0x00RRGGBB a quarter down the picture
+    uint32_t bottom;    // three quarters down
     bool uniform_rows;  // every row is one colour
     int init_graphics;  // graphics start-ups before this picture
 };
@@ -44,7 +45,8 @@ void record_present(const PlatImage& image) {
         s.bottom = f->xrgb[static_cast<size_t>(360) * f->width + 320];
         for (int y = 0; y < f->height && s.uniform_rows; ++y) {
             for (int x = 1; x < f->width; ++x) {
-                if (f->xrgb[static_cast<size_t>(y) * f->width + x] != f->xrgb[static_cast<size_t>(y) * f->width]) {
+                if (f->xrgb[static_cast<size_t>(y) * f->width + x] !=
+                    f->xrgb[static_cast<size_t>(y) * f->width]) {
                     s.uniform_rows = false;
                     break;
                 }
@@ -76,7 +78,8 @@ AviMovie four_frames(bool sound) {
                 std::vector<uint32_t>(256, k_white)};
     if (sound) {
         // Each picture's tenth of a second holds one level: 1000, 2000, 3000, 4000.
-        for (int k = 0; k < 4; ++k) m.samples.insert(m.samples.end(), 2205, static_cast<int16_t>(1000 * (k + 1)));
+        for (int k = 0; k < 4; ++k)
+            m.samples.insert(m.samples.end(), 2205, static_cast<int16_t>(1000 * (k + 1)));
     }
     return m;
 }
@@ -193,6 +196,23 @@ TEST_F(MovieTest, SoundTrackPlaysOnAMixerVoiceInStepWithThePictures) {
     for (const MixBuffer& b : g_mix_buffers) EXPECT_EQ(b.in_use, 0);
 }
 
+TEST_F(MovieTest, SoundThatRunsOutIsFollowedBySilenceNotARepeat) {
+    setenv("TARN_AUDIO", "pull", 1);
+    const std::string wav = dir.path() + "/heard.wav";
+    setenv("TARN_AUDIO_WAV", wav.c_str(), 1);
+    AviMovie m;
+    m.frames.assign(15, std::vector<uint32_t>(256, k_green));  // 1.5 s of pictures
+    m.samples.assign(2205, 1000);                              // 0.1 s of sound
+    write("KOSTAN.AVI", m);
+    plat_play_movie("KOSTAN.AVI", window, 0);
+    plat_shutdown_sound();
+    const std::vector<int16_t> heard = read_wav_samples(wav);
+    ASSERT_GE(heard.size(), 2u * 44100 * 3 / 2);
+    EXPECT_NEAR(heard[2 * 2205], 1000, 60);
+    // A second on, the voice's ring has come round to where the sound was.
+    EXPECT_EQ(heard[2 * (44100 + 2205)], 0);
+}
+
 TEST_F(MovieTest, KeyOrMouseButtonEndsTheMovieAndTheNextOneStarts) {
     const PlatMessage skips[] = {
         {PLAT_MSG_KEYDOWN, PLAT_KEY_OTHER, 0},
@@ -244,7 +264,8 @@ TEST_F(MovieTest, DeactivationHoldsTheClockAndActivationResumes) {
     s_on_sleep = [](uint32_t ms) {
         if (!g_movie.paused) return;
         s_paused_ms += ms;
-        if (s_paused_ms == 1000) plat_headless_post(plat_headless_pass(), {PLAT_MSG_ACTIVATE, 1, 0});
+        if (s_paused_ms == 1000)
+            plat_headless_post(plat_headless_pass(), {PLAT_MSG_ACTIVATE, 1, 0});
     };
     play("KOSTAN.AVI", 0);
     ASSERT_EQ(s_shown.size(), 4u);
@@ -265,7 +286,9 @@ TEST_F(MovieTest, MissingOrDamagedMoviesAreSkipped) {
         {"empty", "", 0},
         {"not a movie", "synthetic sample: not a movie\n", 0},
         {"cut inside the headers", whole.substr(0, 200), 0},
-        {"cut inside the third picture", whole.substr(0, whole.find("00db", whole.find("00db", whole.find("00db") + 4) + 4) + 400), 2},
+        {"cut inside the third picture",
+         whole.substr(0, whole.find("00db", whole.find("00db", whole.find("00db") + 4) + 4) + 400),
+         2},
         {"a riff of another kind", std::string("RIFF\x10\0\0\0WAVEfmt \0\0\0\0", 20), 0},
     };
     plat_play_movie("KOSTAN.AVI", window, 1);  // missing
