@@ -24,7 +24,6 @@ PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const
 PENDING bool menu_quick_save() { return false; }                    // camp menu and services
 PENDING void plat_draw_ordering_table(uint32_t*) {}                 // ordering-table walker
 PENDING void plat_reset_sprite_parts() {}                           // part sprites
-PENDING void plat_play_movie(const char*, PlatWindow, int) {}       // movies
 PENDING void plat_set_glyph_set(uint8_t* block, uint32_t) { std::free(block); }  // glyph quads
 
 PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables

@@ -14,6 +14,8 @@
 #include "platform/graphics_device.h"
 #include "platform/input.h"
 #include "platform/packets.h"
+#include "core/table_file.h"
+#include "platform/movie.h"
 #include "platform/pending_platform.h"
 #include "platform/sound_output.h"
 #include "platform/threads.h"
@@ -186,6 +188,8 @@ int plat_win_main(void* instance, void*, const char*, int) {
         plat_message_box(k_insert_disc_text, k_insert_disc_caption);
         return 1;
     }
+    // The program's own tables come with the data; a missing or damaged one names itself.
+    if (!sys_load_program_tables_or_report()) return 1;
     g_hinstance = instance;
     if (!plat_register_window_class(k_window_class, plat_window_proc)) return -1;
     plat_read_config();

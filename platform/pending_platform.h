@@ -1,5 +1,6 @@
 // Platform calls the frame loop makes into parts of the platform layer that are built
-// elsewhere: the ordering-table walker, the sprite parts and the intro movies. Each declaration matches its owner's; the owner's header replaces this one.
+// elsewhere: the ordering-table walker and the sprite parts. Each declaration matches its
+// owner's; the owner's header replaces this one.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,3 @@ void plat_draw_ordering_table(uint32_t* entry);
 
 // Empties the frame's sprite-part list.
 void plat_reset_sprite_parts();
-
-// Plays one intro movie to its end or until skipped; closing the window sets g_quit.
-void plat_play_movie(const char* name, PlatWindow window, int fullscreen);

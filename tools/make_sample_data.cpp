@@ -1,9 +1,13 @@
 // make_sample_data DIR: writes a small, clearly synthetic data root for tarn to run on when no
-// game data is at hand. It holds only what start-up looks for and a note saying what it is.
+// game data is at hand: what start-up looks for, synthetic program tables and a note saying
+// what it is.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "support/table_builder.h"
+#include "tools/avi_writer.h"
 
 namespace {
 
@@ -29,9 +33,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = true;
-    // The probe start-up opens to take this folder as the data root. It is no movie: the movie
-    // player skips what it cannot open.
-    ok &= write_file(root / "KOSTAN.AVI", "synthetic sample: not a movie\n");
+    // The probe start-up opens to take this folder as the data root: a one-second colour field.
+    ok &= avi_write_sample_movie((root / "KOSTAN.AVI").string());
+    // The program's tables, with patterned numbers and no names.
+    ok &= tbl_write_sample_tables(root.string());
     // Windowed, rendering device 1, the default keys.
     ok &= write_file(root / "TARN.CFG", "0\n1\n");
     ok &= write_file(root / "SAMPLE.TXT",

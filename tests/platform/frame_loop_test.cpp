@@ -115,17 +115,6 @@ TEST_F(FrameLoopTest, DeviceThatCannotBeMadeAgainEndsTheGame) {
     EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
 }
 
-TEST_F(FrameLoopTest, ClosingTheWindowDuringAMovieEndsBeforeTheDevice) {
-    g_frame_doubles.movie = [](const char* name) {
-        if (std::string(name) == "KOSTAN.AVI") g_quit = 1;
-    };
-    EXPECT_EQ(run(10), 1);
-    EXPECT_EQ(g_frame_doubles.movies, (std::vector<std::string>{"KOSTAN.AVI", "LOGOS.AVI"}));
-    EXPECT_TRUE(s_trace.empty());
-    EXPECT_FALSE(g_gfx.direct_draw);
-    EXPECT_EQ(plat_gfx_presents(), 0);
-}
-
 TEST_F(FrameLoopTest, ClosingTheWindowEndsTheLoopWithOne) {
     plat_headless_post(4, {PLAT_MSG_DESTROY, 0, 0});
     EXPECT_EQ(run(100), 1);

@@ -36,9 +36,7 @@ WEAK bool menu_quick_save() {
     return g_frame_doubles.quick_save_result;
 }
 
+WEAK bool sys_load_program_tables_or_report() { return true; }
+
 WEAK void plat_draw_ordering_table(uint32_t*) {}
 WEAK void plat_reset_sprite_parts() {}
-WEAK void plat_play_movie(const char* name, PlatWindow, int) {
-    g_frame_doubles.movies.push_back(name);
-    if (g_frame_doubles.movie) g_frame_doubles.movie(name);
-}

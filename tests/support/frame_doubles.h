@@ -1,6 +1,6 @@
 // Recording doubles for what the frame loop calls outside the platform layer's built parts:
 // the game thread's entry, the sound driver, the uploads, text drawing, the quick save and
-// the movies. All are weak; the real subsystems replace them.
+// nothing else. All are weak; the real subsystems replace them.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,6 @@ struct FrameDoubles {
     bool quick_save_result = true;
     // Run in thread slot 0 by sys_game_entry each frame (before it sleeps); null: nothing.
     void (*game_frame)() = nullptr;
-    // Called by plat_play_movie with the movie's name.
-    void (*movie)(const char* name) = nullptr;
 
     // Records.
     int game_entries = 0;
@@ -24,7 +22,6 @@ struct FrameDoubles {
     int pause_all_sound = 0;
     int resume_music = 0;
     int quick_saves = 0;
-    std::vector<std::string> movies;
     std::vector<std::pair<int, int>> text_positions;  // sys_draw_text x, y
 };
 
