@@ -10,5 +10,8 @@ void sys_update_sound();
 void sys_pause_all_sound();
 // On reactivation and when the pause ends.
 void sys_resume_music();
+// Installs a data file's sound-bank chunk as bank `bank` (1..15); the payload is only borrowed
+// for the call.
+void sys_install_sound_bank(uint32_t bank, const uint8_t* payload, uint32_t size);
 // Plays sound effect `id` (bank and cue).
 void sys_play_sound_effect(uint16_t id);

@@ -1,5 +1,4 @@
-// The video-memory upload queue (the frame loop's view).
+// The upload queue's interface lives in core/upload_queue.h.
 #pragma once
 
-// Loads the queued images into video memory; once per drawn frame, before the walk.
-void sys_flush_vram_uploads();
+#include "core/upload_queue.h"
