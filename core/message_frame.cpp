@@ -121,7 +121,7 @@ void set_up_short_choice() {
 // The length of the step at s while options are measured.
 int option_step(const uint8_t* s) {
     const uint8_t b = s[0];
-    if (b == 4 || b == 5 || b == 7 || b == 8 || b >= 0x80) return s[1] == TEXT_END && b < 0x80 ? 1 : 2;
+    if (b == 4 || b == 5 || b == 7 || b == 8 || b >= 0x80) return 2;
     return 1;
 }
 
@@ -299,7 +299,6 @@ void draw_insert(OptionPen& pen, const uint8_t* s, int limit) {
             sys_draw_text(static_cast<uint16_t>(pen.x), static_cast<uint16_t>(pen.y), pen.colour, 1, glyph);
         }
         if (*s >= TEXT_FIRST_GLYPH || *s == TEXT_SPACE) pen.x = at(pen.x + 12);
-        if (length == 2 && s[1] == TEXT_END) break;
         s += length;
     }
 }
@@ -349,11 +348,8 @@ const uint8_t* sys_draw_option_text(int16_t x, int16_t y, const uint8_t* text) {
             }
             break;
         }
-        // A code whose operand is the terminator ends the option there.
-        if (step == 2 && operand == TEXT_END && b < 0x80) break;
         s += step;
     }
-    while (*s != TEXT_END) s++;
     return s + 1;
 }
 

@@ -71,13 +71,13 @@ const uint8_t* run_large(uint8_t attribute, uint8_t limit, const uint8_t* s, boo
         } else if (b == TEXT_SET_ATTRIBUTE) {
             previous = current;
             current = s[1];
-            step = s[1] == TEXT_END ? 1 : 2;
+            step = 2;
         } else if (b == TEXT_PREVIOUS_ATTRIBUTE) {
             current = previous;
         } else if (b == TEXT_NAME) {
             // Slots past the table and codes inside a name are passed over.
             if (!in_name && s[1] < NAME_STRING_COUNT) run_large(current, NAME_STRING_SIZE, g_name_strings[s[1]], true);
-            step = s[1] == TEXT_END ? 1 : 2;
+            step = 2;
         } else if (b == TEXT_SPACE) {
             g_text_x = static_cast<uint16_t>(g_text_x + 12);
         } else if (b >= TEXT_FIRST_GLYPH) {

@@ -75,3 +75,21 @@ WEAK void sys_draw_equip_compare_panel(uint8_t record_index, int16_t x, int16_t 
     record("sys_draw_equip_compare_panel", {record_index, x, y, ids ? ids[0] : -1, no_preview,
                                             static_cast<int>(window - g_menu_windows)});
 }
+
+// ---------------------------------------------------------------------------------------------
+// Drawing in tests
+
+#include "platform/packets.h"
+#include "support/packet_trace.h"
+
+void text_frame_begin() {
+    g_frame_index = 0;
+    g_cur_frame = &g_frame_buffers[0];
+    plat_init_frame_buffer(g_cur_frame);
+    plat_reset_frame_lists();
+}
+
+std::vector<std::string> text_frame_trace() {
+    plat_link_layers_into_ot();
+    return trace_ordering_table(&g_cur_frame->ot);
+}

@@ -17,3 +17,7 @@ extern uint8_t g_text_double_attribute;
 extern const uint8_t* g_text_double_system_text;
 
 void text_doubles_reset();
+
+// Drawing in tests: empty packet lists for frame 0, and the packet trace of what was committed.
+void text_frame_begin();
+std::vector<std::string> text_frame_trace();
