@@ -1,7 +1,7 @@
 // A message box with text drawn headless by the 3D stand-in device, written as a PNG for review
 // (TARN_BINARY_DIR/message_box.png). It needs the renderer's test support, so it builds only
 // where that is present.
-#if __has_include("support/render_scene.h")
+#ifdef TARN_HAVE_RENDER_SCENE
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -90,7 +90,10 @@ TEST(MessageBoxPicture, BoxAndTextDrawnHeadless) {
     g_window_colour = 0;
     ASSERT_EQ(sys_open_menu_window(0, 0), 0u);
     g_menu_windows[0].layer = 2;
-    for (int f = 0; f < 7; ++f) sys_run_menu_windows();
+    for (int f = 0; f < 7; ++f) {
+        text_frame_begin();
+        sys_run_menu_windows();
+    }
     ASSERT_EQ(g_menu_windows[0].sub_state, BOX_SHOWN);
 
     text_frame_begin();
