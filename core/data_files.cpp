@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/sound_driver.h"
+#include "core/table_file.h"
 #include "core/upload_queue.h"
 #include "platform/files.h"
 #include "platform/glyphs.h"
@@ -26,22 +27,20 @@ struct Chunk {
     const uint8_t* payload;
 };
 
-uint32_t read_u32_le(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 // The chunk at `offset`, or false when its header or payload passes the end of the file.
 bool read_chunk(const uint8_t* bytes, size_t length, size_t offset, Chunk* chunk,
                 bool* payload_short) {
     *payload_short = false;
-    if (length - offset < sizeof(DatChunkHeader)) return false;
-    const uint8_t* h = bytes + offset;
-    chunk->kind = h[0];
-    chunk->param = read_u32_le(h + offsetof(DatChunkHeader, param));
-    chunk->size = read_u32_le(h + offsetof(DatChunkHeader, size));
-    chunk->payload = h + sizeof(DatChunkHeader);
-    if (chunk->size > length - offset - sizeof(DatChunkHeader)) {
+    TblReader r = tbl_reader(bytes, length, offset);
+    uint8_t unused[4];
+    chunk->kind = tbl_read_u8(r);
+    tbl_read_bytes(r, unused, 3);
+    chunk->param = tbl_read_u32(r);
+    chunk->size = tbl_read_u32(r);
+    tbl_read_bytes(r, unused, 4);
+    if (!r.ok) return false;
+    chunk->payload = bytes + r.pos;
+    if (chunk->size > length - r.pos) {
         *payload_short = true;
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/data_files.h"
+#include "core/table_file.h"
 #include "platform/vram.h"
 
 uint8_t g_vram_upload_count;
@@ -17,15 +18,6 @@ static_assert(DATA_IMAGE_SIZE - DATA_VRAM_STAGING == VRAM_STAGING_BYTES);
 
 namespace {
 
-uint32_t read_u32_le(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-int16_t read_i16_le(const uint8_t* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
-
 // Bytes left between the staging cursor and the end of the data image.
 size_t staging_left() {
     const uint8_t* start = g_data_image + DATA_VRAM_STAGING;
@@ -36,13 +28,67 @@ size_t staging_left() {
 
 size_t round_up_4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
+// Each decoder writes exactly out_bytes and reads at most in_bytes; false when the input ends
+// first.
+
+// Six 5-bit pixels per u32 word: bits 0-4, 5-9, 10-14, 16-20, 21-25, 26-30.
+bool unpack_5bit(const uint8_t* in, size_t in_bytes, uint8_t* out, size_t out_bytes) {
+    static const uint8_t k_shifts[6] = {0, 5, 10, 16, 21, 26};
+    TblReader r = tbl_reader(in, in_bytes);
+    size_t written = 0;
+    while (written < out_bytes) {
+        const uint32_t word = tbl_read_u32(r);
+        if (!r.ok) return false;
+        for (int k = 0; k < 6 && written < out_bytes; ++k) {
+            out[written++] = static_cast<uint8_t>((word >> k_shifts[k]) & 31);
+        }
+    }
+    return true;
+}
+
+// LZSS with a 512-byte ring window that starts as zeros, written from 494; matches of 3 to 18
+// bytes. A last match that runs past the end is cut there.
+bool unpack_lzss(const uint8_t* in, size_t in_bytes, uint8_t* out, size_t out_bytes) {
+    uint8_t window[512] = {};
+    unsigned write_pos = 494;
+    unsigned flags = 0;
+    TblReader r = tbl_reader(in, in_bytes);
+    size_t written = 0;
+    while (written < out_bytes) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) flags = tbl_read_u8(r) | 0xFF00u;
+        if (flags & 1) {
+            const uint8_t c = tbl_read_u8(r);
+            if (!r.ok) return false;
+            out[written++] = c;
+            window[write_pos] = c;
+            write_pos = (write_pos + 1) & 511;
+        } else {
+            const unsigned b0 = tbl_read_u8(r);
+            const unsigned b1 = tbl_read_u8(r);
+            if (!r.ok) return false;
+            const unsigned p = b0 | (b1 & 0xF0) << 4;
+            const unsigned m = (b1 & 0x0F) + 3;
+            for (unsigned k = 0; k < m && written < out_bytes; ++k) {
+                const uint8_t c = window[(p + k) & 511];
+                out[written++] = c;
+                window[write_pos] = c;
+                write_pos = (write_pos + 1) & 511;
+            }
+        }
+    }
+    return true;
+}
+
 // Loads one queued image; images that cannot be read in full or do not fit the staging area
 // are left out.
 void upload_one(uint16_t x, uint16_t y, const uint8_t* block, uint32_t block_bytes) {
-    if (!block || block_bytes < sizeof(VramImageBlock)) return;
-    const int16_t w = read_i16_le(block + offsetof(VramImageBlock, width));
-    const int16_t h = read_i16_le(block + offsetof(VramImageBlock, height));
-    const uint32_t encoding = read_u32_le(block + offsetof(VramImageBlock, encoding));
+    if (!block) return;
+    TblReader r = tbl_reader(block, block_bytes);
+    const int16_t w = static_cast<int16_t>(tbl_read_u16(r));
+    const int16_t h = static_cast<int16_t>(tbl_read_u16(r));
+    const uint32_t encoding = tbl_read_u32(r);
+    if (!r.ok) return;
     const RectI16 rect{static_cast<int16_t>(x), static_cast<int16_t>(y), w, h};
     const size_t n = (w > 0 && h > 0) ? static_cast<size_t>(w) * static_cast<size_t>(h) * 2 : 0;
     const uint8_t* data = block + sizeof(VramImageBlock);
@@ -61,10 +107,10 @@ void upload_one(uint16_t x, uint16_t y, const uint8_t* block, uint32_t block_byt
         if (round_up_4(n) > staging_left()) return;
         bool complete;
         if (encoding == VRAM_IMAGE_PACKED) {
-            complete = sys_unpack_5bit(data, data_bytes, g_vram_staging_cursor, n);
+            complete = unpack_5bit(data, data_bytes, g_vram_staging_cursor, n);
         } else {
             if (data_bytes < 4) return;
-            complete = sys_unpack_lzss(data + 4, data_bytes - 4, g_vram_staging_cursor, n);
+            complete = unpack_lzss(data + 4, data_bytes - 4, g_vram_staging_cursor, n);
         }
         if (!complete) return;
     }
@@ -105,56 +151,4 @@ void sys_reset_vram_staging() { g_vram_staging_cursor = g_data_image + DATA_VRAM
 void sys_clear_vram_rect(int16_t x, int16_t y, int16_t w, int16_t h) {
     const RectI16 rect{x, y, w, h};
     plat_vram_clear_rect(&rect, 0, 0, 0);
-}
-
-// Six 5-bit pixels per u32 word: bits 0-4, 5-9, 10-14, 16-20, 21-25, 26-30.
-bool sys_unpack_5bit(const uint8_t* in, size_t in_bytes, uint8_t* out, size_t out_bytes) {
-    static const uint8_t k_shifts[6] = {0, 5, 10, 16, 21, 26};
-    size_t written = 0;
-    for (size_t pos = 0; written < out_bytes; pos += 4) {
-        if (in_bytes < pos + 4) return false;
-        const uint32_t word = read_u32_le(in + pos);
-        for (int k = 0; k < 6 && written < out_bytes; ++k) {
-            out[written++] = static_cast<uint8_t>((word >> k_shifts[k]) & 31);
-        }
-    }
-    return true;
-}
-
-// LZSS with a 512-byte ring window that starts as zeros, written from 494; matches of 3 to 18
-// bytes. A last match that runs past the end is cut there.
-bool sys_unpack_lzss(const uint8_t* in, size_t in_bytes, uint8_t* out, size_t out_bytes) {
-    uint8_t window[512] = {};
-    unsigned write_pos = 494;
-    unsigned flags = 0;
-    size_t pos = 0;
-    size_t written = 0;
-    while (written < out_bytes) {
-        flags >>= 1;
-        if ((flags & 0x100) == 0) {
-            if (pos >= in_bytes) return false;
-            flags = in[pos++] | 0xFF00u;
-        }
-        if (flags & 1) {
-            if (pos >= in_bytes) return false;
-            const uint8_t c = in[pos++];
-            out[written++] = c;
-            window[write_pos] = c;
-            write_pos = (write_pos + 1) & 511;
-        } else {
-            if (in_bytes - pos < 2) return false;
-            const unsigned b0 = in[pos];
-            const unsigned b1 = in[pos + 1];
-            pos += 2;
-            const unsigned p = b0 | (b1 & 0xF0) << 4;
-            const unsigned m = (b1 & 0x0F) + 3;
-            for (unsigned k = 0; k < m && written < out_bytes; ++k) {
-                const uint8_t c = window[(p + k) & 511];
-                out[written++] = c;
-                window[write_pos] = c;
-                write_pos = (write_pos + 1) & 511;
-            }
-        }
-    }
-    return true;
 }

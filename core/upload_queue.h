@@ -53,8 +53,3 @@ void sys_reset_vram_staging();
 
 // Fills the rectangle of video memory with black.
 void sys_clear_vram_rect(int16_t x, int16_t y, int16_t w, int16_t h);
-
-// The two image decoders. Each writes exactly `out_bytes` bytes and reads at most `in_bytes`;
-// false when the input ends first (what was written so far stays).
-bool sys_unpack_5bit(const uint8_t* in, size_t in_bytes, uint8_t* out, size_t out_bytes);
-bool sys_unpack_lzss(const uint8_t* in, size_t in_bytes, uint8_t* out, size_t out_bytes);
