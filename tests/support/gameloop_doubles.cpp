@@ -15,6 +15,9 @@
 #include "field/field.h"
 #include "field/view.h"
 #include "menus/menus.h"
+#include "platform/input.h"
+#include "platform/packets.h"
+#include "support/packet_trace.h"
 
 std::vector<std::string> g_gameloop_calls;
 bool g_gameloop_demo_ends_on_step;
@@ -65,6 +68,7 @@ WEAK void evt_run_module() {
 WEAK void evt_select_module(uint8_t module) {
     log("evt_select_module" + args({module}));
     g_event_module = static_cast<int8_t>(module);
+    g_scene_step = 0;
 }
 
 // battle system
@@ -168,4 +172,24 @@ void gameloop_doubles_reset() {
 
 int gameloop_count(const std::string& line) {
     return static_cast<int>(std::count(g_gameloop_calls.begin(), g_gameloop_calls.end(), line));
+}
+
+void gameloop_reset_world() {
+    plat_reset_threads();
+    plat_init_thread_stacks();
+    for (FrameBuffer& f : g_frame_buffers) plat_init_frame_buffer(&f);
+    g_frame_index = 0;
+    g_cur_frame = g_frame_buffers;
+    g_pad1 = {};
+    gameloop_doubles_reset();
+}
+
+std::vector<std::string> gameloop_pass() {
+    g_frame_index ^= 1;
+    g_cur_frame = g_frame_buffers + g_frame_index;
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    plat_reset_frame_lists();
+    plat_run_threads();
+    plat_link_layers_into_ot();
+    return trace_ordering_table(&g_cur_frame->ot);
 }

@@ -15,3 +15,9 @@ extern bool g_gameloop_demo_ends_on_step;
 void gameloop_doubles_reset();
 // How many log lines equal `line`.
 int gameloop_count(const std::string& line);
+
+// Threads, packet buffers and frame records back to the start, the doubles reset.
+void gameloop_reset_world();
+// One frame-loop pass: the threads run and the layers are spliced into this pass's table;
+// returns the packet trace of that table.
+std::vector<std::string> gameloop_pass();
