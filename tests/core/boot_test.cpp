@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/area_change.h"
 #include "core/data_files.h"
@@ -15,8 +18,11 @@
 #include "core/sound_driver.h"
 #include "core/transitions.h"
 #include "field/field.h"
+#include "platform/files.h"
 #include "platform/input.h"
+#include "platform/vram.h"
 #include "support/gameloop_doubles.h"
+#include "support/gameloop_sample_files.h"
 #include "support/packet_trace.h"
 
 namespace {
@@ -214,6 +220,27 @@ TEST_F(BootTest, TheDemoEndingByItselfRestartsTheBootSequence) {
     EXPECT_EQ(g_title_logo_state, LOGO_FADING_IN);
     EXPECT_EQ(gameloop_count("sys_play_music(141,8)"), 2);
     EXPECT_FALSE(g_fade_busy);
+}
+
+TEST_F(BootTest, TheSampleDataRootGivesTheTitleItsPicturesAndColours) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("tarn_boot_sample_" + std::to_string(getpid()));
+    ASSERT_TRUE(gameloop_write_sample_files(root.string()));
+    g_drive_prefix = root.string() + "/";
+    std::memset(g_vram.pixels, 0, sizeof g_vram.pixels);
+    std::memset(g_clut_backup, 0, sizeof(ClutImage));
+    plat_create_thread(GAME_THREAD_SLOT, sys_game_entry);
+    run([] { return g_boot_state == 1; }, 10);
+    g_drive_prefix.clear();
+    std::filesystem::remove_all(root);
+
+    // The strip's first piece and the emblem's page hold texels; their tables hold colours.
+    EXPECT_NE(g_vram.pixels[0 * VRAM_WIDTH + 320], 0);
+    EXPECT_NE(g_vram.pixels[256 * VRAM_WIDTH + 704], 0);
+    for (int row : {480, 484, 485, 486, 487, 490, 491, 494}) {
+        EXPECT_NE(g_clut_image[row - 480][1], 0) << row;
+        EXPECT_EQ(g_clut_image[row - 480][0], 0) << row;  // colour 0 stays transparent
+    }
 }
 
 // --- drawing ------------------------------------------------------------------------------
