@@ -20,8 +20,8 @@ uint8_t g_demo_label;
 const TitleSprite g_title_sprites[TITLE_SPRITE_COUNT] = {
     {0, 0, 0, 0, 0},
     {96, 60, 10, 10, 480},    // 1 lettering, layer 1
-    {0, 0, 240, 160, 485},    // 2 emblem, first piece
-    {0, 160, 48, 48, 485},    // 3 emblem, second piece
+    {0, 0, 240, 160, 485},    // 2 emblem, first slice
+    {0, 160, 48, 48, 485},    // 3 emblem, second slice
     {0, 0, 224, 128, 484},    // 4 large lettering, left
     {0, 128, 96, 128, 484},   // 5 large lettering, right
     {0, 0, 0, 0, 0},
@@ -93,7 +93,7 @@ void sys_draw_title_logo() {
     if (g_title_logo_state == LOGO_OFF) return;
     g_title_logo_scroll = static_cast<int16_t>(g_title_logo_scroll + 2);
     for (int i = 0; i < 4; ++i) {
-        // Pieces that have scrolled past the left edge are left out.
+        // Slices that have scrolled past the left edge are left out.
         if (g_title_logo_scroll / 640 > i) continue;
         if (g_title_logo_state == LOGO_FADING_IN) {
             if (++g_title_logo_level >= LEVEL_FULL) {
@@ -108,7 +108,7 @@ void sys_draw_title_logo() {
         } else if (g_title_logo_state == LOGO_SHOWN) {
             g_title_logo_level = LEVEL_FULL;
         }
-        // Once off, the remaining pieces would only be black rectangles.
+        // Once off, the remaining slices would only be black rectangles.
         if (g_title_logo_state == LOGO_OFF) break;
         draw_mode(plat_texture_page_word(1, 0, 320 + 128 * i, 0), 2);
         PrimSprite* p = sys_draw_title_sprite(

@@ -111,7 +111,7 @@ TEST_F(BootTest, WithoutInputTheAttractDemoFollowsTheStripAndTheTitle) {
     run([] { return g_boot_state == 5; }, 3000);
 
     ASSERT_EQ(g_boot_state, 5);
-    // Four pieces brighten the strip by 4 a frame: 32 frames to full.
+    // Four slices brighten the strip by 4 a frame: 32 frames to full.
     EXPECT_EQ(entered[2] - entered[1], 32);
     EXPECT_EQ(entered[3] - entered[2], 360);
     EXPECT_EQ(entered[4] - entered[3], 900);
@@ -234,7 +234,7 @@ TEST_F(BootTest, TheSampleDataRootGivesTheTitleItsPicturesAndColours) {
     g_drive_prefix.clear();
     std::filesystem::remove_all(root);
 
-    // The strip's first piece and the emblem's page hold texels; their tables hold colours.
+    // The strip's first slice and the emblem's page hold texels; their tables hold colours.
     EXPECT_NE(g_vram.pixels[0 * VRAM_WIDTH + 320], 0);
     EXPECT_NE(g_vram.pixels[256 * VRAM_WIDTH + 704], 0);
     for (int row : {480, 484, 485, 486, 487, 490, 491, 494}) {
@@ -252,19 +252,19 @@ TEST_F(BootTest, TitleSpriteTakesItsEntry) {
               "L2 sprite semi rgb=128,128,128 (-6,28,0.01) uv=0,0 clut=0x79C0 size=256,192");
 }
 
-// The strip's brightness moves by the number of pieces drawn; pieces scrolled out are left out.
-TEST_F(BootTest, PictureStripStepsByThePiecesDrawn) {
+// The strip's brightness moves by the number of slices drawn; slices scrolled out are left out.
+TEST_F(BootTest, PictureStripStepsByTheSlicesDrawn) {
     struct Case {
         uint8_t state;
         int16_t scroll, level;
-        int pieces;
+        int slices;
         int16_t level_after;
         uint8_t state_after;
     } cases[] = {
         {LOGO_FADING_IN, 200, 0, 4, 4, LOGO_FADING_IN},
         {LOGO_FADING_IN, 1278, 0, 2, 2, LOGO_FADING_IN},   // 1280 / 640 = 2
         {LOGO_FADING_IN, 200, 126, 4, 128, LOGO_SHOWN},
-        {LOGO_FADING_OUT, 700, 1, 0, 0, LOGO_OFF},       // off at the first piece: none drawn
+        {LOGO_FADING_OUT, 700, 1, 0, 0, LOGO_OFF},       // off at the first slice: none drawn
         {LOGO_SHOWN, 200, 128, 4, 128, LOGO_SHOWN},
     };
     for (const Case& c : cases) {
@@ -280,11 +280,11 @@ TEST_F(BootTest, PictureStripStepsByThePiecesDrawn) {
         const auto sprites = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
             return l.find("sprite") != std::string::npos;
         });
-        EXPECT_EQ(sprites, c.pieces) << c.scroll;
+        EXPECT_EQ(sprites, c.slices) << c.scroll;
         EXPECT_EQ(g_title_logo_level, c.level_after) << c.scroll;
         EXPECT_EQ(g_title_logo_state, c.state_after) << c.scroll;
     }
-    // The first piece drawn of a full strip: its page and place.
+    // The first slice drawn of a full strip: its page and place.
     gameloop_reset_world();
     g_title_logo_state = LOGO_SHOWN;
     g_title_logo_scroll = 198;

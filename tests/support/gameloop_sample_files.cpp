@@ -55,7 +55,7 @@ bool gameloop_write_sample_files(const std::string& root) {
     // Colour tables of the title: rows 480 to 494 of video memory are rows 0 to 14 of the image.
     DatWriter demo;
     demo.copy(DATA_CLUT_BACKUP, clut_rows(0, 14))
-        // The picture strip: four 8-bit pieces of 256 x 192 from x 320, y 0.
+        // The picture strip: four 8-bit slices of 256 x 192 from x 320, y 0.
         .tiles(320 / TILE, 0, 16, pattern_tiles(16, 6, 16))
         // The lettering, emblem and prompt pages: x 576 to 959, y 256 to 511.
         .tiles(576 / TILE, 256 / TILE, 12, pattern_tiles(12, 8, 8));
