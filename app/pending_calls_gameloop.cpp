@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "effects/effects.h"
+#include "platform/geometry.h"
 
 #define PENDING __attribute__((weak))
 
@@ -12,6 +13,15 @@ PENDING uint8_t g_field_draw_flags;
 PENDING uint8_t g_field_sprite_layer;
 PENDING uint8_t* g_model_table;
 PENDING uint8_t* g_area_sprite_table;
+// field camera, which the transitions also move
+PENDING SVector g_view_angles;
+PENDING int32_t g_view_pos_x;
+PENDING int32_t g_view_pos_z;
+PENDING int32_t g_view_height;
+PENDING int16_t g_view_offset_x;
+PENDING int16_t g_view_offset_y;
+PENDING int16_t g_view_distance_offset;
+PENDING uint8_t g_map_redraw;
 PENDING int32_t g_view_target_x;
 PENDING int32_t g_view_target_z;
 PENDING void fld_run_view_actor() {}
@@ -74,8 +84,3 @@ PENDING void sys_mode_fishing() {}
 PENDING void sys_mode_minigame_bate() {}
 PENDING void sys_mode_minigame_shisu() {}
 PENDING void sys_mode_actor_view() {}
-// sound driver
-PENDING void sys_play_music(uint8_t, uint32_t) {}
-PENDING void sys_fade_out_music(uint32_t) {}
-PENDING void sys_fade_music_volume_out(uint32_t) {}
-PENDING void sys_play_sound_effect(uint16_t) {}

@@ -4,6 +4,7 @@
 
 #include "core/boot.h"
 #include "core/data_files.h"
+#include "core/game_loop.h"
 #include "core/game_state.h"
 #include "core/menu_windows.h"
 #include "core/palettes.h"
@@ -17,6 +18,7 @@ static_assert(sizeof(k_default_button_map) == sizeof(g_button_map));
 constexpr uint8_t PARTY_FILE_NONE = 255;
 
 void sys_game_entry() {
+    g_game_loop_running = false;
     sys_clear_vram_rect(0, 0, 1024, 512);
     sys_load_dat_file(DAT_FILE_FIRST);
     while (!sys_poll_load_done()) plat_thread_sleep(1);

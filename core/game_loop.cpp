@@ -7,6 +7,7 @@
 #include "core/area_change.h"
 #include "core/boot.h"
 #include "core/game_state.h"
+#include "core/game_status.h"
 #include "core/item_use.h"  // g_area_number
 #include "core/menu_windows.h"
 #include "core/message_window.h"
@@ -276,7 +277,17 @@ const GameModeFn g_game_mode_table[GAME_MODE_COUNT] = {
     sys_mode_actor_view,      // 11
 };
 
+// Set when slot 0 becomes the game loop; the game entry and the title thread clear it.
+bool g_game_loop_running;
+
+bool sys_game_in_play() {
+    // The attract demo is the game loop too, but the boot thread runs beside it.
+    return g_game_loop_running && g_thread_slots[GAME_THREAD_SLOT].state != THREAD_FREE &&
+           g_thread_slots[BOOT_THREAD_SLOT].state == THREAD_FREE;
+}
+
 void sys_game_loop() {
+    g_game_loop_running = true;
     g_game_mode = GAME_MODE_ENTER;
     g_game_submode = 0;
     plat_thread_clear_locals();

@@ -58,6 +58,10 @@ extern uint8_t g_input_delay;
 using GameModeFn = void (*)();
 extern const GameModeFn g_game_mode_table[GAME_MODE_COUNT];
 
+// True while slot 0 runs the game loop (set by sys_game_loop, cleared by the game entry and the
+// title thread).
+extern bool g_game_loop_running;
+
 // Entry of slot 0 for play; never returns.
 [[noreturn]] void sys_game_loop();
 

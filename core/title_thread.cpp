@@ -24,6 +24,7 @@ static const TitleModeFn g_title_mode_table[] = {
 
 void sys_title_thread() {
     // The mode words are the game loop's; it resets them when it starts.
+    g_game_loop_running = false;
     g_game_mode = 0;
     g_game_submode = 0;
     plat_thread_clear_locals();

@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/area_change.h"
 #include "core/data_files.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
+#include "core/game_status.h"
 #include "core/palettes.h"
 #include "core/sound_driver.h"
 #include "core/transitions.h"
@@ -24,6 +22,8 @@
 #include "support/gameloop_doubles.h"
 #include "support/gameloop_sample_files.h"
 #include "support/packet_trace.h"
+#include "support/silent_mpeg.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -33,12 +33,27 @@ class BootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gameloop_reset_world();
+        sys_reset_sound_driver();
+        plat_close_all_files();
+        dir.enter();
+        const std::vector<uint8_t> music = silent_frames(4);
+        dir.write("BGM/141.DAT", std::string(music.begin(), music.end()));
         g_demo_label = 0;
         g_scene_step = 0;
         // The demo's area comes up without a transition.
         g_area_transition = 255;
     }
-    void TearDown() override { plat_reset_threads(); }
+    void TearDown() override {
+        plat_reset_threads();
+        sys_reset_sound_driver();
+        plat_close_all_files();
+    }
+
+    // The last music fade asked of the sound driver: its steps, and whether it stops the music.
+    static void expect_music_fade(uint32_t steps, uint32_t stops) {
+        EXPECT_EQ(g_music_fade_steps, steps);
+        EXPECT_EQ(g_music_fade_stop, stops);
+    }
 
     // Runs passes (pressing start in pass `press_at`, counted from 1) until `done` or the limit;
     // records the pass in which each boot state was first seen.
@@ -62,6 +77,7 @@ protected:
         run([] { return false; }, 3);
     }
 
+    TempDir dir;
     int passes = 0;
     int entered[BOOT_STATE_COUNT] = {};
     Lines last;
@@ -108,6 +124,11 @@ TEST_F(BootTest, WithoutInputTheAttractDemoFollowsTheStripAndTheTitle) {
     const int fade = fade0_frames();
     SetUp();
     plat_create_thread(GAME_THREAD_SLOT, sys_game_entry);
+    run([] { return g_boot_state == 1; }, 10);
+    EXPECT_EQ(g_current_music, BOOT_TITLE_MUSIC);
+    expect_music_fade(8, 0);  // the fade-in
+    run([] { return g_boot_state == 4; }, 3000);
+    expect_music_fade(16, 0);  // the volume only, under the transition
     run([] { return g_boot_state == 5; }, 3000);
 
     ASSERT_EQ(g_boot_state, 5);
@@ -117,12 +138,12 @@ TEST_F(BootTest, WithoutInputTheAttractDemoFollowsTheStripAndTheTitle) {
     EXPECT_EQ(entered[4] - entered[3], 900);
     EXPECT_EQ(entered[5] - entered[4], fade);
     EXPECT_EQ(g_current_music, MUSIC_NONE);
-    EXPECT_EQ(gameloop_count("sys_play_music(141,8)"), 1);
-    EXPECT_EQ(gameloop_count("sys_fade_music_volume_out(16)"), 1);
-    EXPECT_EQ(gameloop_count("sys_fade_out_music(10)"), 1);
+    expect_music_fade(10, 1);
     EXPECT_EQ(gameloop_count("evt_select_module(16)"), 1);
     EXPECT_FALSE(sys_title_on_screen());
     EXPECT_EQ(g_title_start_enabled, 0);
+    // The demo is no game in play: the boot thread runs beside it.
+    EXPECT_FALSE(sys_game_in_play());
 
     // The demo is the game loop in slot 0.
     run([] { return false; }, passes + 3);
@@ -164,12 +185,13 @@ TEST_F(BootTest, StartOnTheLetteringLeadsToTheStartMenu) {
     EXPECT_TRUE(g_fade_busy);
     EXPECT_EQ(g_fade_kind, 0);
     EXPECT_EQ(g_title_start_enabled, 0);
-    EXPECT_EQ(gameloop_count("sys_fade_music_volume_out(16)"), 1);
+    expect_music_fade(16, 0);
 
     run([] { return g_thread_slots[BOOT_THREAD_SLOT].state == THREAD_FREE; }, passes + 200);
     ASSERT_EQ(g_thread_slots[BOOT_THREAD_SLOT].state, THREAD_FREE);
     EXPECT_FALSE(g_fade_busy);
     EXPECT_EQ(g_current_music, MUSIC_NONE);
+    expect_music_fade(10, 1);
     EXPECT_FALSE(sys_title_on_screen());
 
     // The title thread starts in the next pass, loads the start menu's data in the one after
@@ -177,6 +199,7 @@ TEST_F(BootTest, StartOnTheLetteringLeadsToTheStartMenu) {
     run([] { return false; }, passes + 4);
     EXPECT_EQ(g_game_mode, 1);
     EXPECT_EQ(gameloop_count("sys_run_start_menu"), 2);
+    EXPECT_FALSE(sys_game_in_play());
     EXPECT_EQ(gameloop_count("evt_select_module(16)"), 0);
 }
 
@@ -194,7 +217,7 @@ TEST_F(BootTest, StartDuringTheDemoFadesBackToTheTitle) {
     EXPECT_EQ(g_scene_step, 1);
     EXPECT_TRUE(g_fade_busy);
     EXPECT_EQ(g_fade_kind, 4);
-    EXPECT_EQ(gameloop_count("sys_fade_out_music(8)"), 1);
+    expect_music_fade(8, 1);
     // The demo label shows while the demo runs.
     EXPECT_NE(std::find(last.begin(), last.end(),
                         "L2 sprite rgb=128,128,128 (192,4,0.01) uv=0,0 clut=0x7B80 size=128,80"),
@@ -204,7 +227,7 @@ TEST_F(BootTest, StartDuringTheDemoFadesBackToTheTitle) {
     run([] { return g_boot_state == 1; }, passes + 100);
     EXPECT_EQ(g_boot_state, 1);
     EXPECT_EQ(g_party_file, 255);
-    EXPECT_EQ(gameloop_count("sys_play_music(141,8)"), 2);
+    EXPECT_EQ(g_current_music, BOOT_TITLE_MUSIC);
     EXPECT_EQ(gameloop_count("sys_run_start_menu"), 0);
 }
 
@@ -218,21 +241,17 @@ TEST_F(BootTest, TheDemoEndingByItselfRestartsTheBootSequence) {
     run([] { return g_boot_state == 1; }, passes + 5);
     EXPECT_EQ(g_boot_state, 1);
     EXPECT_EQ(g_title_logo_state, LOGO_FADING_IN);
-    EXPECT_EQ(gameloop_count("sys_play_music(141,8)"), 2);
+    EXPECT_EQ(g_current_music, BOOT_TITLE_MUSIC);
+    expect_music_fade(8, 0);
     EXPECT_FALSE(g_fade_busy);
 }
 
 TEST_F(BootTest, TheSampleDataRootGivesTheTitleItsPicturesAndColours) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("tarn_boot_sample_" + std::to_string(getpid()));
-    ASSERT_TRUE(gameloop_write_sample_files(root.string()));
-    g_drive_prefix = root.string() + "/";
+    ASSERT_TRUE(gameloop_write_sample_files(dir.path()));
     std::memset(g_vram.pixels, 0, sizeof g_vram.pixels);
     std::memset(g_clut_backup, 0, sizeof(ClutImage));
     plat_create_thread(GAME_THREAD_SLOT, sys_game_entry);
     run([] { return g_boot_state == 1; }, 10);
-    g_drive_prefix.clear();
-    std::filesystem::remove_all(root);
 
     // The strip's first slice and the emblem's page hold texels; their tables hold colours.
     EXPECT_NE(g_vram.pixels[0 * VRAM_WIDTH + 320], 0);

@@ -11,6 +11,7 @@
 #include "core/area_change.h"
 #include "core/boot.h"
 #include "core/game_state.h"
+#include "core/game_status.h"
 #include "core/item_use.h"
 #include "core/message_window.h"
 #include "core/sound_driver.h"
@@ -35,6 +36,7 @@ class GameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gameloop_reset_world();
+        sys_reset_sound_driver();
         std::memset(&g_game_state, 0, sizeof g_game_state);
         g_area_transition = 255;
         g_area_number = 0;
@@ -89,6 +91,7 @@ TEST_F(GameLoopTest, EntersTheGameLoadsTheAreaAndReachesTheField) {
     expected.insert(expected.end(), k_field_frame.begin(), k_field_frame.end());
     EXPECT_EQ(g_gameloop_calls, expected);
     EXPECT_EQ(g_play_time[3], 3);
+    EXPECT_TRUE(sys_game_in_play());
 }
 
 TEST_F(GameLoopTest, ALoadedGameKeepsItsSavedMusic) {
@@ -244,8 +247,9 @@ TEST_F(GameLoopTest, AnAreaChangeFadesTheMusicThatDoesNotGoOn) {
             gameloop_pass();
         EXPECT_EQ(g_game_mode, GAME_MODE_LOAD_AREA);
         EXPECT_EQ(g_field_flags & 0x40, 0x40);
-        EXPECT_EQ(gameloop_count("sys_fade_music_volume_out(16)"), c.faded);
-        EXPECT_EQ(gameloop_count("sys_fade_out_music(10)"), c.faded);
+        // The last fade asked of the sound driver: the fade-out that stops it.
+        EXPECT_EQ(g_music_fade_steps, c.faded ? 10u : 0u);
+        EXPECT_EQ(g_music_fade_stop, c.faded ? 1u : 0u);
         EXPECT_EQ(g_demo_label, 0);
         // The leave transition is waited for with field frames: one from the field's own pass.
         EXPECT_EQ(gameloop_count("fld_run_view_actor") > 1, c.leave != 255);

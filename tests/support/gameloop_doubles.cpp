@@ -7,7 +7,6 @@
 #include "core/area_change.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
-#include "core/sound_driver.h"
 #include "core/start_menu.h"
 #include "effects/effects.h"
 #include "events/event_core.h"
@@ -142,16 +141,6 @@ WEAK void sys_mode_fishing() { log("sys_mode_fishing"); }
 WEAK void sys_mode_minigame_bate() { log("sys_mode_minigame_bate"); }
 WEAK void sys_mode_minigame_shisu() { log("sys_mode_minigame_shisu"); }
 WEAK void sys_mode_actor_view() { log("sys_mode_actor_view"); }
-
-// sound driver: music
-WEAK void sys_play_music(uint8_t n, uint32_t fade_in_steps) {
-    log("sys_play_music" + args({n, fade_in_steps}));
-    g_current_music = n;
-}
-WEAK void sys_fade_out_music(uint32_t steps) { log("sys_fade_out_music" + args({steps})); }
-WEAK void sys_fade_music_volume_out(uint32_t steps) {
-    log("sys_fade_music_volume_out" + args({steps}));
-}
 
 void gameloop_doubles_reset() {
     g_gameloop_calls.clear();

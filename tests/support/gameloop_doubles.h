@@ -1,6 +1,6 @@
 // Recording doubles for what the game thread, the boot sequence and the game loop call in
 // subsystems not built yet: the field passes, the story module, effects, menus, extra games,
-// area changes, the sub-state modes and music. Each call appends one line to the log.
+// area changes and the sub-state modes. Each call appends one line to the log.
 #pragma once
 
 #include <string>

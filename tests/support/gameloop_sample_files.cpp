@@ -58,7 +58,9 @@ bool gameloop_write_sample_files(const std::string& root) {
         // The picture strip: four 8-bit slices of 256 x 192 from x 320, y 0.
         .tiles(320 / TILE, 0, 16, pattern_tiles(16, 6, 16))
         // The lettering, emblem and prompt pages: x 576 to 959, y 256 to 511.
-        .tiles(576 / TILE, 256 / TILE, 12, pattern_tiles(12, 8, 8));
+        .tiles(576 / TILE, 256 / TILE, 12, pattern_tiles(12, 8, 8))
+        // The small lettering's 4-bit page at x 960.
+        .tiles(960 / TILE, 0, 2, pattern_tiles(2, 3, 8));
     // The system data and the start menu's: nothing the title needs, one empty chunk each.
     DatWriter first, start;
     first.copy(DATA_SYSTEM_TEXT, Bytes(4, 0));
