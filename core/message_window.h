@@ -63,3 +63,53 @@ extern int8_t& g_message_choice;
 uint8_t sys_update_message_window();
 // The address of system text `id` (bank id >> 14, entry id & 0x3FFF).
 const uint8_t* sys_system_text(uint16_t id);
+
+// Text states of the message record.
+enum : uint8_t {
+    MSG_STATE_TEXT = 0,
+    MSG_STATE_DELAY = 1,
+    MSG_STATE_END = 2,
+    MSG_STATE_PAGE = 3,
+    MSG_STATE_LIST_CHOICE = 4,
+    MSG_STATE_SHORT_CHOICE = 5,
+    MSG_STATE_AUTO_CLOSE = 7,
+};
+
+// Effect states.
+enum : uint8_t {
+    MSG_EFFECT_NONE = 0,
+    MSG_EFFECT_SHAKE = 1,
+    MSG_EFFECT_ENLARGE = 2,
+};
+
+constexpr uint16_t MESSAGE_NONE = 0xFFFF;
+constexpr uint16_t MESSAGE_ENDLESS = 0xFFFF;
+constexpr uint8_t MESSAGE_FIRST_BUILT_IN_KIND = 128;
+constexpr uint8_t MESSAGE_BUILT_IN_KINDS = 16;
+
+// A text effect of code 0x0F.
+struct MessageEffectPreset {
+    uint8_t effect_state;
+    int16_t effect_value;
+    uint16_t effect_timer;
+};
+constexpr int MESSAGE_EFFECT_PRESETS = 12;
+extern const MessageEffectPreset k_message_effect_presets[MESSAGE_EFFECT_PRESETS];
+
+// Starts area message n (an entry of the table at the start of the data image).
+void sys_show_area_message(uint16_t n);
+// Starts the system text `id` as a message.
+void sys_show_system_message(uint16_t id);
+// Restarts the record for the text at the page start and opens the message box.
+void sys_reset_message_window();
+// Continues with area message g_message_id in the open box.
+void sys_start_next_message();
+
+// The per-frame pieces of sys_update_message_window.
+void sys_run_message_states();
+void sys_run_message_text();
+void sys_run_message_effect();
+void sys_draw_message_text();
+void sys_draw_page_marker();
+// One glyph enlarged by the effect value at the draw position.
+void sys_draw_enlarged_glyph(uint16_t glyph, uint8_t colour);

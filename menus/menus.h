@@ -10,6 +10,8 @@ extern uint8_t g_subscreen_mode;
 extern uint8_t g_subscreen_substate;
 // Field actor whose talk opened the service mode; 254 opened by an event, 255 the party change.
 extern int8_t g_service_object;
+// The answer of a yes/no question of the sub-screens: 1 yes, 0 no.
+extern uint8_t g_subscreen_choice;
 
 // One frame of the camp menu; moves the game sub-state from 1 to 2 when it closes.
 void menu_run_camp_menu();

@@ -151,7 +151,7 @@ TEST_F(MenuWindowsTest, TitleBarsAndPanelsOfTypesOneAndTwo) {
     const Lines want = {
         "sys_draw_menu_frame(20,16,280,19,2)",  "sys_draw_button_row(30,38,5,1)",
         "sys_draw_equip_compare_panel(7,17,40,9,1,5)", "sys_draw_menu_frame(50,16,100,19,2)",
-        "sys_system_text(16389)", "sys_draw_equip_choice_window(7)",
+        "sys_draw_equip_choice_window(7)",
     };
     EXPECT_EQ(g_text_double_calls, want);
     const Lines drawn = text_frame_trace();

@@ -36,6 +36,9 @@ protected:
         std::memset(g_menu_windows, 0, sizeof g_menu_windows);
         sys_close_all_menu_windows();
         std::memset(&g_message_window, 0, sizeof g_message_window);
+        static const std::vector<uint8_t> text = glyph_text("ABCDEFGHIJKLMNOPQRST");
+        g_message_window.page_start = g_message_window.cursor = text.data();
+        g_text_speed = 0;
         text_frame_begin();
     }
     MenuWindow& open_box(uint8_t slot, uint8_t state) {
@@ -150,14 +153,15 @@ TEST_F(MessageFrameTest, MessageBoxShrinksThenWaitsForTheMessageToFinish) {
     MenuWindow& w = open_box(0, BOX_MESSAGE);
     frames_in(w, BOX_SET_UP);
     frames_in(w, BOX_GROWING);
+    EXPECT_EQ(g_message_window.revealed, 0);  // the text waits for the box
     text_frame_begin();
     sys_run_menu_windows();
-    EXPECT_EQ(g_text_double_calls, (Lines{"sys_update_message_window()"}));
+    EXPECT_EQ(g_message_window.revealed, 1);
 
     w.sub_state = BOX_SHRINKING;  // the message logic closes the box
-    g_text_double_calls.clear();
+    g_message_flags |= MSG_TEXT_HIDDEN;
     EXPECT_EQ(frames_in(w, BOX_SHRINKING), 6);
-    EXPECT_EQ(g_text_double_calls.size(), 5u);  // the logic runs on while the box shrinks
+    EXPECT_EQ(g_message_window.revealed, 6);  // the logic runs on while the box shrinks
 
     // Closed: nothing drawn, the logic runs until it reports the end.
     g_menu_start_layer = 1;
@@ -167,7 +171,7 @@ TEST_F(MessageFrameTest, MessageBoxShrinksThenWaitsForTheMessageToFinish) {
         EXPECT_TRUE(text_frame_trace().empty());
     }
     EXPECT_TRUE(w.active);
-    g_text_double_message_running = 0;
+    g_message_flags |= MSG_FINISHED;
     sys_run_menu_windows();
     EXPECT_FALSE(w.active);
     EXPECT_EQ(g_menu_start_layer, 0);

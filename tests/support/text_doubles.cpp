@@ -4,7 +4,6 @@
 #include "battle/battle_state.h"
 #include "battle/battle_windows.h"
 #include "core/menu_windows.h"
-#include "core/message_window.h"
 #include "core/panel_painters.h"
 #include "field/map_attributes.h"
 #include "menus/window_types.h"
@@ -12,15 +11,11 @@
 #define WEAK __attribute__((weak))
 
 std::vector<std::string> g_text_double_calls;
-uint8_t g_text_double_message_running;
 uint8_t g_text_double_attribute;
-const uint8_t* g_text_double_system_text;
 
 void text_doubles_reset() {
     g_text_double_calls.clear();
-    g_text_double_message_running = 1;
     g_text_double_attribute = 0;
-    g_text_double_system_text = nullptr;
 }
 
 static std::string args(std::initializer_list<int> values) {
@@ -31,21 +26,6 @@ static std::string args(std::initializer_list<int> values) {
 
 static void record(const char* name, std::initializer_list<int> values) {
     g_text_double_calls.push_back(name + args(values));
-}
-
-// message window text logic
-WEAK MessageWindowState g_message_window;
-WEAK uint16_t& g_message_flags = g_message_window.flags;
-WEAK uint16_t& g_message_id = g_message_window.message_id;
-WEAK int8_t& g_message_choice = g_message_window.choice;
-WEAK uint8_t sys_update_message_window() {
-    record("sys_update_message_window", {});
-    return g_text_double_message_running;
-}
-WEAK const uint8_t* sys_system_text(uint16_t id) {
-    static const uint8_t empty[1] = {0};
-    record("sys_system_text", {id});
-    return g_text_double_system_text ? g_text_double_system_text : empty;
 }
 
 // battle and camp window types: each records the slot it ran for

@@ -1,0 +1,9 @@
+// Weak placeholders for what the message window and the panel painters reach in subsystems not
+// built yet, so that tarn links.
+#include <cstdint>
+
+#include "field/area_record.h"
+#include "menus/menus.h"
+
+__attribute__((weak)) uint8_t g_subscreen_choice;                         // camp menu
+__attribute__((weak)) const AreaRecord* g_area_records[AREA_COUNT];      // area loading
