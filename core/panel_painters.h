@@ -22,3 +22,66 @@ void sys_draw_equip_choice_window(MenuWindow* window);
 // Stats of `record` now and with the six equipment ids; `no_preview` leaves out the new values.
 void sys_draw_equip_compare_panel(uint8_t record, int16_t x, int16_t y, const uint8_t* ids,
                                   uint8_t no_preview, MenuWindow* window);
+
+// The program's panel texts and tables (game texts are data).
+constexpr int PANEL_TEXT_SIZE = 16;
+constexpr int PANEL_LABEL_COUNT = 8;   // stats 1, 2, 4, 3; conditions 0x80, 0x20; currency; empty slot
+constexpr int BUTTON_LABEL_COUNT = 22;
+constexpr int BUTTON_ROW_COUNT = 9;
+constexpr int FACE_PICTURE_COUNT = 12;
+constexpr const char* PANEL_LABEL_TABLE_FILE = "TABLES\\PANELLBL.TBL";
+constexpr const char* BUTTON_LABEL_TABLE_FILE = "TABLES\\BUTTONS.TBL";
+constexpr const char* BUTTON_ROW_TABLE_FILE = "TABLES\\BTNROWS.TBL";
+constexpr const char* FACE_TABLE_FILE = "TABLES\\FACES.TBL";
+
+enum : uint8_t {
+    PANEL_LABEL_STAT_1 = 0,
+    PANEL_LABEL_STAT_2 = 1,
+    PANEL_LABEL_STAT_4 = 2,
+    PANEL_LABEL_STAT_3 = 3,
+    PANEL_LABEL_CONDITION_80 = 4,
+    PANEL_LABEL_CONDITION_20 = 5,
+    PANEL_LABEL_CURRENCY = 6,
+    PANEL_LABEL_EMPTY_SLOT = 7,
+};
+
+// Where a face picture lies: a 40 x 48 sprite at (u, v), colour table (clut_x, 480 + row).
+struct FacePicture {
+    uint8_t u;
+    uint8_t v;
+    uint16_t clut_x;
+    uint16_t clut_row;
+};
+static_assert(sizeof(FacePicture) == 6);
+
+// A row of the button rows table: count 1..4, then the label numbers.
+struct ButtonRow {
+    uint8_t count;
+    uint8_t labels[4];
+};
+static_assert(sizeof(ButtonRow) == 5);
+
+extern uint8_t g_panel_labels[PANEL_LABEL_COUNT][PANEL_TEXT_SIZE + 1];
+extern uint8_t g_button_labels[BUTTON_LABEL_COUNT][PANEL_TEXT_SIZE + 1];
+extern ButtonRow g_button_rows[BUTTON_ROW_COUNT];
+extern FacePicture g_face_pictures[FACE_PICTURE_COUNT];
+// Reads the four panel tables; null, or the name of the file that failed.
+const char* sys_load_panel_tables();
+
+void sys_draw_character_panel(int16_t x, int16_t y, uint8_t record, bool greyed);
+void sys_draw_stats_panel(int16_t x, int16_t y, uint8_t record);
+void sys_draw_equipment_panel(int16_t x, int16_t y, uint8_t record);
+// `next` 0 shows the experience points, else the total needed for the next level.
+void sys_draw_experience_panel(int16_t x, int16_t y, uint8_t record, uint8_t next);
+// Tint 0 normal, 1 dark grey, 2 blue.
+void sys_draw_face_picture(int16_t x, int16_t y, uint8_t picture, uint8_t tint);
+void sys_draw_character_face(int16_t x, int16_t y, uint8_t character_id, uint8_t tint);
+void sys_draw_small_icon(int16_t x, int16_t y, uint8_t icon, bool dim);
+void sys_draw_cell_sprite8(int16_t x, int16_t y, uint8_t column, uint8_t row, uint16_t clut, uint8_t shade);
+void sys_draw_exp_gauge(int16_t x, int16_t y, uint8_t record, uint8_t level, uint32_t experience);
+void sys_draw_money_panel(int16_t x, int16_t y, uint8_t unused, uint32_t amount);
+void sys_draw_play_time_panel(int16_t x, int16_t y);
+// One frame of the yes/no prompt on g_subscreen_choice; true once it is answered.
+bool sys_run_confirm_choice();
+void sys_draw_titled_frame(int16_t x, int16_t y, uint8_t columns, uint8_t rows);
+void sys_draw_glyph_frame(int16_t x, int16_t y, uint8_t columns, uint8_t rows);

@@ -6,6 +6,7 @@
 #include "core/item_use.h"
 #include "core/items.h"
 #include "core/menu_windows.h"
+#include "core/panel_painters.h"
 #include "core/window_toolkit.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -75,6 +76,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_character_tables,
     sys_load_frame_glyph_tables,
     sys_load_list_title_table,
+    sys_load_panel_tables,
 };
 
 const char* sys_load_program_tables() {

@@ -149,14 +149,19 @@ TEST_F(MenuWindowsTest, TitleBarsAndPanelsOfTypesOneAndTwo) {
     open(7, 2, 1, 2);
     sys_run_menu_windows();
     const Lines want = {
-        "sys_draw_menu_frame(20,16,280,19,2)",  "sys_draw_button_row(30,38,5,1)",
-        "sys_draw_equip_compare_panel(7,17,40,9,1,5)", "sys_draw_menu_frame(50,16,100,19,2)",
+        "sys_draw_equip_compare_panel(7,17,40,9,1,5)",
         "sys_draw_equip_choice_window(7)",
     };
     EXPECT_EQ(g_text_double_calls, want);
+    // The frames and the button row draw too; the area title is its one glyph at (x + 7, y + 3).
     const Lines drawn = text_frame_trace();
-    ASSERT_EQ(drawn.size(), 1u);  // the area title's one glyph, at (x + 7, y + 3)
-    EXPECT_NE(drawn[0].find("glyph=0 (27,20 "), std::string::npos) << drawn[0];
+    int glyphs = 0;
+    for (const std::string& l : drawn) {
+        if (l.find("glyph=") == std::string::npos) continue;
+        glyphs++;
+        EXPECT_NE(l.find("glyph=0 (27,20 "), std::string::npos) << l;
+    }
+    EXPECT_EQ(glyphs, 1);
     g_window_colour = 0;
 }
 

@@ -1,6 +1,8 @@
 #include "core/save_file.h"
 
 #include <gtest/gtest.h>
+
+#include "support/text_doubles.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,14 +357,20 @@ TEST_F(SaveFileTest, SlotListDrawsThreeVisibleSlotsAndTheSelection) {
     g_save_slot_table[5].leader_name[0] = 'Q';
     g_first_visible_slot = 4;
     g_save_slot = 6;
+    text_frame_begin();
     sys_draw_save_slot_list(32, 48, 1);
-    const std::vector<std::string> expected = {
-        "sys_draw_save_slot_panel(4,48,54,none)",
-        "sys_draw_save_slot_panel(5,48,110,Q)",
-        "sys_draw_save_slot_panel(6,48,166,none)",
-        "sys_draw_selection_highlight(48,166,209,52,1,7)",
+    const std::vector<std::string> drawn = text_frame_trace();
+    auto count = [&](const std::string& part) {
+        int n = 0;
+        for (const std::string& l : drawn) n += l.find(part) != std::string::npos;
+        return n;
     };
-    EXPECT_EQ(g_save_double_calls, expected);
+    // Three panel boxes 56 pixels apart, and the selection outline around slot 6.
+    for (int y : {54, 110, 166}) EXPECT_GT(count("(56," + std::to_string(y) + ",0.01"), 0) << y;
+    int outlines = 0;
+    for (const std::string& l : drawn)
+        outlines += l.find("flat_polyline3") != std::string::npos && l.find("(52,166,0.01) (48,170,0.01) (48,217,0.01)") != std::string::npos;
+    EXPECT_EQ(outlines, 1);
 }
 
 }  // namespace

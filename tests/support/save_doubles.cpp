@@ -33,15 +33,3 @@ WEAK void fld_build_party_actors(int group) {
 
 WEAK void evt_load_module_data() { g_save_double_calls.push_back("evt_load_module_data()"); }
 
-WEAK void sys_draw_save_slot_panel(uint8_t slot, int16_t x, int16_t y, const SaveSlotSummary* summary) {
-    g_save_double_calls.push_back("sys_draw_save_slot_panel(" + std::to_string(slot) + "," + std::to_string(x) +
-                                  "," + std::to_string(y) + "," +
-                                  (summary ? std::string(1, char(summary->leader_name[0])) : "none") + ")");
-}
-
-WEAK void sys_draw_selection_highlight(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t blink,
-                                       uint8_t channels) {
-    g_save_double_calls.push_back("sys_draw_selection_highlight(" + std::to_string(x) + "," + std::to_string(y) +
-                                  "," + std::to_string(w) + "," + std::to_string(h) + "," +
-                                  std::to_string(blink) + "," + std::to_string(channels) + ")");
-}

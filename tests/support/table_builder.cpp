@@ -9,6 +9,7 @@
 #include "core/item_use.h"
 #include "core/items.h"
 #include "core/menu_windows.h"
+#include "core/panel_painters.h"
 #include "core/window_toolkit.h"
 
 uint8_t* TableBuilder::add_record() {
@@ -141,6 +142,26 @@ static TableBuilder sample_list_titles() {
     return t;
 }
 
+// Panel texts: empty texts; button rows of one button; faces side by side on their page.
+static TableBuilder sample_texts(int count) {
+    TableBuilder t(PANEL_TEXT_SIZE);
+    for (int i = 0; i < count; i++) t.add_record();
+    return t;
+}
+
+static TableBuilder sample_button_rows() {
+    TableBuilder t(sizeof(ButtonRow));
+    for (int i = 0; i < BUTTON_ROW_COUNT; i++) t.add(ButtonRow{1, {0, 0, 0, 0}});
+    return t;
+}
+
+static TableBuilder sample_faces() {
+    TableBuilder t(sizeof(FacePicture));
+    for (int i = 0; i < FACE_PICTURE_COUNT; i++)
+        t.add(FacePicture{static_cast<uint8_t>(40 * (i % 6)), static_cast<uint8_t>(48 * (i / 6)), 0, 1});
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -159,6 +180,10 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {FRAME_SET_0_TABLE_FILE, sample_frame_glyphs(FRAME_SET_0_COUNT)},
         {FRAME_SET_1_TABLE_FILE, sample_frame_glyphs(64)},
         {LIST_TITLE_TABLE_FILE, sample_list_titles()},
+        {PANEL_LABEL_TABLE_FILE, sample_texts(PANEL_LABEL_COUNT)},
+        {BUTTON_LABEL_TABLE_FILE, sample_texts(BUTTON_LABEL_COUNT)},
+        {BUTTON_ROW_TABLE_FILE, sample_button_rows()},
+        {FACE_TABLE_FILE, sample_faces()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -41,12 +41,6 @@ WEAK uint8_t g_battle_formation;
 WEAK uint8_t fld_attribute_at(int32_t, int32_t) { return g_text_double_attribute; }
 
 // panel painters
-WEAK void sys_draw_menu_frame(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t colour) {
-    record("sys_draw_menu_frame", {x, y, w, h, colour});
-}
-WEAK void sys_draw_button_row(int16_t x, int16_t y, uint8_t row, uint8_t cursor) {
-    record("sys_draw_button_row", {x, y, row, cursor});
-}
 WEAK void sys_draw_equip_choice_window(MenuWindow* window) {
     record("sys_draw_equip_choice_window", {static_cast<int>(window - g_menu_windows)});
 }
