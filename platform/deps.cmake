@@ -9,3 +9,7 @@ target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_SDL2)
 # --- libmpg123: MPEG audio decoding for the music stream -------------------------------------
 pkg_check_modules(TARN_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_MPG123)
+
+# --- libpng: debug pictures of frames and video memory ---------------------------------------
+pkg_check_modules(TARN_PNG REQUIRED IMPORTED_TARGET libpng)
+target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_PNG)
