@@ -35,6 +35,10 @@ bool plat_apply_state_packet(PrimPacket* p, bool device3d) {
     }
 }
 
+static const PrimHandler* s_software_handlers;
+
+void plat_set_software_handlers(const PrimHandler* table) { s_software_handlers = table; }
+
 static void walk(uint32_t* entry, const PrimHandler* handlers, bool device3d) {
     OtWalk w;
     plat_walk_begin_at(&w, entry, nullptr);
@@ -49,7 +53,7 @@ void plat_draw_ordering_table(uint32_t* entry) {
     // The draw area is that of the frame's environment, before packets change anything.
     const RectI16 area = g_draw_env.clip;
     if (g_render_flags & RENDER_SOFTWARE) {
-        walk(entry, plat_software_handlers(), false);
+        walk(entry, s_software_handlers, false);
     } else {
         plat_device_begin_scene(g_gfx.device);
         walk(entry, k_d3d_handlers, true);

@@ -14,8 +14,9 @@ constexpr int PRIM_HANDLER_COUNT = 64;  // kind >> 2
 
 // The 3D device's handlers (null where the walk passes over a kind).
 extern const PrimHandler k_d3d_handlers[PRIM_HANDLER_COUNT];
-// The software path's handlers; provided by the software renderer (null: it draws nothing).
-const PrimHandler* plat_software_handlers();
+// The software path's handlers: the software renderer hands its table over when it starts
+// (until then its walks obey the state packets and draw nothing).
+void plat_set_software_handlers(const PrimHandler* table);
 
 extern RenderVertex g_render_vertices[4];
 extern uint8_t g_cached_shade_mode;  // 0 after start-up, SHADE_FLAT or SHADE_GOURAUD
