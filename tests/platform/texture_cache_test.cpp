@@ -123,6 +123,18 @@ TEST_F(TextureCacheTest, ReadsWrapRoundVideoMemory) {
     EXPECT_EQ(texel(16, 0, 5, 10), plat_convert_vram_pixel(0x03E0));
 }
 
+TEST_F(TextureCacheTest, SoftwarePathBuildsIntoSlotsAndTellsFailureApart) {
+    render_stop();
+    ASSERT_TRUE(render_start(0));
+    put(0, 0, 0x001F);
+    EXPECT_EQ(plat_build_texture(0, 0, 2), 0);  // slot 0 is a success
+    EXPECT_EQ(g_texture_cache[0][0].texture, nullptr);
+    EXPECT_EQ(texel(0, 0, 0, 0), plat_convert_vram_pixel(0x001F));
+    for (int i = 1; i < TEXTURE_SLOTS_PER_PAGE; ++i)
+        ASSERT_EQ(plat_build_texture(0, static_cast<uint16_t>(k_clut_a + i), 0), i);
+    EXPECT_EQ(plat_build_texture(0, k_clut_a + 40, 0), TEXTURE_NONE);
+}
+
 TEST_F(TextureCacheTest, ColourKeyWhenTheDeviceHasNoAlphaFormat) {
     render_stop();
     ASSERT_TRUE(render_start(1, 32, true));
