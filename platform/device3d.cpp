@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,8 +28,15 @@ Channel channel_of(uint32_t mask) {
 inline int expand(uint32_t pixel, Channel c) {
     if (c.bits == 0) return 0;
     const uint32_t v = (pixel >> c.shift) & ((1u << c.bits) - 1);
-    if (c.bits >= 8) return static_cast<int>(v >> (c.bits - 8));
     // Replicate the top bits so that the largest value becomes 255.
+    switch (c.bits) {
+        case 5: return static_cast<int>(v << 3 | v >> 2);
+        case 6: return static_cast<int>(v << 2 | v >> 4);
+        case 4: return static_cast<int>(v * 17);
+        case 1: return static_cast<int>(v * 255);
+        default: break;
+    }
+    if (c.bits >= 8) return static_cast<int>(v >> (c.bits - 8));
     uint32_t out = v << (8 - c.bits);
     for (int have = c.bits; have < 8; have += c.bits) out |= out >> c.bits;
     return static_cast<int>(out & 0xFF);
@@ -78,6 +86,30 @@ struct Rgba {
     int r, g, b, a;
 };
 
+// 16-bit pixels of one format as packed R, G, B, A bytes (low byte red), made once per format.
+struct Unpacked16 {
+    SurfaceFormat format;
+    std::vector<uint32_t> rgba;
+};
+
+const uint32_t* unpack_table(const SurfaceFormat& f) {
+    static std::vector<Unpacked16> tables;
+    for (const Unpacked16& t : tables)
+        if (t.format.red_mask == f.red_mask && t.format.green_mask == f.green_mask &&
+            t.format.blue_mask == f.blue_mask && t.format.alpha_mask == f.alpha_mask &&
+            t.format.has_alpha == f.has_alpha)
+            return t.rgba.data();
+    const Format c = format_of(f);
+    Unpacked16 t{f, std::vector<uint32_t>(65536)};
+    for (uint32_t p = 0; p < 65536; ++p) {
+        const uint32_t a = c.a.bits ? static_cast<uint32_t>(expand(p, c.a)) : 255u;
+        t.rgba[p] = static_cast<uint32_t>(expand(p, c.r)) | static_cast<uint32_t>(expand(p, c.g)) << 8 |
+                    static_cast<uint32_t>(expand(p, c.b)) << 16 | a << 24;
+    }
+    tables.push_back(std::move(t));
+    return tables.back().rgba.data();
+}
+
 // Everything a draw call needs, gathered once per call.
 struct Pipeline {
     D3dDevice* dev;
@@ -86,9 +118,13 @@ struct Pipeline {
     int clip_x0, clip_y0, clip_x1, clip_y1;  // inclusive-exclusive pixel bounds
     const Surface* texture;
     Format texture_format;
+    const uint32_t* texture_table;  // 16-bit textures
+    int wrap_w, wrap_h;             // width - 1 and height - 1 for power-of-two sizes, else -1
     bool bilinear;
     int src_factor, dest_factor;
     bool blend;
+    bool xrgb32;          // 8-bit channels at 16, 8 and 0 of a 32-bit pixel
+    uint32_t alpha_bits;  // the target's alpha field, full
 };
 
 bool make_pipeline(D3dDevice* d, Pipeline* p) {
@@ -107,43 +143,68 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
         p->clip_y1 = std::min(p->clip_y1, d->viewport->y + d->viewport->height);
     }
     p->texture = d->texture && d->texture->pixels && d->texture->width > 0 ? d->texture : nullptr;
-    if (p->texture) p->texture_format = format_of(p->texture->format);
+    p->texture_table = nullptr;
+    if (p->texture) {
+        p->texture_format = format_of(p->texture->format);
+        if (p->texture_format.bytes == 2) p->texture_table = unpack_table(p->texture->format);
+        const int w = p->texture->width, h = p->texture->height;
+        p->wrap_w = (w & (w - 1)) == 0 ? w - 1 : -1;
+        p->wrap_h = (h & (h - 1)) == 0 ? h - 1 : -1;
+    }
     p->bilinear = d->stages[0].mag_filter == FILTER_LINEAR;
     p->src_factor = d->src_blend ? int{d->src_blend} : int{BLEND_ONE};
     p->dest_factor = d->dest_blend ? int{d->dest_blend} : int{BLEND_ZERO};
     p->blend = d->alpha_blend != 0;
+    const SurfaceFormat& tf = d->target->format;
+    p->xrgb32 = tf.bits == 32 && tf.red_mask == 0xFF0000 && tf.green_mask == 0xFF00 && tf.blue_mask == 0xFF;
+    p->alpha_bits = tf.has_alpha ? tf.alpha_mask : 0;
     return true;
+}
+
+inline int wrap(int v, int size, int mask) {
+    if (mask >= 0) return v & mask;
+    v %= size;
+    return v < 0 ? v + size : v;
 }
 
 Rgba texel_at(const Pipeline& p, int x, int y) {
     const Surface* t = p.texture;
-    x %= t->width;
-    if (x < 0) x += t->width;
-    y %= t->height;
-    if (y < 0) y += t->height;
-    const uint32_t raw =
-        read_raw(t->pixels + static_cast<size_t>(y) * t->pitch + x * p.texture_format.bytes,
-                 p.texture_format.bytes);
+    x = wrap(x, t->width, p.wrap_w);
+    y = wrap(y, t->height, p.wrap_h);
+    const uint8_t* at = t->pixels + static_cast<size_t>(y) * t->pitch + x * p.texture_format.bytes;
+    const uint32_t raw = p.texture_format.bytes == 2 ? static_cast<uint32_t>(at[0] | at[1] << 8)
+                                                     : read_raw(at, p.texture_format.bytes);
     if (t->has_colour_key && raw >= t->key_low && raw <= t->key_high) return {0, 0, 0, 0};
+    if (p.texture_table) {
+        const uint32_t c = p.texture_table[raw];
+        return {static_cast<int>(c & 255), static_cast<int>((c >> 8) & 255),
+                static_cast<int>((c >> 16) & 255), static_cast<int>(c >> 24)};
+    }
     const Format& f = p.texture_format;
     return {expand(raw, f.r), expand(raw, f.g), expand(raw, f.b), f.a.bits ? expand(raw, f.a) : 255};
 }
 
+// floor() without the library call; texture coordinates stay far inside int range.
+inline int floor_int(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 Rgba sample(const Pipeline& p, float tu, float tv) {
     if (!p.texture) return {255, 255, 255, 255};
-    const float s = tu * p.texture->width, t = tv * p.texture->height;
-    if (!p.bilinear) return texel_at(p, static_cast<int>(std::floor(s)), static_cast<int>(std::floor(t)));
-    // Texel centres sit at half-integer coordinates.
+    float s = tu * p.texture->width, t = tv * p.texture->height;
+    // Coordinates out of int range (or not numbers) sample the first texel.
+    if (!(std::fabs(s) < 1e8f)) s = 0.5f;
+    if (!(std::fabs(t) < 1e8f)) t = 0.5f;
+    if (!p.bilinear) return texel_at(p, floor_int(s), floor_int(t));
+    // Texel centres sit at half-integer coordinates; weights in 1/256ths.
     const float fs = s - 0.5f, ft = t - 0.5f;
-    const float x0 = std::floor(fs), y0 = std::floor(ft);
-    const float ax = fs - x0, ay = ft - y0;
-    const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
+    const int ix = floor_int(fs), iy = floor_int(ft);
+    const int ax = static_cast<int>((fs - ix) * 256 + 0.5f), ay = static_cast<int>((ft - iy) * 256 + 0.5f);
     const Rgba c00 = texel_at(p, ix, iy), c10 = texel_at(p, ix + 1, iy);
     const Rgba c01 = texel_at(p, ix, iy + 1), c11 = texel_at(p, ix + 1, iy + 1);
-    const float w00 = (1 - ax) * (1 - ay), w10 = ax * (1 - ay), w01 = (1 - ax) * ay, w11 = ax * ay;
-    auto mix = [&](int a, int b, int c, int d) {
-        return static_cast<int>(a * w00 + b * w10 + c * w01 + d * w11 + 0.5f);
-    };
+    const int w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+    auto mix = [&](int a, int b, int c, int d) { return (a * w00 + b * w10 + c * w01 + d * w11 + 32768) >> 16; };
     return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
             mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)};
 }
@@ -186,7 +247,11 @@ void shade_pixel(const Pipeline& p, int x, int y, Rgba diffuse, float tu, float 
 
     const Format& f = p.target_format;
     uint8_t* at = p.target->pixels + static_cast<size_t>(y) * p.target->pitch + x * f.bytes;
-    if (p.blend) {
+    // Opaque source-alpha blending leaves the front as it is, exactly.
+    const bool keeps_front = !p.blend || (c.a == 255 && p.src_factor == BLEND_SRC_ALPHA &&
+                                          p.dest_factor == BLEND_INV_SRC_ALPHA) ||
+                             (p.src_factor == BLEND_ONE && p.dest_factor == BLEND_ZERO);
+    if (!keeps_front) {
         const uint32_t raw = read_raw(at, f.bytes);
         const int back[3] = {expand(raw, f.r), expand(raw, f.g), expand(raw, f.b)};
         int* front[3] = {&c.r, &c.g, &c.b};
@@ -195,6 +260,11 @@ void shade_pixel(const Pipeline& p, int x, int y, Rgba diffuse, float tu, float 
             const int v = s * factor(p.src_factor, s, c.a) + back[i] * factor(p.dest_factor, s, c.a);
             *front[i] = std::min(255, (v + 127) / 255);
         }
+    }
+    if (p.xrgb32) {
+        const uint32_t out = static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b) | p.alpha_bits;
+        std::memcpy(at, &out, 4);
+        return;
     }
     uint32_t out = narrow(c.r, f.r) | narrow(c.g, f.g) | narrow(c.b, f.b);
     if (f.a.bits) out |= narrow(255, f.a);
@@ -253,33 +323,56 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
     // Edge k's value is the weight of the vertex opposite it: edge 1 weighs order[0], edge 2
     // order[1], edge 0 order[2].
     const RenderVertex* V[3] = {v[order[0]], v[order[1]], v[order[2]]};
-    const Rgba flat_colour = unpack_argb(a0.diffuse);
-    Rgba col[3];
-    for (int i = 0; i < 3; ++i) col[i] = unpack_argb(V[i]->diffuse);
     const bool affine = !p.dev->perspective || (V[0]->rhw == V[1]->rhw && V[1]->rhw == V[2]->rhw);
+    // Attributes: r, g, b, a, then tu, tv and the weight (times rhw when perspective-correct).
+    constexpr int N = 7;
+    float attr[3][N];
+    for (int i = 0; i < 3; ++i) {
+        const Rgba c = unpack_argb(flat ? a0.diffuse : V[i]->diffuse);
+        const float q = affine ? 1.0f : V[i]->rhw;
+        const float row[N] = {float(c.r), float(c.g), float(c.b), float(c.a), V[i]->tu * q, V[i]->tv * q, q};
+        std::memcpy(attr[i], row, sizeof row);
+    }
+    // Edge k's value is the weight of the vertex opposite it: edge 1 weighs V[0], edge 2 V[1],
+    // edge 0 V[2].
+    const int edge_of[3] = {1, 2, 0};
     const double inv_area = 1.0 / static_cast<double>(area);
+    float step[N];
+    for (int n = 0; n < N; ++n) {
+        double d = 0;
+        for (int i = 0; i < 3; ++i) d += attr[i][n] * (ex[edge_of[i]] * inv_area);
+        step[n] = static_cast<float>(d);
+    }
     for (int64_t py = py0; py <= py1; ++py) {
         int64_t e[3];
         for (int k = 0; k < 3; ++k) e[k] = e0[k] + (py - py0) * ey[k];
-        for (int64_t px = px0; px <= px1; ++px, e[0] += ex[0], e[1] += ex[1], e[2] += ex[2]) {
-            if (e[0] + bias[0] < 0 || e[1] + bias[1] < 0 || e[2] + bias[2] < 0) continue;
-            const double l[3] = {e[1] * inv_area, e[2] * inv_area, e[0] * inv_area};
-            Rgba c = flat_colour;
-            if (!flat) {
-                auto mix = [&](int A, int B, int C) {
-                    return std::clamp(static_cast<int>(A * l[0] + B * l[1] + C * l[2] + 0.5), 0, 255);
-                };
-                c = {mix(col[0].r, col[1].r, col[2].r), mix(col[0].g, col[1].g, col[2].g),
-                     mix(col[0].b, col[1].b, col[2].b), mix(col[0].a, col[1].a, col[2].a)};
+        // The run of this row where every edge holds: e + bias + ex * i >= 0 for i = 0..n.
+        int64_t lo = 0, hi = px1 - px0;
+        for (int k = 0; k < 3 && lo <= hi; ++k) {
+            const int64_t c = e[k] + bias[k];
+            if (ex[k] > 0) lo = std::max(lo, c >= 0 ? 0 : (-c + ex[k] - 1) / ex[k]);
+            else if (ex[k] < 0) hi = std::min(hi, c < 0 ? int64_t{-1} : c / -ex[k]);
+            else if (c < 0) hi = -1;
+        }
+        if (lo > hi) continue;
+        float value[N];
+        for (int n = 0; n < N; ++n) {
+            double d = 0;
+            for (int i = 0; i < 3; ++i) d += attr[i][n] * (e[edge_of[i]] * inv_area);
+            value[n] = static_cast<float>(d + step[n] * static_cast<double>(lo));
+        }
+        const int y = static_cast<int>(py);
+        for (int64_t i = lo; i <= hi; ++i) {
+            auto channel = [](float c) { return std::clamp(static_cast<int>(c + 0.5f), 0, 255); };
+            const Rgba c = {channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3])};
+            const int x = static_cast<int>(px0 + i);
+            if (affine) {
+                shade_pixel(p, x, y, c, value[4], value[5]);
+            } else {
+                const float q = 1.0f / value[6];
+                shade_pixel(p, x, y, c, value[4] * q, value[5] * q);
             }
-            double q = 1.0, m[3] = {l[0], l[1], l[2]};
-            if (!affine) {
-                for (int i = 0; i < 3; ++i) m[i] = l[i] * V[i]->rhw;
-                q = m[0] + m[1] + m[2];
-            }
-            const float tu = static_cast<float>((V[0]->tu * m[0] + V[1]->tu * m[1] + V[2]->tu * m[2]) / q);
-            const float tv = static_cast<float>((V[0]->tv * m[0] + V[1]->tv * m[1] + V[2]->tv * m[2]) / q);
-            shade_pixel(p, static_cast<int>(px), static_cast<int>(py), c, tu, tv);
+            for (int n = 0; n < N; ++n) value[n] += step[n];
         }
     }
 }

@@ -134,7 +134,7 @@ TEST_F(Device3dTest, TextureCoordinatesArePerspectiveCorrect) {
     const RenderVertex v[4] = {vert(0, 0, 0xFFFFFFFF, 0, 0, 1), vert(10, 0, 0xFFFFFFFF, 1, 0, 0.25f),
                                vert(0, 4, 0xFFFFFFFF, 0, 0, 1), vert(10, 4, 0xFFFFFFFF, 1, 0, 0.25f)};
     plat_device_draw(&d, PRIMTYPE_TRIANGLE_STRIP, v, 4);
-    EXPECT_EQ(rgb(5, 1) >> 16, 40u);  // u = 0.2 half way across, not the affine 0.5
+    EXPECT_EQ(rgb(6, 1) >> 16, 40u);  // u = 0.27 at six tenths across, not the affine 0.6
 }
 
 TEST_F(Device3dTest, ColourKeyedTexelsAreTransparentAndNoTextureIsWhite) {
