@@ -33,14 +33,6 @@ uint32_t run_checksum(int first, int count) {
     return sum;
 }
 
-// Byte `byte` of video-memory line `line`, wrapping round video memory.
-inline uint8_t vram_byte(int line, int byte) {
-    const int y = ((line % VRAM_HEIGHT) + VRAM_HEIGHT) % VRAM_HEIGHT;
-    const int b = ((byte % (2 * VRAM_WIDTH)) + 2 * VRAM_WIDTH) % (2 * VRAM_WIDTH);
-    const uint16_t p = g_vram.pixels[y * VRAM_WIDTH + (b >> 1)];
-    return static_cast<uint8_t>((b & 1) ? p >> 8 : p);
-}
-
 inline void put_texel(uint8_t* row, int x, uint32_t c, int bytes) {
     if (bytes == 2) {
         const uint16_t h = static_cast<uint16_t>(c);
@@ -85,10 +77,10 @@ bool draw_parts(Surface* work, int first, int count, uint16_t clut) {
                 if (x < 0 || x >= work->width) continue;
                 int index;
                 if (four_bit) {
-                    const uint8_t b = vram_byte(line0 + row, byte0 + (i >> 1));
+                    const uint8_t b = plat_vram_byte(line0 + row, byte0 + (i >> 1));
                     index = (i & 1) ? b >> 4 : b & 15;
                 } else {
-                    index = vram_byte(line0 + row, byte0 + i);
+                    index = plat_vram_byte(line0 + row, byte0 + i);
                 }
                 const uint32_t c = plat_clut_entry(clut, index);
                 if (c != 0) put_texel(out, x, c, bytes);

@@ -23,14 +23,6 @@ inline bool same_window(const RectI16& a, const RectI16& b) {
 
 inline int texel_bytes() { return g_pixel_formats[PIXFMT_ALPHA].bytes_per_pixel == 4 ? 4 : 2; }
 
-// Byte `byte` of video-memory line `line`; both wrap as console addressing does.
-inline uint8_t vram_byte(int line, int byte) {
-    const int y = ((line % VRAM_HEIGHT) + VRAM_HEIGHT) % VRAM_HEIGHT;
-    const int b = ((byte % (2 * VRAM_WIDTH)) + 2 * VRAM_WIDTH) % (2 * VRAM_WIDTH);
-    const uint16_t p = g_vram.pixels[y * VRAM_WIDTH + (b >> 1)];
-    return static_cast<uint8_t>((b & 1) ? p >> 8 : p);
-}
-
 void release_slot(TextureCacheSlot& s) {
     plat_surface_release(&s.surface);
     s = TextureCacheSlot{};
@@ -56,13 +48,13 @@ void convert(int page, const TextureCacheSlot& s, uint8_t* dest, int pitch) {
         for (int x = 0; x < w.w; ++x) {
             uint32_t c;
             if (mode == 0) {
-                const uint8_t b = vram_byte(line, byte0 + (x >> 1));
+                const uint8_t b = plat_vram_byte(line, byte0 + (x >> 1));
                 c = plat_clut_entry(s.clut, (x & 1) ? b >> 4 : b & 15);
             } else if (mode == 1) {
-                c = plat_clut_entry(s.clut, vram_byte(line, byte0 + x));
+                c = plat_clut_entry(s.clut, plat_vram_byte(line, byte0 + x));
             } else {
-                const uint16_t p = static_cast<uint16_t>(vram_byte(line, byte0 + 2 * x) |
-                                                         vram_byte(line, byte0 + 2 * x + 1) << 8);
+                const uint16_t p = static_cast<uint16_t>(plat_vram_byte(line, byte0 + 2 * x) |
+                                                         plat_vram_byte(line, byte0 + 2 * x + 1) << 8);
                 c = plat_convert_vram_pixel(p);
             }
             row[x] = c;
@@ -110,6 +102,13 @@ bool fill(int page, TextureCacheSlot& s) {
 RectI16 current_window() { return plat_normalise_texture_window(g_draw_env.texture_window); }
 
 }  // namespace
+
+uint8_t plat_vram_byte(int line, int byte) {
+    const int y = ((line % VRAM_HEIGHT) + VRAM_HEIGHT) % VRAM_HEIGHT;
+    const int b = ((byte % (2 * VRAM_WIDTH)) + 2 * VRAM_WIDTH) % (2 * VRAM_WIDTH);
+    const uint16_t p = g_vram.pixels[y * VRAM_WIDTH + (b >> 1)];
+    return static_cast<uint8_t>((b & 1) ? p >> 8 : p);
+}
 
 RectI16 plat_normalise_texture_window(const RectI16& window) {
     return {window.x, window.y, static_cast<int16_t>(round_down_pow2(window.w)),

@@ -42,6 +42,9 @@ int plat_build_texture(int page, uint16_t clut, int colour_mode);
 void plat_rebuild_texture(int page, int slot);
 // The converted colours of a CLUT (2 or 4 bytes each as the texture format has them).
 const void* plat_clut_row(uint16_t clut);
+// Byte `byte` (0..2047) of video-memory line `line`; both wrap round video memory, as console
+// addressing does, so reads never leave it.
+uint8_t plat_vram_byte(int line, int byte);
 // One converted CLUT entry; the index wraps round the CLUT's line instead of reading past it.
 uint32_t plat_clut_entry(uint16_t clut, int index);
 

@@ -163,6 +163,20 @@ TEST_F(OtWalkerTest, SingleTexelTriangleBecomesFlatInTheTexelColour) {
     EXPECT_EQ(t->head.b, 32);
     EXPECT_EQ(screen_rgb(2, 2), 0x643020u);
     EXPECT_EQ(plat_texture_slots_used(0), 0);
+
+    // A 15-bit page is read as 15-bit: the pixel itself is the colour.
+    put(64 + 6, 3, vram_colour(64, 128, 248));
+    PrimTexturedTriangle* direct = scene.add<PrimTexturedTriangle>(1);
+    const uint32_t link = direct->head.link;
+    *direct = *t;
+    direct->head.link = link;
+    direct->head.code = PRIM_TEXTURED_TRIANGLE;
+    direct->head.r = direct->head.g = direct->head.b = 128;
+    direct->v[1].word = plat_texture_page_word(2, 0, 64, 0);
+    scene.draw();
+    EXPECT_EQ(direct->head.r, 64);
+    EXPECT_EQ(direct->head.g, 128);
+    EXPECT_EQ(direct->head.b, 248);
 }
 
 TEST_F(OtWalkerTest, AlphaSourcePacketPersistsAcrossFrames) {
