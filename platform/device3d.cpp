@@ -190,7 +190,7 @@ inline int floor_int(float v) {
     return v < static_cast<float>(i) ? i - 1 : i;
 }
 
-Rgba sample(const Pipeline& p, float tu, float tv) {
+inline Rgba sample(const Pipeline& p, float tu, float tv) {
     if (!p.texture) return {255, 255, 255, 255};
     float s = tu * p.texture->width, t = tv * p.texture->height;
     // Coordinates out of int range (or not numbers) sample the first texel.
@@ -201,9 +201,27 @@ Rgba sample(const Pipeline& p, float tu, float tv) {
     const float fs = s - 0.5f, ft = t - 0.5f;
     const int ix = floor_int(fs), iy = floor_int(ft);
     const int ax = static_cast<int>((fs - ix) * 256 + 0.5f), ay = static_cast<int>((ft - iy) * 256 + 0.5f);
+    const int w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+    const Surface* tex = p.texture;
+    if (p.texture_table && p.wrap_w >= 0 && p.wrap_h >= 0) {
+        // The usual case, 16-bit power-of-two textures, on packed texels.
+        const uint8_t* r0 = tex->pixels + static_cast<size_t>(iy & p.wrap_h) * tex->pitch;
+        const uint8_t* r1 = tex->pixels + static_cast<size_t>((iy + 1) & p.wrap_h) * tex->pitch;
+        const int x0 = 2 * (ix & p.wrap_w), x1 = 2 * ((ix + 1) & p.wrap_w);
+        auto fetch = [&](const uint8_t* row, int x) -> uint32_t {
+            const uint32_t raw = static_cast<uint32_t>(row[x] | row[x + 1] << 8);
+            if (tex->has_colour_key && raw >= tex->key_low && raw <= tex->key_high) return 0;
+            return p.texture_table[raw];
+        };
+        const uint32_t c00 = fetch(r0, x0), c10 = fetch(r0, x1), c01 = fetch(r1, x0), c11 = fetch(r1, x1);
+        auto lane = [&](int shift) {
+            return static_cast<int>((((c00 >> shift) & 255) * w00 + ((c10 >> shift) & 255) * w10 +
+                                     ((c01 >> shift) & 255) * w01 + ((c11 >> shift) & 255) * w11 + 32768) >> 16);
+        };
+        return {lane(0), lane(8), lane(16), lane(24)};
+    }
     const Rgba c00 = texel_at(p, ix, iy), c10 = texel_at(p, ix + 1, iy);
     const Rgba c01 = texel_at(p, ix, iy + 1), c11 = texel_at(p, ix + 1, iy + 1);
-    const int w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
     auto mix = [&](int a, int b, int c, int d) { return (a * w00 + b * w10 + c * w01 + d * w11 + 32768) >> 16; };
     return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
             mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)};
@@ -225,7 +243,7 @@ int factor(int f, int src_channel, int src_alpha) {
 }
 
 // Texturing, the alpha test, blending and the write of one pixel.
-void shade_pixel(const Pipeline& p, int x, int y, Rgba diffuse, float tu, float tv) {
+inline void shade_pixel(const Pipeline& p, int x, int y, Rgba diffuse, float tu, float tv) {
     if (x < p.clip_x0 || y < p.clip_y0 || x >= p.clip_x1 || y >= p.clip_y1) return;
     const TextureStage& st = p.dev->stages[0];
     Rgba c = diffuse;

@@ -19,10 +19,10 @@ D3dDevice* dev() { return g_gfx.device; }
 
 inline bool is_line_kind(uint8_t kind) { return kind >= 0x40 && kind <= 0x5C; }
 
-uint32_t argb_of(uint8_t r, uint8_t g, uint8_t b, uint8_t command, uint16_t page, uint32_t* spec) {
+uint32_t argb_of(uint8_t r, uint8_t g, uint8_t b, uint8_t command, uint16_t page, uint32_t* out_specular) {
     uint32_t diffuse, specular;
     plat_console_colour_to_argb(r, g, b, command, page, &diffuse, &specular);
-    *spec = specular;
+    *out_specular = specular;
     return diffuse;
 }
 
@@ -31,15 +31,15 @@ float weight_of(float z) { return 0.1f / (z > RENDER_MIN_Z ? z : RENDER_MIN_Z); 
 // The flat kinds: n vertices of one colour, from a vertex array of `Vert`.
 template <typename Vert>
 void draw_flat(PrimPacket* p, const Vert* v, int n, PrimitiveType type, uint16_t page, bool textured) {
-    uint32_t spec;
-    const uint32_t diffuse = argb_of(p->r, p->g, p->b, p->code, page, &spec);
+    uint32_t specular_colour;
+    const uint32_t diffuse = argb_of(p->r, p->g, p->b, p->code, page, &specular_colour);
     for (int i = 0; i < n; ++i) {
         float tu = 0, tv = 0;
         if constexpr (requires { v[i].u; }) {
             tu = plat_tex_coord(v[i].u);
             tv = plat_tex_coord(v[i].v);
         }
-        plat_set_render_vertex(i, v[i].x, v[i].y, v[i].z, diffuse, spec, tu, tv);
+        plat_set_render_vertex(i, v[i].x, v[i].y, v[i].z, diffuse, specular_colour, tu, tv);
     }
     if (!textured) plat_device_set_texture(dev(), nullptr);
     plat_set_blend_mode(p->code, page);
@@ -51,22 +51,22 @@ void draw_flat(PrimPacket* p, const Vert* v, int n, PrimitiveType type, uint16_t
 template <typename V0, typename Vn>
 void draw_gouraud(PrimPacket* p, const V0& v0, const Vn* rest, int n, PrimitiveType type,
                   uint16_t page, bool textured) {
-    uint32_t spec;
-    uint32_t diffuse = argb_of(p->r, p->g, p->b, p->code, page, &spec);
+    uint32_t specular_colour;
+    uint32_t diffuse = argb_of(p->r, p->g, p->b, p->code, page, &specular_colour);
     float tu = 0, tv = 0;
     if constexpr (requires { v0.u; }) {
         tu = plat_tex_coord(v0.u);
         tv = plat_tex_coord(v0.v);
     }
-    plat_set_render_vertex(0, v0.x, v0.y, v0.z, diffuse, spec, tu, tv);
+    plat_set_render_vertex(0, v0.x, v0.y, v0.z, diffuse, specular_colour, tu, tv);
     for (int i = 1; i < n; ++i) {
         const Vn& v = rest[i - 1];
-        diffuse = argb_of(v.r, v.g, v.b, p->code, page, &spec);
+        diffuse = argb_of(v.r, v.g, v.b, p->code, page, &specular_colour);
         if constexpr (requires { v.u; }) {
             tu = plat_tex_coord(v.u);
             tv = plat_tex_coord(v.v);
         }
-        plat_set_render_vertex(i, v.x, v.y, v.z, diffuse, spec, tu, tv);
+        plat_set_render_vertex(i, v.x, v.y, v.z, diffuse, specular_colour, tu, tv);
     }
     if (!textured) plat_device_set_texture(dev(), nullptr);
     plat_set_blend_mode(p->code, page);
@@ -78,15 +78,15 @@ void draw_gouraud(PrimPacket* p, const V0& v0, const Vn* rest, int n, PrimitiveT
 void draw_rectangle(PrimPacket* p, float x, float y, float z, float w, float h, bool textured,
                     int u, int v, uint16_t clut) {
     const uint16_t page = g_draw_env.texture_page;
-    uint32_t spec;
-    const uint32_t diffuse = argb_of(p->r, p->g, p->b, p->code, page, &spec);
+    uint32_t specular_colour;
+    const uint32_t diffuse = argb_of(p->r, p->g, p->b, p->code, page, &specular_colour);
     const float u0 = plat_tex_coord(u), v0 = plat_tex_coord(v);
     const float u1 = plat_tex_coord(u + static_cast<int>(w) - 1);
     const float v1 = plat_tex_coord(v + static_cast<int>(h) - 1);
-    plat_set_render_vertex(0, x, y, z, diffuse, spec, u0, v0);
-    plat_set_render_vertex(1, x + w, y, z, diffuse, spec, u1, v0);
-    plat_set_render_vertex(2, x, y + h, z, diffuse, spec, u0, v1);
-    plat_set_render_vertex(3, x + w, y + h, z, diffuse, spec, u1, v1);
+    plat_set_render_vertex(0, x, y, z, diffuse, specular_colour, u0, v0);
+    plat_set_render_vertex(1, x + w, y, z, diffuse, specular_colour, u1, v0);
+    plat_set_render_vertex(2, x, y + h, z, diffuse, specular_colour, u0, v1);
+    plat_set_render_vertex(3, x + w, y + h, z, diffuse, specular_colour, u1, v1);
     if (textured) plat_bind_texture(page, clut);
     else plat_device_set_texture(dev(), nullptr);
     plat_set_blend_mode(p->code, page);
@@ -304,9 +304,9 @@ void plat_d3d_draw_sprite(PrimPacket* packet) {
 void plat_d3d_draw_tile1(PrimPacket* packet) {
     const PrimTile1* p = reinterpret_cast<const PrimTile1*>(packet);
     const uint16_t page = g_draw_env.texture_page;
-    uint32_t spec;
-    const uint32_t diffuse = argb_of(p->head.r, p->head.g, p->head.b, p->head.code, page, &spec);
-    plat_set_render_vertex(0, p->x, p->y, p->z, diffuse, spec, 0, 0);
+    uint32_t specular_colour;
+    const uint32_t diffuse = argb_of(p->head.r, p->head.g, p->head.b, p->head.code, page, &specular_colour);
+    plat_set_render_vertex(0, p->x, p->y, p->z, diffuse, specular_colour, 0, 0);
     plat_device_set_texture(dev(), nullptr);
     plat_set_blend_mode(p->head.code, page);
     plat_set_shade_mode(SHADE_FLAT);
