@@ -1,6 +1,4 @@
-// The video-memory upload queue: game code queues images for video memory; the frame loop
-// flushes the queue once per drawn frame, decoding packed images into a per-frame staging area.
+// The upload queue's interface lives in core/upload_queue.h.
 #pragma once
 
-// Back to the start of the staging area; called at the start of every pass's drawing.
-void sys_reset_vram_staging();
+#include "core/upload_queue.h"

@@ -9,7 +9,7 @@
 #include "platform/texture_cache.h"
 
 uint8_t* g_glyph_set;
-uint32_t g_glyph_count;
+uint32_t g_glyph_set_size;
 GlyphSurfaceEntry g_glyph_entries[GLYPH_CACHE_ENTRIES];
 
 static uint32_t s_glyph_clock;
@@ -28,7 +28,7 @@ static void empty_glyph_entries() {
 void plat_set_glyph_set(uint8_t* block, uint32_t size) {
     std::free(g_glyph_set);
     g_glyph_set = block;
-    g_glyph_count = block ? size / GLYPH_BYTES : 0;
+    g_glyph_set_size = block ? size : 0;
     empty_glyph_entries();
 }
 
@@ -71,7 +71,7 @@ void plat_build_glyph_surface(int entry, uint16_t glyph, uint16_t clut) {
     if (!e.surface) return;
     const void* colours = plat_clut_row(clut);
     // A number past the end of the set draws blank rather than reading past the block.
-    const uint8_t* pixels = glyph < g_glyph_count ? g_glyph_set + size_t{glyph} * GLYPH_BYTES : nullptr;
+    const uint8_t* pixels = glyph < g_glyph_set_size / GLYPH_BYTES ? g_glyph_set + size_t{glyph} * GLYPH_BYTES : nullptr;
     Surface* into = software ? e.surface : g_gfx.work_surface;
     if (!into) return;
     if (software) plat_clear_surface(into);

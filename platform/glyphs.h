@@ -19,7 +19,7 @@ constexpr int GLYPH_CACHE_ENTRIES = 128;
 constexpr uint16_t GLYPH_EMPTY = 0xFFFF;
 
 extern uint8_t* g_glyph_set;
-extern uint32_t g_glyph_count;  // whole glyphs in the set; numbers past it draw blank
+extern uint32_t g_glyph_set_size;  // bytes; glyphs past its end draw blank
 
 struct GlyphSurfaceEntry {
     uint16_t glyph;  // GLYPH_EMPTY: empty

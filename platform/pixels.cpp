@@ -81,25 +81,6 @@ uint32_t plat_pack_colour_bgr(uint32_t r, uint32_t g, uint32_t b) {
     return ((b >> 16) & 0xFC) << 16 | ((g >> 16) & 0xFC) << 8 | ((r >> 16) & 0xFC);
 }
 
-uint32_t plat_unpack_555(uint32_t p) {
-    return ((p >> 10) & 31) << 19 | ((p >> 5) & 31) << 11 | (p & 31) << 3;
-}
-uint32_t plat_pack_555(uint32_t c) {
-    return ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31);
-}
-uint32_t plat_unpack_565(uint32_t p) {
-    return ((p >> 11) & 31) << 19 | ((p >> 5) & 63) << 10 | (p & 31) << 3;
-}
-uint32_t plat_pack_565(uint32_t c) {
-    return ((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31);
-}
-uint32_t plat_unpack_444(uint32_t p) {
-    return ((p >> 8) & 15) << 20 | ((p >> 4) & 15) << 12 | (p & 15) << 4;
-}
-uint32_t plat_pack_444(uint32_t c) {
-    return ((c >> 20) & 15) << 8 | ((c >> 12) & 15) << 4 | ((c >> 4) & 15);
-}
-
 void plat_select_pixel_routines() {
     const PixelFormat& f = g_pixel_formats[PIXFMT_ALPHA];
     if (f.bits_per_pixel == 16) {

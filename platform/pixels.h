@@ -50,12 +50,25 @@ extern uint32_t (*g_pack_colour_ordered)(uint32_t r, uint32_t g, uint32_t b);
 // 16-bit pixels to 0x00RRGGBB and back, by the format's green mask.
 extern uint32_t (*plat_unpack_pixel16)(uint32_t pixel);
 extern uint32_t (*plat_pack_pixel16)(uint32_t rgb);
-uint32_t plat_unpack_555(uint32_t pixel);
-uint32_t plat_pack_555(uint32_t rgb);
-uint32_t plat_unpack_565(uint32_t pixel);
-uint32_t plat_pack_565(uint32_t rgb);
-uint32_t plat_unpack_444(uint32_t pixel);
-uint32_t plat_pack_444(uint32_t rgb);
+// Inline so the span fillers can take them into their loops.
+inline uint32_t plat_unpack_555(uint32_t p) {
+    return ((p >> 10) & 31) << 19 | ((p >> 5) & 31) << 11 | (p & 31) << 3;
+}
+inline uint32_t plat_pack_555(uint32_t c) {
+    return ((c >> 19) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 3) & 31);
+}
+inline uint32_t plat_unpack_565(uint32_t p) {
+    return ((p >> 11) & 31) << 19 | ((p >> 5) & 63) << 10 | (p & 31) << 3;
+}
+inline uint32_t plat_pack_565(uint32_t c) {
+    return ((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31);
+}
+inline uint32_t plat_unpack_444(uint32_t p) {
+    return ((p >> 8) & 15) << 20 | ((p >> 4) & 15) << 12 | (p & 15) << 4;
+}
+inline uint32_t plat_pack_444(uint32_t c) {
+    return ((c >> 20) & 15) << 8 | ((c >> 12) & 15) << 4 | ((c >> 4) & 15);
+}
 
 // Fill a 256 x 256 texture from video memory at `source` (the window origin), tiling the
 // w x h window; destination texels are 2 or 4 bytes as the texture format has them. Rows wrap

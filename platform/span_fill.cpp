@@ -63,16 +63,54 @@ inline void write_screen(uint8_t* p, uint32_t v) {
     if constexpr (D == 4) p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// The 16-bit unpack and pack pair, as a template argument so that it is inlined into the loop;
+// each span picks its instance once from the pair chosen at device start.
+enum Pair16 { P565 = 0, P555 = 1, P444 = 2 };
+
+template <int P>
+inline uint32_t unpack16(uint32_t p) {
+    if constexpr (P == P555) return plat_unpack_555(p);
+    if constexpr (P == P444) return plat_unpack_444(p);
+    return plat_unpack_565(p);
+}
+
+template <int P>
+inline uint32_t pack16(uint32_t c) {
+    if constexpr (P == P555) return plat_pack_555(c);
+    if constexpr (P == P444) return plat_pack_444(c);
+    return plat_pack_565(c);
+}
+
+inline int current_pair16() {
+    if (plat_unpack_pixel16 == plat_unpack_555) return P555;
+    if (plat_unpack_pixel16 == plat_unpack_444) return P444;
+    return P565;
+}
+
+// Runs body<P> for the current 16-bit pair (or P565, unused, on deeper screens).
+#define WITH_PAIR16(D, call)                          \
+    do {                                              \
+        if constexpr (D != 2) {                       \
+            call(P565);                               \
+        } else {                                      \
+            switch (current_pair16()) {               \
+                case P555: call(P555); break;         \
+                case P444: call(P444); break;         \
+                default: call(P565); break;           \
+            }                                         \
+        }                                             \
+    } while (0)
+
 // The back-buffer pixel as 0x00RRGGBB ready for blending.
-template <int D>
+template <int D, int P>
 inline uint32_t back_rgb(const uint8_t* p) {
-    if constexpr (D == 2) return plat_unpack_pixel16(read_screen<2>(p));
+    if constexpr (D == 2) return unpack16<P>(read_screen<2>(p));
     return read_screen<D>(p) & 0xFCFCFC;
 }
 
-template <int D>
+template <int D, int P>
 inline void write_rgb(uint8_t* p, uint32_t rgb) {
-    if constexpr (D == 2) write_screen<2>(p, plat_pack_pixel16(rgb));
+    if constexpr (D == 2) write_screen<2>(p, pack16<P>(rgb));
     else write_screen<D>(p, rgb);
 }
 
@@ -86,8 +124,8 @@ inline uint32_t texel_at(const uint8_t* tex, int32_t u, int32_t v) {
     return t;
 }
 
-template <int D, int B, bool Mmx>
-void span_textured(const SpanArgs& a) {
+template <int D, int B, bool Mmx, int P>
+void textured_body(const SpanArgs& a) {
     uint8_t* p = a.line + a.x * D;
     int32_t u = a.u, v = a.v;
     for (int n = 0; n < a.count; ++n, p += D, u += a.du, v += a.dv) {
@@ -99,28 +137,28 @@ void span_textured(const SpanArgs& a) {
             uint32_t f;
             if constexpr (D == 2) {
                 if (t == 0) continue;
-                f = plat_unpack_pixel16(t);
+                f = unpack16<P>(t);
             } else {
                 f = t & 0xFCFCFC;  // channels below 4 count as transparent here
                 if (f == 0) continue;
             }
             if constexpr (Mmx && B == MODE0) f = tinted(f, a.tint);
-            write_rgb<D>(p, blend<B, Mmx>(back_rgb<D>(p), f));
+            write_rgb<D, P>(p, blend<B, Mmx>(back_rgb<D, P>(p), f));
         }
     }
 }
 
-template <int D, int B, bool Mmx>
-void span_flat(const SpanArgs& a) {
+template <int D, int B, bool Mmx, int P>
+void flat_body(const SpanArgs& a) {
     uint8_t* p = a.line + a.x * D;
     for (int n = 0; n < a.count; ++n, p += D) {
         if constexpr (B == OPAQUE) write_screen<D>(p, a.flat);
-        else write_rgb<D>(p, blend<B, Mmx>(back_rgb<D>(p), a.flat_rgb));
+        else write_rgb<D, P>(p, blend<B, Mmx>(back_rgb<D, P>(p), a.flat_rgb));
     }
 }
 
-template <int D, int B, bool Mmx>
-void span_gouraud(const SpanArgs& a) {
+template <int D, int B, bool Mmx, int P>
+void gouraud_body(const SpanArgs& a) {
     uint8_t* p = a.line + a.x * D;
     uint32_t r = static_cast<uint32_t>(a.r), g = static_cast<uint32_t>(a.g),
              b = static_cast<uint32_t>(a.b);
@@ -129,9 +167,30 @@ void span_gouraud(const SpanArgs& a) {
             if constexpr (D == 2) write_screen<2>(p, plat_pack_colour(r, g, b));
             else write_screen<D>(p, g_pack_colour_ordered(r, g, b));
         } else {
-            write_rgb<D>(p, blend<B, Mmx>(back_rgb<D>(p), g_pack_colour_ordered(r, g, b)));
+            write_rgb<D, P>(p, blend<B, Mmx>(back_rgb<D, P>(p), g_pack_colour_ordered(r, g, b)));
         }
     }
+}
+
+template <int D, int B, bool Mmx>
+void span_textured(const SpanArgs& a) {
+#define CALL(P) textured_body<D, B, Mmx, P>(a)
+    WITH_PAIR16(D, CALL);
+#undef CALL
+}
+
+template <int D, int B, bool Mmx>
+void span_flat(const SpanArgs& a) {
+#define CALL(P) flat_body<D, B, Mmx, P>(a)
+    WITH_PAIR16(D, CALL);
+#undef CALL
+}
+
+template <int D, int B, bool Mmx>
+void span_gouraud(const SpanArgs& a) {
+#define CALL(P) gouraud_body<D, B, Mmx, P>(a)
+    WITH_PAIR16(D, CALL);
+#undef CALL
 }
 
 #define SPAN_ROW(fn, D, M) fn<D, OPAQUE, false>, fn<D, MODE0, M>, fn<D, MODE1, M>, \

@@ -48,8 +48,12 @@ TEST_F(ItemsTest, AddRemoveAndCountFollowTheCapsAndEntries) {
         bool answer = s.op == ADD ? sys_add_item(s.category, s.id, s.count)
                                   : sys_remove_item(s.category, s.id, s.count);
         EXPECT_EQ(answer, s.answer);
-        if (s.category < 4) EXPECT_EQ(sys_count_item(s.category, s.id, false), s.held_after);
-        if (s.op == ADD) EXPECT_EQ(g_work_byte, s.work_byte);
+        if (s.category < 4) {
+            EXPECT_EQ(sys_count_item(s.category, s.id, false), s.held_after);
+        }
+        if (s.op == ADD) {
+            EXPECT_EQ(g_work_byte, s.work_byte);
+        }
     }
     EXPECT_EQ(g_inventory.ids[1][0], 0);  // the emptied weapon entry
     EXPECT_EQ(sys_count_inventory_entries(0), 1);

@@ -1,0 +1,12 @@
+// Committing the packet at the packet cursor into one of the eight layers.
+#include "core/commit.h"
+
+#include "platform/packets.h"
+
+void sys_commit_primitive(uint8_t layer, uint8_t size) {
+    if (layer >= OT_LAYERS) return;
+    // A packet that would reach the buffer's last bytes is dropped; the next one overwrites it.
+    if (!plat_prim_fits(size)) return;
+    plat_chain_append(&g_layer_tails[layer], g_prim_cursor);
+    g_prim_cursor += size;
+}
