@@ -4,6 +4,14 @@
 #include "platform/graphics_device.h"
 #include "platform/render3d.h"
 
+// The draw area of the walk under way (w = 0 outside a walk).
+static RectI16 s_walk_area;
+
+static bool overlaps(const RectI16& a, const RectI16& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+           a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 bool plat_apply_state_packet(PrimPacket* p, bool device3d) {
     switch (p->code & PRIM_KIND_MASK) {
         case PRIM_DRAW_MODE_ALT:
@@ -20,6 +28,8 @@ bool plat_apply_state_packet(PrimPacket* p, bool device3d) {
         case PRIM_MOVE_IMAGE: {
             const PrimMoveImage* m = reinterpret_cast<const PrimMoveImage*>(p);
             RectI16 r = m->source;
+            // A copy out of the screen takes what has been drawn so far, as on the console.
+            if (overlaps(r, s_walk_area)) plat_capture_screen_to_vram(&s_walk_area);
             plat_vram_move_rect(&r, static_cast<int>(m->dest_x), static_cast<int>(m->dest_y));
             return true;
         }
@@ -52,6 +62,7 @@ void plat_draw_ordering_table(uint32_t* entry) {
     if (!g_draw_env.draw_on_display) return;
     // The draw area is that of the frame's environment, before packets change anything.
     const RectI16 area = g_draw_env.clip;
+    s_walk_area = area;
     if (g_render_flags & RENDER_SOFTWARE) {
         walk(entry, s_software_handlers, false);
     } else {
@@ -59,6 +70,7 @@ void plat_draw_ordering_table(uint32_t* entry) {
         walk(entry, k_d3d_handlers, true);
         plat_device_end_scene(g_gfx.device);
     }
+    s_walk_area = RectI16{};
     plat_clear_cache_used_marks();
     plat_capture_screen_to_vram(&area);
 }

@@ -227,6 +227,17 @@ TEST_F(OtWalkerTest, MoveImageRunsAtItsPlaceInTheWalkAndTheScreenIsWrittenBack) 
     EXPECT_EQ(g_vram.pixels[300 * VRAM_WIDTH + 700], 0x1234);
     EXPECT_EQ(g_vram.pixels[4 * VRAM_WIDTH + 8], 0x001F);   // the red tile, one pixel per 2 x 2
     EXPECT_EQ(g_vram.pixels[4 * VRAM_WIDTH + 10], 0x0000);
+    // A copy out of the screen in the middle of the walk takes what is drawn so far.
+    RenderScene copy;
+    PrimTile* green = copy.add<PrimTile>(5);
+    plat_init_tile(green);
+    *green = {green->head, 20, 20, 0.01f, 2, 2};
+    green->head.g = 255;
+    PrimMoveImage* grab = copy.add<PrimMoveImage>(3);
+    const RectI16 patch = {20, 20, 2, 2};
+    plat_make_move_image(grab, &patch, 832, 256);
+    copy.draw();
+    EXPECT_EQ(g_vram.pixels[256 * VRAM_WIDTH + 832], 0x03E0);
     // The other frame's area is left alone.
     g_vram.pixels[244 * VRAM_WIDTH + 8] = 0x7777;
     scene.draw();
