@@ -247,7 +247,9 @@ inline void shade_pixel(const Pipeline& p, int x, int y, Rgba diffuse, float tu,
     if (x < p.clip_x0 || y < p.clip_y0 || x >= p.clip_x1 || y >= p.clip_y1) return;
     const TextureStage& st = p.dev->stages[0];
     Rgba c = diffuse;
-    if (st.colour_op != TEXOP_DISABLE) {
+    // Without a texture the texel is opaque white, which modulation leaves as the diffuse.
+    if (st.colour_op != TEXOP_DISABLE && (p.texture || st.colour_op != TEXOP_MODULATE ||
+                                          st.alpha_op != TEXOP_MODULATE)) {
         const Rgba t = sample(p, tu, tv);
         if (st.colour_op == TEXOP_MODULATE) {
             c.r = mul255(t.r, diffuse.r);
@@ -354,6 +356,7 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
     // Edge k's value is the weight of the vertex opposite it: edge 1 weighs V[0], edge 2 V[1],
     // edge 0 V[2].
     const int edge_of[3] = {1, 2, 0};
+    const Rgba flat_colour = unpack_argb(a0.diffuse);
     const double inv_area = 1.0 / static_cast<double>(area);
     float step[N];
     for (int n = 0; n < N; ++n) {
@@ -382,7 +385,8 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
         const int y = static_cast<int>(py);
         for (int64_t i = lo; i <= hi; ++i) {
             auto channel = [](float c) { return std::clamp(static_cast<int>(c + 0.5f), 0, 255); };
-            const Rgba c = {channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3])};
+            const Rgba c = flat ? flat_colour
+                                : Rgba{channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3])};
             const int x = static_cast<int>(px0 + i);
             if (affine) {
                 shade_pixel(p, x, y, c, value[4], value[5]);
