@@ -1,7 +1,5 @@
 // A message box with text drawn headless by the 3D stand-in device, written as a PNG for review
-// (TARN_BINARY_DIR/message_box.png). It needs the renderer's test support, so it builds only
-// where that is present.
-#ifdef TARN_HAVE_RENDER_SCENE
+// (TARN_BINARY_DIR/message_box.png).
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -112,4 +110,3 @@ TEST(MessageBoxPicture, BoxAndTextDrawnHeadless) {
 }
 
 }  // namespace
-#endif

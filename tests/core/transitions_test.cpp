@@ -32,15 +32,7 @@ protected:
     void TearDown() override { plat_reset_threads(); }
 
     // One frame-loop pass: the threads run and the layers are spliced into this pass's table.
-    static Lines pass() {
-        g_frame_index ^= 1;
-        g_cur_frame = g_frame_buffers + g_frame_index;
-        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
-        plat_reset_frame_lists();
-        plat_run_threads();
-        plat_link_layers_into_ot();
-        return trace_ordering_table(&g_cur_frame->ot);
-    }
+    static Lines pass() { return trace_thread_pass(); }
 
     // Runs passes until slot 2 is idle; the trace of each pass.
     static std::vector<Lines> run_to_end(int limit = 2000) {

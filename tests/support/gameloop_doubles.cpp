@@ -173,12 +173,4 @@ void gameloop_reset_world() {
     gameloop_doubles_reset();
 }
 
-std::vector<std::string> gameloop_pass() {
-    g_frame_index ^= 1;
-    g_cur_frame = g_frame_buffers + g_frame_index;
-    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
-    plat_reset_frame_lists();
-    plat_run_threads();
-    plat_link_layers_into_ot();
-    return trace_ordering_table(&g_cur_frame->ot);
-}
+std::vector<std::string> gameloop_pass() { return trace_thread_pass(); }

@@ -5,6 +5,7 @@
 #include "core/data_files.h"
 #include "core/palettes.h"
 #include "support/dat_writer.h"
+#include "support/glyph_encoder.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ bool gameloop_write_sample_files(const std::string& root) {
         .tiles(576 / TILE, 256 / TILE, 12, pattern_tiles(12, 8, 8))
         // The small lettering's 4-bit page at x 960.
         .tiles(960 / TILE, 0, 2, pattern_tiles(2, 3, 8));
-    // The system data and the start menu's: nothing the title needs, one empty chunk each.
+    // The system data carries the glyph set; the start menu's holds nothing the title needs.
     DatWriter first, start;
-    first.copy(DATA_SYSTEM_TEXT, Bytes(4, 0));
+    first.copy(DATA_SYSTEM_TEXT, Bytes(4, 0)).glyph_set(synthetic_glyph_set(2561));
     start.copy(DATA_SYSTEM_TEXT, Bytes(4, 0));
     return first.write((dat / "FIRST.DAT").string()) && demo.write((dat / "DEMO.DAT").string()) &&
            start.write((dat / "START.DAT").string());
