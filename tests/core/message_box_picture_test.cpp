@@ -1,7 +1,6 @@
 // A message box with text drawn headless by the 3D stand-in device, written as a PNG for review
 // (TARN_BINARY_DIR/message_box.png).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "platform/vram.h"
 #include "support/glyph_encoder.h"
 #include "support/render_scene.h"
+#include "support/screen_png.h"
 #include "support/text_doubles.h"
 
 namespace {
@@ -26,35 +26,6 @@ namespace {
 void load(int x, int y, int w, int h, const std::vector<uint16_t>& pixels) {
     const RectI16 r = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w), static_cast<int16_t>(h)};
     plat_vram_load_rect_changed(&r, pixels.data());
-}
-
-bool write_png(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, 640, 480, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(640 * 3);
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const uint32_t c = screen_rgb(x, y);
-            row[3 * x] = static_cast<uint8_t>(c >> 16);
-            row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-            row[3 * x + 2] = static_cast<uint8_t>(c);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
 }
 
 TEST(MessageBoxPicture, BoxAndTextDrawnHeadless) {
@@ -84,6 +55,11 @@ TEST(MessageBoxPicture, BoxAndTextDrawnHeadless) {
     std::memset(g_menu_windows, 0, sizeof g_menu_windows);
     sys_close_all_menu_windows();
     std::memset(&g_message_window, 0, sizeof g_message_window);
+    // Instant text, so the whole page shows in the first frame of the shown box.
+    std::vector<uint8_t> text = {0x10};
+    const std::vector<uint8_t> words = glyph_text("HELLO {g:99}\n&'()*+,-./0");
+    text.insert(text.end(), words.begin(), words.end());
+    g_message_window.page_start = g_message_window.cursor = text.data();
     g_message_window.window_style = 2;
     g_window_colour = 0;
     ASSERT_EQ(sys_open_menu_window(0, 0), 0u);
@@ -97,15 +73,13 @@ TEST(MessageBoxPicture, BoxAndTextDrawnHeadless) {
     text_frame_begin();
     screen_fill(0x203020);
     sys_run_menu_windows();
-    const int tx = g_menu_windows[0].x / 16 + 10, ty = g_menu_windows[0].y / 16 + 6;
-    sys_draw_text(static_cast<uint16_t>(tx), static_cast<uint16_t>(ty), 0, 255, glyph_text("HELLO {g:99}\n&'()*+,-./0").data());
     plat_link_layers_into_ot();
     plat_draw_ordering_table(&g_cur_frame->ot.entry[OT_LAYERS - 1]);
 
     // Inside the box the pattern shows; the first glyph's frame is drawn at twice the scale.
     EXPECT_NE(screen_rgb(2 * 100, 2 * 40), 0x203020u);
     EXPECT_EQ(screen_rgb(2 * 20, 2 * 200), 0x203020u);
-    EXPECT_TRUE(write_png(std::string(TARN_BINARY_DIR) + "/message_box.png"));
+    EXPECT_TRUE(write_screen_png(std::string(TARN_BINARY_DIR) + "/message_box.png"));
     render_stop();
 }
 
