@@ -18,4 +18,3 @@ __attribute__((weak)) uint8_t g_subscreen_member;       // camp menu
 __attribute__((weak)) uint8_t fld_attribute_at(int32_t, int32_t) { return 0; }  // field map
 // panel painters
 __attribute__((weak)) void sys_draw_equip_choice_window(MenuWindow*) {}
-__attribute__((weak)) void sys_draw_equip_compare_panel(uint8_t, int16_t, int16_t, const uint8_t*, uint8_t, MenuWindow*) {}

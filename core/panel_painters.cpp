@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "core/item_use.h"
 #include "core/items.h"
+#include "core/menu_windows.h"
 #include "core/message_window.h"
 #include "core/sound_driver.h"
 #include "core/table_file.h"
@@ -461,4 +462,89 @@ void sys_draw_save_slot_panel(uint8_t slot, int16_t x, int16_t y, const SaveSlot
         commit_draw_mode(0, plat_texture_page_word(0, 0, 896, 256));
         sys_draw_frame_glyph(static_cast<int16_t>(x + 50), static_cast<int16_t>(y + 22), SAVE_FLAG_GLYPH, 0);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Equipment previews
+
+namespace {
+
+constexpr uint16_t MARKER_PAGE = 15;
+constexpr uint8_t MARKER_ROW = 28;
+
+// The marker beside a previewed value, by its change code.
+uint8_t marker_column(uint8_t code) { return code == 4 ? 17 : code == 1 ? 18 : 19; }
+
+void draw_worn_row(int x, int y, int slot, const uint8_t* name, uint8_t colour) {
+    sys_draw_item_icon(static_cast<int16_t>(x + 8), static_cast<int16_t>(y), k_slot_icons[slot], false);
+    if (name) text(x + 20, y, colour, 16, name);
+}
+
+}  // namespace
+
+void sys_draw_equip_compare_panel(uint8_t record, int16_t x, int16_t y, const uint8_t* ids, uint8_t no_preview,
+                                  MenuWindow* window) {
+    const CharacterRecord* r = record_at(record);
+    if (!r) return;
+    box(x + 4, y + 4, 120, 163);
+    text(x + 32, y + 7, 0, 5, r->name);
+    uint8_t codes[4] = {};
+    uint16_t values[4] = {};
+    const bool preview = !no_preview && ids;
+    if (preview) sys_preview_equipment(record, ids, codes, values);
+    for (int k = 0; k < 4; k++) {
+        // Labels and values in the order of stats 1, 2, 4, 3, as the preview reports them.
+        const int row_y = y + 28 + 13 * k;
+        text(x + 5, y + 26 + 13 * k, 0, 16, g_panel_labels[k]);
+        ascii_small(x + 49, row_y, 0, "%3ld", stat_value(*r, k));
+        if (!preview) continue;
+        commit_draw_mode(0, MARKER_PAGE);
+        sys_draw_cell_sprite8(static_cast<int16_t>(x + 81), static_cast<int16_t>(row_y), marker_column(codes[k]),
+                              MARKER_ROW, static_cast<uint16_t>(0x7800 | codes[k]), 128);
+        ascii_small(x + 89, row_y, codes[k], "%3ld", values[k]);
+    }
+    const uint8_t cursor = window ? window->bytes[MW_LIST_CURSOR] : 255;
+    const uint8_t mark = window ? window->bytes[MW_LIST_MARK] : 255;
+    for (int slot = 0; slot < 6; slot++) {
+        const int row_y = y + 85 + 13 * slot;
+        const uint8_t* name = worn_name(*r, slot);
+        if (slot == cursor || slot == mark) {
+            // Lifted above a grey copy of itself.
+            draw_worn_row(x, row_y, slot, name, TEXT_GREYED);
+            draw_worn_row(x, row_y - 2, slot, name, slot == cursor ? TEXT_HIGHLIGHT : TEXT_NORMAL);
+        } else {
+            draw_worn_row(x, row_y, slot, name, TEXT_NORMAL);
+        }
+    }
+}
+
+void sys_draw_equip_candidate_panel(int16_t x, int16_t y, uint8_t record, uint8_t icon_kind, uint8_t id) {
+    const CharacterRecord* r = record_at(record);
+    if (!r) return;
+    int slot, category;
+    if (icon_kind == 1) {
+        slot = 0;
+        category = 1;
+    } else if (icon_kind >= 2 && icon_kind <= 4) {
+        slot = 1;
+        category = 2;
+    } else {
+        slot = 4;  // the first accessory slot
+        category = 3;
+    }
+    const bool allowed = sys_item_allowed(ITEM_CHECK_EQUIP, record, static_cast<uint8_t>(category), id);
+    box(x + 3, y + 3, 108, 48, allowed ? 0 : BOX_DIMMED);
+    // Stats 1, 2 and 3: entries 0, 1 and 3 of the preview's order 1, 2, 4, 3.
+    const int labels[3] = {PANEL_LABEL_STAT_1, PANEL_LABEL_STAT_2, PANEL_LABEL_STAT_3};
+    uint8_t codes[4] = {};
+    uint16_t values[4] = {};
+    if (allowed) sys_preview_equip_change(record, slot, id, codes, values);
+    for (int k = 0; k < 3; k++) {
+        const int entry = labels[k];
+        const uint16_t value = allowed ? values[entry] : stat_value(*r, entry);
+        ascii_small(x + 44, y + 8 + 15 * k, allowed ? codes[entry] : uint8_t{TEXT_GREYED}, "%3ld", value);
+        text(x + 5, y + 6 + 15 * k, 0, 16, g_panel_labels[entry]);
+    }
+    sys_draw_character_face(static_cast<int16_t>(x + 70), static_cast<int16_t>(y + 2), r->character_id,
+                            allowed ? 0 : 1);
 }

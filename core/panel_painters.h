@@ -85,3 +85,5 @@ void sys_draw_play_time_panel(int16_t x, int16_t y);
 bool sys_run_confirm_choice();
 void sys_draw_titled_frame(int16_t x, int16_t y, uint8_t columns, uint8_t rows);
 void sys_draw_glyph_frame(int16_t x, int16_t y, uint8_t columns, uint8_t rows);
+// One party member's look at a shop item: icon kind 1 weapon, 2..4 armour, 5, 10, 11 accessory.
+void sys_draw_equip_candidate_panel(int16_t x, int16_t y, uint8_t record, uint8_t icon_kind, uint8_t id);

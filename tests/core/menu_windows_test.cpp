@@ -148,10 +148,7 @@ TEST_F(MenuWindowsTest, TitleBarsAndPanelsOfTypesOneAndTwo) {
     d.word[MW_TITLE] = 0x4005;
     open(7, 2, 1, 2);
     sys_run_menu_windows();
-    const Lines want = {
-        "sys_draw_equip_compare_panel(7,17,40,9,1,5)",
-        "sys_draw_equip_choice_window(7)",
-    };
+    const Lines want = {"sys_draw_equip_choice_window(7)"};
     EXPECT_EQ(g_text_double_calls, want);
     // The frames and the button row draw too; the area title is its one glyph at (x + 7, y + 3).
     const Lines drawn = text_frame_trace();

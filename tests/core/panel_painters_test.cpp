@@ -12,6 +12,8 @@
 #include "core/character_record.h"
 #include "core/game_state.h"
 #include "core/items.h"
+#include "core/menu_windows.h"
+#include "core/window_toolkit.h"
 #include "core/text.h"
 #include "menus/menus.h"
 #include "platform/frame_loop.h"
@@ -183,6 +185,37 @@ TEST_F(PanelPaintersTest, CharacterFourShowsItsLaterFace) {
     EXPECT_EQ(count_with(trace_of([] { sys_draw_character_face(0, 0, 4, 0); }), "uv=4,0"), 1);
     g_event_module = 8;
     EXPECT_EQ(count_with(trace_of([] { sys_draw_character_face(0, 0, 4, 0); }), "uv=44,0"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelPaintersTest, ComparePanelLiftsTheCursorSlotAndPreviewsOnRequest) {
+    CharacterRecord& r = g_character_records[1];
+    r.current.attack = 33;
+    MenuWindow w{};
+    w.bytes[MW_LIST_CURSOR] = 1;
+    w.bytes[MW_LIST_MARK] = 255;
+    const uint8_t ids[6] = {};
+    const Lines plain = trace_of([&] { sys_draw_equip_compare_panel(1, 0, 0, ids, 1, &w); });
+    EXPECT_TRUE(contains_run(plain, trace_of([] { sys_draw_ascii_small(49, 28, 0, " 33"); })));
+    // Slot 1 (row y 98) is drawn grey in place and again 2 pixels higher.
+    EXPECT_EQ(count_with(plain, "(8,98,"), 1);
+    EXPECT_EQ(count_with(plain, "(8,96,"), 1);
+    EXPECT_EQ(count_with(plain, "(8,111,"), 1);
+    EXPECT_EQ(count_with(plain, "(8,109,"), 0);
+    EXPECT_EQ(count_with(plain, "uv=152,224"), 0);
+    const Lines preview = trace_of([&] { sys_draw_equip_compare_panel(1, 0, 0, ids, 0, &w); });
+    EXPECT_EQ(count_with(preview, "(81,"), 4);  // a marker cell per stat
+}
+
+TEST_F(PanelPaintersTest, CandidatePanelGreysAnItemTheMemberCannotWear) {
+    CharacterRecord& r = g_character_records[1];
+    r.current.attack = 41;
+    const Lines t = trace_of([] { sys_draw_equip_candidate_panel(0, 0, 1, 1, 5); });
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_ascii_small(44, 8, TEXT_GREYED, " 41"); })));
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_window_box(3, 3, 108, 48, BOX_DIMMED, 0); })));
 }
 
 }  // namespace

@@ -44,11 +44,6 @@ WEAK uint8_t fld_attribute_at(int32_t, int32_t) { return g_text_double_attribute
 WEAK void sys_draw_equip_choice_window(MenuWindow* window) {
     record("sys_draw_equip_choice_window", {static_cast<int>(window - g_menu_windows)});
 }
-WEAK void sys_draw_equip_compare_panel(uint8_t record_index, int16_t x, int16_t y, const uint8_t* ids,
-                                       uint8_t no_preview, MenuWindow* window) {
-    record("sys_draw_equip_compare_panel", {record_index, x, y, ids ? ids[0] : -1, no_preview,
-                                            static_cast<int>(window - g_menu_windows)});
-}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing in tests
