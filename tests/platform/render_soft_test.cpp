@@ -322,6 +322,38 @@ TEST_F(SoftRenderTest, PartSpritesScaleMirrorAndClipToTheScreen) {
     EXPECT_EQ(drawn_pixels(), 0);
 }
 
+// Far-off vertices, a part sprite scaled to nothing and a glyph whose texel steps run past its
+// 32 x 32 surface: clipped or skipped, never a read or write outside the buffers.
+TEST_F(SoftRenderTest, OutOfRangeSizesAndCoordinatesStayInsideTheBuffers) {
+    uint8_t* glyph = static_cast<uint8_t*>(std::malloc(GLYPH_BYTES));
+    std::memset(glyph, 0x11, GLYPH_BYTES);
+    plat_set_glyph_set(glyph, GLYPH_BYTES);
+    load(0, 480, {0, vram_colour(200, 200, 200)});
+    load(320, 0, {0x1111, 0x1111});
+    plat_reset_sprite_parts();
+    plat_add_sprite_part(0, 0, 5, 0, 0, 8, 8);
+    screen_fill(0);
+    RenderScene s;
+    auto* far = s.add<PrimFlatTriangle>(3);
+    plat_init_flat_triangle(far);
+    far->head.r = 255;
+    far->v[0] = {0, 0, 0.01f};
+    far->v[1] = {1e9f, 0, 0.01f};
+    far->v[2] = {0, 1e9f, 0.01f};
+    auto* ps = s.add<PrimPartSprite>(1);
+    plat_init_part_sprite(ps);
+    *ps = {ps->head, 10, 10, 0, 1, 0, 1, plat_clut_word(0, 480), 0};
+    auto* q = s.add<PrimGlyphQuad>(0);
+    plat_init_glyph_quad(q);
+    const int16_t dx[4] = {0, 6, 0, 6}, dy[4] = {0, 0, 6, 6};
+    for (int k = 0; k < 4; ++k) q->c[k] = {dx[k], dy[k], 250, 250, 0};
+    q->c[0].word = plat_clut_word(0, 480);
+    s.draw();
+    EXPECT_EQ(screen_rgb(639, 0), 0xFF0000u);  // the triangle reaches the screen's edges
+    EXPECT_EQ(screen_rgb(0, 479), 0xFF0000u);
+    EXPECT_EQ(screen_rgb(0, 0), 0xC8C8C8u);    // the glyph's first texel over it
+}
+
 TEST_F(SoftRenderTest, FullTexturePageDrawsWithItsFirstTexture) {
     load(320, 0, {0x1111});  // texels of colour 1
     std::vector<uint16_t> cluts(16 * (TEXTURE_SLOTS_PER_PAGE + 1));
