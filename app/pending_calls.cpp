@@ -11,15 +11,11 @@
 #include "platform/graphics_device.h"
 #include "platform/packets.h"
 #include "platform/pending_platform.h"
-#include "platform/threads.h"
 #include "platform/vram.h"
 #include "platform/window.h"
 
 #define PENDING __attribute__((weak))
 
-PENDING void sys_game_entry() { for (;;) plat_thread_sleep(1); }  // game thread and boot
-PENDING bool sys_title_on_screen() { return false; }                // boot and title
-PENDING bool sys_game_in_play() { return false; }                   // game loop
 PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { return t; }  // glyph text
 PENDING bool menu_quick_save() { return false; }                    // camp menu and services
 
