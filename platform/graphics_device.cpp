@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/packets.h"
+#include "platform/render_soft.h"
 #include "platform/vram.h"
 
 DisplayDevice g_devices[GFX_MAX_DEVICES];
@@ -182,6 +183,7 @@ void choose_formats_software() {
         g_pixel_formats[PIXFMT_ALPHA].system.bits = 32;
     }
     plat_select_pixel_routines();
+    plat_set_software_handlers(k_sw_handlers);
 }
 
 uint32_t pack_float_colour(const SurfaceFormat& f, const float c[4]) {

@@ -1,6 +1,7 @@
 // Program entry, the window procedure and the frame loop, driven headless pass by pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/frame_loop.h"
 #include "platform/graphics_device.h"
 #include "platform/input.h"
+#include "platform/packets.h"
 #include "platform/pending_platform.h"
 #include "platform/threads.h"
 #include "support/temp_dir.h"
@@ -167,6 +169,46 @@ TEST_F(FrameLoopTest, F7SelectsTheNextDeviceAndShowsItsName) {
     // Past the last device the index comes back to the software renderer.
     EXPECT_EQ(g_device_index, g_device_count >= 2 ? 2 : 0);
     EXPECT_EQ(passes_showing(plat_device_name(g_device_index)), 120);
+}
+
+// The game builds the same frame every pass: a green tile and a white line. F7 at pass 10 goes
+// from the 3D device to the software renderer, which draws the tile and leaves the line out.
+TEST_F(FrameLoopTest, F7SwitchesToTheSoftwareRendererWhileTheGameRuns) {
+    dir.write("TARN.CFG", "0\n1\n");
+    g_frame_doubles.game_frame = [] {
+        FrameBuffer* f = g_cur_frame;
+        plat_init_draw_env(&f->draw, 0, 0, 320, 240);
+        uint8_t* at = g_packet_buffers[g_frame_index];
+        auto* tile = reinterpret_cast<PrimTile*>(at);
+        plat_init_tile(tile);
+        *tile = {{0, 0, 200, 0, tile->head.code}, 10, 10, 0.01f, 40, 20};
+        auto* line = reinterpret_cast<PrimFlatLine*>(at + sizeof(PrimTile));
+        plat_init_flat_line(line);
+        line->head.r = line->head.g = line->head.b = 255;
+        line->v[0] = {100, 100, 0.01f};
+        line->v[1] = {200, 150, 0.01f};
+        for (PrimPacket* p : {&tile->head, &line->head}) {
+            p->link = f->ot.entry[0];
+            f->ot.entry[0] = plat_link_to_packet(p);
+        }
+    };
+    plat_headless_post(10, key(PLAT_KEY_F7));
+    plat_headless_capture_pass(8);
+    plat_headless_capture_pass(20);
+    run(24);
+    ASSERT_EQ(g_device_count, 1);  // the default driver list: one 3D device, so F7 comes to 0
+    EXPECT_EQ(g_device_index, 0);
+    EXPECT_TRUE(g_render_flags & RENDER_SOFTWARE);
+    const HeadlessFrame* before = plat_headless_captured(8);
+    const HeadlessFrame* after = plat_headless_captured(20);
+    ASSERT_TRUE(before && after);
+    // Below the overlay line, which shows the new device's name in white.
+    auto white = [](const HeadlessFrame* f) {
+        return std::count(f->xrgb.begin() + 32 * f->width, f->xrgb.end(), 0xFFFFFFu);
+    };
+    for (const HeadlessFrame* f : {before, after}) EXPECT_EQ(f->xrgb[40 * f->width + 50], 0x00C800u);
+    EXPECT_GT(white(before), 100);
+    EXPECT_EQ(white(after), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
-// A scene with every packet kind, drawn headless by the 3D device and compared pixel for pixel
-// with the picture kept beside the tests. TARN_UPDATE_REFERENCE=1 writes the picture instead.
+// A scene with every packet kind, drawn headless by the 3D device and by the software renderer,
+// each compared pixel for pixel with its picture kept beside the tests. TARN_UPDATE_REFERENCE=1
+// writes the pictures instead.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -19,6 +20,8 @@
 namespace {
 
 const std::string k_reference = std::string(TARN_SOURCE_DIR) + "/tests/platform/data/reference_scene.png";
+const std::string k_reference_soft =
+    std::string(TARN_SOURCE_DIR) + "/tests/platform/data/reference_scene_soft.png";
 
 constexpr uint16_t k_clut4 = 480 << 6;
 constexpr uint16_t k_clut8 = 481 << 6;
@@ -302,8 +305,9 @@ bool write_png(const std::string& path, const std::vector<uint32_t>& rgb) {
     return true;
 }
 
-TEST(ReferenceSceneTest, EveryPacketKindDrawsAsThePictureShows) {
-    ASSERT_TRUE(render_start());
+// Draws the scene on `device` and compares it with the picture at `path`.
+void check_scene(int device, const std::string& path) {
+    ASSERT_TRUE(render_start(device));
     build_fixtures();
     RenderScene s;
     build_scene(s);
@@ -313,11 +317,11 @@ TEST(ReferenceSceneTest, EveryPacketKindDrawsAsThePictureShows) {
 
     const char* update = std::getenv("TARN_UPDATE_REFERENCE");
     if (update && update[0] == '1') {
-        ASSERT_TRUE(write_png(k_reference, drawn));
-        GTEST_SKIP() << "wrote " << k_reference;
+        ASSERT_TRUE(write_png(path, drawn));
+        GTEST_SKIP() << "wrote " << path;
     }
     std::vector<uint32_t> expected;
-    ASSERT_TRUE(read_png(k_reference, &expected)) << k_reference;
+    ASSERT_TRUE(read_png(path, &expected)) << path;
     int differing = 0, first = -1;
     for (size_t i = 0; i < drawn.size(); ++i)
         if (drawn[i] != expected[i]) {
@@ -326,5 +330,10 @@ TEST(ReferenceSceneTest, EveryPacketKindDrawsAsThePictureShows) {
         }
     EXPECT_EQ(differing, 0) << "first at " << first % 640 << "," << first / 640;
 }
+
+TEST(ReferenceSceneTest, EveryPacketKindDrawsAsThePictureShows) { check_scene(1, k_reference); }
+
+// The software renderer's own picture: no lines, no filtering, no perspective.
+TEST(ReferenceSceneTest, SoftwareRendererDrawsItsOwnPicture) { check_scene(0, k_reference_soft); }
 
 }  // namespace

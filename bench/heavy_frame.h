@@ -1,0 +1,37 @@
+// The heavy frame both renderers' benchmarks draw at 640 x 480: a screen of textured Gouraud
+// cell quads three deep, 40 part sprites and 4 full-screen semi-transparent tiles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/packets.h"
+
+// Screen pixels the frame covers: three layers and four tiles of the whole screen, and 40
+// sprites of 32 x 48 at twice the size.
+constexpr long HEAVY_FRAME_PIXELS = long{3 + 4} * 640 * 480 + long{40} * 32 * 48 * 4;
+
+struct HeavyFrame {
+    OrderingTable* ot;
+    uint32_t* tails[OT_LAYERS];
+    uint8_t* cursor;
+
+    template <typename T>
+    T* add(int layer) {
+        T* p = reinterpret_cast<T*>(cursor);
+        std::memset(p, 0, sizeof(T));
+        cursor += (sizeof(T) + 3) & ~size_t{3};
+        uint32_t* link = reinterpret_cast<uint32_t*>(p);
+        *link = *tails[layer];
+        *tails[layer] = plat_link_to_packet(p);
+        tails[layer] = link;
+        return p;
+    }
+};
+
+// Headless graphics device `device` (1: the 3D stand-in, 0: software) in a window on a desktop
+// of `desktop_depth` bits, with the frame's texture page and CLUT loaded; false when it cannot
+// be made.
+bool heavy_frame_start(int device, int desktop_depth = 32);
+void heavy_frame_build(HeavyFrame& f);
