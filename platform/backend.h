@@ -101,8 +101,8 @@ struct PlatBackend {
     void (*set_window)(int width, int height, bool fullscreen);
     void (*set_title)(const char* utf8);
     void (*show_cursor)(bool show);
-    // What the window shows now, as 0x00RRGGBB; false when there is nothing to read.
-    bool (*read_screen)(std::vector<uint32_t>* xrgb, int* width, int* height);
+    // Asks for the window to be closed, as the player closing it would.
+    void (*close_window)();
 };
 
 extern const PlatBackend* g_backend;

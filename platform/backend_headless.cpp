@@ -152,13 +152,7 @@ void hl_set_window(int width, int height, bool fullscreen) {
 void hl_set_title(const char*) {}
 void hl_show_cursor(bool) { ++s_h.cursor_changes; }
 
-bool hl_read_screen(std::vector<uint32_t>* xrgb, int* width, int* height) {
-    if (!s_h.have_last) return false;
-    *xrgb = s_h.last.xrgb;
-    *width = s_h.last.width;
-    *height = s_h.last.height;
-    return true;
-}
+void hl_close_window() { s_h.messages.push_back({s_h.pass, {PLAT_MSG_DESTROY, 0, 0}}); }
 
 }  // namespace
 
@@ -166,7 +160,7 @@ const PlatBackend g_headless_backend = {
     "headless",      hl_open,          hl_close,   hl_begin_pass,   hl_poll_message,
     hl_ticks,        hl_sleep,         hl_read_keys, hl_read_joystick, hl_acquire_joystick,
     hl_joystick_name, hl_present,      hl_message_box,   hl_desktop_mode, hl_set_window, hl_set_title,
-    hl_show_cursor,  hl_read_screen,
+    hl_show_cursor,  hl_close_window,
 };
 
 const PlatBackend* g_backend = &g_headless_backend;

@@ -199,7 +199,7 @@ bool sdl_read_joystick(PlatJoystick* out) {
     out->y = scale_axis(SDL_JoystickGetAxis(s_sdl.joystick, 1));
     const int buttons = std::min(SDL_JoystickNumButtons(s_sdl.joystick), PLAT_JOY_MAX_BUTTONS);
     for (int i = 0; i < buttons; ++i) {
-        out->buttons[i] = SDL_JoystickGetButton(s_sdl.joystick, i) ? 0x80 : 0;
+        out->buttons[i] = SDL_JoystickGetButton(s_sdl.joystick, i) ? uint8_t{0x80} : uint8_t{0};
     }
     return true;
 }
@@ -210,7 +210,7 @@ Uint32 sdl_format(uint8_t format) {
         SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR565, SDL_PIXELFORMAT_BGR555,
         SDL_PIXELFORMAT_RGB24,  SDL_PIXELFORMAT_BGR888,
     };
-    return format < 8 ? k_formats[format] : SDL_PIXELFORMAT_UNKNOWN;
+    return format < 8 ? k_formats[format] : Uint32{SDL_PIXELFORMAT_UNKNOWN};
 }
 
 void sdl_present(const PlatImage& image) {
@@ -277,23 +277,12 @@ void sdl_set_title(const char* utf8) {
 
 void sdl_show_cursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
-bool sdl_read_screen(std::vector<uint32_t>* xrgb, int* width, int* height) {
-    if (!s_sdl.renderer) return false;
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(s_sdl.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-    xrgb->assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    // Read the whole output, not the logical area, so the bars are in the picture too.
-    SDL_Rect all{0, 0, w, h};
-    SDL_RenderSetLogicalSize(s_sdl.renderer, 0, 0);
-    SDL_RenderSetViewport(s_sdl.renderer, nullptr);
-    const int rc = SDL_RenderReadPixels(s_sdl.renderer, &all, SDL_PIXELFORMAT_RGB888,
-                                        xrgb->data(), w * 4);
-    SDL_RenderSetLogicalSize(s_sdl.renderer, 640, 480);
-    if (rc != 0) return false;
-    for (uint32_t& p : *xrgb) p &= 0x00FFFFFF;
-    *width = w;
-    *height = h;
-    return true;
+void sdl_close_window() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = s_sdl.window ? SDL_GetWindowID(s_sdl.window) : 0;
+    SDL_PushEvent(&e);
 }
 
 }  // namespace
@@ -303,5 +292,5 @@ const PlatBackend g_sdl_backend = {
     sdl_poll_message, sdl_ticks,        sdl_sleep,        sdl_read_keys,
     sdl_read_joystick, sdl_acquire_joystick, sdl_joystick_name, sdl_present,
     sdl_message_box, sdl_desktop_mode,  sdl_set_window,   sdl_set_title,
-    sdl_show_cursor, sdl_read_screen,
+    sdl_show_cursor, sdl_close_window,
 };

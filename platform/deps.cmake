@@ -13,3 +13,8 @@ target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_MPG123)
 # --- libpng: debug pictures of frames and video memory ---------------------------------------
 pkg_check_modules(TARN_PNG REQUIRED IMPORTED_TARGET libpng)
 target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_PNG)
+
+# --- libav: the intro movies (demuxing, decoding, scaling, resampling) -----------------------
+pkg_check_modules(TARN_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale
+                  libswresample libavutil)
+target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_LIBAV)

@@ -100,7 +100,7 @@ std::vector<std::string> candidate_roots() {
     // Desktop systems mount discs under a folder per user.
     const char* user = std::getenv("USER");
     if (user && *user && std::strchr(user, '/') == nullptr) {
-        for (const std::string base : {std::string("/media/") + user, std::string("/run/media/") + user}) {
+        for (const std::string& base : {std::string("/media/") + user, std::string("/run/media/") + user}) {
             DIR* d = opendir(base.c_str());
             if (!d) continue;
             while (dirent* e = readdir(d)) {

@@ -62,6 +62,7 @@ struct FramePassTrace {
     bool threads_run;
     bool pads_read;
     bool message_taken;
+    const char* overlay;     // the overlay line drawn, when one was
     uint32_t message;   // the message taken, when one was
     FrameDeadline deadline;  // after the pass
     uint32_t ticks;          // tick count at the end of the pass
@@ -75,11 +76,17 @@ intptr_t plat_window_proc(PlatWindow window, uint32_t message, uint32_t wparam, 
 void plat_update_cursor();
 void plat_init_engine();
 void plat_read_pads();
+// Full screen: the whole desktop from 0, 0; windowed: 640 x 480 centred on the desktop.
+void plat_place_main_window(PlatWindow window);
 
 // Deadline arithmetic, on the signed 32-bit difference so that the tick wrap is harmless.
 bool plat_tick_before(uint32_t ticks, const FrameDeadline& deadline);
 void plat_deadline_add(FrameDeadline* deadline, uint32_t micros);
 FrameDeadline plat_deadline_from(uint32_t ticks, uint32_t micros);
 
+// The frame-rate line as last formatted (empty before the first second has passed).
+const char* plat_frame_rate_text();
+
 // Back to the state before start-up (tests run plat_win_main more than once).
 void plat_reset_frame_loop_state();
+void plat_reset_cursor_state();

@@ -16,7 +16,9 @@ struct WindowState {
 
 WindowState s_win;
 
-constexpr PlatWindow k_main_window = 1;
+// The one window's handle: the address of a tag, so that it is never null.
+char s_main_window_tag;
+const PlatWindow k_main_window = &s_main_window_tag;
 
 uint32_t vk_of(int32_t key) {
     switch (key) {
@@ -53,10 +55,10 @@ WinMessage translate(const PlatMessage& m) {
         }
         case PLAT_MSG_SYSCOMMAND:
             w.message = WM_SYSCOMMAND;
-            w.wparam = m.a == PLAT_SYSCMD_SCREENSAVE     ? SC_SCREENSAVE
-                       : m.a == PLAT_SYSCMD_MONITORPOWER ? SC_MONITORPOWER
-                       : m.a == PLAT_SYSCMD_KEYMENU      ? SC_KEYMENU
-                                                         : 0;
+            w.wparam = m.a == PLAT_SYSCMD_SCREENSAVE     ? uint32_t{SC_SCREENSAVE}
+                       : m.a == PLAT_SYSCMD_MONITORPOWER ? uint32_t{SC_MONITORPOWER}
+                       : m.a == PLAT_SYSCMD_KEYMENU      ? uint32_t{SC_KEYMENU}
+                                                         : 0u;
             break;
         case PLAT_MSG_QUIT:
             w.message = WM_QUIT;
@@ -91,7 +93,10 @@ PlatWindow plat_create_window(const char*, const char* title, uint32_t, int x, i
     return s_win.window;
 }
 
-void plat_show_window(PlatWindow) {}
+// Showing the window activates the application, and the procedure hears of it at once.
+void plat_show_window(PlatWindow window) {
+    if (s_win.proc) s_win.proc(window, WM_ACTIVATEAPP, 1, 0);
+}
 
 WindowProc plat_set_window_proc(PlatWindow, WindowProc proc) {
     WindowProc old = s_win.proc;

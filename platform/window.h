@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-using PlatWindow = uintptr_t;  // 0: no window
-constexpr PlatWindow PLAT_NO_WINDOW = 0;
+// A window handle; null: no window.
+using PlatWindow = void*;
+constexpr PlatWindow PLAT_NO_WINDOW = nullptr;
 
 enum : uint32_t {
     WM_DESTROY = 0x0002,
@@ -67,6 +68,7 @@ bool plat_register_window_class(const char* class_name, WindowProc proc);
 // The one main window; the title is UTF-8.
 PlatWindow plat_create_window(const char* class_name, const char* title, uint32_t style, int x,
                               int y, int width, int height);
+// Shows the window; the application becomes active (WM_ACTIVATEAPP is sent to the procedure).
 void plat_show_window(PlatWindow window);
 // Swaps the window's procedure and returns the old one.
 WindowProc plat_set_window_proc(PlatWindow window, WindowProc proc);

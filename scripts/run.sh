@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts tarn. Extra arguments go to tarn's environment
-# as-is, e.g.  TARN_DATA=/path/to/game bash scripts/run.sh
+# Installs what is missing, builds and starts tarn in its data folder.
+#   TARN_DATA=/path/to/game bash scripts/run.sh   plays from that folder
+#   bash scripts/run.sh                            runs on a small synthetic sample
+# With no display it runs headless for TARN_PASSES passes (default 300) and writes the
+# screenshots named by TARN_SCREENSHOTS (default 60,150,299) into build/screenshots.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cd "$root"
+
+data=${TARN_DATA:-}
+if [ -z "$data" ]; then
+  data="$root/build/sample-data"
+  "$root/build/tools/make_sample_data" "$data" >/dev/null
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export TARN_BACKEND=${TARN_BACKEND:-headless}
+fi
+if [ "${TARN_BACKEND:-}" = "headless" ]; then
+  export TARN_PASSES=${TARN_PASSES:-300}
+  export TARN_SCREENSHOTS=${TARN_SCREENSHOTS:-60,150,299}
+  export TARN_SCREENSHOT_DIR=${TARN_SCREENSHOT_DIR:-$root/build/screenshots}
+  mkdir -p "$TARN_SCREENSHOT_DIR"
+fi
+
+cd "$data"
 exec "$root/build/app/tarn"

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/sound_driver.h"
 #include "core/upload_queue.h"
 #include "support/data_load_doubles.h"
 #include "support/dat_writer.h"
+#include "support/sound_bank_builder.h"
 #include "platform/files.h"
 #include "platform/vram.h"
 
@@ -23,6 +25,15 @@ std::vector<uint16_t> numbered_tiles(int count) {
     std::vector<uint16_t> p(static_cast<size_t>(count) * 1024);
     for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint16_t>(i + 1);
     return p;
+}
+
+// A bank whose first voice word says which chunk it came from.
+Bytes marked_bank(uint32_t marker) { return SoundBankBuilder().cue(0, {marker}).bytes(); }
+uint32_t bank_marker(int bank) { return g_sound_banks[bank - 1].voices[0][0]; }
+int banks_installed() {
+    int n = 0;
+    for (const SoundBank& b : g_sound_banks) n += b.heap != nullptr;
+    return n;
 }
 
 class DataFilesTest : public ::testing::Test {
@@ -39,6 +50,7 @@ protected:
         plat_vram_reset();
         g_vram_upload_count = 0;
         reset_data_load_recorders();
+        sys_reset_sound_driver();
     }
     void TearDown() override {
         plat_close_all_files();
@@ -99,7 +111,7 @@ TEST_F(DataFilesTest, RoutesEveryChunkKind) {
     DatWriter w;
     w.copy(0x123, copied)
         .tiles(2, 1, 2, tiles)
-        .sound_bank(5, {9, 8, 7})
+        .sound_bank(5, marked_bank(0x0987))
         .raw_chunk(9, 0x40, 4, {0xEE, 0xEE, 0xEE, 0xEE})  // unknown kind: skipped
         .glyph_set({0x11, 0x22});
     put(DAT_FIRST_AREA_FILE + 7, w);
@@ -121,9 +133,8 @@ TEST_F(DataFilesTest, RoutesEveryChunkKind) {
         EXPECT_EQ(vram_at(x + 31, y + 31), t * 1024 + 1024) << t;
     }
     EXPECT_EQ(vram_at(96, 64), 0);
-    ASSERT_EQ(g_recorded_sound_banks.size(), 1u);
-    EXPECT_EQ(g_recorded_sound_banks[0].bank, 5u);
-    EXPECT_EQ(g_recorded_sound_banks[0].payload, Bytes({9, 8, 7}));
+    EXPECT_EQ(banks_installed(), 1);
+    EXPECT_EQ(bank_marker(5), 0x0987u);
     EXPECT_EQ(g_recorded_glyph_set_count, 1);
     EXPECT_EQ(g_recorded_glyph_set, Bytes({0x11, 0x22}));
 }
@@ -169,7 +180,7 @@ TEST_F(DataFilesTest, EmptyEntriesAndMissingFilesLoadNothing) {
         EXPECT_EQ(sys_poll_load_done(), 1);
     }
     EXPECT_EQ(g_data_image[0], 0x5A);
-    EXPECT_TRUE(g_recorded_sound_banks.empty());
+    EXPECT_EQ(banks_installed(), 0);
     EXPECT_EQ(g_recorded_glyph_set_count, 0);
 }
 
@@ -192,15 +203,14 @@ TEST_F(DataFilesTest, OnlyACopyToThePartyModelSetEmptiesTheUploadQueue) {
 
 TEST_F(DataFilesTest, SoundBankLoadInstallsOnlyTheBanks) {
     DatWriter w;
-    w.copy(0x10, {1}).sound_bank(3, {4, 5}).tiles(0, 0, 1, numbered_tiles(1)).sound_bank(15, {6})
+    w.copy(0x10, {1}).sound_bank(3, marked_bank(45)).tiles(0, 0, 1, numbered_tiles(1)).sound_bank(15, marked_bank(6))
         .glyph_set({2});
     put(709, w);
 
     sys_load_dat_sound_banks(709);
-    ASSERT_EQ(g_recorded_sound_banks.size(), 2u);
-    EXPECT_EQ(g_recorded_sound_banks[0].bank, 3u);
-    EXPECT_EQ(g_recorded_sound_banks[1].bank, 15u);
-    EXPECT_EQ(g_recorded_sound_banks[1].payload, Bytes({6}));
+    EXPECT_EQ(banks_installed(), 2);
+    EXPECT_EQ(bank_marker(3), 45u);
+    EXPECT_EQ(bank_marker(15), 6u);
     EXPECT_EQ(g_data_image[0x10], 0);
     EXPECT_EQ(vram_at(0, 0), 0);
     EXPECT_EQ(g_recorded_glyph_set_count, 0);
@@ -232,7 +242,7 @@ TEST_F(DataFilesTest, DamagedFilesAreRefusedWhole) {
         DatWriter w;
         w.copy(DATA_PARTY_MODEL_SET, {1, 2, 3})
             .tiles(1, 1, 1, numbered_tiles(1))
-            .sound_bank(2, {1})
+            .sound_bank(2, marked_bank(1))
             .glyph_set({1});
         w.tail(c.damage.bytes);
         put(795, w);
@@ -244,7 +254,7 @@ TEST_F(DataFilesTest, DamagedFilesAreRefusedWhole) {
         EXPECT_EQ(g_vram_upload_count, 3);
         EXPECT_EQ(g_pl_model_data[0], 0);
         EXPECT_EQ(vram_at(32, 32), 0);
-        EXPECT_TRUE(g_recorded_sound_banks.empty());
+        EXPECT_EQ(banks_installed(), 0);
         EXPECT_EQ(g_recorded_glyph_set_count, 0);
     }
     // An empty copy that ends exactly at the end of the image is not damage.

@@ -18,6 +18,7 @@
 #include "field/party_roster.h"
 #include "support/save_builder.h"
 #include "support/save_doubles.h"
+#include "support/sound_bank_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -62,14 +63,11 @@ protected:
         EXPECT_EQ(g_game_state.entry_area, 77);
         EXPECT_EQ(g_player_flags, 0x1234);
     }
-    bool refusal_sound_played() const {
-        for (const std::string& c : g_save_double_calls)
-            if (c == "sys_play_sound_effect(263)") return true;
-        return false;
-    }
+    bool refusal_sound_played() const { return refusal_probe_.played(); }
 
     fs::path old_dir_;
     fs::path dir_;
+    SoundEffectProbe refusal_probe_{263};
 };
 
 TEST_F(SaveFileTest, ChecksumSkipsItsOwnWordAndWrapsAt16Bits) {
@@ -148,6 +146,7 @@ TEST_F(SaveFileTest, AnyChangedByteIsRefusedAndLeavesTheStateAlone) {
         file[offset] ^= 0x10;
         SaveBuilder::write_bytes("VIVUZA00.DAT", file);
         save_doubles_reset();
+        refusal_probe_.clear();
         fill_sentinel_state();
         EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_BAD_CHECKSUM);
         expect_sentinel_state();

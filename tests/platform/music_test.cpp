@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 #include "platform/sound_output.h"
 #include "support/mp3_tone.h"
+#include "support/silent_mpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,6 @@ using Pcm = std::vector<int16_t>;  // interleaved left, right
 
 constexpr uint32_t k_half_frames = MUSIC_BLOCK_SIZE / 4;  // output frames in one half
 constexpr uint32_t k_chunk = k_half_frames / 8;           // the pull between two services
-
-// `count` silent MPEG-1 Layer III frames, 44100 Hz mono at 128 kbit/s: a header and zeros (no
-// side information, no main data), 417 bytes each, 1152 samples each.
-Bytes silent_frames(int count) {
-    Bytes out;
-    for (int i = 0; i < count; ++i) {
-        Bytes frame(417, 0);
-        frame[0] = 0xFF;
-        frame[1] = 0xFB;  // sync, MPEG-1, Layer III, no CRC
-        frame[2] = 0x90;  // 128 kbit/s, 44100 Hz, no padding
-        frame[3] = 0xC0;  // mono
-        out.insert(out.end(), frame.begin(), frame.end());
-    }
-    return out;
-}
 
 Bytes tone(int rate, int channels, double seconds, double hz) {
     Bytes image = mp3_tone(rate, channels, seconds, hz);

@@ -21,7 +21,6 @@ WEAK void sys_play_sound_effect(uint16_t id) {
     g_save_double_calls.push_back("sys_play_sound_effect(" + std::to_string(id) + ")");
 }
 
-WEAK bool sys_poll_load_done() { return true; }
 
 WEAK void fld_load_model_set_file(uint8_t set, uint8_t kind) {
     g_save_double_calls.push_back("fld_load_model_set_file(" + std::to_string(set) + "," +

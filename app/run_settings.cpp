@@ -1,0 +1,109 @@
+#include "app/run_settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/backend.h"
+#include "platform/frame_loop.h"
+#include "platform/graphics_device.h"
+
+namespace {
+
+RunSettings s_settings;
+std::vector<std::string> s_written;
+
+bool parse_u32(const std::string& s, uint32_t* out) {
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+    }
+    *out = static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
+    return true;
+}
+
+void take_screenshot(uint32_t pass) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "/shot_%05u.png", pass);
+    const std::string path = s_settings.screenshot_dir + name;
+    if (plat_write_frame_png(path.c_str())) {
+        s_written.push_back(path);
+    } else {
+        std::fprintf(stderr, "tarn: no picture for pass %u\n", pass);
+    }
+}
+
+void run_hook(const FramePassTrace& trace) {
+    plat_debug_pictures_at_pass(trace.pass);
+    for (uint32_t p : s_settings.screenshot_passes) {
+        if (p == trace.pass) take_screenshot(p);
+    }
+    if (s_settings.passes != 0 && trace.pass + 1 == s_settings.passes) g_backend->close_window();
+}
+
+}  // namespace
+
+RunSettings app_read_run_settings() {
+    RunSettings s;
+    if (const char* v = std::getenv("TARN_PASSES")) parse_u32(v, &s.passes);
+    if (const char* v = std::getenv("TARN_PAD_SCRIPT")) s.pad_script = v;
+    if (const char* v = std::getenv("TARN_SCREENSHOT_DIR")) s.screenshot_dir = v;
+    if (const char* v = std::getenv("TARN_SCREENSHOTS")) {
+        std::stringstream list(v);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            uint32_t p = 0;
+            if (parse_u32(item, &p)) s.screenshot_passes.push_back(p);
+        }
+    }
+    return s;
+}
+
+// A pad script: one line per event, "PASS down CODE", "PASS up CODE" (the game's scan codes,
+// decimal or 0x hexadecimal) or "PASS F7" .. "PASS F12"; '#' starts a comment.
+bool app_load_pad_script(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot open pad script " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string pass_text, what, code_text;
+        if (!(words >> pass_text)) continue;
+        uint32_t pass = 0;
+        bool ok = parse_u32(pass_text, &pass) && static_cast<bool>(words >> what);
+        if (ok && (what == "down" || what == "up")) {
+            char* end = nullptr;
+            ok = static_cast<bool>(words >> code_text);
+            const long code = ok ? std::strtol(code_text.c_str(), &end, 0) : -1;
+            ok = ok && end && *end == 0 && code >= 1 && code <= 255;
+            if (ok) plat_headless_key(pass, static_cast<uint8_t>(code), what == "down");
+        } else if (ok && what.size() >= 2 && what[0] == 'F') {
+            uint32_t f = 0;
+            ok = parse_u32(what.substr(1), &f) && f >= 7 && f <= 12;
+            if (ok) plat_headless_post(pass, {PLAT_MSG_KEYDOWN, static_cast<int32_t>(f), 0});
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            *error = path + ":" + std::to_string(number) + ": not a pad script line";
+            return false;
+        }
+    }
+    return true;
+}
+
+void app_install_run_hooks(const RunSettings& settings) {
+    s_settings = settings;
+    g_frame_trace_hook = run_hook;
+}
+
+const std::vector<std::string>& app_screenshots_written() { return s_written; }

@@ -1,0 +1,23 @@
+// Settings of a scripted run (headless, or a timed window run): how many passes, a pad script,
+// and the passes at which to write screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RunSettings {
+    uint32_t passes = 0;                  // TARN_PASSES; 0 = until the window closes
+    std::string pad_script;               // TARN_PAD_SCRIPT: a file of scripted input
+    std::vector<uint32_t> screenshot_passes;  // TARN_SCREENSHOTS: "60,120"
+    std::string screenshot_dir = ".";     // TARN_SCREENSHOT_DIR
+};
+
+RunSettings app_read_run_settings();
+// Applies a pad script to the headless backend; false (with a message) when it is damaged.
+bool app_load_pad_script(const std::string& path, std::string* error);
+// Installs the frame hook that closes the window after the passes and writes screenshots (PNG
+// pictures of the frame last presented; also the device's TARN_PNG_PASSES pictures).
+void app_install_run_hooks(const RunSettings& settings);
+// The screenshots written so far.
+const std::vector<std::string>& app_screenshots_written();

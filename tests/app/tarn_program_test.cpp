@@ -1,0 +1,66 @@
+// The real tarn program, run headless.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string output;
+};
+
+// Runs tarn in `dir` with the given settings; standard output and error together.
+Outcome run_tarn(const std::string& dir, const std::string& settings) {
+    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS " +
+                                "TARN_BACKEND=headless " + settings + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+    Outcome o{-1, {}};
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return o;
+    char buf[256];
+    while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
+    const int status = pclose(p);
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithOne) {
+    TempDir dir;
+    const Outcome o = run_tarn(dir.path(), "");
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.output.find("running headless"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("[错误] 请插入塔恩传说光盘！"), std::string::npos) << o.output;
+}
+
+TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    const Outcome o = run_tarn(data, "TARN_PASSES=40 TARN_SCREENSHOTS=10,39 TARN_SCREENSHOT_DIR='" +
+                                         dir.path() + "'");
+    EXPECT_EQ(o.code, 1) << o.output;
+    for (const char* shot : {"/shot_00010.png", "/shot_00039.png"}) {
+        const std::string path = dir.path() + shot;
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_NE(o.output.find("wrote " + path), std::string::npos) << o.output;
+    }
+}
+
+TEST(TarnProgram, DamagedPadScriptIsRefused) {
+    TempDir dir;
+    dir.write("KOSTAN.AVI", "");
+    dir.write("pad.txt", "0 down 44\nbanana\n");
+    const Outcome o = run_tarn(dir.path(), "TARN_PAD_SCRIPT=pad.txt TARN_PASSES=5");
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.output.find("pad.txt:2: not a pad script line"), std::string::npos) << o.output;
+}
+
+}  // namespace

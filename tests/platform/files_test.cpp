@@ -1,0 +1,145 @@
+// Data root and file slots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cwd.enter();
+        unsetenv("TARN_DISC_ROOTS");
+        plat_set_mount_points({});
+        plat_close_all_files();
+        g_drive_prefix.clear();
+    }
+    void TearDown() override {
+        plat_close_all_files();
+        unsetenv("TARN_DISC_ROOTS");
+    }
+    std::string read_slot(int slot) {
+        std::string s(static_cast<size_t>(plat_file_length(slot)), '\0');
+        s.resize(static_cast<size_t>(plat_read(slot, s.data(), static_cast<int32_t>(s.size()))));
+        return s;
+    }
+    TempDir cwd;
+    TempDir disc;
+};
+
+TEST_F(FilesTest, ProbeInTheCurrentDirectoryWins) {
+    cwd.write("KOSTAN.AVI", "movie");
+    disc.write("TARN.EXE", "program");
+    setenv("TARN_DISC_ROOTS", disc.path().c_str(), 1);
+    EXPECT_EQ(plat_find_data_root("KOSTAN.AVI", "TARN.EXE"), 1);
+    EXPECT_STREQ(plat_data_root_prefix(), "");
+}
+
+TEST_F(FilesTest, FirstCandidateHoldingTheProgramIsTheRoot) {
+    TempDir empty;
+    disc.write("tarn.exe", "program");  // copied from a disc in lower case
+    disc.write("dat/area01.dat", "area");
+    cwd.write("DAT/LOCAL.DAT", "local");
+    setenv("TARN_DISC_ROOTS", ("/nonexistent:" + empty.path() + ":" + disc.path()).c_str(), 1);
+    ASSERT_EQ(plat_find_data_root("KOSTAN.AVI", "TARN.EXE"), 1);
+    EXPECT_EQ(g_drive_prefix, disc.path() + "/");
+
+    // Missing here, found on the root, by an upper-case name with a backslash.
+    const int a = plat_open_read("DAT\\AREA01.DAT");
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(read_slot(a), "area");
+    // The current directory comes first.
+    const int b = plat_open_read("DAT\\LOCAL.DAT");
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(read_slot(b), "local");
+    EXPECT_EQ(plat_open_read("DAT\\NONE.DAT"), -1);
+}
+
+TEST_F(FilesTest, MountPointsAfterTheSetting) {
+    disc.write("TARN.EXE", "program");
+    plat_set_mount_points({"/nonexistent", disc.path()});
+    ASSERT_EQ(plat_find_data_root("KOSTAN.AVI", "TARN.EXE"), 1);
+    EXPECT_EQ(g_drive_prefix, disc.path() + "/");
+}
+
+TEST_F(FilesTest, NoRootAnywhere) {
+    setenv("TARN_DISC_ROOTS", disc.path().c_str(), 1);
+    EXPECT_EQ(plat_find_data_root("KOSTAN.AVI", "TARN.EXE"), 0);
+}
+
+TEST_F(FilesTest, SixteenSlotsThenFailure) {
+    cwd.write("A.DAT", "a");
+    int slots[PLAT_FILE_SLOT_COUNT];
+    for (int i = 0; i < PLAT_FILE_SLOT_COUNT; ++i) {
+        slots[i] = plat_open_read("A.DAT");
+        EXPECT_EQ(slots[i], i);  // the lowest free slot
+    }
+    EXPECT_EQ(plat_open_read("A.DAT"), -1);
+    EXPECT_EQ(plat_open_write("B.DAT"), -1);
+    plat_close(slots[5]);
+    EXPECT_EQ(plat_open_read("A.DAT"), 5);
+}
+
+TEST_F(FilesTest, SavesAreWrittenWithTheirExactNameInTheCurrentDirectory) {
+    g_drive_prefix = disc.path() + "/";
+    const int w = plat_open_write("VIVUZA0A.DAT");
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(plat_write(w, "0123456789", 10), 10);
+    plat_close(w);
+    EXPECT_EQ(cwd.read("VIVUZA0A.DAT"), "0123456789");
+    EXPECT_EQ(disc.read("VIVUZA0A.DAT"), "");
+
+    const int r = plat_open_read("VIVUZA0A.DAT");
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(plat_file_length(r), 10);
+    plat_seek(r, 6);
+    char tail[8] = {};
+    EXPECT_EQ(plat_read(r, tail, 8), 4);
+    EXPECT_STREQ(tail, "6789");
+}
+
+TEST_F(FilesTest, FailedCreationLeavesEverySlotFree) {
+    cwd.make_dir("TAKEN.DAT");  // a folder where the file would go
+    EXPECT_EQ(plat_open_write("TAKEN.DAT"), -1);
+    EXPECT_EQ(plat_open_write("NOSUCH\\X.DAT"), -1);
+    for (int i = 0; i < PLAT_FILE_SLOT_COUNT; ++i) EXPECT_EQ(g_file_slots.file[i], nullptr) << i;
+}
+
+TEST_F(FilesTest, ClosedAndInvalidSlotsMoveNothing) {
+    char buf[4] = {'x', 'x', 'x', 'x'};
+    for (int slot : {-1, 3, 16, 1000}) {
+        EXPECT_EQ(plat_read(slot, buf, 4), 0) << slot;
+        EXPECT_EQ(plat_write(slot, buf, 4), 0) << slot;
+        EXPECT_EQ(plat_file_length(slot), 0) << slot;
+        plat_seek(slot, 2);
+        plat_close(slot);
+    }
+    EXPECT_EQ(buf[0], 'x');
+}
+
+TEST_F(FilesTest, NamesThatLeaveTheFolderAreRefused) {
+    disc.write("SECRET.DAT", "s");
+    cwd.write("IN.DAT", "i");
+    const std::string outside = "..\\" + disc.path().substr(disc.path().rfind('/') + 1) + "\\SECRET.DAT";
+    for (const std::string& name : {outside, disc.path() + "/SECRET.DAT", std::string(""),
+                                    std::string("DAT\\\\IN.DAT")}) {
+        EXPECT_EQ(plat_open_read(name.c_str()), -1) << name;
+        EXPECT_EQ(plat_open_write(name.c_str()), -1) << name;
+    }
+    EXPECT_EQ(plat_open_read(".\\IN.DAT"), 0);
+}
+
+TEST_F(FilesTest, LongNamesAreNotCut) {
+    const std::string folder(120, 'D');
+    const std::string name = folder + "\\" + std::string(100, 'F') + ".DAT";
+    cwd.write(folder + "/" + std::string(100, 'f') + ".dat", "deep");
+    const int slot = plat_open_read(name.c_str());
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(read_slot(slot), "deep");
+}
+
+}  // namespace

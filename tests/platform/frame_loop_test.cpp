@@ -1,0 +1,392 @@
+// Program entry, the window procedure and the frame loop, driven headless pass by pass.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/frame_doubles.h"
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/frame_loop.h"
+#include "platform/graphics_device.h"
+#include "platform/input.h"
+#include "platform/pending_platform.h"
+#include "platform/threads.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<FramePassTrace> s_trace;
+void (*s_after_pass)(const FramePassTrace&) = nullptr;
+
+void record(const FramePassTrace& t) {
+    s_trace.push_back(t);
+    if (s_after_pass) s_after_pass(t);
+}
+
+// How many passes drew `text` as their overlay line.
+int passes_showing(const std::string& text) {
+    int n = 0;
+    for (const FramePassTrace& t : s_trace) n += t.overlay && text == t.overlay;
+    return n;
+}
+
+PlatMessage key(int32_t k) { return {PLAT_MSG_KEYDOWN, k, 0}; }
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.enter();
+        dir.write("KOSTAN.AVI", "");
+        unsetenv("TARN_DISC_ROOTS");
+        plat_set_mount_points({});
+        plat_select_backend("headless");
+        plat_headless_reset();
+        plat_gfx_reset();
+        reset_frame_doubles();
+        plat_reset_frame_loop_state();
+        plat_reset_cursor_state();
+        plat_reset_threads();
+        plat_close_all_files();
+        g_pause_prompt[0][0] = g_pause_prompt[0][1] = nullptr;
+        g_pause_prompt[1][0] = g_pause_prompt[1][1] = nullptr;
+        s_trace.clear();
+        s_after_pass = nullptr;
+        g_frame_trace_hook = record;
+    }
+    void TearDown() override {
+        g_frame_trace_hook = nullptr;
+        plat_gfx_reset();
+        plat_reset_threads();
+    }
+    // Runs until the quit message that arrives at pass `passes`.
+    int run(uint32_t passes) {
+        plat_headless_set_pass_limit(passes, 0);
+        return plat_win_main(nullptr, nullptr, "", 1);
+    }
+    int count(bool FramePassTrace::*field, uint32_t from = 0, uint32_t to = ~0u) {
+        int n = 0;
+        for (const FramePassTrace& t : s_trace) n += t.pass >= from && t.pass < to && t.*field;
+        return n;
+    }
+    TempDir dir;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and endings
+
+TEST_F(FrameLoopTest, NoDataRootShowsTheInsertDiscBox) {
+    std::remove("KOSTAN.AVI");
+    EXPECT_EQ(run(10), 1);
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_headless_message_boxes()[0].text, "请插入塔恩传说光盘！");
+    EXPECT_EQ(plat_headless_message_boxes()[0].caption, "错误");
+    EXPECT_TRUE(plat_headless_window_placements().empty());
+    EXPECT_TRUE(s_trace.empty());
+}
+
+TEST_F(FrameLoopTest, NoWindowSystemEndsWithMinusOne) {
+    plat_headless_fail_open(true);
+    EXPECT_EQ(run(10), -1);
+    EXPECT_TRUE(plat_headless_window_placements().empty());
+    EXPECT_TRUE(s_trace.empty());
+}
+
+TEST_F(FrameLoopTest, RenderingDeviceFailureShowsItsNumber) {
+    plat_gfx_inject_failure(7, -1, -1);
+    EXPECT_EQ(run(10), 1);
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
+    EXPECT_EQ(plat_headless_message_boxes()[0].text, plat_init_error_text(7));
+    EXPECT_FALSE(g_gfx.direct_draw);  // released
+    EXPECT_EQ(g_frame_doubles.game_entries, 0);
+    EXPECT_TRUE(s_trace.empty());
+}
+
+TEST_F(FrameLoopTest, DeviceThatCannotBeMadeAgainEndsTheGame) {
+    s_after_pass = [](const FramePassTrace& t) {
+        if (t.pass == 2) plat_gfx_inject_failure(1, -1, -1);  // no device can be made at all
+    };
+    plat_headless_post(3, key(PLAT_KEY_F7));
+    EXPECT_EQ(run(100), 1);
+    EXPECT_EQ(s_trace.back().pass, 3u);
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
+}
+
+TEST_F(FrameLoopTest, ClosingTheWindowEndsTheLoopWithOne) {
+    plat_headless_post(4, {PLAT_MSG_DESTROY, 0, 0});
+    EXPECT_EQ(run(100), 1);
+    ASSERT_FALSE(s_trace.empty());
+    EXPECT_EQ(s_trace.back().pass, 4u);  // the quit is taken at the next pass
+    EXPECT_EQ(g_frame_doubles.game_entries, 1);
+}
+
+TEST_F(FrameLoopTest, DesktopDecidesThePlacementAndF8) {
+    struct Case {
+        int desktop_w, desktop_h;
+        const char* config;
+        bool start_full;
+        bool f8_toggles;
+    };
+    const Case cases[] = {
+        {640, 480, "0\n1\n", true, false},   // a 640 x 480 desktop forces full screen
+        {1024, 768, "0\n1\n", false, true},
+        {1024, 768, "1\n1\n", true, true},
+        {800, 480, "0\n1\n", false, false},  // not taller than 480: F8 does nothing
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        dir.write("TARN.CFG", c.config);
+        plat_headless_set_desktop(c.desktop_w, c.desktop_h, 32);
+        plat_headless_post(3, key(PLAT_KEY_F8));
+        static size_t placed_before_f8;
+        s_after_pass = [](const FramePassTrace& t) {
+            if (t.pass == 2) placed_before_f8 = plat_headless_window_placements().size();
+        };
+        run(6);
+        const auto& placed = plat_headless_window_placements();
+        const std::string label = std::to_string(c.desktop_w) + "x" + std::to_string(c.desktop_h) + " " + c.config;
+        ASSERT_FALSE(placed.empty()) << label;
+        EXPECT_EQ(placed[0].fullscreen, c.start_full) << label;
+        if (!c.start_full) {
+            EXPECT_EQ(placed[0].width, 640) << label;
+            EXPECT_EQ(placed[0].height, 480) << label;
+        }
+        EXPECT_EQ(g_fullscreen, c.start_full != c.f8_toggles) << label;
+        // F8 places the window again (and the device sets its mode) only when it acts.
+        EXPECT_EQ(placed.size() > placed_before_f8, c.f8_toggles) << label;
+        EXPECT_EQ(placed.back().fullscreen, c.start_full != c.f8_toggles) << label;
+    }
+}
+
+TEST_F(FrameLoopTest, F7SelectsTheNextDeviceAndShowsItsName) {
+    plat_headless_post(2, key(PLAT_KEY_F7));
+    run(200);
+    // Past the last device the index comes back to the software renderer.
+    EXPECT_EQ(g_device_index, g_device_count >= 2 ? 2 : 0);
+    EXPECT_EQ(passes_showing(plat_device_name(g_device_index)), 120);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pacing
+
+TEST_F(FrameLoopTest, PacingIsEvenAcrossTheTickWrap) {
+    plat_headless_reset(0xFFFFFFFFu - 50000);
+    run(3000);
+    ASSERT_EQ(s_trace.size(), 3000u);
+    for (size_t i = 1; i < s_trace.size(); ++i) {
+        const uint32_t step = s_trace[i].ticks - s_trace[i - 1].ticks;
+        ASSERT_TRUE(step == 33 || step == 34) << "pass " << i << " took " << step;
+        ASSERT_TRUE(s_trace[i].drawn) << i;
+    }
+    const double average = static_cast<double>(s_trace.back().ticks - s_trace.front().ticks) / 2999.0;
+    EXPECT_NEAR(average, 33.334, 0.001);
+    EXPECT_EQ(g_frame_counter, 3000u);
+    EXPECT_GE(g_frame_doubles.sound_updates, 3000u);
+}
+
+TEST_F(FrameLoopTest, DeadlineComparisonsSurviveTheWrap) {
+    const FrameDeadline after_wrap{5, 0};
+    EXPECT_TRUE(plat_tick_before(0xFFFFFFF0u, after_wrap));
+    EXPECT_FALSE(plat_tick_before(5, after_wrap));
+    EXPECT_TRUE(plat_tick_before(5, FrameDeadline{5, 1}));
+    FrameDeadline d = plat_deadline_from(0xFFFFFFF0u, PLAT_FIRST_FRAME_MICROS);
+    EXPECT_EQ(d.ms, 17u);  // 0xFFFFFFF0 + 33 wraps
+    EXPECT_EQ(d.micro, 340u);
+    plat_deadline_add(&d, PLAT_FRAME_MICROS);
+    EXPECT_EQ(d.ms, 50u);
+    EXPECT_EQ(d.micro, 674u);
+}
+
+TEST_F(FrameLoopTest, LatePassesSkipDrawingButRunTheGame) {
+    // The game takes 100 ms over its tenth frame.
+    g_frame_doubles.game_frame = [] {
+        if (g_frame_doubles.game_frames == 10) g_backend->sleep_ms(100);
+    };
+    plat_headless_post(0, key(PLAT_KEY_F11));
+    run(60);
+    ASSERT_EQ(s_trace.size(), 60u);
+    std::vector<uint32_t> late;
+    for (const FramePassTrace& t : s_trace) {
+        EXPECT_TRUE(t.threads_run) << t.pass;
+        if (!t.drawn) late.push_back(t.pass);
+    }
+    EXPECT_EQ(late, (std::vector<uint32_t>{10, 11, 12}));
+    EXPECT_EQ(g_frame_counter, 60u);
+    EXPECT_EQ(g_frame_doubles.game_frames, 60u);
+    // The first frame-rate line counts only the frames that were drawn in its second.
+    EXPECT_STREQ(plat_frame_rate_text(), "Frame Rate = 27");
+}
+
+TEST_F(FrameLoopTest, OneMessagePerPass) {
+    for (int i = 0; i < 3; ++i) plat_headless_post(4, key(PLAT_KEY_F11));
+    run(10);
+    for (const FramePassTrace& t : s_trace) {
+        EXPECT_EQ(t.message_taken, t.pass >= 4 && t.pass <= 6) << t.pass;
+        // A pass that takes a message still does the rest of its work.
+        EXPECT_TRUE(t.drawn && t.threads_run) << t.pass;
+    }
+    EXPECT_EQ(g_show_frame_rate, 1);
+}
+
+TEST_F(FrameLoopTest, TimeAwayIsNotMadeUpAfterActivation) {
+    plat_headless_post(10, {PLAT_MSG_ACTIVATE, 0, 0});
+    plat_headless_post(15, {PLAT_MSG_ACTIVATE, 1, 0});
+    s_after_pass = [](const FramePassTrace& t) {
+        if (t.pass == 12) g_backend->sleep_ms(60000);  // a minute in another window
+    };
+    run(40);
+    for (const FramePassTrace& t : s_trace) {
+        const bool away = t.pass >= 10 && t.pass < 15;
+        EXPECT_EQ(t.threads_run, !away) << t.pass;
+        EXPECT_EQ(t.drawn, !away) << t.pass;
+    }
+    EXPECT_EQ(g_frame_counter, 35u);
+    EXPECT_EQ(g_frame_doubles.pause_all_sound, 1);
+    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause, restart and quit
+
+TEST_F(FrameLoopTest, PauseStopsPadsAndThreadsButCountsFrames) {
+    static const uint8_t line0[] = {0x41, 0};
+    static const uint8_t line1[] = {0x42, 0};
+    g_pause_prompt[0][0] = line0;
+    g_pause_prompt[0][1] = line1;
+    plat_headless_post(5, key(PLAT_KEY_F9));
+    plat_headless_post(9, key(PLAT_KEY_F11));  // resumes, and still acts
+    run(14);
+    for (const FramePassTrace& t : s_trace) {
+        const bool paused = t.pass >= 5 && t.pass < 9;
+        EXPECT_EQ(t.threads_run, !paused) << t.pass;
+        EXPECT_EQ(t.pads_read, !(t.pass > 5 && t.pass <= 9)) << t.pass;
+        EXPECT_TRUE(t.drawn) << t.pass;
+    }
+    EXPECT_EQ(g_frame_counter, 14u);
+    EXPECT_EQ(g_show_frame_rate, 1);
+    EXPECT_EQ(g_frame_doubles.pause_all_sound, 1);
+    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+    // Four paused passes, two prompt lines each.
+    ASSERT_EQ(g_frame_doubles.text_positions.size(), 8u);
+    EXPECT_EQ(g_frame_doubles.text_positions[0], (std::pair<int, int>{100, 100}));
+    EXPECT_EQ(g_frame_doubles.text_positions[1], (std::pair<int, int>{112, 128}));
+}
+
+TEST_F(FrameLoopTest, F9TwiceOnTheTitleQuits) {
+    g_frame_doubles.title_on_screen = true;
+    plat_headless_post(5, key(PLAT_KEY_F9));
+    plat_headless_post(8, key(PLAT_KEY_F9));
+    EXPECT_EQ(run(100), 1);
+    EXPECT_EQ(s_trace.back().pass, 8u);
+    EXPECT_EQ(g_frame_doubles.game_entries, 1);
+}
+
+uint32_t s_slot3_runs;
+void slot3_thread() {
+    for (;;) {
+        ++s_slot3_runs;
+        plat_thread_sleep(1);
+    }
+}
+
+TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
+    s_slot3_runs = 0;
+    g_frame_doubles.game_frame = [] {
+        if (g_frame_doubles.game_frames == 1) plat_create_thread(3, slot3_thread);
+    };
+    plat_headless_post(5, key(PLAT_KEY_F9));
+    plat_headless_post(8, key(PLAT_KEY_F9));
+    EXPECT_EQ(run(20), 1);
+    EXPECT_EQ(g_frame_doubles.game_entries, 2);
+    ASSERT_EQ(s_trace.size(), 20u);
+    // The restart pass re-creates the thread and does nothing else.
+    EXPECT_FALSE(s_trace[8].drawn);
+    EXPECT_FALSE(s_trace[8].threads_run);
+    EXPECT_EQ(g_frame_counter, 19u);
+    // Slot 3, made by slot 0 in pass 0, ran on every pass that ran threads: 0 to 4 and 9 to 19.
+    EXPECT_EQ(s_slot3_runs, 5u + 11u);
+    EXPECT_EQ(g_frame_doubles.resume_music, 0);  // the second F9 does not resume the sound
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quick save and the timed message
+
+TEST_F(FrameLoopTest, QuickSaveOnlyInAGameAndItsOutcomeIsShown) {
+    struct Case {
+        bool in_play;
+        bool saved;
+        int calls;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, true, 0, nullptr},
+        {true, true, 1, "Save OK"},
+        {true, false, 1, "Save failed"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_frame_doubles.game_in_play = c.in_play;
+        g_frame_doubles.quick_save_result = c.saved;
+        plat_headless_post(2, key(PLAT_KEY_F12));
+        run(200);
+        EXPECT_EQ(g_frame_doubles.quick_saves, c.calls);
+        EXPECT_EQ(passes_showing("Save OK"), c.shown && std::string(c.shown) == "Save OK" ? 120 : 0);
+        EXPECT_EQ(passes_showing("Save failed"), c.shown && std::string(c.shown) == "Save failed" ? 120 : 0);
+    }
+}
+
+TEST_F(FrameLoopTest, TimedMessageCountsDrawnFramesAndHidesTheFrameRate) {
+    g_frame_doubles.game_in_play = true;
+    g_frame_doubles.game_frame = [] {
+        if (g_frame_doubles.game_frames == 20) g_backend->sleep_ms(200);  // six late passes
+    };
+    plat_headless_post(1, key(PLAT_KEY_F11));
+    plat_headless_post(2, key(PLAT_KEY_F12));
+    run(150);
+    EXPECT_EQ(count(&FramePassTrace::drawn), 144);
+    EXPECT_EQ(passes_showing("Save OK"), 120);
+    // The frame-rate line shows on the other drawn frames from pass 1 on.
+    int rate_lines = 0;
+    for (const FramePassTrace& t : s_trace) {
+        if (t.pass == 0 || !t.drawn) {
+            EXPECT_EQ(t.overlay, nullptr) << t.pass;
+        } else if (t.overlay && std::string(t.overlay) != "Save OK") {
+            EXPECT_EQ(t.overlay, plat_frame_rate_text()) << t.pass;
+            ++rate_lines;
+        }
+    }
+    EXPECT_EQ(rate_lines, 144 - 1 - 120);
+    EXPECT_STREQ(s_trace[2].overlay, "Save OK");
+}
+
+TEST_F(FrameLoopTest, SystemKeysAndCommands) {
+    struct Case {
+        uint32_t message, wparam;
+        intptr_t result;
+    };
+    const Case cases[] = {
+        {WM_SYSKEYDOWN, VK_F10, 1},
+        {WM_SYSKEYDOWN, VK_MENU, 1},
+        {WM_SYSKEYDOWN, 0x41, 0},
+        {WM_SYSCOMMAND, SC_SCREENSAVE, 1},
+        {WM_SYSCOMMAND, SC_MONITORPOWER | 2, 1},
+        {WM_SYSCOMMAND, SC_KEYMENU, 0},
+        {WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, BROADCAST_QUERY_DENY},
+        {WM_POWERBROADCAST, 7, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plat_window_proc(g_hwnd, c.message, c.wparam, 0), c.result)
+            << std::hex << c.message << " " << c.wparam;
+    }
+    // The window's position reaches the device's present rectangle, both halves unsigned.
+    g_gfx.width = 640;
+    g_gfx.height = 480;
+    plat_window_proc(g_hwnd, WM_MOVE, 0, static_cast<int32_t>(0xFFFE0010u));
+    EXPECT_EQ(g_gfx.present_rect.left, 0x10);
+    EXPECT_EQ(g_gfx.present_rect.top, 0xFFFE);
+}
+
+}  // namespace

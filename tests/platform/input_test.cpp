@@ -1,0 +1,230 @@
+// Keyboard and joystick to the pad mask, and the configuration file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/frame_loop.h"
+#include "platform/input.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat_select_backend("headless");
+        plat_headless_reset();
+        plat_reset_key_table();
+    }
+    void TearDown() override { plat_release_input(); }
+
+    void hold(std::initializer_list<uint8_t> codes) {
+        for (uint8_t c : codes) plat_headless_key(0, c, true);
+    }
+};
+
+PlatJoystick joystick(const char* name, int x, int y, std::initializer_list<int> buttons = {}) {
+    PlatJoystick j{};
+    j.present = true;
+    j.name = name;
+    j.x = x;
+    j.y = y;
+    for (int b : buttons) j.buttons[b] = 0x80;
+    return j;
+}
+
+struct KeyCase {
+    std::vector<uint8_t> keys;
+    uint32_t mask;
+};
+
+TEST_F(InputTest, DefaultKeysGiveTheirPadBits) {
+    const KeyCase cases[] = {
+        {{}, 0},
+        {{0x49}, 0x3000},        // keypad 9: up and right
+        {{0x2C, 0x39}, 0x0030},  // Z and Space
+        {{0xC8, 0xCB}, 0x9000},  // up and left arrows
+        {{0x1C, 0x36}, 0x0900},  // Enter and right Shift
+        {{0x01, 0x2D}, 0x0040},  // Esc and X give the same bit
+        {{0x4F, 0x51}, 0xE000},  // keypad 1 and 3
+        {{0x02}, 0},             // an unbound key
+    };
+    for (const KeyCase& c : cases) {
+        plat_headless_reset();
+        for (uint8_t k : c.keys) plat_headless_key(0, k, true);
+        plat_init_input(nullptr, PLAT_NO_WINDOW);
+        EXPECT_EQ(plat_read_pad_mask(), c.mask) << "first key " << (c.keys.empty() ? 0 : c.keys[0]);
+    }
+}
+
+TEST_F(InputTest, JoystickAxesAndButtons) {
+    struct JoyCase {
+        const char* name;
+        int x, y;
+        std::vector<int> buttons;
+        uint32_t mask;
+    };
+    const char* const extra = PLAT_EXTRA_BUTTON_PAD_NAME;
+    const JoyCase cases[] = {
+        {"Pad", 500, -500, {}, 0},
+        {"Pad", 501, 0, {}, PAD_RIGHT},
+        {"Pad", -501, 501, {}, PAD_LEFT | PAD_DOWN},
+        {"Pad", 0, -1000, {}, PAD_UP},
+        {"Pad", 0, 0, {0, 1, 2, 3}, PAD_CROSS | PAD_SQUARE | PAD_TRIANGLE | PAD_CIRCLE},
+        {"Pad", 0, 0, {4, 5, 6, 7, 8, 9}, 0},  // extra buttons only on the named pad
+        {extra, 0, 0, {4, 5, 6, 7, 8, 9}, PAD_R2 | PAD_L1 | PAD_R1 | PAD_START | PAD_SELECT},
+        {"microsoft sidewinder game pad", 0, 0, {8}, 0},  // the name must match exactly
+        {extra, 0, 0, {10, 11}, 0},
+    };
+    for (const JoyCase& c : cases) {
+        plat_headless_reset();
+        PlatJoystick j{};
+        j.present = true;
+        j.name = c.name;
+        j.x = c.x;
+        j.y = c.y;
+        for (int b : c.buttons) j.buttons[b] = 0x80;
+        plat_headless_joystick(0, j);
+        plat_init_input(nullptr, PLAT_NO_WINDOW);
+        EXPECT_EQ(plat_read_pad_mask(), c.mask) << c.name << " x " << c.x << " y " << c.y;
+    }
+}
+
+TEST_F(InputTest, LostJoystickIsReacquiredOncePerPass) {
+    plat_headless_joystick(0, joystick("Pad", 1000, 0));
+    hold({0x2C});
+    plat_init_input(nullptr, PLAT_NO_WINDOW);
+
+    plat_headless_lose_joystick(1);  // one re-acquire brings it back
+    EXPECT_EQ(plat_read_pad_mask(), PAD_RIGHT | PAD_TRIANGLE);
+
+    plat_headless_lose_joystick(1000);  // stays lost: nothing from it, the keyboard still reads
+    EXPECT_EQ(plat_read_pad_mask(), PAD_TRIANGLE);
+    EXPECT_EQ(plat_read_pad_mask(), PAD_TRIANGLE);
+}
+
+TEST_F(InputTest, PadsKeepPreviousAndPressedAndPadTwoStaysZero) {
+    plat_headless_key(1, 0x2C, true);
+    plat_headless_key(3, 0x2C, false);
+    plat_init_input(nullptr, PLAT_NO_WINDOW);
+    g_pad1 = {};
+    struct Step {
+        uint16_t now, previous, pressed;
+    };
+    const Step steps[] = {{0, 0, 0}, {0x10, 0, 0x10}, {0x10, 0x10, 0}, {0, 0x10, 0}};
+    for (uint32_t pass = 0; pass < 4; ++pass) {
+        g_backend->begin_pass(pass);
+        plat_read_pads();
+        EXPECT_EQ(g_pad1.now, steps[pass].now) << pass;
+        EXPECT_EQ(g_pad1.previous, steps[pass].previous) << pass;
+        EXPECT_EQ(g_pad1.pressed, steps[pass].pressed) << pass;
+        EXPECT_EQ(g_pad2.now | g_pad2.previous | g_pad2.pressed, 0) << pass;
+    }
+}
+
+TEST_F(InputTest, ScanCodesAbove255AreNeverPressed) {
+    KeyBinding table[PLAT_KEY_TABLE_SIZE] = {{0x1FF, PAD_START}, {0x2C, PAD_CROSS}};
+    plat_set_key_table(table);
+    std::memset(g_keyboard_state, 0, sizeof(g_keyboard_state));
+    hold({0xFF, 0x2C});
+    plat_init_input(nullptr, PLAT_NO_WINDOW);
+    EXPECT_EQ(plat_read_pad_mask(), PAD_CROSS);
+}
+
+TEST_F(InputTest, TableEndsAtTheFirstEmptyEntry) {
+    KeyBinding table[PLAT_KEY_TABLE_SIZE] = {{0x2C, PAD_CROSS}, {0, 0}, {0x2D, PAD_START}};
+    plat_set_key_table(table);
+    hold({0x2C, 0x2D});
+    plat_init_input(nullptr, PLAT_NO_WINDOW);
+    EXPECT_EQ(plat_read_pad_mask(), PAD_CROSS);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The configuration file
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.enter();
+        g_fullscreen = 1;
+        g_device_index = 1;
+        std::memset(g_key_table, 0xEE, sizeof(g_key_table));
+    }
+    TempDir dir;
+};
+
+bool is_default_table() {
+    return std::memcmp(g_key_table, k_default_key_table, sizeof(g_key_table)) == 0;
+}
+
+TEST_F(ConfigTest, MissingOrShortFilesGiveTheDefaults) {
+    struct Case {
+        const char* contents;  // null: no file
+        int fullscreen, device;
+    };
+    const Case cases[] = {
+        {nullptr, 1, 1},
+        {"", 1, 1},
+        {"0\n", 0, 1},
+        {"0\n2\n", 0, 2},        // windowed on device 2, default keys
+        {"0\r\n2\r\n", 0, 2},    // written on another system
+        {"yes\n3\n", 0, 3},      // not a number reads 0
+    };
+    for (const Case& c : cases) {
+        g_fullscreen = 1;
+        g_device_index = 1;
+        std::memset(g_key_table, 0xEE, sizeof(g_key_table));
+        std::remove("TARN.CFG");
+        if (c.contents) dir.write("TARN.CFG", c.contents);
+        plat_read_config();
+        const char* label = c.contents ? c.contents : "(none)";
+        EXPECT_EQ(g_fullscreen, c.fullscreen) << label;
+        EXPECT_EQ(g_device_index, c.device) << label;
+        EXPECT_TRUE(is_default_table()) << label;
+    }
+}
+
+TEST_F(ConfigTest, KeyLinesFillTheTableImage) {
+    // Up arrow to up, then the next entry's scan code only; the rest keeps the defaults.
+    dir.write("TARN.CFG", "1\n1\n200 0\n0 16\n300 1\n");
+    plat_read_config();
+    EXPECT_EQ(g_key_table[0].scan_code, 200);
+    EXPECT_EQ(g_key_table[0].pad_bits, 0x1000);
+    EXPECT_EQ(g_key_table[1].scan_code, 44 + 256);  // 300 gives the byte 44
+    EXPECT_EQ(g_key_table[1].pad_bits, k_default_key_table[1].pad_bits);
+    EXPECT_EQ(std::memcmp(&g_key_table[2], &k_default_key_table[2], 30 * sizeof(KeyBinding)), 0);
+}
+
+TEST_F(ConfigTest, OneKeyLineWithOneNumberKeepsTheOtherByte) {
+    dir.write("TARN.CFG", "0\n1\n57\n");
+    plat_read_config();
+    EXPECT_EQ(g_key_table[0].scan_code, (k_default_key_table[0].scan_code & 0xFF00) | 57);
+}
+
+TEST_F(ConfigTest, KeyLinesPastTheTableAreIgnored) {
+    std::string text = "0\n1\n";
+    for (int i = 0; i < 200; ++i) text += std::to_string(i % 250 + 1) + " 0\n";
+    dir.write("TARN.CFG", text);
+    plat_read_config();
+    for (int i = 0; i < PLAT_KEY_TABLE_SIZE; ++i) {
+        EXPECT_EQ(g_key_table[i].scan_code, (2 * i) % 250 + 1) << i;
+        EXPECT_EQ(g_key_table[i].pad_bits, (2 * i + 1) % 250 + 1) << i;
+    }
+}
+
+TEST_F(ConfigTest, LongLinesCountAsSeveralSegments) {
+    // 19 characters, then the rest of the line as a segment of its own: the device index.
+    dir.write("TARN.CFG", "0000000000000000000" "7\n");
+    plat_read_config();
+    EXPECT_EQ(g_fullscreen, 0);
+    EXPECT_EQ(g_device_index, 7);
+    // A line of exactly 19 characters is one segment.
+    dir.write("TARN.CFG", "0000000000000000000\n5\n");
+    plat_read_config();
+    EXPECT_EQ(g_device_index, 5);
+}
+
+}  // namespace

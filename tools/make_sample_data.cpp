@@ -1,0 +1,51 @@
+// make_sample_data DIR: writes a small, clearly synthetic data root for tarn to run on when no
+// game data is at hand: what start-up looks for, synthetic program tables and a note saying
+// what it is.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/table_builder.h"
+#include "tools/avi_writer.h"
+
+namespace {
+
+bool write_file(const std::filesystem::path& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample_data DIR\n");
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(root / "DAT", ec);
+    if (ec) {
+        std::fprintf(stderr, "make_sample_data: cannot make %s: %s\n", root.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    bool ok = true;
+    // The probe start-up opens to take this folder as the data root: a one-second colour field.
+    ok &= avi_write_sample_movie((root / "KOSTAN.AVI").string());
+    // The program's tables, with patterned numbers and no names.
+    ok &= tbl_write_sample_tables(root.string());
+    // Windowed, rendering device 1, the default keys.
+    ok &= write_file(root / "TARN.CFG", "0\n1\n");
+    ok &= write_file(root / "SAMPLE.TXT",
+                     "Synthetic sample data written by make_sample_data.\n"
+                     "It holds no game content; point TARN_DATA at a real data folder to play.\n");
+    if (!ok) {
+        std::fprintf(stderr, "make_sample_data: cannot write into %s\n", root.c_str());
+        return 1;
+    }
+    std::printf("%s\n", root.c_str());
+    return 0;
+}
