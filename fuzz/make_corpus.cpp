@@ -15,6 +15,7 @@
 #include "support/dat_writer.h"
 #include "support/mp3_tone.h"
 #include "support/save_builder.h"
+#include "support/sound_bank_builder.h"
 #include "support/table_builder.h"
 
 namespace fs = std::filesystem;
@@ -39,11 +40,6 @@ void put16(Bytes& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-void put32(Bytes& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-void tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
 void dat_seeds() {
     std::vector<uint16_t> tile(1024);
@@ -123,37 +119,27 @@ void config_seeds() {
     seed("config", "short", Bytes{'1', '\r', '\n', '2', '\r', '\n', '3', '0', ' ', '7', '\r', '\n'});
 }
 
-Bytes wave(uint16_t channels, uint16_t bits, uint32_t rate, bool extra_chunk, uint32_t frames) {
-    Bytes body;
-    for (uint32_t i = 0; i < frames * channels * bits / 8; ++i) body.push_back(static_cast<uint8_t>(i * 13));
-    Bytes b;
-    tag(b, "RIFF");
-    put32(b, 0);
-    tag(b, "WAVE");
-    tag(b, "fmt ");
-    put32(b, 16);
-    put16(b, 1);
-    put16(b, channels);
-    put32(b, rate);
-    put32(b, rate * channels * bits / 8);
-    put16(b, channels * bits / 8);
-    put16(b, bits);
-    if (extra_chunk) {
-        tag(b, "LIST");
-        put32(b, 6);
-        b.insert(b.end(), {'I', 'N', 'F', 'O', 0, 0});
-    }
-    tag(b, "data");
-    put32(b, static_cast<uint32_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-    const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
-    for (int k = 0; k < 4; ++k) b[4 + k] = static_cast<uint8_t>(riff >> (8 * k));
-    return b;
+void wave_seeds() {
+    const Bytes plain = wave_image(64, 1000, 22050);
+    seed("wave", "mono16", plain);
+    // A chunk before the data chunk, which the walk steps over.
+    Bytes listed = plain;
+    const Bytes list = {'L', 'I', 'S', 'T', 6, 0, 0, 0, 'I', 'N', 'F', 'O', 0, 0};
+    listed.insert(listed.begin() + 36, list.begin(), list.end());
+    seed("wave", "list_chunk", listed);
 }
 
-void wave_seeds() {
-    seed("wave", "mono16", wave(1, 16, 22050, false, 64));
-    seed("wave", "stereo8_list", wave(2, 8, 11025, true, 40));
+// The bank number byte, then the chunk payload.
+void sound_bank_seeds() {
+    Bytes b = {3};
+    const Bytes payload = SoundBankBuilder()
+                              .sample(0, wave_image(32, 2000, 22050))
+                              .sample(1, wave_image(16, -500, 11025))
+                              .cue(0, {sound_voice(0, 0, false), sound_voice(1, 1, true, 22050)})
+                              .cue(5, {sound_voice(1, 30, false, 8000)})
+                              .bytes();
+    b.insert(b.end(), payload.begin(), payload.end());
+    seed("sound_bank", "two_samples", b);
 }
 
 void music_seeds() {
@@ -175,6 +161,7 @@ int main(int argc, char** argv) {
     table_seeds();
     config_seeds();
     wave_seeds();
+    sound_bank_seeds();
     music_seeds();
     return 0;
 }

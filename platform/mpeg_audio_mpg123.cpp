@@ -51,10 +51,9 @@ static bool mpeg_info_frame_plausible(MpegDecoder* d) {
               mpg123_open_handle(probe, d) == MPG123_OK;
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (ok && mpg123_getformat(probe, &rate, &channels, &encoding) == MPG123_OK) {
-        const int64_t samples = mpg123_length(probe);
-        ok = samples <= (int64_t{d->size} / k_min_frame_bytes + 1) * k_max_frame_samples;
-    }
+    // A first frame that cannot be read at its own rate is not trusted either.
+    ok = ok && mpg123_getformat(probe, &rate, &channels, &encoding) == MPG123_OK &&
+         mpg123_length(probe) <= (int64_t{d->size} / k_min_frame_bytes + 1) * k_max_frame_samples;
     mpg123_close(probe);
     mpg123_delete(probe);
     d->cursor = 0;

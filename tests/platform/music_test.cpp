@@ -198,12 +198,15 @@ TEST_F(Music, DamagedFrameCountInTheEncoderTagIsSetAside) {
     EXPECT_GT(whole.size(), trimmed.size());
     EXPECT_EQ(whole.size() % (2 * 1152), 0u);
 
-    // The input the fuzzer found still decodes to its end.
-    std::ifstream in(TARN_SOURCE_DIR "/tests/platform/fuzz_inputs/music_info_frame_count",
-                     std::ios::binary);
-    const Bytes found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(found.empty());
-    EXPECT_FALSE(decode_all(found).empty());
+    // The inputs the fuzzer found (the second's first frame cannot even be read at its own rate)
+    // play through.
+    for (const char* name : {"music_info_frame_count", "music_info_frame_count_unreadable"}) {
+        std::ifstream in(std::string(TARN_SOURCE_DIR "/tests/platform/fuzz_inputs/") + name,
+                         std::ios::binary);
+        const Bytes found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(found.empty()) << name;
+        EXPECT_FALSE(decode_all(found).empty()) << name;
+    }
 }
 
 TEST_F(Music, HalfRateMonoPlaysAtTheRightSpeed) {
