@@ -179,6 +179,22 @@ TEST_F(Music, UndecodableImageStartsNoStream) {
     EXPECT_EQ(play(k_chunk), Pcm(2 * k_chunk, 0));
 }
 
+// Every rewind reopens the decoder: a looping piece of a few samples, which the fuzzer found,
+// took tens of thousands of them to fill the two halves.
+TEST_F(Music, LoopingPieceTooShortToFillABlockEnds) {
+    const Bytes one_frame = silent_frames(1);  // 4608 bytes a pass: 16 passes a block
+    plat_start_music(one_frame.data(), (uint32_t)one_frame.size(), true);
+    EXPECT_EQ(g_music_stream.ended, 0);
+
+    std::ifstream in(TARN_SOURCE_DIR "/tests/platform/fuzz_inputs/music_loop_of_one_sample",
+                     std::ios::binary);
+    const Bytes found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(decode_all(found).size(), 2u);  // one stereo sample a pass
+    plat_start_music(found.data(), (uint32_t)found.size(), true);
+    EXPECT_EQ(g_music_stream.ended, 1);
+    EXPECT_EQ(g_music_stream.final_half, 0);
+}
+
 // The decoder of a file at another rate walks every frame the encoder's tag claims when it
 // opens: a count damaged to millions stalled the game for seconds.
 TEST_F(Music, DamagedFrameCountInTheEncoderTagIsSetAside) {
