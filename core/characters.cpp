@@ -1,4 +1,5 @@
 #include "core/characters.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -362,9 +363,8 @@ bool sys_add_party_member(uint8_t character_id) {
 
 void sys_set_name_string(int slot, int length, const uint8_t* text) {
     if (slot < 0 || slot >= NAME_STRING_COUNT) return;
-    length = std::clamp(length, 0, NAME_STRING_SIZE - 1);
-    std::memcpy(g_name_strings[slot], text, static_cast<size_t>(length));
-    g_name_strings[slot][length] = 0;
+    // Whole characters only: a cut two-byte glyph would take the terminator as its second byte.
+    sys_copy_text(g_name_strings[slot], text, std::clamp(length, 0, NAME_STRING_SIZE - 1));
 }
 
 // ---------------------------------------------------------------------------------------------

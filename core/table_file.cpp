@@ -5,6 +5,8 @@
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
+#include "core/menu_windows.h"
+#include "core/window_toolkit.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 
@@ -71,6 +73,8 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_item_tables,
     sys_load_level_table,
     sys_load_character_tables,
+    sys_load_frame_glyph_tables,
+    sys_load_list_title_table,
 };
 
 const char* sys_load_program_tables() {

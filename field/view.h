@@ -23,3 +23,7 @@ extern int16_t g_view_distance_offset;
 
 // Map rebuild passes still due: 2 after a move or cell change, 3 after a turn.
 extern uint8_t g_map_redraw;
+
+// Where the view should be (16.16); the map scroll glides the view position toward it.
+extern int32_t g_view_target_x;
+extern int32_t g_view_target_z;

@@ -154,12 +154,8 @@ void plat_read_pads() {
     }
 }
 
-void plat_init_engine() {
-    plat_geo_init();
-    plat_geo_set_offset(160, 120);
-    plat_geo_set_screen_distance(1000);
-    plat_init_input(g_hinstance, g_hwnd);
-    plat_init_sound(g_hwnd);  // silent without a device
+void plat_init_frame_records() {
+    // Each record draws into one half of video memory while the other half is shown.
     plat_init_draw_env(&g_frame_buffers[0].draw, 0, 0, 320, 240);
     plat_init_display_env(&g_frame_buffers[0].display, 0, 240, 320, 240);
     plat_init_draw_env(&g_frame_buffers[1].draw, 0, 240, 320, 240);
@@ -169,6 +165,15 @@ void plat_init_engine() {
     g_frame_index = 0;
     g_cur_frame = &g_frame_buffers[0];
     plat_reset_frame_lists();
+}
+
+void plat_init_engine() {
+    plat_geo_init();
+    plat_geo_set_offset(160, 120);
+    plat_geo_set_screen_distance(1000);
+    plat_init_input(g_hinstance, g_hwnd);
+    plat_init_sound(g_hwnd);  // silent without a device
+    plat_init_frame_records();
     g_quit = 0;
     plat_init_thread_stacks();
 }

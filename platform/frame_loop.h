@@ -75,6 +75,8 @@ int plat_win_main(void* instance, void* previous_instance, const char* command_l
 intptr_t plat_window_proc(PlatWindow window, uint32_t message, uint32_t wparam, int32_t lparam);
 void plat_update_cursor();
 void plat_init_engine();
+// The two frame records with their environments, cleared tables and empty lists.
+void plat_init_frame_records();
 void plat_read_pads();
 // Full screen: the whole desktop from 0, 0; windowed: 640 x 480 centred on the desktop.
 void plat_place_main_window(PlatWindow window);

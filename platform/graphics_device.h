@@ -76,7 +76,7 @@ struct D3dMaterial {
     uint32_t handle;
 };
 
-enum TextureOp : uint8_t { TEXOP_DISABLE = 0, TEXOP_MODULATE = 1 };
+enum TextureOp : uint8_t { TEXOP_DISABLE = 0, TEXOP_MODULATE = 1, TEXOP_SELECT_ARG1 = 2 };
 enum TextureArg : uint8_t { TEXARG_TEXTURE = 0, TEXARG_DIFFUSE = 1 };
 enum TextureFilter : uint8_t { FILTER_POINT = 0, FILTER_LINEAR = 1 };
 enum CompareFn : uint8_t { CMP_ALWAYS = 0, CMP_GREATER = 1 };
@@ -100,6 +100,12 @@ struct D3dDevice {
     uint8_t cull;
     uint8_t fog;
     const Surface* texture;  // stage 0
+    // Blending and shading (platform/device3d.h); 0 means the device default.
+    uint8_t alpha_blend;
+    uint8_t src_blend;
+    uint8_t dest_blend;
+    uint8_t shade_mode;
+    uint8_t in_scene;
 };
 
 struct GraphicsDevice {

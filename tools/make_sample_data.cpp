@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/gameloop_sample_files.h"
 #include "support/table_builder.h"
 #include "tools/avi_writer.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     ok &= avi_write_sample_movie((root / "KOSTAN.AVI").string());
     // The program's tables, with patterned numbers and no names.
     ok &= tbl_write_sample_tables(root.string());
+    // The system data and the title's pictures and colour tables.
+    ok &= gameloop_write_sample_files(root.string());
     // Windowed, rendering device 1, the default keys.
     ok &= write_file(root / "TARN.CFG", "0\n1\n");
     ok &= write_file(root / "SAMPLE.TXT",

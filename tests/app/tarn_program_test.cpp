@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "support/png_read.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -52,6 +55,24 @@ TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
         EXPECT_NE(o.output.find("wrote " + path), std::string::npos) << o.output;
     }
+}
+
+TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    const Outcome o = run_tarn(data, "TARN_PASSES=600 TARN_SCREENSHOTS=599 TARN_SCREENSHOT_DIR='" +
+                                         dir.path() + "'");
+    EXPECT_EQ(o.code, 1) << o.output;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(dir.path() + "/shot_00599.png", &px));
+    // Black above the picture, the sample's chequered title picture in the middle.
+    EXPECT_EQ(px[5 * 640 + 5], 0u);
+    std::set<uint32_t> middle;
+    for (int x = 100; x < 540; x += 4) middle.insert(px[200 * 640 + x]);
+    EXPECT_EQ(middle.count(0u), 0u);
+    EXPECT_GE(middle.size(), 3u);
 }
 
 TEST(TarnProgram, DamagedPadScriptIsRefused) {

@@ -135,8 +135,7 @@ TEST_F(DataFilesTest, RoutesEveryChunkKind) {
     EXPECT_EQ(vram_at(96, 64), 0);
     EXPECT_EQ(banks_installed(), 1);
     EXPECT_EQ(bank_marker(5), 0x0987u);
-    EXPECT_EQ(g_recorded_glyph_set_count, 1);
-    EXPECT_EQ(g_recorded_glyph_set, Bytes({0x11, 0x22}));
+    EXPECT_EQ(held_glyph_set(), Bytes({0x11, 0x22}));
 }
 
 TEST_F(DataFilesTest, TilesOfWidthZeroRunAlongOneRowAndRemaindersAreIgnored) {
@@ -167,8 +166,7 @@ TEST_F(DataFilesTest, LoadingTwiceGivesTheSameResult) {
     EXPECT_TRUE(Bytes(g_data_image, g_data_image + DATA_IMAGE_SIZE) == image);
     EXPECT_TRUE(std::vector<uint16_t>(g_vram.pixels, g_vram.pixels + VRAM_WIDTH * VRAM_HEIGHT) ==
                 vram);
-    EXPECT_EQ(g_recorded_glyph_set_count, 2);
-    EXPECT_EQ(g_recorded_glyph_set, Bytes({1, 2, 3}));
+    EXPECT_EQ(held_glyph_set(), Bytes({1, 2, 3}));
     EXPECT_EQ(g_system_text[0], 0xAB);
 }
 
@@ -181,7 +179,7 @@ TEST_F(DataFilesTest, EmptyEntriesAndMissingFilesLoadNothing) {
     }
     EXPECT_EQ(g_data_image[0], 0x5A);
     EXPECT_EQ(banks_installed(), 0);
-    EXPECT_EQ(g_recorded_glyph_set_count, 0);
+    EXPECT_TRUE(held_glyph_set().empty());
 }
 
 TEST_F(DataFilesTest, OnlyACopyToThePartyModelSetEmptiesTheUploadQueue) {
@@ -213,7 +211,7 @@ TEST_F(DataFilesTest, SoundBankLoadInstallsOnlyTheBanks) {
     EXPECT_EQ(bank_marker(15), 6u);
     EXPECT_EQ(g_data_image[0x10], 0);
     EXPECT_EQ(vram_at(0, 0), 0);
-    EXPECT_EQ(g_recorded_glyph_set_count, 0);
+    EXPECT_TRUE(held_glyph_set().empty());
 }
 
 // Each damaged file starts with good chunks (a copy over the party model set, which would also
@@ -255,7 +253,7 @@ TEST_F(DataFilesTest, DamagedFilesAreRefusedWhole) {
         EXPECT_EQ(g_pl_model_data[0], 0);
         EXPECT_EQ(vram_at(32, 32), 0);
         EXPECT_EQ(banks_installed(), 0);
-        EXPECT_EQ(g_recorded_glyph_set_count, 0);
+        EXPECT_TRUE(held_glyph_set().empty());
     }
     // An empty copy that ends exactly at the end of the image is not damage.
     DatWriter edge;

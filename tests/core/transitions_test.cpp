@@ -8,7 +8,7 @@
 
 #include "field/view.h"
 #include "platform/packets.h"
-#include "support/palette_doubles.h"
+#include "support/gameloop_doubles.h"
 #include "support/packet_trace.h"
 
 namespace {
@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         plat_reset_threads();
         plat_init_thread_stacks();
-        palette_doubles_reset();
+        gameloop_doubles_reset();
         for (FrameBuffer& f : g_frame_buffers) plat_init_frame_buffer(&f);
         g_frame_index = 0;
         g_cur_frame = g_frame_buffers;
@@ -32,15 +32,7 @@ protected:
     void TearDown() override { plat_reset_threads(); }
 
     // One frame-loop pass: the threads run and the layers are spliced into this pass's table.
-    static Lines pass() {
-        g_frame_index ^= 1;
-        g_cur_frame = g_frame_buffers + g_frame_index;
-        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
-        plat_reset_frame_lists();
-        plat_run_threads();
-        plat_link_layers_into_ot();
-        return trace_ordering_table(&g_cur_frame->ot);
-    }
+    static Lines pass() { return trace_thread_pass(); }
 
     // Runs passes until slot 2 is idle; the trace of each pass.
     static std::vector<Lines> run_to_end(int limit = 2000) {
@@ -232,7 +224,7 @@ TEST_F(TransitionsTest, WaitsRunFramesWhileTheTransitionRuns) {
         plat_create_thread(0, waiting_game_thread);
         for (g_pass_number = 1; g_pass_number <= 30 && !g_waits_returned_at; ++g_pass_number)
             pass();
-        EXPECT_EQ(c.menu ? g_double_menu_frames : g_double_field_frames, c.frames)
+        EXPECT_EQ(gameloop_count(c.menu ? "menu_run_camp_menu" : "fld_run_view_actor"), c.frames)
             << c.fade << c.always << c.menu;
         EXPECT_EQ(g_waits_returned_at, c.returned_at) << c.fade << c.always << c.menu;
     }

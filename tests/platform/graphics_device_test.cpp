@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/glyphs.h"
 #include "platform/graphics_device.h"
+#include "platform/texture_cache.h"
 #include "platform/packets.h"
 #include "support/video_doubles.h"
 
@@ -196,12 +198,15 @@ TEST_F(GraphicsDeviceTest, EachCreationFailureGivesItsCodeAndText) {
 TEST_F(GraphicsDeviceTest, ReleaseEmptiesEverythingInOrderAndIsSafeTwice) {
     plat_release_graphics(PLAT_NO_WINDOW);  // nothing created yet
     ASSERT_EQ(init(1, 1), 0);
-    g_cache_calls.clear();
+    ASSERT_GE(plat_build_texture(0, 0, 2), 0);
+    ASSERT_GE(plat_find_glyph_surface(1, 0), 0);
+    ASSERT_GE(plat_add_sprite_part(0, 0, 0, 0, 0, 8, 8), 0);
+    ASSERT_GE(plat_find_part_sprite_surface(0, 1, 0, 0), 0);
     plat_release_graphics(PLAT_NO_WINDOW);
     plat_release_graphics(PLAT_NO_WINDOW);
-    EXPECT_EQ(g_cache_calls[0], "release textures");
-    EXPECT_EQ(g_cache_calls[1], "release glyphs");
-    EXPECT_EQ(g_cache_calls[2], "release part sprites");
+    EXPECT_EQ(plat_texture_slots_used(0), 0);
+    EXPECT_EQ(g_glyph_entries[0].surface, nullptr);
+    EXPECT_EQ(g_part_sprites[0].surface, nullptr);
     EXPECT_EQ(g_gfx.material, nullptr);
     EXPECT_EQ(g_gfx.viewport, nullptr);
     EXPECT_EQ(g_gfx.device, nullptr);

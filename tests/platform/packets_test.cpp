@@ -1,3 +1,4 @@
+#include "platform/frame_loop.h"
 #include "platform/packets.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,7 @@
 namespace {
 
 // What the frame loop does at start-up and at the top of every pass.
-void start_frames() {
-    plat_init_draw_env(&g_frame_buffers[0].draw, 0, 0, 320, 240);
-    plat_init_display_env(&g_frame_buffers[0].display, 0, 240, 320, 240);
-    plat_init_draw_env(&g_frame_buffers[1].draw, 0, 240, 320, 240);
-    plat_init_display_env(&g_frame_buffers[1].display, 0, 0, 320, 240);
-    plat_init_frame_buffer(&g_frame_buffers[0]);
-    plat_init_frame_buffer(&g_frame_buffers[1]);
-    g_frame_index = 0;
-    g_cur_frame = &g_frame_buffers[0];
-    plat_reset_frame_lists();
-}
+void start_frames() { plat_init_frame_records(); }
 
 void next_pass() {
     g_frame_index ^= 1;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/graphics_device.h"
 #include "platform/pixels.h"
 #include "platform/vram.h"
 #include "support/video_doubles.h"
@@ -17,7 +18,10 @@ protected:
         video_doubles_reset();
         plat_pixel_format_from(&g_pixel_formats[PIXFMT_ALPHA], k_format_a1r5g5b5);
     }
-    void TearDown() override { plat_vram_reset(); }
+    void TearDown() override {
+        plat_vram_reset();
+        plat_reset_texture_cache();
+    }
     static uint16_t at(int x, int y) { return g_vram.pixels[y * VRAM_WIDTH + x]; }
 };
 
@@ -59,12 +63,12 @@ TEST_F(VramTest, LoadCopiesOnlyRectanglesInsideVideoMemory) {
 TEST_F(VramTest, LoadReleasesPagesEvenWhenEmptyButNotWhenRefused) {
     const RectI16 empty = {64, 0, 8, 0};
     plat_vram_load_rect(&empty, nullptr);
-    EXPECT_EQ(g_page_calls, (std::vector<PageCall>{{"page", 1, 0}, {"wide", 0, 0}}));
+    EXPECT_EQ(page_calls_seen(), page_calls_canonical({{"page", 1, 0}, {"wide", 0, 0}}));
 
-    g_page_calls.clear();
+    video_doubles_reset();
     const RectI16 negative = {64, 0, 8, -1};
     plat_vram_load_rect(&negative, nullptr);
-    EXPECT_TRUE(g_page_calls.empty());
+    EXPECT_TRUE(page_calls_seen().empty());
 }
 
 TEST_F(VramTest, InvalidationCoversEveryPageTheRectangleTouches) {
@@ -80,9 +84,9 @@ TEST_F(VramTest, InvalidationCoversEveryPageTheRectangleTouches) {
         {{960, 255, 64, 2}, {{"page", 15, 0}, {"wide", 14, 0}, {"page", 31, 0}, {"wide", 30, 0}}},
     };
     for (const Case& c : cases) {
-        g_page_calls.clear();
+        video_doubles_reset();
         plat_texture_cache_invalidate(&c.rect, 0);
-        EXPECT_EQ(g_page_calls, c.calls) << c.rect.x << "," << c.rect.y;
+        EXPECT_EQ(page_calls_seen(), page_calls_canonical(c.calls)) << c.rect.x << "," << c.rect.y;
     }
 }
 
@@ -96,8 +100,8 @@ TEST_F(VramTest, MoveClipsSourceAndDestinationAndMarksStale) {
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.y, 10);
     EXPECT_EQ(r.w, 24);
-    ASSERT_FALSE(g_page_calls.empty());
-    EXPECT_EQ(g_page_calls[0], (PageCall{"page", 0, 1}));
+    ASSERT_FALSE(page_calls_seen().empty());
+    EXPECT_EQ(page_calls_seen()[0], (PageCall{"page", 0, 1}));
 
     // A destination past the right edge is clipped too instead of running into the next line.
     r = {0, 0, 40, 1};
@@ -149,7 +153,7 @@ TEST_F(VramTest, ChangedRowsLoadConvertsOnlyRowsThatDiffer) {
     EXPECT_EQ(g_vram_lines[480].version, 1u);
     EXPECT_EQ(g_vram_lines[481].version, 2u);
     EXPECT_EQ(g_vram_lines[482].version, 1u);
-    EXPECT_TRUE(g_page_calls.empty());
+    EXPECT_TRUE(page_calls_seen().empty());
 
     // Rows below the last line are left out.
     const RectI16 low = {0, 510, 4, 4};

@@ -1,5 +1,5 @@
-// Recorders for what the chunk loader hands to subsystems not built yet: sound banks and the
-// glyph set.
+// Recorders for what the chunk loader hands to subsystems not built yet (sound banks), and a
+// view of the glyph set it handed over.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,7 @@ struct RecordedSoundBank {
 };
 
 extern std::vector<RecordedSoundBank> g_recorded_sound_banks;
-// The glyph set held last (a copy) and how many sets were handed over.
-extern std::vector<uint8_t> g_recorded_glyph_set;
-extern int g_recorded_glyph_set_count;
+// A copy of the glyph set the platform holds (empty when none).
+std::vector<uint8_t> held_glyph_set();
 
 void reset_data_load_recorders();

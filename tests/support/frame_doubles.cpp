@@ -38,5 +38,3 @@ WEAK bool menu_quick_save() {
 
 WEAK bool sys_load_program_tables_or_report() { return true; }
 
-WEAK void plat_draw_ordering_table(uint32_t*) {}
-WEAK void plat_reset_sprite_parts() {}

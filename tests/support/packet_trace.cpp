@@ -1,5 +1,7 @@
 #include "packet_trace.h"
 
+#include "platform/threads.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -223,4 +225,14 @@ std::string trace_ordering_table_text(const OrderingTable* table) {
     std::string text;
     for (const std::string& line : trace_ordering_table(table)) text += line + "\n";
     return text;
+}
+
+std::vector<std::string> trace_thread_pass() {
+    g_frame_index ^= 1;
+    g_cur_frame = g_frame_buffers + g_frame_index;
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    plat_reset_frame_lists();
+    plat_run_threads();
+    plat_link_layers_into_ot();
+    return trace_ordering_table(&g_cur_frame->ot);
 }

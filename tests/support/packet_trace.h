@@ -17,3 +17,6 @@ std::string trace_packet(const PrimPacket* p, int layer);
 std::vector<std::string> trace_ordering_table(const OrderingTable* table);
 // The same, joined with newlines (a trailing one after each line).
 std::string trace_ordering_table_text(const OrderingTable* table);
+// One frame-loop pass without the frame loop: the other frame record, its table cleared and
+// its lists reset, the threads run, the layers spliced in; the trace of that table.
+std::vector<std::string> trace_thread_pass();

@@ -1,12 +1,15 @@
 #include "table_builder.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
+#include "core/menu_windows.h"
+#include "core/window_toolkit.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -121,6 +124,23 @@ static TableBuilder sample_characters() {
     return t;
 }
 
+// Frame pieces: 8 x 8 cells across the sheet, row after row.
+static TableBuilder sample_frame_glyphs(int count) {
+    TableBuilder t(sizeof(FrameGlyphRecord));
+    for (int i = 0; i < count; i++) {
+        const FrameGlyphRecord r{static_cast<uint8_t>(8 * (i % 32)), static_cast<uint8_t>(8 * (i / 32)), 8, 8};
+        std::memcpy(t.add_record(), &r, sizeof r);
+    }
+    return t;
+}
+
+// Inventory titles: empty texts.
+static TableBuilder sample_list_titles() {
+    TableBuilder t(LIST_TITLE_SIZE);
+    for (int i = 0; i < 5; i++) t.add_record();
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -136,6 +156,9 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {LEVEL_TABLE_FILE, sample_levels()},
         {INITIAL_CHARACTER_TABLE_FILE, sample_characters()},
         {RESISTANCE_BONUS_TABLE_FILE, resistance_bonus},
+        {FRAME_SET_0_TABLE_FILE, sample_frame_glyphs(FRAME_SET_0_COUNT)},
+        {FRAME_SET_1_TABLE_FILE, sample_frame_glyphs(64)},
+        {LIST_TITLE_TABLE_FILE, sample_list_titles()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

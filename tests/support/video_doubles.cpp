@@ -1,35 +1,48 @@
-// Weak stand-ins: the real texture cache, glyph caches and packet library replace them.
 #include "support/video_doubles.h"
 
+#include <algorithm>
+
+#include "platform/glyphs.h"
 #include "platform/graphics_device.h"
 #include "platform/packets.h"
+#include "platform/texture_cache.h"
 #include "platform/vram.h"
 
-std::vector<PageCall> g_page_calls;
-std::vector<std::string> g_cache_calls;
-
 void video_doubles_reset() {
-    g_page_calls.clear();
-    g_cache_calls.clear();
     g_draw_env = DrawEnv{};
+    plat_reset_texture_cache();
+    for (auto& page : g_texture_cache) {
+        page[0].state = TEXSLOT_VALID;
+        page[0].colour_mode = 0;
+        page[0].window = {0, 0, 256, 256};
+        page[1] = page[0];
+        page[1].colour_mode = 1;
+    }
 }
 
-__attribute__((weak)) void plat_texture_cache_invalidate_page(int page, int mode) {
-    g_page_calls.push_back({"page", page, mode});
+std::vector<PageCall> page_calls_seen() {
+    std::vector<PageCall> calls;
+    for (int p = 0; p < VRAM_PAGE_COUNT; ++p) {
+        const TextureCacheSlot* s = g_texture_cache[p];
+        if (s[0].state == TEXSLOT_FREE) calls.push_back({"page", p, 0});
+        else if (s[0].colour_mode == 0 && s[0].state == TEXSLOT_STALE) calls.push_back({"page", p, 1});
+        else if (s[1].state == TEXSLOT_FREE) calls.push_back({"wide", p, 0});
+        else if (s[1].state == TEXSLOT_STALE) calls.push_back({"wide", p, 1});
+    }
+    return calls;
 }
-__attribute__((weak)) void plat_texture_cache_invalidate_wide(int page, int mode) {
-    g_page_calls.push_back({"wide", page, mode});
+
+std::vector<PageCall> page_calls_canonical(std::vector<PageCall> calls) {
+    std::vector<PageCall> out;
+    for (const PageCall& c : calls) {
+        const bool hidden = c.kind == "wide" && std::any_of(calls.begin(), calls.end(), [&](const PageCall& o) {
+            return o.kind == "page" && o.page == c.page;
+        });
+        if (!hidden) out.push_back(c);
+    }
+    std::sort(out.begin(), out.end(), [](const PageCall& a, const PageCall& b) { return a.page < b.page; });
+    return out;
 }
-__attribute__((weak)) void plat_reset_texture_cache() { g_cache_calls.push_back("reset textures"); }
-__attribute__((weak)) void plat_release_cached_textures() {
-    g_cache_calls.push_back("release textures");
-}
-__attribute__((weak)) void plat_reset_glyph_caches() { g_cache_calls.push_back("reset glyphs"); }
-__attribute__((weak)) void plat_release_glyph_surfaces() {
-    g_cache_calls.push_back("release glyphs");
-}
-__attribute__((weak)) void plat_release_part_sprites() {
-    g_cache_calls.push_back("release part sprites");
-}
+
 // The packet library's draw environment.
 __attribute__((weak)) DrawEnv g_draw_env;

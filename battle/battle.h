@@ -1,0 +1,13 @@
+// The battle system as the game loop reaches it.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/battle_state.h"  // g_battle_formation
+
+// Battle mode flags of the current battle (byte 0 of its formation row); 0 outside battles.
+extern uint8_t g_battle_mode_flags;
+// The battle flow's phase, sub-phase and step, cleared when a battle starts.
+extern uint8_t g_battle_phase;
+extern uint8_t g_battle_subphase;
+extern uint8_t g_battle_step;

@@ -1,0 +1,147 @@
+// A heavy frame through the ordering-table walk on the stand-in 3D device at 640 x 480: a screen
+// of textured Gouraud cell quads three deep, 40 part sprites and 4 full-screen semi-transparent
+// tiles; beside it, a memcpy of as many pixels as the frame draws.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/glyphs.h"
+#include "platform/graphics_device.h"
+#include "platform/packets.h"
+#include "platform/render3d.h"
+#include "platform/vram.h"
+
+namespace {
+
+constexpr int CELL = 16;
+constexpr int CELLS_X = 320 / CELL, CELLS_Y = 240 / CELL;
+constexpr int DEPTH = 3;
+constexpr int PART_SPRITES = 40;
+constexpr int TILES = 4;
+constexpr int SPRITE_W = 32, SPRITE_H = 48;  // each of three parts, 32 x 16
+
+// Screen pixels the frame covers.
+constexpr long FRAME_PIXELS =
+    long{DEPTH + TILES} * 640 * 480 + long{PART_SPRITES} * SPRITE_W * SPRITE_H * 4;
+
+struct HeavyFrame {
+    OrderingTable* ot;
+    uint32_t* tails[OT_LAYERS];
+    uint8_t* cursor;
+
+    template <typename T>
+    T* add(int layer) {
+        T* p = reinterpret_cast<T*>(cursor);
+        std::memset(p, 0, sizeof(T));
+        cursor += (sizeof(T) + 3) & ~size_t{3};
+        uint32_t* link = reinterpret_cast<uint32_t*>(p);
+        *link = *tails[layer];
+        *tails[layer] = plat_link_to_packet(p);
+        tails[layer] = link;
+        return p;
+    }
+};
+
+uint8_t* packet_pool() {
+    static uint8_t* pool = static_cast<uint8_t*>(plat_link_arena_reserve(256 * 1024));
+    return pool;
+}
+
+bool start_device() {
+    plat_select_backend("headless");
+    plat_headless_reset();
+    plat_gfx_reset();
+    plat_vram_reset();
+    int fullscreen = 0, device = 1;
+    if (plat_init_graphics(PLAT_NO_WINDOW, &fullscreen, &device, nullptr) != 0) return false;
+    plat_init_draw_env(&g_draw_env, 0, 0, 320, 240);
+    // A 4-bit page of texels 1..15 and its CLUT.
+    std::vector<uint16_t> clut(16), page(64 * 256);
+    for (int i = 1; i < 16; ++i) clut[i] = static_cast<uint16_t>(i * 0x0421);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint16_t>(0x1234 + i * 0x1111);
+    const RectI16 c = {0, 480, 16, 1}, p = {320, 0, 64, 256};
+    plat_vram_load_rect(&c, clut.data());
+    plat_vram_load_rect(&p, page.data());
+    return true;
+}
+
+void build(HeavyFrame& f) {
+    f.ot = &g_frame_buffers[0].ot;
+    plat_clear_ordering_table(f.ot->entry, OT_LAYERS);
+    for (int i = 0; i < OT_LAYERS; ++i) f.tails[i] = &f.ot->entry[i];
+    f.cursor = packet_pool();
+    const uint16_t page = plat_texture_page_word(0, 0, 320, 0), clut = plat_clut_word(0, 480);
+    for (int layer = 7; layer > 7 - DEPTH; --layer)
+        for (int cy = 0; cy < CELLS_Y; ++cy)
+            for (int cx = 0; cx < CELLS_X; ++cx) {
+                auto* q = f.add<PrimGouraudTexturedQuad>(layer);
+                plat_init_gouraud_textured_quad(q);
+                const float x = static_cast<float>(cx * CELL), y = static_cast<float>(cy * CELL);
+                const uint8_t u = static_cast<uint8_t>(cx * CELL), v = static_cast<uint8_t>(cy * CELL);
+                q->head.r = q->head.g = q->head.b = 128;
+                q->v0 = {x, y, 0.01f, u, v, clut};
+                q->v1 = {100, 128, 160, 0, x + CELL, y, 0.01f, static_cast<uint8_t>(u + CELL - 1), v, page};
+                q->v2 = {128, 160, 100, 0, x, y + CELL, 0.01f, u, static_cast<uint8_t>(v + CELL - 1), 0};
+                q->v3 = {160, 100, 128, 0, x + CELL, y + CELL, 0.01f, static_cast<uint8_t>(u + CELL - 1),
+                         static_cast<uint8_t>(v + CELL - 1), 0};
+            }
+    plat_reset_sprite_parts();
+    for (int s = 0; s < PART_SPRITES; ++s) {
+        // Every sprite its own run (its own u), so each is one cache entry.
+        const int first = plat_add_sprite_part(-16, -48, 5, static_cast<uint8_t>(s), 0, 32, 16);
+        plat_add_sprite_part(-16, -32, 5, static_cast<uint8_t>(s), 16, 32, 16);
+        plat_add_sprite_part(-16, -16, 5 | 0x200, static_cast<uint8_t>(s), 32, 32, 16);
+        auto* p = f.add<PrimPartSprite>(3);
+        plat_init_part_sprite(p);
+        p->head.r = p->head.g = p->head.b = 128;
+        *p = {p->head, static_cast<float>(20 + (s % 10) * 30), static_cast<float>(60 + (s / 10) * 50),
+              1, 1, static_cast<uint16_t>(first), 3, clut, 0};
+    }
+    for (int t = 0; t < TILES; ++t) {
+        auto* tile = f.add<PrimTile>(1);
+        plat_init_tile(tile);
+        tile->head.r = 40;
+        tile->head.g = 60;
+        tile->head.b = 80;
+        tile->w = 320;
+        tile->h = 240;
+        plat_set_semi_transparent(tile, 1);
+    }
+}
+
+void BM_HeavyFrameThroughTheWalk(benchmark::State& state) {
+    if (!start_device()) {
+        state.SkipWithError("no 3D device");
+        return;
+    }
+    HeavyFrame f;
+    build(f);
+    for (auto _ : state) {
+        // The parts list lives for one frame; the runs stay equal, so the cache hits.
+        plat_draw_ordering_table(&f.ot->entry[OT_LAYERS - 1]);
+        benchmark::DoNotOptimize(g_gfx.back_buffer->pixels);
+    }
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pixels"] = static_cast<double>(FRAME_PIXELS);
+    plat_release_graphics(PLAT_NO_WINDOW);
+}
+BENCHMARK(BM_HeavyFrameThroughTheWalk)->Unit(benchmark::kMillisecond);
+
+void BM_CopySamePixelCount(benchmark::State& state) {
+    std::vector<uint32_t> from(640 * 480, 0x123456), to(640 * 480);
+    const long copies = FRAME_PIXELS / (640 * 480);
+    const long rest = FRAME_PIXELS % (640 * 480);
+    for (auto _ : state) {
+        for (long i = 0; i < copies; ++i) std::memcpy(to.data(), from.data(), to.size() * 4);
+        std::memcpy(to.data(), from.data(), static_cast<size_t>(rest) * 4);
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.counters["pixels"] = static_cast<double>(FRAME_PIXELS);
+}
+BENCHMARK(BM_CopySamePixelCount)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The field engine as the game loop reaches it: the field frame's passes, the field's flag
+// words and the records that game entry and the game modes reset.
+#pragma once
+
+#include <cstdint>
+
+// Field state bits that the exits, the entrances and the party read (bits 0-2 mask party
+// members from the update, 0x8 the view does not follow the leader, 0x40 an area change is
+// under way, 0x400 field actors frozen, 0x1000 a battle is gathering).
+extern uint16_t g_field_flags;
+// Bit 0 screen sprites, bit 1 sprites, bit 2 map rows, bit 3 model polygons, bit 4 row
+// primitives; 0 draws no field at all.
+extern uint8_t g_field_draw_flags;
+// Layer of the field's sprites: 6 on the field, 4 in battle.
+extern uint8_t g_field_sprite_layer;
+// The object model region and the area's sprite-sheet entries in the data image.
+extern uint8_t* g_model_table;
+extern uint8_t* g_area_sprite_table;
+
+// The passes of a field frame, in the order the frame routines call them.
+void fld_run_view_actor();
+void fld_update_extra_actors();
+void fld_update_party_actors();
+void fld_update_field_actors();
+void fld_scroll_map();
+void fld_queue_extra_models();
+void fld_queue_party_sprites();
+void fld_queue_actor_sprites();
+void fld_queue_marked_actor_sprites();
+void fld_draw_marker();
+void fld_draw_field_objects();
+
+// Frees every field effect object.
+void fld_clear_all_effects();
+// Steps to the next random battle counted afresh; `full` 1 on an area load, 0 after a battle.
+void fld_reset_encounter_steps(uint8_t full);
+
+// Game mode 0 clears three state bytes of the view actor.
+void fld_clear_view_actor_state();
+// The marker mode's actor: in use, with its four state bytes 0.
+void fld_start_marker_actor();
+// The turn byte of each of the three party actors, which the battle entry turns use.
+void fld_clear_party_battle_turns();

@@ -1,0 +1,13 @@
+// Camp and service window handlers: menu window types 6 to 8, run by the menu window scheduler
+// with the window in g_current_window.
+#pragma once
+
+#include <cstdint>
+
+void menu_window_type6();  // camp screens
+void menu_window_type7();  // service screens
+void menu_window_type8();  // camp item and ability screens
+
+// The party position (index into g_party_members) a camp or service screen has selected; list
+// windows grey entries for it.
+extern uint8_t g_subscreen_member;

@@ -1,0 +1,510 @@
+// The stand-in 3D device's rasteriser (rules in platform/device3d.h).
+#include "platform/device3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint32_t s_draw_count;
+
+// One channel of a surface format: where its bits sit and how many there are.
+struct Channel {
+    int shift;
+    int bits;
+};
+
+Channel channel_of(uint32_t mask) {
+    if (mask == 0) return {0, 0};
+    int shift = 0;
+    while (!(mask & (1u << shift))) ++shift;
+    int bits = 0;
+    while (shift + bits < 32 && (mask & (1u << (shift + bits)))) ++bits;
+    return {shift, bits};
+}
+
+inline int expand(uint32_t pixel, Channel c) {
+    if (c.bits == 0) return 0;
+    const uint32_t v = (pixel >> c.shift) & ((1u << c.bits) - 1);
+    // Replicate the top bits so that the largest value becomes 255.
+    switch (c.bits) {
+        case 5: return static_cast<int>(v << 3 | v >> 2);
+        case 6: return static_cast<int>(v << 2 | v >> 4);
+        case 4: return static_cast<int>(v * 17);
+        case 1: return static_cast<int>(v * 255);
+        default: break;
+    }
+    if (c.bits >= 8) return static_cast<int>(v >> (c.bits - 8));
+    uint32_t out = v << (8 - c.bits);
+    for (int have = c.bits; have < 8; have += c.bits) out |= out >> c.bits;
+    return static_cast<int>(out & 0xFF);
+}
+
+inline uint32_t narrow(int v, Channel c) {
+    if (c.bits == 0) return 0;
+    const uint32_t x = static_cast<uint32_t>(v);
+    return (c.bits >= 8 ? x << (c.bits - 8) : x >> (8 - c.bits)) << c.shift;
+}
+
+struct Format {
+    Channel r, g, b, a;
+    int bytes;
+};
+
+Format format_of(const SurfaceFormat& f) {
+    return {channel_of(f.red_mask), channel_of(f.green_mask), channel_of(f.blue_mask),
+            channel_of(f.has_alpha ? f.alpha_mask : 0), plat_format_bytes(f)};
+}
+
+inline uint32_t read_raw(const uint8_t* p, int bytes) {
+    switch (bytes) {
+        case 2: return static_cast<uint32_t>(p[0] | p[1] << 8);
+        case 3: return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
+}
+
+inline void write_raw(uint8_t* p, int bytes, uint32_t v) {
+    switch (bytes) {
+        case 2: p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); break;
+        case 3:
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(v >> 8);
+            p[2] = static_cast<uint8_t>(v >> 16);
+            break;
+        default: std::memcpy(p, &v, 4); break;
+    }
+}
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// 16-bit pixels of one format as packed R, G, B, A bytes (low byte red), made once per format.
+struct Unpacked16 {
+    SurfaceFormat format;
+    std::vector<uint32_t> rgba;
+};
+
+const uint32_t* unpack_table(const SurfaceFormat& f) {
+    static std::vector<Unpacked16> tables;
+    for (const Unpacked16& t : tables)
+        if (t.format.red_mask == f.red_mask && t.format.green_mask == f.green_mask &&
+            t.format.blue_mask == f.blue_mask && t.format.alpha_mask == f.alpha_mask &&
+            t.format.has_alpha == f.has_alpha)
+            return t.rgba.data();
+    const Format c = format_of(f);
+    Unpacked16 t{f, std::vector<uint32_t>(65536)};
+    for (uint32_t p = 0; p < 65536; ++p) {
+        const uint32_t a = c.a.bits ? static_cast<uint32_t>(expand(p, c.a)) : 255u;
+        t.rgba[p] = static_cast<uint32_t>(expand(p, c.r)) | static_cast<uint32_t>(expand(p, c.g)) << 8 |
+                    static_cast<uint32_t>(expand(p, c.b)) << 16 | a << 24;
+    }
+    tables.push_back(std::move(t));
+    return tables.back().rgba.data();
+}
+
+// Everything a draw call needs, gathered once per call.
+struct Pipeline {
+    D3dDevice* dev;
+    Surface* target;
+    Format target_format;
+    int clip_x0, clip_y0, clip_x1, clip_y1;  // inclusive-exclusive pixel bounds
+    const Surface* texture;
+    Format texture_format;
+    const uint32_t* texture_table;  // 16-bit textures
+    int wrap_w, wrap_h;             // width - 1 and height - 1 for power-of-two sizes, else -1
+    bool bilinear;
+    int src_factor, dest_factor;
+    bool blend;
+    bool xrgb32;          // 8-bit channels at 16, 8 and 0 of a 32-bit pixel
+    uint32_t alpha_bits;  // the target's alpha field, full
+};
+
+bool make_pipeline(D3dDevice* d, Pipeline* p) {
+    if (!d || !d->in_scene || !d->target || !d->target->pixels) return false;
+    p->dev = d;
+    p->target = d->target;
+    p->target_format = format_of(d->target->format);
+    p->clip_x0 = 0;
+    p->clip_y0 = 0;
+    p->clip_x1 = d->target->width;
+    p->clip_y1 = d->target->height;
+    if (d->viewport) {
+        p->clip_x0 = std::max(p->clip_x0, d->viewport->x);
+        p->clip_y0 = std::max(p->clip_y0, d->viewport->y);
+        p->clip_x1 = std::min(p->clip_x1, d->viewport->x + d->viewport->width);
+        p->clip_y1 = std::min(p->clip_y1, d->viewport->y + d->viewport->height);
+    }
+    p->texture = d->texture && d->texture->pixels && d->texture->width > 0 ? d->texture : nullptr;
+    p->texture_table = nullptr;
+    if (p->texture) {
+        p->texture_format = format_of(p->texture->format);
+        if (p->texture_format.bytes == 2) p->texture_table = unpack_table(p->texture->format);
+        const int w = p->texture->width, h = p->texture->height;
+        p->wrap_w = (w & (w - 1)) == 0 ? w - 1 : -1;
+        p->wrap_h = (h & (h - 1)) == 0 ? h - 1 : -1;
+    }
+    p->bilinear = d->stages[0].mag_filter == FILTER_LINEAR;
+    p->src_factor = d->src_blend ? int{d->src_blend} : int{BLEND_ONE};
+    p->dest_factor = d->dest_blend ? int{d->dest_blend} : int{BLEND_ZERO};
+    p->blend = d->alpha_blend != 0;
+    const SurfaceFormat& tf = d->target->format;
+    p->xrgb32 = tf.bits == 32 && tf.red_mask == 0xFF0000 && tf.green_mask == 0xFF00 && tf.blue_mask == 0xFF;
+    p->alpha_bits = tf.has_alpha ? tf.alpha_mask : 0;
+    return true;
+}
+
+inline int wrap(int v, int size, int mask) {
+    if (mask >= 0) return v & mask;
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
+Rgba texel_at(const Pipeline& p, int x, int y) {
+    const Surface* t = p.texture;
+    x = wrap(x, t->width, p.wrap_w);
+    y = wrap(y, t->height, p.wrap_h);
+    const uint8_t* at = t->pixels + static_cast<size_t>(y) * t->pitch + x * p.texture_format.bytes;
+    const uint32_t raw = p.texture_format.bytes == 2 ? static_cast<uint32_t>(at[0] | at[1] << 8)
+                                                     : read_raw(at, p.texture_format.bytes);
+    if (t->has_colour_key && raw >= t->key_low && raw <= t->key_high) return {0, 0, 0, 0};
+    if (p.texture_table) {
+        const uint32_t c = p.texture_table[raw];
+        return {static_cast<int>(c & 255), static_cast<int>((c >> 8) & 255),
+                static_cast<int>((c >> 16) & 255), static_cast<int>(c >> 24)};
+    }
+    const Format& f = p.texture_format;
+    return {expand(raw, f.r), expand(raw, f.g), expand(raw, f.b), f.a.bits ? expand(raw, f.a) : 255};
+}
+
+// floor() without the library call; texture coordinates stay far inside int range.
+inline int floor_int(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
+inline Rgba sample(const Pipeline& p, float tu, float tv) {
+    if (!p.texture) return {255, 255, 255, 255};
+    float s = tu * p.texture->width, t = tv * p.texture->height;
+    // Coordinates out of int range (or not numbers) sample the first texel.
+    if (!(std::fabs(s) < 1e8f)) s = 0.5f;
+    if (!(std::fabs(t) < 1e8f)) t = 0.5f;
+    if (!p.bilinear) return texel_at(p, floor_int(s), floor_int(t));
+    // Texel centres sit at half-integer coordinates; weights in 1/256ths.
+    const float fs = s - 0.5f, ft = t - 0.5f;
+    const int ix = floor_int(fs), iy = floor_int(ft);
+    const int ax = static_cast<int>((fs - ix) * 256 + 0.5f), ay = static_cast<int>((ft - iy) * 256 + 0.5f);
+    const int w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+    const Surface* tex = p.texture;
+    if (p.texture_table && p.wrap_w >= 0 && p.wrap_h >= 0) {
+        // The usual case, 16-bit power-of-two textures, on packed texels.
+        const uint8_t* r0 = tex->pixels + static_cast<size_t>(iy & p.wrap_h) * tex->pitch;
+        const uint8_t* r1 = tex->pixels + static_cast<size_t>((iy + 1) & p.wrap_h) * tex->pitch;
+        const int x0 = 2 * (ix & p.wrap_w), x1 = 2 * ((ix + 1) & p.wrap_w);
+        auto fetch = [&](const uint8_t* row, int x) -> uint32_t {
+            const uint32_t raw = static_cast<uint32_t>(row[x] | row[x + 1] << 8);
+            if (tex->has_colour_key && raw >= tex->key_low && raw <= tex->key_high) return 0;
+            return p.texture_table[raw];
+        };
+        const uint32_t c00 = fetch(r0, x0), c10 = fetch(r0, x1), c01 = fetch(r1, x0), c11 = fetch(r1, x1);
+        auto lane = [&](int shift) {
+            return static_cast<int>((((c00 >> shift) & 255) * w00 + ((c10 >> shift) & 255) * w10 +
+                                     ((c01 >> shift) & 255) * w01 + ((c11 >> shift) & 255) * w11 + 32768) >> 16);
+        };
+        return {lane(0), lane(8), lane(16), lane(24)};
+    }
+    const Rgba c00 = texel_at(p, ix, iy), c10 = texel_at(p, ix + 1, iy);
+    const Rgba c01 = texel_at(p, ix, iy + 1), c11 = texel_at(p, ix + 1, iy + 1);
+    auto mix = [&](int a, int b, int c, int d) { return (a * w00 + b * w10 + c * w01 + d * w11 + 32768) >> 16; };
+    return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
+            mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)};
+}
+
+inline int mul255(int a, int b) { return (a * b + 127) / 255; }
+
+int stage_arg(uint8_t arg, int texel, int diffuse) { return arg == TEXARG_TEXTURE ? texel : diffuse; }
+
+int factor(int f, int src_channel, int src_alpha) {
+    switch (f) {
+        case BLEND_ZERO: return 0;
+        case BLEND_SRC_COLOR: return src_channel;
+        case BLEND_INV_SRC_COLOR: return 255 - src_channel;
+        case BLEND_SRC_ALPHA: return src_alpha;
+        case BLEND_INV_SRC_ALPHA: return 255 - src_alpha;
+        default: return 255;  // BLEND_ONE
+    }
+}
+
+// Texturing, the alpha test, blending and the write of one pixel.
+inline void shade_pixel(const Pipeline& p, int x, int y, Rgba diffuse, float tu, float tv) {
+    if (x < p.clip_x0 || y < p.clip_y0 || x >= p.clip_x1 || y >= p.clip_y1) return;
+    const TextureStage& st = p.dev->stages[0];
+    Rgba c = diffuse;
+    // Without a texture the texel is opaque white, which modulation leaves as the diffuse.
+    if (st.colour_op != TEXOP_DISABLE && (p.texture || st.colour_op != TEXOP_MODULATE ||
+                                          st.alpha_op != TEXOP_MODULATE)) {
+        const Rgba t = sample(p, tu, tv);
+        if (st.colour_op == TEXOP_MODULATE) {
+            c.r = mul255(t.r, diffuse.r);
+            c.g = mul255(t.g, diffuse.g);
+            c.b = mul255(t.b, diffuse.b);
+        } else {
+            c.r = stage_arg(st.colour_arg1, t.r, diffuse.r);
+            c.g = stage_arg(st.colour_arg1, t.g, diffuse.g);
+            c.b = stage_arg(st.colour_arg1, t.b, diffuse.b);
+        }
+        if (st.alpha_op == TEXOP_MODULATE) c.a = mul255(t.a, diffuse.a);
+        else if (st.alpha_op == TEXOP_SELECT_ARG1) c.a = stage_arg(st.alpha_arg1, t.a, diffuse.a);
+    }
+    if (p.dev->alpha_test && p.dev->alpha_func == CMP_GREATER && !(c.a > p.dev->alpha_ref)) return;
+
+    const Format& f = p.target_format;
+    uint8_t* at = p.target->pixels + static_cast<size_t>(y) * p.target->pitch + x * f.bytes;
+    // Opaque source-alpha blending leaves the front as it is, exactly.
+    const bool keeps_front = !p.blend || (c.a == 255 && p.src_factor == BLEND_SRC_ALPHA &&
+                                          p.dest_factor == BLEND_INV_SRC_ALPHA) ||
+                             (p.src_factor == BLEND_ONE && p.dest_factor == BLEND_ZERO);
+    if (!keeps_front) {
+        const uint32_t raw = read_raw(at, f.bytes);
+        const int back[3] = {expand(raw, f.r), expand(raw, f.g), expand(raw, f.b)};
+        int* front[3] = {&c.r, &c.g, &c.b};
+        for (int i = 0; i < 3; ++i) {
+            const int s = *front[i];
+            const int v = s * factor(p.src_factor, s, c.a) + back[i] * factor(p.dest_factor, s, c.a);
+            *front[i] = std::min(255, (v + 127) / 255);
+        }
+    }
+    if (p.xrgb32) {
+        const uint32_t out = static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b) | p.alpha_bits;
+        std::memcpy(at, &out, 4);
+        return;
+    }
+    uint32_t out = narrow(c.r, f.r) | narrow(c.g, f.g) | narrow(c.b, f.b);
+    if (f.a.bits) out |= narrow(255, f.a);
+    write_raw(at, f.bytes, out);
+}
+
+Rgba unpack_argb(uint32_t c) {
+    return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+            static_cast<int>(c & 0xFF), static_cast<int>(c >> 24)};
+}
+
+// Sub-pixel precision of triangle set-up: 8 fraction bits.
+constexpr int k_sub = 256;
+
+inline int64_t to_fixed(float v) { return static_cast<int64_t>(std::floor(v * k_sub + 0.5f)); }
+
+void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex& b0,
+                   const RenderVertex& c0, bool flat) {
+    const RenderVertex* v[3] = {&a0, &b0, &c0};
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(v[i]->sx) || !std::isfinite(v[i]->sy)) return;
+        // Far off-screen vertices would overflow the edge arithmetic.
+        if (std::fabs(v[i]->sx) > 1e6f || std::fabs(v[i]->sy) > 1e6f) return;
+        X[i] = to_fixed(v[i]->sx);
+        Y[i] = to_fixed(v[i]->sy);
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return;
+    int order[3] = {0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    // Edge k runs from vertex order[k] to order[(k + 1) % 3]; its value at a point is the
+    // weight of the vertex opposite it.
+    int64_t ex[3], ey[3], e0[3], bias[3];
+    const int64_t px0 = static_cast<int64_t>(std::max(
+        p.clip_x0, static_cast<int>(std::ceil(static_cast<double>(std::min({X[0], X[1], X[2]})) / k_sub))));
+    const int64_t py0 = static_cast<int64_t>(std::max(
+        p.clip_y0, static_cast<int>(std::ceil(static_cast<double>(std::min({Y[0], Y[1], Y[2]})) / k_sub))));
+    const int px1 = std::min(p.clip_x1 - 1, static_cast<int>(std::floor(static_cast<double>(std::max({X[0], X[1], X[2]})) / k_sub)));
+    const int py1 = std::min(p.clip_y1 - 1, static_cast<int>(std::floor(static_cast<double>(std::max({Y[0], Y[1], Y[2]})) / k_sub)));
+    if (px0 > px1 || py0 > py1) return;
+    for (int k = 0; k < 3; ++k) {
+        const int a = order[k], b = order[(k + 1) % 3];
+        const int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+        // E(p) = dx * (py - ay) - dy * (px - ax)
+        ex[k] = -dy * k_sub;
+        ey[k] = dx * k_sub;
+        e0[k] = dx * (py0 * k_sub - Y[a]) - dy * (px0 * k_sub - X[a]);
+        // Top edges (horizontal, interior below) and left edges own their pixels.
+        const bool top_left = (dy == 0 && dx > 0) || dy < 0;
+        bias[k] = top_left ? 0 : -1;
+    }
+    // Edge k's value is the weight of the vertex opposite it: edge 1 weighs order[0], edge 2
+    // order[1], edge 0 order[2].
+    const RenderVertex* V[3] = {v[order[0]], v[order[1]], v[order[2]]};
+    const bool affine = !p.dev->perspective || (V[0]->rhw == V[1]->rhw && V[1]->rhw == V[2]->rhw);
+    // Attributes: r, g, b, a, then tu, tv and the weight (times rhw when perspective-correct).
+    constexpr int N = 7;
+    float attr[3][N];
+    for (int i = 0; i < 3; ++i) {
+        const Rgba c = unpack_argb(flat ? a0.diffuse : V[i]->diffuse);
+        const float q = affine ? 1.0f : V[i]->rhw;
+        const float row[N] = {float(c.r), float(c.g), float(c.b), float(c.a), V[i]->tu * q, V[i]->tv * q, q};
+        std::memcpy(attr[i], row, sizeof row);
+    }
+    // Edge k's value is the weight of the vertex opposite it: edge 1 weighs V[0], edge 2 V[1],
+    // edge 0 V[2].
+    const int edge_of[3] = {1, 2, 0};
+    const Rgba flat_colour = unpack_argb(a0.diffuse);
+    const double inv_area = 1.0 / static_cast<double>(area);
+    float step[N];
+    for (int n = 0; n < N; ++n) {
+        double d = 0;
+        for (int i = 0; i < 3; ++i) d += attr[i][n] * (ex[edge_of[i]] * inv_area);
+        step[n] = static_cast<float>(d);
+    }
+    for (int64_t py = py0; py <= py1; ++py) {
+        int64_t e[3];
+        for (int k = 0; k < 3; ++k) e[k] = e0[k] + (py - py0) * ey[k];
+        // The run of this row where every edge holds: e + bias + ex * i >= 0 for i = 0..n.
+        int64_t lo = 0, hi = px1 - px0;
+        for (int k = 0; k < 3 && lo <= hi; ++k) {
+            const int64_t c = e[k] + bias[k];
+            if (ex[k] > 0) lo = std::max(lo, c >= 0 ? 0 : (-c + ex[k] - 1) / ex[k]);
+            else if (ex[k] < 0) hi = std::min(hi, c < 0 ? int64_t{-1} : c / -ex[k]);
+            else if (c < 0) hi = -1;
+        }
+        if (lo > hi) continue;
+        float value[N];
+        for (int n = 0; n < N; ++n) {
+            double d = 0;
+            for (int i = 0; i < 3; ++i) d += attr[i][n] * (e[edge_of[i]] * inv_area);
+            value[n] = static_cast<float>(d + step[n] * static_cast<double>(lo));
+        }
+        const int y = static_cast<int>(py);
+        for (int64_t i = lo; i <= hi; ++i) {
+            auto channel = [](float c) { return std::clamp(static_cast<int>(c + 0.5f), 0, 255); };
+            const Rgba c = flat ? flat_colour
+                                : Rgba{channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3])};
+            const int x = static_cast<int>(px0 + i);
+            if (affine) {
+                shade_pixel(p, x, y, c, value[4], value[5]);
+            } else {
+                const float q = 1.0f / value[6];
+                shade_pixel(p, x, y, c, value[4] * q, value[5] * q);
+            }
+            for (int n = 0; n < N; ++n) value[n] += step[n];
+        }
+    }
+}
+
+inline int nearest(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+void draw_segment(const Pipeline& p, const RenderVertex& a, const RenderVertex& b, bool flat) {
+    const float dx = b.sx - a.sx, dy = b.sy - a.sy;
+    const float len = std::max(std::fabs(dx), std::fabs(dy));
+    if (!std::isfinite(len) || len > 1e6f) return;
+    const int steps = nearest(len);
+    const Rgba ca = unpack_argb(a.diffuse), cb = unpack_argb(b.diffuse);
+    for (int i = 0; i < steps; ++i) {  // the last pixel belongs to the next segment
+        const float t = static_cast<float>(i) / steps;
+        Rgba c = ca;
+        if (!flat) {
+            auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5f); };
+            c = {mix(ca.r, cb.r), mix(ca.g, cb.g), mix(ca.b, cb.b), mix(ca.a, cb.a)};
+        }
+        shade_pixel(p, nearest(a.sx + dx * t), nearest(a.sy + dy * t), c,
+                    a.tu + (b.tu - a.tu) * t, a.tv + (b.tv - a.tv) * t);
+    }
+}
+
+}  // namespace
+
+bool plat_device_begin_scene(D3dDevice* d) {
+    if (!d || d->in_scene) return false;
+    d->in_scene = 1;
+    return true;
+}
+
+bool plat_device_end_scene(D3dDevice* d) {
+    if (!d || !d->in_scene) return false;
+    d->in_scene = 0;
+    return true;
+}
+
+void plat_device_clear(D3dDevice* d, uint32_t argb) {
+    if (!d || !d->target) return;
+    const Format f = format_of(d->target->format);
+    const Rgba c = unpack_argb(argb);
+    uint32_t raw = narrow(c.r, f.r) | narrow(c.g, f.g) | narrow(c.b, f.b);
+    if (f.a.bits) raw |= narrow(c.a, f.a);
+    plat_surface_fill(d->target, nullptr, raw);
+}
+
+void plat_device_set_texture(D3dDevice* d, const Surface* texture) {
+    if (d) d->texture = texture;
+}
+
+void plat_device_set_render_state(D3dDevice* d, RenderState state, uint32_t value) {
+    if (!d) return;
+    const uint8_t v = static_cast<uint8_t>(value);
+    switch (state) {
+        case RS_ALPHA_BLEND: d->alpha_blend = v; break;
+        case RS_SRC_BLEND: d->src_blend = v; break;
+        case RS_DEST_BLEND: d->dest_blend = v; break;
+        case RS_SHADE_MODE: d->shade_mode = v; break;
+        case RS_ALPHA_TEST: d->alpha_test = v; break;
+        case RS_ALPHA_REF: d->alpha_ref = v; break;
+        case RS_ALPHA_FUNC: d->alpha_func = v; break;
+        case RS_PERSPECTIVE: d->perspective = v; break;
+        case RS_SPECULAR: d->specular = v; break;
+        case RS_CULL: d->cull = v; break;
+        case RS_FOG: d->fog = v; break;
+    }
+}
+
+void plat_device_set_stage_state(D3dDevice* d, int stage, StageState state, uint32_t value) {
+    if (!d || stage < 0 || stage > 1) return;
+    TextureStage& s = d->stages[stage];
+    const uint8_t v = static_cast<uint8_t>(value);
+    switch (state) {
+        case TSS_COLOR_OP: s.colour_op = v; break;
+        case TSS_COLOR_ARG1: s.colour_arg1 = v; break;
+        case TSS_COLOR_ARG2: s.colour_arg2 = v; break;
+        case TSS_ALPHA_OP: s.alpha_op = v; break;
+        case TSS_ALPHA_ARG1: s.alpha_arg1 = v; break;
+        case TSS_ALPHA_ARG2: s.alpha_arg2 = v; break;
+        case TSS_MIN_FILTER: s.min_filter = v; break;
+        case TSS_MAG_FILTER: s.mag_filter = v; break;
+    }
+}
+
+bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int count) {
+    Pipeline p;
+    if (!v || count < 1 || !make_pipeline(d, &p)) return false;
+    ++s_draw_count;
+    const bool flat = d->shade_mode == SHADE_FLAT;
+    switch (type) {
+        case PRIMTYPE_POINT_LIST:
+            for (int i = 0; i < count; ++i)
+                if (std::isfinite(v[i].sx) && std::isfinite(v[i].sy) && std::fabs(v[i].sx) < 1e6f &&
+                    std::fabs(v[i].sy) < 1e6f)
+                    shade_pixel(p, nearest(v[i].sx), nearest(v[i].sy), unpack_argb(v[i].diffuse),
+                                v[i].tu, v[i].tv);
+            break;
+        case PRIMTYPE_LINE_STRIP:
+            for (int i = 0; i + 1 < count; ++i) draw_segment(p, v[i], v[i + 1], flat);
+            break;
+        case PRIMTYPE_TRIANGLE_LIST:
+            for (int i = 0; i + 2 < count; i += 3) draw_triangle(p, v[i], v[i + 1], v[i + 2], flat);
+            break;
+        case PRIMTYPE_TRIANGLE_STRIP:
+            for (int i = 0; i + 2 < count; ++i) draw_triangle(p, v[i], v[i + 1], v[i + 2], flat);
+            break;
+        default: --s_draw_count; return false;
+    }
+    return true;
+}
+
+uint32_t plat_device_draw_count() { return s_draw_count; }

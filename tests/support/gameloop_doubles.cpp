@@ -1,0 +1,176 @@
+#include "support/gameloop_doubles.h"
+
+#include <algorithm>
+
+#include "areas/areas.h"
+#include "battle/battle.h"
+#include "core/area_change.h"
+#include "core/game_loop.h"
+#include "core/game_state.h"
+#include "core/start_menu.h"
+#include "effects/effects.h"
+#include "events/event_core.h"
+#include "extras/extras.h"
+#include "field/field.h"
+#include "field/view.h"
+#include "menus/menus.h"
+#include "platform/input.h"
+#include "platform/packets.h"
+#include "support/packet_trace.h"
+
+std::vector<std::string> g_gameloop_calls;
+bool g_gameloop_demo_ends_on_step;
+
+#define WEAK __attribute__((weak))
+
+static void log(const std::string& s) { g_gameloop_calls.push_back(s); }
+static std::string args(std::initializer_list<long long> values) {
+    std::string s = "(";
+    for (long long v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
+    return s + ")";
+}
+
+// field engine
+WEAK uint16_t g_field_flags;
+WEAK uint8_t g_field_draw_flags;
+WEAK uint8_t g_field_sprite_layer;
+WEAK uint8_t* g_model_table;
+WEAK uint8_t* g_area_sprite_table;
+WEAK int32_t g_view_target_x;
+WEAK int32_t g_view_target_z;
+WEAK void fld_run_view_actor() { log("fld_run_view_actor"); }
+WEAK void fld_update_extra_actors() { log("fld_update_extra_actors"); }
+WEAK void fld_update_party_actors() { log("fld_update_party_actors"); }
+WEAK void fld_update_field_actors() { log("fld_update_field_actors"); }
+WEAK void fld_scroll_map() { log("fld_scroll_map"); }
+WEAK void fld_queue_extra_models() { log("fld_queue_extra_models"); }
+WEAK void fld_queue_party_sprites() { log("fld_queue_party_sprites"); }
+WEAK void fld_queue_actor_sprites() { log("fld_queue_actor_sprites"); }
+WEAK void fld_queue_marked_actor_sprites() { log("fld_queue_marked_actor_sprites"); }
+WEAK void fld_draw_marker() { log("fld_draw_marker"); }
+WEAK void fld_draw_field_objects() { log("fld_draw_field_objects"); }
+WEAK void fld_clear_all_effects() { log("fld_clear_all_effects"); }
+WEAK void fld_reset_encounter_steps(uint8_t full) { log("fld_reset_encounter_steps" + args({full})); }
+WEAK void fld_clear_view_actor_state() { log("fld_clear_view_actor_state"); }
+WEAK void fld_start_marker_actor() { log("fld_start_marker_actor"); }
+WEAK void fld_clear_party_battle_turns() { log("fld_clear_party_battle_turns"); }
+
+// area handlers
+WEAK void area_clear_handler_state() { log("area_clear_handler_state"); }
+
+// story events
+WEAK void evt_run_module() {
+    log("evt_run_module");
+    if (g_gameloop_demo_ends_on_step && g_event_module == 16 && g_scene_step == 1)
+        plat_thread_exit();
+}
+WEAK void evt_select_module(uint8_t module) {
+    log("evt_select_module" + args({module}));
+    g_event_module = static_cast<int8_t>(module);
+    g_scene_step = 0;
+}
+
+// battle system
+WEAK uint8_t g_battle_mode_flags;
+WEAK uint8_t g_battle_phase;
+WEAK uint8_t g_battle_subphase;
+WEAK uint8_t g_battle_step;
+
+// field effect objects
+WEAK EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
+WEAK void fx_run_effect_objects() { log("fx_run_effect_objects"); }
+WEAK void fx_run_balloon() { log("fx_run_balloon"); }
+WEAK void fx_run_camera_pan() { log("fx_run_camera_pan"); }
+WEAK void fx_run_rolling_object() { log("fx_run_rolling_object"); }
+WEAK void fx_run_emote() { log("fx_run_emote"); }
+WEAK void fx_run_party_shot() { log("fx_run_party_shot"); }
+WEAK void fx_run_pushable_model() { log("fx_run_pushable_model"); }
+WEAK void fx_run_camera_pan_height() { log("fx_run_camera_pan_height"); }
+WEAK void fx_run_tile_effect() { log("fx_run_tile_effect"); }
+WEAK void fx_run_thrown_object() { log("fx_run_thrown_object"); }
+WEAK void fx_area189_view_scroll() { log("fx_area189_view_scroll"); }
+WEAK const uint8_t* fx_world_map_data() {
+    static const uint8_t none[4] = {};
+    return none;
+}
+
+// camp menu and services
+WEAK uint8_t g_subscreen_mode;
+WEAK uint8_t g_subscreen_substate;
+WEAK int8_t g_service_object;
+WEAK void menu_run_camp_menu() { log("menu_run_camp_menu"); }
+WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
+
+// extra games
+WEAK void mini_run_mode9_game() { log("mini_run_mode9_game"); }
+WEAK void mini_run_shisu_game() { log("mini_run_shisu_game"); }
+
+// start menu
+WEAK void sys_run_start_menu() { log("sys_run_start_menu"); }
+
+// area change and loading
+WEAK uint16_t g_next_area;
+WEAK int32_t g_next_area_x;
+WEAK int32_t g_next_area_z;
+WEAK uint8_t g_area_entry_index;
+WEAK uint8_t g_area_transition;
+WEAK uint8_t g_area_music;
+WEAK uint8_t g_area_flags;
+WEAK void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
+    log("sys_request_area_change" + args({area, x, z, entry}));
+    g_next_area = area;
+    g_next_area_x = x;
+    g_next_area_z = z;
+    g_area_entry_index = entry;
+    g_mode_request = REQUEST_AREA_CHANGE;
+}
+WEAK void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
+    log("sys_load_area" + args({area, x, z, entry}));
+}
+WEAK int sys_find_area_exit(int16_t cell_x, int16_t cell_z) {
+    log("sys_find_area_exit" + args({cell_x, cell_z}));
+    return 1;
+}
+
+// game modes with sub-state tables
+WEAK void sys_mode_camp_menu() { log("sys_mode_camp_menu"); }
+WEAK void sys_mode_battle() { log("sys_mode_battle"); }
+WEAK void sys_mode_camera_look() { log("sys_mode_camera_look"); }
+WEAK void sys_mode_services() { log("sys_mode_services"); }
+WEAK void sys_mode_fishing() { log("sys_mode_fishing"); }
+WEAK void sys_mode_minigame_bate() { log("sys_mode_minigame_bate"); }
+WEAK void sys_mode_minigame_shisu() { log("sys_mode_minigame_shisu"); }
+WEAK void sys_mode_actor_view() { log("sys_mode_actor_view"); }
+
+void gameloop_doubles_reset() {
+    g_gameloop_calls.clear();
+    g_gameloop_demo_ends_on_step = false;
+    g_field_flags = 0;
+    g_field_draw_flags = 0;
+    g_field_sprite_layer = 0;
+    g_view_target_x = g_view_target_z = 0;
+    g_battle_mode_flags = 0;
+    g_battle_formation = 0;
+    g_battle_phase = g_battle_subphase = g_battle_step = 0;
+    g_subscreen_mode = g_subscreen_substate = 0;
+    g_service_object = 0;
+    g_next_area = 0;
+    g_next_area_x = g_next_area_z = 0;
+    g_area_entry_index = g_area_transition = g_area_music = g_area_flags = 0;
+}
+
+int gameloop_count(const std::string& line) {
+    return static_cast<int>(std::count(g_gameloop_calls.begin(), g_gameloop_calls.end(), line));
+}
+
+void gameloop_reset_world() {
+    plat_reset_threads();
+    plat_init_thread_stacks();
+    for (FrameBuffer& f : g_frame_buffers) plat_init_frame_buffer(&f);
+    g_frame_index = 0;
+    g_cur_frame = g_frame_buffers;
+    g_pad1 = {};
+    gameloop_doubles_reset();
+}
+
+std::vector<std::string> gameloop_pass() { return trace_thread_pass(); }

@@ -1,0 +1,23 @@
+// Recording doubles for what the game thread, the boot sequence and the game loop call in
+// subsystems not built yet: the field passes, the story module, effects, menus, extra games,
+// area changes and the sub-state modes. Each call appends one line to the log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern std::vector<std::string> g_gameloop_calls;
+// When set, the story module's step ends its thread once module 16 has scene step 1, as the
+// attract demo does.
+extern bool g_gameloop_demo_ends_on_step;
+
+// Empties the log, clears the controls and the doubles' variables.
+void gameloop_doubles_reset();
+// How many log lines equal `line`.
+int gameloop_count(const std::string& line);
+
+// Threads, packet buffers and frame records back to the start, the doubles reset.
+void gameloop_reset_world();
+// One frame-loop pass: the threads run and the layers are spliced into this pass's table;
+// returns the packet trace of that table.
+std::vector<std::string> gameloop_pass();

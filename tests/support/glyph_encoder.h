@@ -1,0 +1,23 @@
+// Game text for tests: a readable notation turned into glyph-code bytes, and a synthetic glyph
+// set to go with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Characters '&' to '~' stand for themselves (one-byte glyphs 0..88), ' ' is the space and
+// '\n' code 1. Braces hold the rest:
+//   {g:N}  glyph N (one byte below 90, else two bytes)    {c:N}  code 5 N (attribute N)
+//   {/c}   code 6 (previous attribute)                      {n:N}  code 7 N (name string N)
+//   {b:N}  the raw byte N
+// The result ends with the zero byte.
+std::vector<uint8_t> glyph_text(const std::string& notation);
+// The code of glyph n: one byte for 0..89, two bytes above.
+std::vector<uint8_t> glyph_code(int n);
+
+// A glyph set of `count` glyphs of 288 bytes (24 rows of 12 bytes, 4 bits a pixel, the low
+// nibble on the left): every glyph has a frame of colour 1 and shows the 12 low bits of its
+// number as 4 x 4 squares of colour 15, so any glyph can be told apart in a picture. The
+// sample-data tool gives it to DatWriter::glyph_set.
+std::vector<uint8_t> synthetic_glyph_set(int count);

@@ -1,0 +1,95 @@
+// Recording doubles for the calls of the text and window code into subsystems not built yet.
+#include "support/text_doubles.h"
+
+#include "battle/battle_state.h"
+#include "battle/battle_windows.h"
+#include "core/menu_windows.h"
+#include "core/message_window.h"
+#include "core/panel_painters.h"
+#include "field/map_attributes.h"
+#include "menus/window_types.h"
+
+#define WEAK __attribute__((weak))
+
+std::vector<std::string> g_text_double_calls;
+uint8_t g_text_double_message_running;
+uint8_t g_text_double_attribute;
+const uint8_t* g_text_double_system_text;
+
+void text_doubles_reset() {
+    g_text_double_calls.clear();
+    g_text_double_message_running = 1;
+    g_text_double_attribute = 0;
+    g_text_double_system_text = nullptr;
+}
+
+static std::string args(std::initializer_list<int> values) {
+    std::string s = "(";
+    for (int v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
+    return s + ")";
+}
+
+static void record(const char* name, std::initializer_list<int> values) {
+    g_text_double_calls.push_back(name + args(values));
+}
+
+// message window text logic
+WEAK MessageWindowState g_message_window;
+WEAK uint16_t& g_message_flags = g_message_window.flags;
+WEAK uint16_t& g_message_id = g_message_window.message_id;
+WEAK int8_t& g_message_choice = g_message_window.choice;
+WEAK uint8_t sys_update_message_window() {
+    record("sys_update_message_window", {});
+    return g_text_double_message_running;
+}
+WEAK const uint8_t* sys_system_text(uint16_t id) {
+    static const uint8_t empty[1] = {0};
+    record("sys_system_text", {id});
+    return g_text_double_system_text ? g_text_double_system_text : empty;
+}
+
+// battle and camp window types: each records the slot it ran for
+static int current_slot() { return static_cast<int>(g_current_window - g_menu_windows); }
+WEAK void btl_window_party_panel() { record("btl_window_party_panel", {current_slot()}); }
+WEAK void btl_window_item_detail() { record("btl_window_item_detail", {current_slot()}); }
+WEAK void btl_window_member_rows() { record("btl_window_member_rows", {current_slot()}); }
+WEAK void menu_window_type6() { record("menu_window_type6", {current_slot()}); }
+WEAK void menu_window_type7() { record("menu_window_type7", {current_slot()}); }
+WEAK void menu_window_type8() { record("menu_window_type8", {current_slot()}); }
+WEAK uint8_t g_subscreen_member;
+WEAK uint8_t g_battle_formation;
+WEAK uint8_t fld_attribute_at(int32_t, int32_t) { return g_text_double_attribute; }
+
+// panel painters
+WEAK void sys_draw_menu_frame(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t colour) {
+    record("sys_draw_menu_frame", {x, y, w, h, colour});
+}
+WEAK void sys_draw_button_row(int16_t x, int16_t y, uint8_t row, uint8_t cursor) {
+    record("sys_draw_button_row", {x, y, row, cursor});
+}
+WEAK void sys_draw_equip_choice_window(MenuWindow* window) {
+    record("sys_draw_equip_choice_window", {static_cast<int>(window - g_menu_windows)});
+}
+WEAK void sys_draw_equip_compare_panel(uint8_t record_index, int16_t x, int16_t y, const uint8_t* ids,
+                                       uint8_t no_preview, MenuWindow* window) {
+    record("sys_draw_equip_compare_panel", {record_index, x, y, ids ? ids[0] : -1, no_preview,
+                                            static_cast<int>(window - g_menu_windows)});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing in tests
+
+#include "platform/packets.h"
+#include "support/packet_trace.h"
+
+void text_frame_begin() {
+    g_frame_index = 0;
+    g_cur_frame = &g_frame_buffers[0];
+    plat_init_frame_buffer(g_cur_frame);
+    plat_reset_frame_lists();
+}
+
+std::vector<std::string> text_frame_trace() {
+    plat_link_layers_into_ot();
+    return trace_ordering_table(&g_cur_frame->ot);
+}

@@ -1,0 +1,23 @@
+// Controls of the weak doubles behind the text and window code: the message window's text
+// logic, the panel painters, the battle and camp window types, the field's attribute grid and
+// the battle formation. Real definitions replace them at link time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One line per call, e.g. "sys_draw_menu_frame(10,16,280,19,2)".
+extern std::vector<std::string> g_text_double_calls;
+// What sys_update_message_window answers.
+extern uint8_t g_text_double_message_running;
+// What fld_attribute_at answers.
+extern uint8_t g_text_double_attribute;
+// What sys_system_text answers (null: an empty text).
+extern const uint8_t* g_text_double_system_text;
+
+void text_doubles_reset();
+
+// Drawing in tests: empty packet lists for frame 0, and the packet trace of what was committed.
+void text_frame_begin();
+std::vector<std::string> text_frame_trace();
