@@ -35,6 +35,31 @@ static off_t mpeg_seek(void* h, off_t offset, int whence) {
     return at;
 }
 
+// No MPEG audio frame is shorter than this (Layer III, 8 kbit/s at 24 kHz), nor holds more than
+// 1152 samples.
+constexpr uint32_t k_min_frame_bytes = 24;
+constexpr int64_t k_max_frame_samples = 1152;
+
+// Whether the first frame's Xing/Info tag claims no more frames than the image can hold. Asked of
+// a decoder at the file's own rate: at another rate the decoder walks every claimed frame when it
+// opens, so a damaged count of millions would stall the game for seconds.
+static bool mpeg_info_frame_plausible(MpegDecoder* d) {
+    mpg123_handle* probe = mpg123_new(nullptr, nullptr);
+    if (!probe) return false;
+    bool ok = mpg123_param(probe, MPG123_ADD_FLAGS, MPG123_QUIET, 0) == MPG123_OK &&
+              mpg123_replace_reader_handle(probe, mpeg_read, mpeg_seek, nullptr) == MPG123_OK &&
+              mpg123_open_handle(probe, d) == MPG123_OK;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    // A first frame that cannot be read at its own rate is not trusted either.
+    ok = ok && mpg123_getformat(probe, &rate, &channels, &encoding) == MPG123_OK &&
+         mpg123_length(probe) <= (int64_t{d->size} / k_min_frame_bytes + 1) * k_max_frame_samples;
+    mpg123_close(probe);
+    mpg123_delete(probe);
+    d->cursor = 0;
+    return ok;
+}
+
 MpegDecoder* plat_mpeg_open(const uint8_t* image, uint32_t size) {
     if (!image || size == 0) return nullptr;
     static bool initialised = mpg123_init() == MPG123_OK;
@@ -47,6 +72,9 @@ MpegDecoder* plat_mpeg_open(const uint8_t* image, uint32_t size) {
     bool ok = d->handle != nullptr;
     ok = ok && mpg123_param(d->handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0) ==
                    MPG123_OK;
+    // A damaged tag is set aside: the image still plays, without the encoder's delay trimmed.
+    ok = ok && (mpeg_info_frame_plausible(d) ||
+                mpg123_param(d->handle, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0) == MPG123_OK);
     ok = ok && mpg123_format_none(d->handle) == MPG123_OK;
     ok = ok && mpg123_format(d->handle, MIX_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK;
     ok = ok && mpg123_replace_reader_handle(d->handle, mpeg_read, mpeg_seek, nullptr) == MPG123_OK;

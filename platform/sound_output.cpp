@@ -170,9 +170,15 @@ int plat_wave_playing() {
 // Decodes the next block into the staging block and copies it into the given half. Frames are
 // copied up to the block's end; the rest of a frame that does not fit starts the next block. A
 // piece played once ends with zeros, and the half holding its last block is remembered.
+// A looping piece that needs more rewinds than this to fill one block (one shorter than 1152
+// bytes, 6.5 ms) is damaged: each rewind reopens the decoder, and tens of thousands of them would
+// stall the frame.
+constexpr int k_max_rewinds_per_block = 64;
+
 static void music_feed_half(uint8_t half) {
     MusicStream& m = g_music_stream;
     if (!m.decoder) return;
+    int rewinds = 0;
     uint32_t at = 0;
     while (at < MUSIC_BLOCK_SIZE) {
         if (m.pending_size) {
@@ -192,9 +198,12 @@ static void music_feed_half(uint8_t half) {
             if (bytes) m.decoded_since_rewind = 1;
             continue;
         }
-        // A rewind that would give nothing again would spin here for ever: such a piece ends.
-        if (m.loop && status == MPEG_END && m.decoded_since_rewind && plat_mpeg_rewind(m.decoder)) {
+        // A rewind that would give nothing again would spin here for ever: such a piece ends, and
+        // so does one too short to fill a block in a bounded number of rewinds.
+        if (m.loop && status == MPEG_END && m.decoded_since_rewind &&
+            rewinds < k_max_rewinds_per_block && plat_mpeg_rewind(m.decoder)) {
             m.decoded_since_rewind = 0;
+            ++rewinds;
             continue;
         }
         std::memset(g_music_staging + at, 0, MUSIC_BLOCK_SIZE - at);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -175,6 +177,52 @@ TEST_F(Music, UndecodableImageStartsNoStream) {
     EXPECT_EQ(buffers_in_use(), 0);
     plat_service_music();
     EXPECT_EQ(play(k_chunk), Pcm(2 * k_chunk, 0));
+}
+
+// Every rewind reopens the decoder: a looping piece of a few samples, which the fuzzer found,
+// took tens of thousands of them to fill the two halves.
+TEST_F(Music, LoopingPieceTooShortToFillABlockEnds) {
+    const Bytes one_frame = silent_frames(1);  // 4608 bytes a pass: 16 passes a block
+    plat_start_music(one_frame.data(), (uint32_t)one_frame.size(), true);
+    EXPECT_EQ(g_music_stream.ended, 0);
+
+    std::ifstream in(TARN_SOURCE_DIR "/tests/platform/fuzz_inputs/music_loop_of_one_sample",
+                     std::ios::binary);
+    const Bytes found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(decode_all(found).size(), 2u);  // one stereo sample a pass
+    plat_start_music(found.data(), (uint32_t)found.size(), true);
+    EXPECT_EQ(g_music_stream.ended, 1);
+    EXPECT_EQ(g_music_stream.final_half, 0);
+}
+
+// The decoder of a file at another rate walks every frame the encoder's tag claims when it
+// opens: a count damaged to millions stalled the game for seconds.
+TEST_F(Music, DamagedFrameCountInTheEncoderTagIsSetAside) {
+    const Bytes good = tone(22050, 1, 0.1, 330);
+    Bytes damaged = good;
+    size_t tag = 0;
+    while (tag + 12 <= damaged.size() && std::memcmp(&damaged[tag], "Info", 4) != 0) ++tag;
+    ASSERT_LE(tag + 12, damaged.size());
+    const uint8_t count[4] = {0x0D, 0x00, 0x00, 0x06};  // big-endian, after the flags word
+    std::memcpy(&damaged[tag + 8], count, 4);
+
+    // The good tag trims the encoder's delay and padding; the damaged one is ignored, so every
+    // frame plays whole (576 samples at 22050 Hz, 1152 in the mix).
+    const Pcm trimmed = decode_all(good);
+    EXPECT_NEAR((double)trimmed.size() / 2, 0.1 * 44100, 2);
+    const Pcm whole = decode_all(damaged);
+    EXPECT_GT(whole.size(), trimmed.size());
+    EXPECT_EQ(whole.size() % (2 * 1152), 0u);
+
+    // The inputs the fuzzer found (the second's first frame cannot even be read at its own rate)
+    // play through.
+    for (const char* name : {"music_info_frame_count", "music_info_frame_count_unreadable"}) {
+        std::ifstream in(std::string(TARN_SOURCE_DIR "/tests/platform/fuzz_inputs/") + name,
+                         std::ios::binary);
+        const Bytes found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(found.empty()) << name;
+        EXPECT_FALSE(decode_all(found).empty()) << name;
+    }
 }
 
 TEST_F(Music, HalfRateMonoPlaysAtTheRightSpeed) {

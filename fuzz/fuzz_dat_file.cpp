@@ -1,0 +1,31 @@
+// The data-file chunk walk: the input is written as a data file and loaded like any other.
+#include <cstring>
+#include <filesystem>
+
+#include "core/data_files.h"
+#include "core/upload_queue.h"
+#include "fuzz_harness.h"
+#include "platform/files.h"
+#include "platform/vram.h"
+#include "support/data_load_doubles.h"
+
+static const int k_file = DAT_FIRST_AREA_FILE;
+static std::string s_path;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string root = fuzz_scratch_dir("dat");
+    std::filesystem::create_directory(root + "/DAT");
+    g_drive_prefix = root + "/";
+    s_path = root + "/DAT/" + sys_dat_file_name(k_file);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_write_file(s_path, data, size);
+    g_vram_upload_count = 0;
+    reset_data_load_recorders();
+    sys_load_dat_file(k_file);
+    sys_load_dat_sound_banks(k_file);
+    plat_close_all_files();
+    return 0;
+}

@@ -1,0 +1,45 @@
+// The table-file loader. Input: a byte choosing which table file the rest replaces in a sample
+// set that loads; then every program table is loaded, as at start-up.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/characters.h"
+#include "core/item_use.h"
+#include "core/items.h"
+#include "core/table_file.h"
+#include "fuzz_harness.h"
+#include "platform/files.h"
+#include "support/table_builder.h"
+
+static const char* const k_tables[] = {
+    ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
+    KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
+};
+constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
+
+static std::string s_paths[k_table_count];
+static std::vector<uint8_t> s_samples[k_table_count];
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string root = fuzz_scratch_dir("tables");
+    if (!tbl_write_sample_tables(root)) return 1;
+    g_drive_prefix = root + "/";
+    for (size_t i = 0; i < k_table_count; ++i) {
+        s_paths[i] = plat_resolve_path(root, k_tables[i]);
+        std::ifstream in(s_paths[i], std::ios::binary);
+        s_samples[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const size_t which = data[0] % k_table_count;
+    fuzz_write_file(s_paths[which], data + 1, size - 1);
+    sys_load_program_tables();
+    plat_close_all_files();
+    fuzz_write_file(s_paths[which], s_samples[which].data(), s_samples[which].size());
+    return 0;
+}

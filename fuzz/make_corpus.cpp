@@ -1,0 +1,167 @@
+// fuzz_corpus DIR: writes a few valid inputs of each kind into DIR/<target>/, built with the
+// test builders, so that every fuzz target starts deep inside its reader.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/characters.h"
+#include "core/data_files.h"
+#include "core/item_use.h"
+#include "core/items.h"
+#include "core/upload_queue.h"
+#include "platform/input.h"
+#include "support/dat_writer.h"
+#include "support/mp3_tone.h"
+#include "support/save_builder.h"
+#include "support/sound_bank_builder.h"
+#include "support/table_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_out;
+
+void seed(const char* target, const char* name, const Bytes& bytes) {
+    const fs::path dir = fs::path(g_out) / target;
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put16(Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void dat_seeds() {
+    std::vector<uint16_t> tile(1024);
+    for (size_t i = 0; i < tile.size(); ++i) tile[i] = static_cast<uint16_t>(i * 7);
+    DatWriter all;
+    all.copy(DATA_SYSTEM_TEXT, {1, 2, 3, 4, 5, 6, 7, 8})
+        .tiles(2, 1, 2, tile)
+        .sound_bank(3, Bytes(64, 0x11))
+        .glyph_set(Bytes(32, 0x22))
+        .raw_chunk(9, 0, 4, {0, 0, 0, 0});
+    seed("dat_file", "all_kinds", all.bytes);
+    DatWriter copy;
+    copy.copy(DATA_PARTY_MODEL_SET, Bytes(256, 0x5A));
+    seed("dat_file", "copy", copy.bytes);
+}
+
+// Options byte 0: the block at an even address, queued once.
+Bytes upload_input(uint16_t x, uint16_t y, uint8_t options, const Bytes& block) {
+    Bytes b;
+    put16(b, x);
+    put16(b, y);
+    b.push_back(options);
+    b.insert(b.end(), block.begin(), block.end());
+    return b;
+}
+
+void image_seeds() {
+    seed("image_decoders", "raw",
+         upload_input(100, 50, 0, make_image_block(3, 2, VRAM_IMAGE_RAW, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0})));
+    seed("image_decoders", "raw_odd",
+         upload_input(100, 50, 1, make_image_block(2, 1, VRAM_IMAGE_RAW, {1, 0, 2, 0})));
+    std::vector<uint8_t> values(24);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>(i % 32);
+    seed("image_decoders", "packed", upload_input(64, 64, 2, make_image_block(6, 2, VRAM_IMAGE_PACKED, pack_5bit(values))));
+    LzssStream lz;
+    for (uint8_t c = 1; c <= 6; ++c) lz.literal(c);
+    lz.match(494, 6).match(0, 10).literal(0x7F);
+    Bytes lz_data = {0, 0, 0, 0};
+    lz_data.insert(lz_data.end(), lz.bytes.begin(), lz.bytes.end());
+    seed("image_decoders", "lzss", upload_input(32, 300, 0, make_image_block(12, 1, VRAM_IMAGE_LZSS, lz_data)));
+}
+
+void save_seeds() {
+    seed("save_file", "new_game", SaveBuilder().file());
+    // Party members, the second group and a later area: the values the range checks look at.
+    seed("save_file", "party", SaveBuilder().u8(0x683, 1).u8(0x684, 2).u8(0x685, 3).file());
+}
+
+void table_seeds() {
+    const fs::path root = fs::temp_directory_path() / "tarn_fuzz_corpus_tables";
+    fs::remove_all(root);
+    if (!tbl_write_sample_tables(root.string())) return;
+    // The same order as the fuzz target's choice byte.
+    const char* const tables[] = {
+        ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
+        KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
+    };
+    for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
+        std::string rel = tables[i];
+        for (char& c : rel) c = c == '\\' ? '/' : c;
+        Bytes b = {i};
+        const Bytes file = read_file(root / rel);
+        b.insert(b.end(), file.begin(), file.end());
+        seed("table_files", fs::path(rel).filename().c_str(), b);
+    }
+    fs::remove_all(root);
+}
+
+void config_seeds() {
+    // Full screen, device, then the key table two bytes a line.
+    std::string text = "0\n1\n";
+    for (const KeyBinding& k : k_default_key_table) {
+        text += std::to_string(k.scan_code & 0xFF) + " " + std::to_string(k.scan_code >> 8) + "\n";
+        text += std::to_string(k.pad_bits & 0xFF) + " " + std::to_string(k.pad_bits >> 8) + "\n";
+    }
+    seed("config", "defaults", Bytes(text.begin(), text.end()));
+    seed("config", "short", Bytes{'1', '\r', '\n', '2', '\r', '\n', '3', '0', ' ', '7', '\r', '\n'});
+}
+
+void wave_seeds() {
+    const Bytes plain = wave_image(64, 1000, 22050);
+    seed("wave", "mono16", plain);
+    // A chunk before the data chunk, which the walk steps over.
+    Bytes listed = plain;
+    const Bytes list = {'L', 'I', 'S', 'T', 6, 0, 0, 0, 'I', 'N', 'F', 'O', 0, 0};
+    listed.insert(listed.begin() + 36, list.begin(), list.end());
+    seed("wave", "list_chunk", listed);
+}
+
+// The bank number byte, then the chunk payload.
+void sound_bank_seeds() {
+    Bytes b = {3};
+    const Bytes payload = SoundBankBuilder()
+                              .sample(0, wave_image(32, 2000, 22050))
+                              .sample(1, wave_image(16, -500, 11025))
+                              .cue(0, {sound_voice(0, 0, false), sound_voice(1, 1, true, 22050)})
+                              .cue(5, {sound_voice(1, 30, false, 8000)})
+                              .bytes();
+    b.insert(b.end(), payload.begin(), payload.end());
+    seed("sound_bank", "two_samples", b);
+}
+
+void music_seeds() {
+    seed("music", "tone_44100_stereo", mp3_tone(44100, 2, 0.1, 440));
+    seed("music", "tone_22050_mono", mp3_tone(22050, 1, 0.1, 330));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_corpus DIR\n");
+        return 2;
+    }
+    g_out = argv[1];
+    dat_seeds();
+    image_seeds();
+    save_seeds();
+    table_seeds();
+    config_seeds();
+    wave_seeds();
+    sound_bank_seeds();
+    music_seeds();
+    return 0;
+}
