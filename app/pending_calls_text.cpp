@@ -16,5 +16,3 @@ __attribute__((weak)) void menu_window_type7() {}       // services
 __attribute__((weak)) void menu_window_type8() {}       // camp menu
 __attribute__((weak)) uint8_t g_subscreen_member;       // camp menu
 __attribute__((weak)) uint8_t fld_attribute_at(int32_t, int32_t) { return 0; }  // field map
-// panel painters
-__attribute__((weak)) void sys_draw_equip_choice_window(MenuWindow*) {}

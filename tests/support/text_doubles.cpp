@@ -40,11 +40,6 @@ WEAK uint8_t g_subscreen_member;
 WEAK uint8_t g_battle_formation;
 WEAK uint8_t fld_attribute_at(int32_t, int32_t) { return g_text_double_attribute; }
 
-// panel painters
-WEAK void sys_draw_equip_choice_window(MenuWindow* window) {
-    record("sys_draw_equip_choice_window", {static_cast<int>(window - g_menu_windows)});
-}
-
 // ---------------------------------------------------------------------------------------------
 // Drawing in tests
 
