@@ -3,7 +3,6 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_windows.h"
-#include "core/panel_painters.h"
 #include "field/map_attributes.h"
 #include "menus/window_types.h"
 

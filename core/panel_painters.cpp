@@ -778,9 +778,9 @@ void sys_draw_equip_choice_window(MenuWindow* window) {
 void sys_draw_ability_window(MenuWindow* window) {
     MenuWindow& w = *window;
     const int x = w.x, y = w.y;
-    const uint8_t kind = w.bytes[3] < 4 ? w.bytes[3] : 0;
+    const uint8_t kind = w.bytes[3];
     box(x + 3, y + 3, 154, 160);
-    const uint8_t* list = sys_member_ability_list(w.bytes[2], kind, false);
+    const uint8_t* list = sys_member_ability_list(w.bytes[2], kind, false);  // null for a bad kind
     const uint8_t member = g_subscreen_member;
     const uint8_t record = sys_record_of_party_position(member);
     for (int row = 0; list && row < 10; row++) {
@@ -801,8 +801,10 @@ void sys_draw_ability_window(MenuWindow* window) {
         sys_draw_ability_line(static_cast<int16_t>(x + 7), static_cast<int16_t>(row_y - (raised ? 2 : 0)), colour,
                               icon, name, cost, greyed);
     }
-    const uint8_t* title = g_panel_titles[PANEL_TITLE_ABILITY + kind];
-    text(x + 6 * (13 - sys_count_name_chars(title)), y + 7, 0, 16, title);
+    if (kind < 4) {
+        const uint8_t* title = g_panel_titles[PANEL_TITLE_ABILITY + kind];
+        text(x + 6 * (13 - sys_count_name_chars(title)), y + 7, 0, 16, title);
+    }
     uint8_t& flash = w.bytes[1];
     sys_draw_frame_layout(w.x, w.y, frame(PANEL_FRAME_ABILITY_LEFT + ((flash >> 1) & 1)), FRAME_SET_1);
     sys_draw_frame_layout(w.x, w.y, frame(PANEL_FRAME_ABILITY_RIGHT + (flash & 1)), FRAME_SET_1);
