@@ -3,7 +3,6 @@
 
 #include "battle/battle_state.h"
 #include "battle/battle_windows.h"
-#include "core/panel_painters.h"
 #include "field/map_attributes.h"
 #include "menus/window_types.h"
 
@@ -16,5 +15,3 @@ __attribute__((weak)) void menu_window_type7() {}       // services
 __attribute__((weak)) void menu_window_type8() {}       // camp menu
 __attribute__((weak)) uint8_t g_subscreen_member;       // camp menu
 __attribute__((weak)) uint8_t fld_attribute_at(int32_t, int32_t) { return 0; }  // field map
-// panel painters
-__attribute__((weak)) void sys_draw_equip_choice_window(MenuWindow*) {}

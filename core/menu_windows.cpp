@@ -216,54 +216,44 @@ static const FrameLayoutEntry k_list_right[2][4] = {
 
 constexpr int LIST_ROWS = 9;
 
-// The character record whose rights grey the list: the screen's selected party member.
-static uint8_t list_record_index() {
-    const uint8_t position = g_subscreen_member < 3 ? g_subscreen_member : 0;
-    const uint8_t id = g_party_members[position];
+uint8_t sys_record_of_party_position(uint8_t position) {
+    const uint8_t id = g_party_members[position < 3 ? position : 0];
     return id < CHARACTER_ID_COUNT ? g_character_slot_of_id[id] : 0;
 }
 
-static void type2_inventory_list(MenuWindow& w) {
-    run_slide(k_slide_list);
-    const int x = w.x, y = w.y;
-    const uint8_t category = w.bytes[MW_LIST_CATEGORY] <= 4 ? w.bytes[MW_LIST_CATEGORY] : 0;
-    const bool window_greyed = w.bytes[MW_LIST_GREYED] != 0;
-    const uint8_t box_flags = window_greyed ? BOX_DIMMED : 0;
-    const int capacity = category == 4 ? 32 : 128;
-    const uint8_t* ids = sys_inventory_ids(category);
-    const uint8_t* counts = sys_inventory_counts(category);  // null for key items: one each
+void sys_draw_item_list(const ItemListView& v) {
+    const int x = v.x, y = v.y;
+    const uint8_t box_flags = v.greyed ? BOX_DIMMED : 0;
     sys_draw_window_box(at(x + 3), at(y + 3), 153, 154, box_flags, g_window_colour);
 
     int8_t offset;
     uint8_t extra;
-    const uint8_t start = sys_step_list_scroll(&w.bytes[MW_LIST_FIRST], &offset, &extra, &w.word[MW_SCROLL]);
-    const uint8_t record = list_record_index();
+    const uint8_t start = sys_step_list_scroll(v.first, &offset, &extra, v.scroll);
     for (int r = 0; r < LIST_ROWS + extra; r++) {
         const int e = start + r;
-        if (e >= capacity || ids[e] == 0) continue;
-        const uint8_t id = ids[e];
-        const bool greyed = window_greyed || !sys_item_allowed(w.bytes[MW_LIST_CHECK_KIND], record, category, id);
+        if (e >= v.capacity || v.ids[e] == 0) continue;
+        const uint8_t id = v.ids[e];
+        const bool greyed = v.greyed || !sys_item_allowed(v.check_kind, v.record, v.category, id);
         uint8_t colour = greyed ? TEXT_GREYED : TEXT_NORMAL;
-        if (e == w.bytes[MW_LIST_CURSOR]) colour = TEXT_HIGHLIGHT;
-        const bool raised = e == w.bytes[MW_LIST_CURSOR] || e == w.bytes[MW_LIST_MARK];
-        draw_raised_item(at(x + 7), at(y + 26 + offset + 13 * r), raised, colour, category, id,
-                         counts ? counts[e] : 1, greyed, !greyed);
+        if (e == v.cursor) colour = TEXT_HIGHLIGHT;
+        const bool raised = e == v.cursor || e == v.mark;
+        draw_raised_item(at(x + 7), at(y + 26 + offset + 13 * r), raised, colour, v.category, id,
+                         v.counts ? v.counts[e] : 1, greyed, !greyed);
     }
     // The margins hide the rows sliding in and out.
     sys_draw_window_box(at(x + 3), at(y + 3), 153, 20, box_flags, g_window_colour);
     sys_draw_window_box(at(x + 3), at(y + 146), 153, 8, box_flags, g_window_colour);
 
-    const uint8_t* title = g_list_titles[category];
-    sys_draw_text(static_cast<uint16_t>(x + 6 * (13 - sys_count_name_chars(title))), static_cast<uint16_t>(y + 7),
-                  window_greyed ? TEXT_GREYED : TEXT_NORMAL, 16, title);
+    sys_draw_text(static_cast<uint16_t>(x + 6 * (13 - sys_count_name_chars(v.title))), static_cast<uint16_t>(y + 7),
+                  v.greyed ? TEXT_GREYED : TEXT_NORMAL, 16, v.title);
     char used[16];
-    std::snprintf(used, sizeof used, "%3d/%3d", sys_count_inventory_entries(category), capacity);
-    sys_draw_ascii_small(at(x + 85), at(y + 146), window_greyed ? TEXT_GREYED : TEXT_NORMAL, used);
+    std::snprintf(used, sizeof used, "%3d/%3d", v.used, v.capacity);
+    sys_draw_ascii_small(at(x + 85), at(y + 146), v.greyed ? TEXT_GREYED : TEXT_NORMAL, used);
 
-    uint16_t& flash = w.word[MW_FLASH];
-    sys_draw_frame_layout(at(x), at(y), k_list_left[(flash >> 1) & 1], FRAME_SET_1);
-    sys_draw_frame_layout(at(x), at(y), k_list_right[flash & 1], FRAME_SET_1);
-    flash = (flash & 0xF0) ? static_cast<uint16_t>(flash - 16) : 0;
+    const uint16_t flash = v.flash ? *v.flash : 0;
+    sys_draw_frame_layout(at(x), at(y), v.left[(flash >> 1) & 1], FRAME_SET_1);
+    sys_draw_frame_layout(at(x), at(y), v.right[flash & 1], FRAME_SET_1);
+    if (v.flash) *v.flash = (flash & 0xF0) ? static_cast<uint16_t>(flash - 16) : 0;
 
     draw_frame_glyph_run(x + 40, y, 8, 0, 10, 1);
     draw_frame_glyph_run(x, y + 24, 0, 8, 15, 4);
@@ -276,8 +266,36 @@ static void type2_inventory_list(MenuWindow& w) {
     draw_frame_glyph_run(x + 88, y + 144, 8, 0, 6, 28);
     sys_draw_frame_glyph(at(x + 136), at(y + 144), 29, FRAME_SET_1);
 
-    sys_draw_list_scrollbar(ids, w.bytes[MW_LIST_FIRST], at(x + 144), at(y + 24), LIST_ROWS,
-                            static_cast<uint8_t>(capacity), 116);
+    sys_draw_list_scrollbar(v.ids, *v.first, at(x + 144), at(y + 24), LIST_ROWS, static_cast<uint8_t>(v.capacity),
+                            116);
+}
+
+static void type2_inventory_list(MenuWindow& w) {
+    run_slide(k_slide_list);
+    const uint8_t category = w.bytes[MW_LIST_CATEGORY] <= 4 ? w.bytes[MW_LIST_CATEGORY] : 0;
+    ItemListView v{};
+    v.x = w.x;
+    v.y = w.y;
+    v.category = category;
+    v.ids = sys_inventory_ids(category);
+    v.counts = sys_inventory_counts(category);  // null for key items: one each
+    v.capacity = category == 4 ? 32 : 128;
+    v.used = sys_count_inventory_entries(category);
+    v.first = &w.bytes[MW_LIST_FIRST];
+    v.scroll = &w.word[MW_SCROLL];
+    v.cursor = w.bytes[MW_LIST_CURSOR];
+    v.mark = w.bytes[MW_LIST_MARK];
+    v.greyed = w.bytes[MW_LIST_GREYED] != 0;
+    v.check_kind = w.bytes[MW_LIST_CHECK_KIND];
+    // The screen's selected party member's rights grey the entries.
+    v.record = sys_record_of_party_position(g_subscreen_member);
+    v.title = g_list_titles[category];
+    v.left[0] = k_list_left[0];
+    v.left[1] = k_list_left[1];
+    v.right[0] = k_list_right[0];
+    v.right[1] = k_list_right[1];
+    v.flash = &w.word[MW_FLASH];
+    sys_draw_item_list(v);
 }
 
 static void type2_cursor(MenuWindow& w) { sys_draw_menu_cursor(w.x, w.y); }

@@ -86,6 +86,34 @@ void sys_run_window_type2();
 void sys_slide_window_x(int16_t delta, int16_t end);
 void sys_slide_window_y(int16_t delta, int16_t end);
 
+struct FrameLayoutEntry;
+
+// One list window of item lines: the type-2 inventory list and the panel painters' lists draw
+// through it. Rows are 13 pixels apart in a 153 x 154 box, nine at a time, smooth-scrolled.
+struct ItemListView {
+    int16_t x, y;
+    uint8_t category;
+    const uint8_t* ids;     // `capacity` entries
+    const uint8_t* counts;  // null: one of each
+    int capacity;
+    int used;               // the count shown before the capacity
+    uint8_t* first;         // first visible entry, moved by the smooth scroll
+    uint16_t* scroll;
+    uint8_t cursor;         // 255 none
+    uint8_t mark;           // 255 none
+    bool greyed;            // the whole window
+    uint8_t check_kind;     // of sys_item_allowed, for `record`
+    uint8_t record;
+    const uint8_t* title;
+    const FrameLayoutEntry* left[2];   // by flash bit 1
+    const FrameLayoutEntry* right[2];  // by flash bit 0
+    uint16_t* flash;        // null: the first layouts, no flash
+};
+void sys_draw_item_list(const ItemListView& v);
+
+// The character record of party position `position`; record 0 for a position or id out of range.
+uint8_t sys_record_of_party_position(uint8_t position);
+
 // The titles of the five inventory categories (game texts, program data).
 constexpr const char* LIST_TITLE_TABLE_FILE = "TABLES\\LISTTITL.TBL";
 constexpr int LIST_TITLE_SIZE = 16;

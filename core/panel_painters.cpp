@@ -2,6 +2,7 @@
 // place; the owning window redraws it every frame, so nothing here keeps state.
 #include "core/panel_painters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +19,10 @@
 #include "core/text.h"
 #include "core/window_toolkit.h"
 #include "core/area_change.h"
+#include "battle/ability_record.h"
 #include "menus/menus.h"
+#include "menus/window_types.h"
+#include "platform/geometry.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/packets.h"
@@ -27,6 +31,10 @@ uint8_t g_panel_labels[PANEL_LABEL_COUNT][PANEL_TEXT_SIZE + 1];
 uint8_t g_button_labels[BUTTON_LABEL_COUNT][PANEL_TEXT_SIZE + 1];
 ButtonRow g_button_rows[BUTTON_ROW_COUNT];
 FacePicture g_face_pictures[FACE_PICTURE_COUNT];
+uint8_t g_panel_titles[PANEL_TITLE_COUNT][PANEL_TEXT_SIZE + 1];
+PanelFrameLayout g_panel_frames[PANEL_FRAME_COUNT];
+FormationRecord g_formations[FORMATION_COUNT];
+MenuBackgroundSetting g_menu_backgrounds[MENU_BACKGROUND_COUNT];
 
 namespace {
 
@@ -132,6 +140,27 @@ bool load_texts(const char* name, uint8_t (&out)[N][PANEL_TEXT_SIZE + 1]) {
     return true;
 }
 
+// A layout without its end mark would run past its record.
+bool layout_ended(const PanelFrameLayout& f) {
+    for (const FrameLayoutEntry& e : f.entries)
+        if (e.glyph == FRAME_LAYOUT_END) return true;
+    return false;
+}
+
+bool frames_ended(const PanelFrameLayout (&frames)[PANEL_FRAME_COUNT]) {
+    return std::all_of(std::begin(frames), std::end(frames), layout_ended);
+}
+
+// A cell of height 0 would never fill a column.
+bool backgrounds_fill(const MenuBackgroundSetting (&settings)[MENU_BACKGROUND_COUNT]) {
+    for (const MenuBackgroundSetting& s : settings) {
+        if (s.count == 0 || s.count > MENU_BACKGROUND_CELLS) return false;
+        for (int i = 0; i < s.count; i++)
+            if (s.cells[i].h == 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -142,6 +171,15 @@ const char* sys_load_panel_tables() {
     if (!load_texts(BUTTON_LABEL_TABLE_FILE, g_button_labels)) return BUTTON_LABEL_TABLE_FILE;
     if (!load_table(BUTTON_ROW_TABLE_FILE, g_button_rows)) return BUTTON_ROW_TABLE_FILE;
     if (!load_table(FACE_TABLE_FILE, g_face_pictures)) return FACE_TABLE_FILE;
+    if (!load_texts(PANEL_TITLE_TABLE_FILE, g_panel_titles)) return PANEL_TITLE_TABLE_FILE;
+    PanelFrameLayout frames[PANEL_FRAME_COUNT];
+    if (!load_table(PANEL_FRAME_TABLE_FILE, frames) || !frames_ended(frames)) return PANEL_FRAME_TABLE_FILE;
+    std::memcpy(g_panel_frames, frames, sizeof frames);
+    if (!load_table(FORMATION_TABLE_FILE, g_formations)) return FORMATION_TABLE_FILE;
+    MenuBackgroundSetting backgrounds[MENU_BACKGROUND_COUNT];
+    if (!load_table(MENU_BACKGROUND_TABLE_FILE, backgrounds) || !backgrounds_fill(backgrounds))
+        return MENU_BACKGROUND_TABLE_FILE;
+    std::memcpy(g_menu_backgrounds, backgrounds, sizeof backgrounds);
     return nullptr;
 }
 
@@ -176,12 +214,14 @@ void sys_draw_character_face(int16_t x, int16_t y, uint8_t character_id, uint8_t
     sys_draw_face_picture(x, y, picture, tint);
 }
 
+// The pulse of a blinking highlight: four levels up, then inverted every 8 frames.
+static uint8_t pulse_level() {
+    const uint8_t level = static_cast<uint8_t>(63 + 32 * (g_frame_counter & 6));
+    return (g_frame_counter & 8) ? static_cast<uint8_t>(255 - level) : level;
+}
+
 void sys_draw_selection_highlight(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t blink, uint8_t channels) {
-    uint8_t level = 255;
-    if (blink) {
-        level = static_cast<uint8_t>(63 + 32 * (g_frame_counter & 6));
-        if (g_frame_counter & 8) level = static_cast<uint8_t>(255 - level);
-    }
+    const uint8_t level = blink ? pulse_level() : 255;
     const uint8_t r = (channels & 4) ? level : 0, g = (channels & 2) ? level : 0, b = (channels & 1) ? level : 0;
     auto* p3 = at_cursor<PrimFlatPolyline3>();
     plat_init_flat_polyline3(p3);
@@ -547,4 +587,227 @@ void sys_draw_equip_candidate_panel(int16_t x, int16_t y, uint8_t record, uint8_
     }
     sys_draw_character_face(static_cast<int16_t>(x + 70), static_cast<int16_t>(y + 2), r->character_id,
                             allowed ? 0 : 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formation panel and menu background
+
+namespace {
+
+constexpr uint8_t MARK_ROW = 30;
+constexpr uint16_t MARK_CLUT = 0x7800;
+// The triangle's corners before the turn; x is doubled after it.
+const int k_turn_marker[3][2] = {{0, -12}, {-4, 12}, {4, 12}};
+
+// A point turned about the vertical axis: its x across the screen and its depth (away > 0).
+struct Turned {
+    int x;
+    int z;
+};
+
+Turned turn(int px, int32_t sine, int32_t cosine) {
+    return Turned{(px * cosine) >> 12, -((px * sine) >> 12)};
+}
+
+// Nearer corners are lighter: 16 levels a pixel of depth around the normal 128.
+uint8_t depth_shade(int z) {
+    const int shade = 128 - 16 * z;
+    return static_cast<uint8_t>(shade < 0 ? 0 : shade > 255 ? 255 : shade);
+}
+
+int formation_members(uint8_t formation) { return formation == 0 ? 1 : formation <= 3 ? 2 : 3; }
+
+}  // namespace
+
+void sys_draw_party_formation_panel(int16_t x, int16_t y, uint8_t formation, uint8_t highlight, int16_t angle) {
+    if (formation >= FORMATION_COUNT) return;
+    const FormationRecord& f = g_formations[formation];
+    box(x + 3, y + 3, 69, 48);
+    uint8_t name[sizeof f.name + 1] = {};
+    std::memcpy(name, f.name, sizeof f.name);
+    sys_draw_small_text(static_cast<uint16_t>(x + 22), static_cast<uint16_t>(y + 40), 0, 16, name);
+
+    const int32_t sine = plat_geo_sin(angle), cosine = plat_geo_cos(angle);
+    VertCXYZ c[3];
+    for (int i = 0; i < 3; i++) {
+        const Turned p = turn(k_turn_marker[i][0], sine, cosine);
+        const uint8_t shade = depth_shade(p.z);
+        c[i] = {shade, shade, shade, 0, static_cast<float>(x + 38 + 2 * p.x),
+                static_cast<float>(y + 23 + k_turn_marker[i][1]), PRIM_DEFAULT_Z};
+    }
+    auto* t = at_cursor<PrimGouraudTriangle>();
+    plat_init_gouraud_triangle(t);
+    t->head.r = t->head.g = t->head.b = c[0].r;
+    t->v0 = {c[0].x, c[0].y, c[0].z};
+    t->v1 = c[1];
+    t->v2 = c[2];
+    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimGouraudTriangle));
+
+    // Marks farther away are drawn first, so nearer ones cover them.
+    const int count = formation_members(formation);
+    int order[3] = {0, 1, 2};
+    int depth[3];
+    for (int m = 0; m < count; m++) depth[m] = -f.spots[m][0] * sine;
+    std::stable_sort(order, order + count, [&](int a, int b) { return depth[a] > depth[b]; });
+    commit_draw_mode(0, MARKER_PAGE);
+    for (int i = 0; i < count; i++) {
+        const int m = order[i];
+        const Turned p = turn(f.spots[m][0], sine, cosine);
+        const uint8_t shade = (highlight >> m) & 1 ? pulse_level() : 128;
+        sys_draw_cell_sprite8(static_cast<int16_t>(x + 35 + p.x), static_cast<int16_t>(y + 15 + f.spots[m][1]),
+                              static_cast<uint8_t>(3 + m), MARK_ROW, MARK_CLUT, shade);
+    }
+}
+
+void sys_draw_menu_background(uint8_t setting) {
+    if (setting >= MENU_BACKGROUND_COUNT) return;
+    // Colour tables by setting.
+    static const uint16_t k_background_clut_x[MENU_BACKGROUND_COUNT] = {48, 80, 64, 96};
+    const MenuBackgroundSetting& s = g_menu_backgrounds[setting];
+    if (s.count == 0) return;  // not loaded
+    const uint16_t clut = plat_clut_word(k_background_clut_x[setting], 482);
+    commit_draw_mode(0, plat_texture_page_word(0, 0, 832, 256));
+    for (int column = 0; column < 10; column++) {
+        int k = 0;
+        for (int cy = 0; cy < 240; k++) {
+            const MenuBackgroundCell& c = s.cells[k % s.count];
+            auto* p = at_cursor<PrimSprite>();
+            plat_init_sprite(p);
+            p->head.r = p->head.g = p->head.b = 128;
+            p->x = static_cast<float>(32 * column);
+            p->y = static_cast<float>(cy);
+            p->u = c.u;
+            p->v = c.v;
+            p->clut = clut;
+            p->w = c.w;
+            p->h = c.h;
+            sys_commit_primitive(WINDOW_LAYER, sizeof(PrimSprite));
+            cy += c.h ? c.h : 240;  // a table that was not checked still ends the column
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// List windows
+
+namespace {
+
+// Key items have two more frame pieces above the list.
+const FrameLayoutEntry k_key_item_pieces[] = {{1, 0, 50}, {18, 0, 51}, {0, 0, FRAME_LAYOUT_END}};
+
+// A layout without its end mark (the table not loaded) draws nothing.
+const FrameLayoutEntry* frame(int n) {
+    static const FrameLayoutEntry empty[1] = {{0, 0, FRAME_LAYOUT_END}};
+    return layout_ended(g_panel_frames[n]) ? g_panel_frames[n].entries : empty;
+}
+
+// Inventory categories of the six equipment slots.
+uint8_t slot_category(uint8_t slot) { return slot == 0 ? 1 : slot <= 3 ? 2 : 3; }
+
+}  // namespace
+
+void sys_draw_inventory_window(MenuWindow* window) {
+    MenuWindow& w = *window;
+    const uint8_t category = w.bytes[2] <= 4 ? w.bytes[2] : 0;
+    ItemListView v{};
+    v.x = w.x;
+    v.y = w.y;
+    v.category = category;
+    v.ids = sys_inventory_ids(category);
+    v.counts = sys_inventory_counts(category);
+    v.capacity = category == 4 ? 32 : 128;
+    v.used = sys_count_inventory_entries(category);
+    v.first = &w.bytes[3];
+    v.cursor = w.bytes[4];
+    v.mark = w.bytes[5];
+    v.greyed = w.bytes[1] != 0;
+    v.check_kind = w.bytes[0];
+    v.record = sys_record_of_party_position(g_subscreen_member);
+    v.title = g_panel_titles[category];
+    for (int i = 0; i < 2; i++) {
+        v.left[i] = frame(PANEL_FRAME_INVENTORY_LEFT + i);
+        v.right[i] = frame(PANEL_FRAME_INVENTORY_RIGHT + i);
+    }
+    v.flash = &w.word[0];
+    v.scroll = &w.word[1];
+    sys_draw_item_list(v);
+    if (category == 4) sys_draw_frame_layout(w.x, w.y, k_key_item_pieces, FRAME_SET_1);
+}
+
+void sys_draw_equip_choice_window(MenuWindow* window) {
+    MenuWindow& w = *window;
+    const uint8_t slot = w.bytes[1];
+    const uint8_t category = slot_category(slot);
+    w.bytes[0] = category;
+    const uint8_t record = sys_record_of_party_position(w.bytes[4]);
+    const uint8_t* ids = sys_inventory_ids(category);
+    const uint8_t* counts = sys_inventory_counts(category);
+    uint8_t found_ids[128] = {};
+    uint8_t found_counts[128] = {};
+    int found = 0;
+    for (int e = 0; e < 128; e++) {
+        const uint8_t id = ids[e];
+        if (id == 0 || !sys_item_allowed(ITEM_CHECK_EQUIP, record, category, id)) continue;
+        if (category == 2 && sys_item_icon(category, id) != slot + 1) continue;
+        found_ids[found] = id;
+        found_counts[found] = counts[e];
+        found++;
+    }
+    const uint8_t cursor = w.bytes[3];
+    w.bytes[5] = cursor < 128 ? found_ids[cursor] : 0;
+    ItemListView v{};
+    v.x = w.x;
+    v.y = w.y;
+    v.category = category;
+    v.ids = found_ids;
+    v.counts = found_counts;
+    v.capacity = 128;
+    v.used = found;
+    v.first = &w.bytes[2];
+    v.scroll = &w.word[0];
+    v.cursor = cursor;
+    v.mark = 255;
+    v.check_kind = ITEM_CHECK_ANY;  // every entry gathered is wearable
+    v.record = record;
+    v.title = g_panel_titles[category];
+    v.left[0] = v.left[1] = frame(PANEL_FRAME_INVENTORY_LEFT);
+    v.right[0] = v.right[1] = frame(PANEL_FRAME_INVENTORY_RIGHT);
+    sys_draw_item_list(v);
+}
+
+void sys_draw_ability_window(MenuWindow* window) {
+    MenuWindow& w = *window;
+    const int x = w.x, y = w.y;
+    const uint8_t kind = w.bytes[3];
+    box(x + 3, y + 3, 154, 160);
+    const uint8_t* list = sys_member_ability_list(w.bytes[2], kind, false);  // null for a bad kind
+    const uint8_t member = g_subscreen_member;
+    const uint8_t record = sys_record_of_party_position(member);
+    for (int row = 0; list && row < 10; row++) {
+        const uint8_t id = list[row];
+        if (id == 0) continue;
+        const bool greyed = !sys_ability_usable(w.bytes[0], member, id);
+        const bool cursor = row == w.bytes[4];
+        const bool raised = cursor || row == w.bytes[5];
+        const uint8_t colour = cursor ? TEXT_HIGHLIGHT : greyed ? TEXT_GREYED : TEXT_NORMAL;
+        const uint8_t icon = sys_ability_icon(sys_ability_level(id));
+        const uint8_t* name = btl_ability_record(id)->name;
+        const uint8_t cost = sys_ability_cost(record, id, false);
+        const int row_y = y + 26 + 13 * row;
+        // A raised row keeps a grey copy in its place, as in the item lists.
+        if (raised && !greyed)
+            sys_draw_ability_line(static_cast<int16_t>(x + 7), static_cast<int16_t>(row_y), TEXT_GREYED, icon, name,
+                                  cost, greyed);
+        sys_draw_ability_line(static_cast<int16_t>(x + 7), static_cast<int16_t>(row_y - (raised ? 2 : 0)), colour,
+                              icon, name, cost, greyed);
+    }
+    if (kind < 4) {
+        const uint8_t* title = g_panel_titles[PANEL_TITLE_ABILITY + kind];
+        text(x + 6 * (13 - sys_count_name_chars(title)), y + 7, 0, 16, title);
+    }
+    uint8_t& flash = w.bytes[1];
+    sys_draw_frame_layout(w.x, w.y, frame(PANEL_FRAME_ABILITY_LEFT + ((flash >> 1) & 1)), FRAME_SET_1);
+    sys_draw_frame_layout(w.x, w.y, frame(PANEL_FRAME_ABILITY_RIGHT + (flash & 1)), FRAME_SET_1);
+    flash = (flash & 0xF0) ? static_cast<uint8_t>(flash - 16) : 0;
+    sys_draw_frame_layout(w.x, w.y, frame(PANEL_FRAME_ABILITY_EDGES), FRAME_SET_1);
 }

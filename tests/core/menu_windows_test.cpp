@@ -146,10 +146,10 @@ TEST_F(MenuWindowsTest, TitleBarsAndPanelsOfTypesOneAndTwo) {
     d.y = 16;
     d.word[MW_TITLE_WIDTH] = 100;
     d.word[MW_TITLE] = 0x4005;
-    open(7, 2, 1, 2);
+    MenuWindow& e = open(7, 2, 1, 2);
+    e.bytes[1] = 4;  // an accessory slot
     sys_run_menu_windows();
-    const Lines want = {"sys_draw_equip_choice_window(7)"};
-    EXPECT_EQ(g_text_double_calls, want);
+    EXPECT_EQ(e.bytes[0], 3);  // the equipment choice list ran and named its category
     // The frames and the button row draw too; the area title is its one glyph at (x + 7, y + 3).
     const Lines drawn = text_frame_trace();
     int glyphs = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,15 +11,22 @@
 
 #include "core/area_change.h"
 #include "core/character_record.h"
+#include "core/characters.h"
 #include "core/game_state.h"
 #include "core/items.h"
 #include "core/menu_windows.h"
 #include "core/window_toolkit.h"
 #include "core/text.h"
 #include "menus/menus.h"
+#include "menus/window_types.h"
+#include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
+#include "platform/packets.h"
 #include "support/glyph_encoder.h"
+#include "support/core_doubles.h"
+#include "support/table_builder.h"
 #include "support/text_doubles.h"
 
 namespace {
@@ -216,6 +224,256 @@ TEST_F(PanelPaintersTest, CandidatePanelGreysAnItemTheMemberCannotWear) {
     const Lines t = trace_of([] { sys_draw_equip_candidate_panel(0, 0, 1, 1, 5); });
     EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_ascii_small(44, 8, TEXT_GREYED, " 41"); })));
     EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_window_box(3, 3, 108, 48, BOX_DIMMED, 0); })));
+}
+
+}  // namespace
+
+namespace {
+
+// The panel's mark sprites in drawing order, as "column@x,y/shade".
+std::vector<std::string> marks_of(const Lines& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        if (l.find(" sprite8 ") == std::string::npos) continue;
+        int r, g, b, x, y, u, v;
+        float z;
+        if (std::sscanf(l.c_str(), "L1 sprite8 rgb=%d,%d,%d (%d,%d,%f) uv=%d,%d", &r, &g, &b, &x, &y, &z, &u, &v) != 8)
+            continue;
+        if (v != 240) continue;
+        out.push_back(std::to_string(u / 8) + "@" + std::to_string(x) + "," + std::to_string(y) + "/" +
+                      std::to_string(r));
+    }
+    return out;
+}
+
+std::string triangle_of(const Lines& lines) {
+    for (const std::string& l : lines)
+        if (l.find("gouraud_triangle") != std::string::npos) return l;
+    return "";
+}
+
+class ListPaintersTest : public PanelPaintersTest {
+protected:
+    void SetUp() override {
+        PanelPaintersTest::SetUp();
+        std::memset(g_panel_titles, 0, sizeof g_panel_titles);
+        std::memset(g_panel_frames, 0, sizeof g_panel_frames);
+        std::memset(g_formations, 0, sizeof g_formations);
+        std::memset(g_menu_backgrounds, 0, sizeof g_menu_backgrounds);
+        // Frame glyph n of the alternate set shows at u = n, so the trace names it.
+        g_frame_glyph_1_count = 64;
+        for (int n = 0; n < 64; n++) g_frame_glyphs_1[n] = FrameGlyphRecord{static_cast<uint8_t>(n), 0, 8, 8};
+        for (int n = 0; n < PANEL_FRAME_COUNT; n++) {
+            // Layout n: one piece, glyph 30 + n, at column n.
+            g_panel_frames[n].entries[0] = FrameLayoutEntry{static_cast<int8_t>(n), 0, static_cast<uint8_t>(30 + n)};
+            g_panel_frames[n].entries[1].glyph = FRAME_LAYOUT_END;
+        }
+        g_party_members[0] = 1;
+        g_subscreen_member = 0;
+    }
+    // True when frame glyph `glyph` is drawn at (x, y).
+    static bool piece_at(const Lines& lines, int glyph, int x, int y) {
+        const std::string key = " (" + std::to_string(x) + "," + std::to_string(y) + ",";
+        const std::string uv = "uv=" + std::to_string(glyph) + ",0 ";
+        for (const std::string& l : lines)
+            if (l.find(" sprite ") != std::string::npos && l.find(key) != std::string::npos &&
+                l.find(uv) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ListPaintersTest, FormationPanelTurnsItsMarkerAndSortsItsMarks) {
+    g_formations[5] = FormationRecord{{}, {{-10, 1}, {0, 2}, {10, 3}}};
+    // Facing the viewer: the triangle flat, x doubled, every corner at the middle shade.
+    const Lines front = trace_of([] { sys_draw_party_formation_panel(100, 50, 5, 0, 0); });
+    EXPECT_EQ(triangle_of(front), "L1 gouraud_triangle rgb=128,128,128 (138,61,0.01) (130,85,0.01 rgb=128,128,128) "
+                                  "(146,85,0.01 rgb=128,128,128)");
+    EXPECT_EQ(marks_of(front), (std::vector<std::string>{"3@125,66/128", "4@135,67/128", "5@145,68/128"}));
+    // A quarter turn: edge on, the left corner away (darker), the right one near; the marks
+    // line up at the centre and are drawn far to near.
+    const Lines quarter = trace_of([] { sys_draw_party_formation_panel(100, 50, 5, 0, 1024); });
+    EXPECT_EQ(triangle_of(quarter), "L1 gouraud_triangle rgb=128,128,128 (138,61,0.01) (138,85,0.01 rgb=64,64,64) "
+                                    "(138,85,0.01 rgb=192,192,192)");
+    EXPECT_EQ(marks_of(quarter), (std::vector<std::string>{"3@135,66/128", "4@135,67/128", "5@135,68/128"}));
+    const Lines back = trace_of([] { sys_draw_party_formation_panel(100, 50, 5, 0, 3072); });
+    EXPECT_EQ(marks_of(back), (std::vector<std::string>{"5@135,68/128", "4@135,67/128", "3@135,66/128"}));
+}
+
+TEST_F(ListPaintersTest, FormationPanelShowsOneToThreeMarksAndPulsesTheHighlighted) {
+    const std::pair<uint8_t, size_t> counts[] = {{0, 1}, {1, 2}, {3, 2}, {4, 3}, {9, 3}, {10, 0}};
+    for (const auto& [formation, marks] : counts)
+        EXPECT_EQ(marks_of(trace_of([&] { sys_draw_party_formation_panel(0, 0, formation, 0, 0); })).size(), marks)
+            << int(formation);
+    g_frame_counter = 2;  // level 127
+    const auto lit = marks_of(trace_of([] { sys_draw_party_formation_panel(0, 0, 9, 0b010, 0); }));
+    EXPECT_EQ(lit, (std::vector<std::string>{"3@35,15/128", "4@35,15/127", "5@35,15/128"}));
+    g_frame_counter = 12;  // inverted: 64
+    EXPECT_EQ(marks_of(trace_of([] { sys_draw_party_formation_panel(0, 0, 9, 0b100, 0); }))[2], "5@35,15/64");
+}
+
+TEST_F(ListPaintersTest, MenuBackgroundFillsTenColumnsFromTheSettingsCells) {
+    g_menu_backgrounds[1].count = 2;
+    g_menu_backgrounds[1].cells[0] = MenuBackgroundCell{0, 0, 32, 100};
+    g_menu_backgrounds[1].cells[1] = MenuBackgroundCell{32, 8, 32, 50};
+    const Lines t = trace_of([] { sys_draw_menu_background(1); });
+    // Each column: 100, 50, then 100 again, which reaches past 240.
+    EXPECT_EQ(count_with(t, " sprite "), 30);
+    char clut[16];
+    std::snprintf(clut, sizeof clut, "clut=0x%04X", plat_clut_word(80, 482));
+    EXPECT_EQ(count_with(t, clut), 30);
+    EXPECT_EQ(count_with(t, "(288,150,0.01) uv=0,0 "), 1);
+    EXPECT_EQ(count_with(t, "(0,100,0.01) uv=32,8 "), 1);
+    EXPECT_EQ(count_with(t, "size=32,50"), 10);
+    EXPECT_TRUE(trace_of([] { sys_draw_menu_background(4); }).empty());
+}
+
+TEST_F(ListPaintersTest, InventoryWindowUsesTheScreensBytesAndItsOwnFrames) {
+    sys_add_item(0, 5, 2);
+    sys_add_item(0, 6, 1);
+    sys_add_item(0, 7, 1);
+    g_item_records[5].use_flags = g_item_records[6].use_flags = 1;  // field use: bright with kind 1
+    g_item_records[7].use_flags = 0;
+    MenuWindow w{};
+    w.x = 0;
+    w.y = 0;
+    w.bytes[0] = ITEM_CHECK_FIELD_USE;
+    w.bytes[2] = 0;
+    w.bytes[4] = 0;    // cursor
+    w.bytes[5] = 2;    // mark, greyed: no grey copy
+    w.word[0] = 0x31;  // flash to the right
+    const Lines t = trace_of([&] { sys_draw_inventory_window(&w); });
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_item_line(7, 24, TEXT_HIGHLIGHT, 0, 5, 2, false); })));
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_item_line(7, 26, TEXT_GREYED, 0, 5, 2, false); })));
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_item_line(7, 39, TEXT_NORMAL, 0, 6, 1, false); })));
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_item_line(7, 50, TEXT_GREYED, 0, 7, 1, true); })));
+    EXPECT_FALSE(contains_run(t, trace_of([] { sys_draw_item_line(7, 52, TEXT_GREYED, 0, 7, 1, true); })));
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_ascii_small(85, 146, 0, "  3/128"); })));
+    EXPECT_TRUE(piece_at(t, 30 + PANEL_FRAME_INVENTORY_LEFT, 0, 0));
+    EXPECT_TRUE(piece_at(t, 30 + PANEL_FRAME_INVENTORY_RIGHT + 1, 8 * (PANEL_FRAME_INVENTORY_RIGHT + 1), 0));
+    EXPECT_EQ(w.word[0], 0x21);
+    EXPECT_FALSE(piece_at(t, 50, 8, 0));
+    // Key items: one of each, out of 32, and two more pieces.
+    sys_add_key_item(3);
+    w.bytes[2] = 4;
+    const Lines keys = trace_of([&] { sys_draw_inventory_window(&w); });
+    EXPECT_TRUE(contains_run(keys, trace_of([] { sys_draw_ascii_small(85, 146, 0, "  1/ 32"); })));
+    EXPECT_TRUE(piece_at(keys, 50, 8, 0));
+    EXPECT_TRUE(piece_at(keys, 51, 144, 0));
+}
+
+TEST_F(ListPaintersTest, EquipChoiceGathersWearablePiecesOfTheSlot) {
+    // Armour 3 and 5 fit slot 2 (icon kind 3); 4 is another kind; 6 is not for this member.
+    for (int id : {3, 4, 5, 6}) {
+        g_armour_records[id].class_mask = id == 6 ? 0 : 0xFF;
+        g_armour_records[id].icon = id == 4 ? 2 : 3;
+        sys_add_item(2, static_cast<uint8_t>(id), static_cast<uint8_t>(id));
+    }
+    MenuWindow w{};
+    w.bytes[1] = 2;  // slot
+    w.bytes[3] = 1;  // cursor on the second piece found
+    w.bytes[4] = 0;  // party position
+    const Lines t = trace_of([&] { sys_draw_equip_choice_window(&w); });
+    EXPECT_EQ(w.bytes[0], 2);
+    EXPECT_EQ(w.bytes[5], 5);
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_item_line(7, 26, TEXT_NORMAL, 2, 3, 3, false); })));
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_item_line(7, 37, TEXT_HIGHLIGHT, 2, 5, 5, false); })));
+    EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_ascii_small(85, 146, 0, "  2/128"); })));
+    EXPECT_EQ(count_with(t, "rgb=128,0,0"), 2);  // a scroll-bar tick per piece found
+    // Weapons need no icon kind; an empty row under the cursor names id 0.
+    sys_add_item(1, 9, 1);
+    w.bytes[1] = 0;
+    trace_of([&] { sys_draw_equip_choice_window(&w); });
+    EXPECT_EQ(w.bytes[0], 1);
+    EXPECT_EQ(w.bytes[5], 0);
+}
+
+TEST_F(ListPaintersTest, AbilityWindowGreysWhatTheMemberCannotUse) {
+    CharacterRecord& r = g_character_records[g_character_slot_of_id[1]];
+    r.ap = 5;
+    r.abilities[2][0] = 40;  // usable
+    r.abilities[2][1] = 41;  // too dear
+    r.abilities[2][3] = 42;  // not a field ability
+    g_test_ability_records[40] = AbilityRecord{{}, 1, 2, 4, 0, 0x0004, 0};
+    g_test_ability_records[41] = AbilityRecord{{}, 1, 2, 9, 0, 0, 0};
+    g_test_ability_records[42] = AbilityRecord{{}, 2, 2, 1, 0, 0, 0};
+    std::memcpy(g_panel_titles[PANEL_TITLE_ABILITY + 2], "AB", 3);
+    MenuWindow w{};
+    w.x = 10;
+    w.y = 20;
+    w.bytes[0] = ABILITY_CONTEXT_FIELD;
+    w.bytes[1] = 0x32;  // flash to the left
+    w.bytes[2] = 0;
+    w.bytes[3] = 2;
+    w.bytes[4] = 0;    // cursor
+    w.bytes[5] = 1;    // mark
+    const Lines t = trace_of([&] { sys_draw_ability_window(&w); });
+    const uint8_t* none = g_test_ability_records[40].name;
+    const uint8_t icon3 = sys_ability_icon(3);
+    const uint8_t icon0 = sys_ability_icon(0);
+    EXPECT_TRUE(contains_run(t, trace_of([&] { sys_draw_ability_line(17, 44, TEXT_HIGHLIGHT, icon3, none, 4, false); })));
+    EXPECT_TRUE(contains_run(t, trace_of([&] { sys_draw_ability_line(17, 46, TEXT_GREYED, icon3, none, 4, false); })));
+    EXPECT_TRUE(contains_run(t, trace_of([&] { sys_draw_ability_line(17, 57, TEXT_GREYED, icon0, none, 9, true); })));
+    EXPECT_FALSE(contains_run(t, trace_of([&] { sys_draw_ability_line(17, 59, TEXT_GREYED, icon0, none, 9, true); })));
+    EXPECT_TRUE(contains_run(t, trace_of([&] { sys_draw_ability_line(17, 85, TEXT_GREYED, icon0, none, 1, true); })));
+    EXPECT_EQ(count_with(t, "glyph="), 2);  // the kind's title only: ability names are empty
+    EXPECT_TRUE(piece_at(t, 30 + PANEL_FRAME_ABILITY_LEFT + 1, 10 + 8 * (PANEL_FRAME_ABILITY_LEFT + 1), 20));
+    EXPECT_TRUE(piece_at(t, 30 + PANEL_FRAME_ABILITY_RIGHT, 10 + 8 * PANEL_FRAME_ABILITY_RIGHT, 20));
+    EXPECT_TRUE(piece_at(t, 30 + PANEL_FRAME_ABILITY_EDGES, 10 + 8 * PANEL_FRAME_ABILITY_EDGES, 20));
+    EXPECT_EQ(w.bytes[1], 0x22);
+}
+
+}  // namespace
+
+namespace {
+
+// The list painters' tables load from the sample set; a layout without its end, or a background
+// that cannot fill a column, refuses its file.
+TEST(PanelTablesTest, DamagedListTablesAreRefused) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("tarn_panel_tables_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(tbl_write_sample_tables(root.string()));
+    g_drive_prefix = root.string() + "/";
+    ASSERT_TRUE(plat_select_backend("headless"));
+    auto path = [&](const char* name) {
+        std::string p = root.string() + "/";
+        for (const char* c = name; *c; c++) p += *c == '\\' ? '/' : *c;
+        return p;
+    };
+    EXPECT_EQ(sys_load_panel_tables(), nullptr);
+    EXPECT_EQ(g_formations[0].spots[1][0], -12);
+    EXPECT_EQ(g_menu_backgrounds[2].cells[0].v, 32);
+
+    TableBuilder frames(sizeof(PanelFrameLayout));
+    for (int i = 0; i < PANEL_FRAME_COUNT; i++) {
+        PanelFrameLayout f{};
+        for (FrameLayoutEntry& e : f.entries) e.glyph = 1;
+        if (i != 7) f.entries[PANEL_FRAME_LAYOUT_SIZE - 1].glyph = FRAME_LAYOUT_END;
+        frames.add(f);
+    }
+    ASSERT_TRUE(frames.write(path(PANEL_FRAME_TABLE_FILE)));
+    EXPECT_STREQ(sys_load_panel_tables(), PANEL_FRAME_TABLE_FILE);
+    ASSERT_TRUE(tbl_write_sample_tables(root.string()));
+
+    struct Case {
+        uint8_t count;
+        uint8_t second_height;
+    };
+    for (const Case c : {Case{2, 0}, Case{0, 8}, Case{16, 8}}) {
+        TableBuilder backgrounds(sizeof(MenuBackgroundSetting));
+        for (int i = 0; i < MENU_BACKGROUND_COUNT; i++) {
+            MenuBackgroundSetting s{};
+            s.count = i == 3 ? c.count : 1;
+            s.cells[0] = MenuBackgroundCell{0, 0, 32, 8};
+            s.cells[1] = MenuBackgroundCell{0, 0, 32, c.second_height};
+            backgrounds.add(s);
+        }
+        ASSERT_TRUE(backgrounds.write(path(MENU_BACKGROUND_TABLE_FILE)));
+        EXPECT_STREQ(sys_load_panel_tables(), MENU_BACKGROUND_TABLE_FILE) << int(c.count);
+    }
+    g_drive_prefix.clear();
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

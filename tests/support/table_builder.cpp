@@ -162,6 +162,36 @@ static TableBuilder sample_faces() {
     return t;
 }
 
+// List frames: each layout one corner piece; formations with their members in a row; menu
+// backgrounds of one 32 x 16 cell.
+static TableBuilder sample_panel_frames() {
+    TableBuilder t(sizeof(PanelFrameLayout));
+    for (int i = 0; i < PANEL_FRAME_COUNT; i++) {
+        PanelFrameLayout f{};
+        f.entries[0] = FrameLayoutEntry{0, 0, 11};
+        f.entries[1] = FrameLayoutEntry{0, 0, FRAME_LAYOUT_END};
+        t.add(f);
+    }
+    return t;
+}
+
+static TableBuilder sample_formations() {
+    TableBuilder t(sizeof(FormationRecord));
+    for (int i = 0; i < FORMATION_COUNT; i++) t.add(FormationRecord{{}, {{0, 0}, {-12, 0}, {12, 0}}});
+    return t;
+}
+
+static TableBuilder sample_menu_backgrounds() {
+    TableBuilder t(sizeof(MenuBackgroundSetting));
+    for (int i = 0; i < MENU_BACKGROUND_COUNT; i++) {
+        MenuBackgroundSetting s{};
+        s.count = 1;
+        s.cells[0] = MenuBackgroundCell{0, static_cast<uint8_t>(16 * i), 32, 16};
+        t.add(s);
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -184,6 +214,10 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {BUTTON_LABEL_TABLE_FILE, sample_texts(BUTTON_LABEL_COUNT)},
         {BUTTON_ROW_TABLE_FILE, sample_button_rows()},
         {FACE_TABLE_FILE, sample_faces()},
+        {PANEL_TITLE_TABLE_FILE, sample_texts(PANEL_TITLE_COUNT)},
+        {PANEL_FRAME_TABLE_FILE, sample_panel_frames()},
+        {FORMATION_TABLE_FILE, sample_formations()},
+        {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

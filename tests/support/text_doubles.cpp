@@ -4,7 +4,6 @@
 #include "battle/battle_state.h"
 #include "battle/battle_windows.h"
 #include "core/menu_windows.h"
-#include "core/panel_painters.h"
 #include "field/map_attributes.h"
 #include "menus/window_types.h"
 
@@ -39,11 +38,6 @@ WEAK void menu_window_type8() { record("menu_window_type8", {current_slot()}); }
 WEAK uint8_t g_subscreen_member;
 WEAK uint8_t g_battle_formation;
 WEAK uint8_t fld_attribute_at(int32_t, int32_t) { return g_text_double_attribute; }
-
-// panel painters
-WEAK void sys_draw_equip_choice_window(MenuWindow* window) {
-    record("sys_draw_equip_choice_window", {static_cast<int>(window - g_menu_windows)});
-}
 
 // ---------------------------------------------------------------------------------------------
 // Drawing in tests

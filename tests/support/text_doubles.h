@@ -1,6 +1,5 @@
-// Controls of the weak doubles behind the text and window code: the panel
-// painters, the battle and camp window types, the field's attribute grid and
-// the battle formation. Real definitions replace them at link time.
+// Controls of the weak doubles behind the text and window code: the battle and
+// camp window types, the field's attribute grid and the battle formation. Real definitions replace them at link time.
 #pragma once
 
 #include <cstdint>
