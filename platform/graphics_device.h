@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/pixels.h"
 #include "platform/surface.h"
@@ -153,6 +154,8 @@ int plat_create_texture(int w, int h, Surface** surface_out, const Surface** tex
 void plat_round_texture_size(int w, int h, int* w_out, int* h_out);
 
 // Debug pictures: the last presented frame and video memory as PNG files; false on failure.
+// Rows of 0x00RRGGBB pixels (w x h) as an 8-bit RGB picture.
+bool plat_write_rgb_png(const char* path, int w, int h, const std::vector<uint32_t>& xrgb);
 bool plat_write_frame_png(const char* path);
 bool plat_write_vram_png(const char* path);
 // Called once a pass: with TARN_PNG_PASSES (comma-separated pass numbers) set, writes

@@ -12,8 +12,7 @@
 #include "platform/graphics_device.h"
 #include "platform/vram.h"
 
-// Rows of 0x00RRGGBB pixels as an 8-bit RGB picture.
-static bool write_rgb_png(const char* path, int w, int h, const std::vector<uint32_t>& xrgb) {
+bool plat_write_rgb_png(const char* path, int w, int h, const std::vector<uint32_t>& xrgb) {
     FILE* fp = std::fopen(path, "wb");
     if (!fp) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -57,7 +56,7 @@ bool plat_write_frame_png(const char* path) {
         for (int x = 0; x < s->width; ++x)
             xrgb[static_cast<size_t>(y) * s->width + x] =
                 plat_pixel_to_xrgb(s->pixels + y * s->pitch + x * bytes, img.format);
-    return write_rgb_png(path, s->width, s->height, xrgb);
+    return plat_write_rgb_png(path, s->width, s->height, xrgb);
 }
 
 bool plat_write_vram_png(const char* path) {
@@ -67,7 +66,7 @@ bool plat_write_vram_png(const char* path) {
         auto c8 = [](uint32_t c5) { return (c5 << 3) | (c5 >> 2); };
         xrgb[i] = c8(p & 31) << 16 | c8((p >> 5) & 31) << 8 | c8((p >> 10) & 31);
     }
-    return write_rgb_png(path, VRAM_WIDTH, VRAM_HEIGHT, xrgb);
+    return plat_write_rgb_png(path, VRAM_WIDTH, VRAM_HEIGHT, xrgb);
 }
 
 // Pass numbers named by TARN_PNG_PASSES, read once.

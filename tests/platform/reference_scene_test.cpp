@@ -2,7 +2,6 @@
 // each compared pixel for pixel with its picture kept beside the tests. TARN_UPDATE_REFERENCE=1
 // writes the pictures instead.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -275,35 +274,6 @@ std::vector<uint32_t> screen() {
     return out;
 }
 
-bool write_png(const std::string& path, const std::vector<uint32_t>& rgb) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, 640, 480, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(640 * 3);
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const uint32_t c = rgb[y * 640 + x];
-            row[x * 3] = static_cast<uint8_t>(c >> 16);
-            row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
-            row[x * 3 + 2] = static_cast<uint8_t>(c);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
-}
 
 // Draws the scene on `device` and compares it with the picture at `path`.
 void check_scene(int device, const std::string& path) {
@@ -317,7 +287,7 @@ void check_scene(int device, const std::string& path) {
 
     const char* update = std::getenv("TARN_UPDATE_REFERENCE");
     if (update && update[0] == '1') {
-        ASSERT_TRUE(write_png(path, drawn));
+        ASSERT_TRUE(plat_write_rgb_png(path.c_str(), 640, 480, drawn));
         GTEST_SKIP() << "wrote " << path;
     }
     std::vector<uint32_t> expected;
