@@ -113,7 +113,7 @@ const uint32_t* unpack_table(const SurfaceFormat& f) {
 // How stage 0 colours a pixel, chosen once per draw call.
 enum class StageKind : uint8_t {
     DIFFUSE,          // the diffuse colour as it is
-    MODULATE_PACKED,  // texel x diffuse, bilinear on a 16-bit power-of-two texture
+    MODULATE_PACKED,  // texel x diffuse, bilinear on a 16-bit texture
     GENERIC,
 };
 // How the pixel meets the back, chosen once per draw call.
@@ -206,7 +206,7 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
                          (tex || p->colour_op != TEXOP_MODULATE || p->alpha_op != TEXOP_MODULATE);
     if (!samples) p->stage = StageKind::DIFFUSE;
     else if (tex && p->colour_op == TEXOP_MODULATE && p->alpha_op == TEXOP_MODULATE && p->bilinear &&
-             p->texture_table && p->wrap_w >= 0 && p->wrap_h >= 0)
+             p->texture_table)
         p->stage = StageKind::MODULATE_PACKED;
     else p->stage = StageKind::GENERIC;
     if (!p->blend || (p->src_factor == BLEND_ONE && p->dest_factor == BLEND_ZERO)) p->blend_kind = BlendKind::WRITE;
@@ -216,7 +216,7 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
     return true;
 }
 
-inline int wrap(int v, int size, int mask) {
+[[gnu::always_inline]] inline int wrap(int v, int size, int mask) {
     if (mask >= 0) return v & mask;
     v %= size;
     return v < 0 ? v + size : v;
@@ -251,7 +251,7 @@ struct Footprint {
     int w00, w10, w01, w11;
 };
 
-inline Footprint footprint(float s, float t) {
+[[gnu::always_inline]] inline Footprint footprint(float s, float t) {
     const float fs = s - 0.5f, ft = t - 0.5f;
     const int ix = floor_int(fs), iy = floor_int(ft);
     const int ax = static_cast<int>((fs - ix) * 256 + 0.5f), ay = static_cast<int>((ft - iy) * 256 + 0.5f);
@@ -260,32 +260,40 @@ inline Footprint footprint(float s, float t) {
 
 // Texture coordinates scaled to texels; out of int range (or not numbers) they sample the
 // first texel.
-inline void texel_coords(const Pipeline& p, float tu, float tv, float* s, float* t) {
+[[gnu::always_inline]] inline void texel_coords(const Pipeline& p, float tu, float tv, float* s, float* t) {
     *s = tu * p.tex_w;
     *t = tv * p.tex_h;
     if (!(std::fabs(*s) < 1e8f)) *s = 0.5f;
     if (!(std::fabs(*t) < 1e8f)) *t = 0.5f;
 }
 
-// The usual case, 16-bit power-of-two textures, on packed texels.
-inline Rgba sample_packed(const Pipeline& p, float tu, float tv) {
+// Packed R, G, B, A bytes spread to two lanes of 32 bits each: (R, B) and (G, A). A weighted sum
+// of four texels with weights totalling 65536 stays below 2^24 in each lane, so two channels
+// are mixed per multiplication.
+[[gnu::always_inline]] inline uint64_t lanes_rb(uint32_t c) { return (c & 0xFF) | uint64_t{(c >> 16) & 0xFF} << 32; }
+[[gnu::always_inline]] inline uint64_t lanes_ga(uint32_t c) { return ((c >> 8) & 0xFF) | uint64_t{c >> 24} << 32; }
+
+// The usual case, 16-bit textures, on packed texels.
+[[gnu::always_inline]] inline Rgba sample_packed(const Pipeline& p, float tu, float tv) {
     float s, t;
     texel_coords(p, tu, tv, &s, &t);
     const Footprint f = footprint(s, t);
-    const uint8_t* r0 = p.tex_pixels + static_cast<size_t>(f.iy & p.wrap_h) * p.tex_pitch;
-    const uint8_t* r1 = p.tex_pixels + static_cast<size_t>((f.iy + 1) & p.wrap_h) * p.tex_pitch;
-    const int x0 = 2 * (f.ix & p.wrap_w), x1 = 2 * ((f.ix + 1) & p.wrap_w);
+    const uint8_t* r0 = p.tex_pixels + static_cast<size_t>(wrap(f.iy, p.tex_h, p.wrap_h)) * p.tex_pitch;
+    const uint8_t* r1 = p.tex_pixels + static_cast<size_t>(wrap(f.iy + 1, p.tex_h, p.wrap_h)) * p.tex_pitch;
+    const int x0 = 2 * wrap(f.ix, p.tex_w, p.wrap_w), x1 = 2 * wrap(f.ix + 1, p.tex_w, p.wrap_w);
     auto fetch = [&](const uint8_t* row, int x) -> uint32_t {
         const uint32_t raw = static_cast<uint32_t>(row[x] | row[x + 1] << 8);
         if (p.has_key && raw >= p.key_low && raw <= p.key_high) return 0;
         return p.texture_table[raw];
     };
     const uint32_t c00 = fetch(r0, x0), c10 = fetch(r0, x1), c01 = fetch(r1, x0), c11 = fetch(r1, x1);
-    auto lane = [&](int shift) {
-        return static_cast<int>((((c00 >> shift) & 255) * f.w00 + ((c10 >> shift) & 255) * f.w10 +
-                                 ((c01 >> shift) & 255) * f.w01 + ((c11 >> shift) & 255) * f.w11 + 32768) >> 16);
-    };
-    return {lane(0), lane(8), lane(16), lane(24)};
+    const uint64_t w00 = static_cast<uint64_t>(f.w00), w10 = static_cast<uint64_t>(f.w10);
+    const uint64_t w01 = static_cast<uint64_t>(f.w01), w11 = static_cast<uint64_t>(f.w11);
+    constexpr uint64_t round = uint64_t{32768} | uint64_t{32768} << 32;
+    const uint64_t rb = (lanes_rb(c00) * w00 + lanes_rb(c10) * w10 + lanes_rb(c01) * w01 + lanes_rb(c11) * w11 + round) >> 16;
+    const uint64_t ga = (lanes_ga(c00) * w00 + lanes_ga(c10) * w10 + lanes_ga(c01) * w01 + lanes_ga(c11) * w11 + round) >> 16;
+    return {static_cast<int>(rb & 0xFF), static_cast<int>(ga & 0xFF), static_cast<int>((rb >> 32) & 0xFF),
+            static_cast<int>((ga >> 32) & 0xFF)};
 }
 
 inline Rgba sample(const Pipeline& p, float tu, float tv) {
@@ -293,7 +301,7 @@ inline Rgba sample(const Pipeline& p, float tu, float tv) {
     float s, t;
     texel_coords(p, tu, tv, &s, &t);
     if (!p.bilinear) return texel_at(p, floor_int(s), floor_int(t));
-    if (p.texture_table && p.wrap_w >= 0 && p.wrap_h >= 0) return sample_packed(p, tu, tv);
+    if (p.texture_table) return sample_packed(p, tu, tv);
     const Footprint f = footprint(s, t);
     const Rgba c00 = texel_at(p, f.ix, f.iy), c10 = texel_at(p, f.ix + 1, f.iy);
     const Rgba c01 = texel_at(p, f.ix, f.iy + 1), c11 = texel_at(p, f.ix + 1, f.iy + 1);
@@ -302,7 +310,9 @@ inline Rgba sample(const Pipeline& p, float tu, float tv) {
             mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)};
 }
 
-inline int mul255(int a, int b) { return (a * b + 127) / 255; }
+// Channels and factors are 0..255: unsigned division is the same and cheaper.
+[[gnu::always_inline]] inline int div255(int v) { return static_cast<int>((static_cast<uint32_t>(v) + 127) / 255); }
+[[gnu::always_inline]] inline int mul255(int a, int b) { return div255(a * b); }
 
 int stage_arg(uint8_t arg, int texel, int diffuse) { return arg == TEXARG_TEXTURE ? texel : diffuse; }
 
@@ -319,7 +329,7 @@ inline int factor(int f, int src_channel, int src_alpha) {
 
 // Texturing and the alpha test: false when the pixel is left out.
 template <StageKind S>
-inline bool stage_colour(const Pipeline& p, Rgba* c, float tu, float tv) {
+[[gnu::always_inline]] inline bool stage_colour(const Pipeline& p, Rgba* c, float tu, float tv) {
     if constexpr (S == StageKind::DIFFUSE) {
         (void)tu;
         (void)tv;
@@ -346,7 +356,7 @@ inline bool stage_colour(const Pipeline& p, Rgba* c, float tu, float tv) {
 
 // Blending and the write of one pixel at `at`.
 template <BlendKind B>
-inline void write_pixel(const Pipeline& p, uint8_t* at, Rgba c) {
+[[gnu::always_inline]] inline void write_pixel(const Pipeline& p, uint8_t* at, Rgba c) {
     const Format& f = p.target_format;
     // Opaque source-alpha blending leaves the front as it is, exactly.
     if (B == BlendKind::GENERIC || (B == BlendKind::SRC_ALPHA && c.a != 255)) {
@@ -365,7 +375,7 @@ inline void write_pixel(const Pipeline& p, uint8_t* at, Rgba c) {
             const int v = B == BlendKind::SRC_ALPHA
                               ? s * c.a + back[i] * (255 - c.a)
                               : s * factor(p.src_factor, s, c.a) + back[i] * factor(p.dest_factor, s, c.a);
-            *front[i] = std::min(255, (v + 127) / 255);
+            *front[i] = std::min(255, div255(v));
         }
     }
     if (p.xrgb32) {
@@ -378,7 +388,7 @@ inline void write_pixel(const Pipeline& p, uint8_t* at, Rgba c) {
     write_raw(at, f.bytes, out);
 }
 
-inline uint8_t* pixel_address(const Pipeline& p, int x, int y) {
+[[gnu::always_inline]] inline uint8_t* pixel_address(const Pipeline& p, int x, int y) {
     return p.target_pixels + static_cast<size_t>(y) * p.target_pitch + x * p.target_format.bytes;
 }
 
@@ -406,6 +416,61 @@ struct Span {
     Rgba flat_colour;
 };
 
+// A row of one colour that needs no texel: the colour's share of each channel and the back's
+// factor are the same for every pixel.
+template <BlendKind B>
+void fill_span(const Pipeline& p, uint8_t* at, int count, Rgba c) {
+    const int bytes = p.target_format.bytes;
+    if (p.alpha_test && !(c.a > p.alpha_ref)) return;
+    const bool opaque = B == BlendKind::WRITE || (B == BlendKind::SRC_ALPHA && c.a == 255);
+    if (opaque) {
+        uint8_t one[4];
+        write_pixel<BlendKind::WRITE>(p, one, c);
+        for (int i = 0; i < count; ++i, at += bytes) std::memcpy(at, one, static_cast<size_t>(bytes));
+        return;
+    }
+    const int s[3] = {c.r, c.g, c.b};
+    int front[3], back_factor[3];
+    for (int i = 0; i < 3; ++i) {
+        front[i] = s[i] * factor(p.src_factor, s[i], c.a);
+        back_factor[i] = factor(p.dest_factor, s[i], c.a);
+    }
+    const Format& f = p.target_format;
+    for (int i = 0; i < count; ++i, at += bytes) {
+        const uint32_t raw = read_raw(at, bytes);
+        const int back[3] = {p.xrgb32 ? static_cast<int>((raw >> 16) & 255) : expand(raw, f.r),
+                             p.xrgb32 ? static_cast<int>((raw >> 8) & 255) : expand(raw, f.g),
+                             p.xrgb32 ? static_cast<int>(raw & 255) : expand(raw, f.b)};
+        Rgba out = c;
+        out.r = std::min(255, div255(front[0] + back[0] * back_factor[0]));
+        out.g = std::min(255, div255(front[1] + back[1] * back_factor[1]));
+        out.b = std::min(255, div255(front[2] + back[2] * back_factor[2]));
+        write_pixel<BlendKind::WRITE>(p, at, out);
+    }
+}
+
+// The pixels of a row; only the attributes the pixel uses are stepped.
+template <StageKind S, BlendKind B, bool Flat, bool Affine>
+void run_span(const Pipeline& p, uint8_t* at, int count, Rgba flat_colour, float* value, const float* step) {
+    const int bytes = p.target_format.bytes;
+    auto channel = [](float c) { return std::clamp(static_cast<int>(c + 0.5f), 0, 255); };
+    for (int i = 0; i < count; ++i, at += bytes) {
+        Rgba c = Flat ? flat_colour
+                      : Rgba{channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3])};
+        float tu = value[4], tv = value[5];
+        if (!Affine) {
+            const float q = 1.0f / value[6];
+            tu *= q;
+            tv *= q;
+        }
+        if (stage_colour<S>(p, &c, tu, tv)) write_pixel<B>(p, at, c);
+        if (!Flat)
+            for (int n = 0; n < 4; ++n) value[n] += step[n];
+        if (S != StageKind::DIFFUSE)
+            for (int n = 4; n < (Affine ? 6 : 7); ++n) value[n] += step[n];
+    }
+}
+
 // One row of a triangle, inside the clip rectangle. `value` holds the attributes at its first
 // pixel and is stepped by `step` per pixel.
 template <StageKind S, BlendKind B>
@@ -415,20 +480,13 @@ void shade_span(const Pipeline& pipeline, const Span& span, float* value_in, con
     std::memcpy(value, value_in, sizeof value);
     std::memcpy(step, step_in, sizeof step);
     uint8_t* at = pixel_address(p, span.x, span.y);
-    const int bytes = p.target_format.bytes;
-    auto channel = [](float c) { return std::clamp(static_cast<int>(c + 0.5f), 0, 255); };
-    for (int i = 0; i < span.count; ++i, at += bytes) {
-        Rgba c = span.flat ? span.flat_colour
-                           : Rgba{channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3])};
-        float tu = value[4], tv = value[5];
-        if (S != StageKind::DIFFUSE && !span.affine) {
-            const float q = 1.0f / value[6];
-            tu *= q;
-            tv *= q;
-        }
-        if (stage_colour<S>(p, &c, tu, tv)) write_pixel<B>(p, at, c);
-        for (int n = 0; n < k_attrs; ++n) value[n] += step[n];
-    }
+    const Rgba c = span.flat_colour;
+    if (S == StageKind::DIFFUSE && span.flat) fill_span<B>(p, at, span.count, c);
+    else if (S == StageKind::DIFFUSE) run_span<S, B, false, true>(p, at, span.count, c, value, step);
+    else if (span.flat && span.affine) run_span<S, B, true, true>(p, at, span.count, c, value, step);
+    else if (span.flat) run_span<S, B, true, false>(p, at, span.count, c, value, step);
+    else if (span.affine) run_span<S, B, false, true>(p, at, span.count, c, value, step);
+    else run_span<S, B, false, false>(p, at, span.count, c, value, step);
 }
 
 using SpanFn = void (*)(const Pipeline&, const Span&, float*, const float*);
