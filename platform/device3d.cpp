@@ -2,6 +2,7 @@
 #include "platform/device3d.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -146,6 +147,7 @@ struct Pipeline {
     int src_factor, dest_factor;
     bool blend;
     bool perspective;
+    bool reuse_texels;  // the texture's memory is not the target's
     bool xrgb32;          // 8-bit channels at 16, 8 and 0 of a 32-bit pixel
     uint32_t alpha_bits;  // the target's alpha field, full
     StageKind stage;
@@ -185,6 +187,13 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
         const int w = tex->width, h = tex->height;
         p->wrap_w = (w & (w - 1)) == 0 ? w - 1 : -1;
         p->wrap_h = (h & (h - 1)) == 0 ? h - 1 : -1;
+    }
+    p->reuse_texels = true;
+    if (tex) {
+        const uintptr_t t0 = reinterpret_cast<uintptr_t>(tex->pixels), d0 = reinterpret_cast<uintptr_t>(target->pixels);
+        const uintptr_t t1 = t0 + static_cast<size_t>(tex->pitch) * tex->height;
+        const uintptr_t d1 = d0 + static_cast<size_t>(target->pitch) * target->height;
+        p->reuse_texels = t1 <= d0 || d1 <= t0;
     }
     const TextureStage& st = d->stages[0];
     p->bilinear = st.mag_filter == FILTER_LINEAR;
@@ -273,25 +282,43 @@ struct Footprint {
 [[gnu::always_inline]] inline uint64_t lanes_rb(uint32_t c) { return (c & 0xFF) | uint64_t{(c >> 16) & 0xFF} << 32; }
 [[gnu::always_inline]] inline uint64_t lanes_ga(uint32_t c) { return ((c >> 8) & 0xFF) | uint64_t{c >> 24} << 32; }
 
-// The usual case, 16-bit textures, on packed texels.
-[[gnu::always_inline]] inline Rgba sample_packed(const Pipeline& p, float tu, float tv) {
-    float s, t;
-    texel_coords(p, tu, tv, &s, &t);
-    const Footprint f = footprint(s, t);
-    const uint8_t* r0 = p.tex_pixels + static_cast<size_t>(wrap(f.iy, p.tex_h, p.wrap_h)) * p.tex_pitch;
-    const uint8_t* r1 = p.tex_pixels + static_cast<size_t>(wrap(f.iy + 1, p.tex_h, p.wrap_h)) * p.tex_pitch;
-    const int x0 = 2 * wrap(f.ix, p.tex_w, p.wrap_w), x1 = 2 * wrap(f.ix + 1, p.tex_w, p.wrap_w);
+// The four texels round a footprint (00, 10, 01, 11), spread to lanes. Magnified rows meet the
+// same four again and again.
+struct TexelQuad {
+    int ix = INT_MIN, iy = INT_MIN;
+    uint64_t rb[4], ga[4];
+};
+
+[[gnu::always_inline]] inline void load_quad(const Pipeline& p, int ix, int iy, TexelQuad* q) {
+    const uint8_t* r0 = p.tex_pixels + static_cast<size_t>(wrap(iy, p.tex_h, p.wrap_h)) * p.tex_pitch;
+    const uint8_t* r1 = p.tex_pixels + static_cast<size_t>(wrap(iy + 1, p.tex_h, p.wrap_h)) * p.tex_pitch;
+    const int x0 = 2 * wrap(ix, p.tex_w, p.wrap_w), x1 = 2 * wrap(ix + 1, p.tex_w, p.wrap_w);
     auto fetch = [&](const uint8_t* row, int x) -> uint32_t {
         const uint32_t raw = static_cast<uint32_t>(row[x] | row[x + 1] << 8);
         if (p.has_key && raw >= p.key_low && raw <= p.key_high) return 0;
         return p.texture_table[raw];
     };
-    const uint32_t c00 = fetch(r0, x0), c10 = fetch(r0, x1), c01 = fetch(r1, x0), c11 = fetch(r1, x1);
+    const uint32_t c[4] = {fetch(r0, x0), fetch(r0, x1), fetch(r1, x0), fetch(r1, x1)};
+    for (int i = 0; i < 4; ++i) {
+        q->rb[i] = lanes_rb(c[i]);
+        q->ga[i] = lanes_ga(c[i]);
+    }
+    // Texels read from the target itself may change under the writes: never kept then.
+    q->ix = p.reuse_texels ? ix : INT_MIN;
+    q->iy = iy;
+}
+
+// The usual case, 16-bit textures, on packed texels.
+[[gnu::always_inline]] inline Rgba sample_packed(const Pipeline& p, float tu, float tv, TexelQuad* q) {
+    float s, t;
+    texel_coords(p, tu, tv, &s, &t);
+    const Footprint f = footprint(s, t);
+    if (f.ix != q->ix || f.iy != q->iy) load_quad(p, f.ix, f.iy, q);
     const uint64_t w00 = static_cast<uint64_t>(f.w00), w10 = static_cast<uint64_t>(f.w10);
     const uint64_t w01 = static_cast<uint64_t>(f.w01), w11 = static_cast<uint64_t>(f.w11);
     constexpr uint64_t round = uint64_t{32768} | uint64_t{32768} << 32;
-    const uint64_t rb = (lanes_rb(c00) * w00 + lanes_rb(c10) * w10 + lanes_rb(c01) * w01 + lanes_rb(c11) * w11 + round) >> 16;
-    const uint64_t ga = (lanes_ga(c00) * w00 + lanes_ga(c10) * w10 + lanes_ga(c01) * w01 + lanes_ga(c11) * w11 + round) >> 16;
+    const uint64_t rb = (q->rb[0] * w00 + q->rb[1] * w10 + q->rb[2] * w01 + q->rb[3] * w11 + round) >> 16;
+    const uint64_t ga = (q->ga[0] * w00 + q->ga[1] * w10 + q->ga[2] * w01 + q->ga[3] * w11 + round) >> 16;
     return {static_cast<int>(rb & 0xFF), static_cast<int>(ga & 0xFF), static_cast<int>((rb >> 32) & 0xFF),
             static_cast<int>((ga >> 32) & 0xFF)};
 }
@@ -301,7 +328,10 @@ inline Rgba sample(const Pipeline& p, float tu, float tv) {
     float s, t;
     texel_coords(p, tu, tv, &s, &t);
     if (!p.bilinear) return texel_at(p, floor_int(s), floor_int(t));
-    if (p.texture_table) return sample_packed(p, tu, tv);
+    if (p.texture_table) {
+        TexelQuad q;
+        return sample_packed(p, tu, tv, &q);
+    }
     const Footprint f = footprint(s, t);
     const Rgba c00 = texel_at(p, f.ix, f.iy), c10 = texel_at(p, f.ix + 1, f.iy);
     const Rgba c01 = texel_at(p, f.ix, f.iy + 1), c11 = texel_at(p, f.ix + 1, f.iy + 1);
@@ -329,12 +359,13 @@ inline int factor(int f, int src_channel, int src_alpha) {
 
 // Texturing and the alpha test: false when the pixel is left out.
 template <StageKind S>
-[[gnu::always_inline]] inline bool stage_colour(const Pipeline& p, Rgba* c, float tu, float tv) {
+[[gnu::always_inline]] inline bool stage_colour(const Pipeline& p, Rgba* c, float tu, float tv, TexelQuad* quad) {
     if constexpr (S == StageKind::DIFFUSE) {
         (void)tu;
         (void)tv;
+        (void)quad;
     } else if constexpr (S == StageKind::MODULATE_PACKED) {
-        const Rgba t = sample_packed(p, tu, tv);
+        const Rgba t = sample_packed(p, tu, tv, quad);
         *c = {mul255(t.r, c->r), mul255(t.g, c->g), mul255(t.b, c->b), mul255(t.a, c->a)};
     } else {
         const Rgba diffuse = *c;
@@ -396,8 +427,8 @@ template <BlendKind B>
 void shade_pixel(const Pipeline& p, int x, int y, Rgba c, float tu, float tv) {
     if (x < p.clip_x0 || y < p.clip_y0 || x >= p.clip_x1 || y >= p.clip_y1) return;
     if (p.stage == StageKind::DIFFUSE) {
-        if (!stage_colour<StageKind::DIFFUSE>(p, &c, tu, tv)) return;
-    } else if (!stage_colour<StageKind::GENERIC>(p, &c, tu, tv)) {
+        if (!stage_colour<StageKind::DIFFUSE>(p, &c, tu, tv, nullptr)) return;
+    } else if (!stage_colour<StageKind::GENERIC>(p, &c, tu, tv, nullptr)) {
         return;
     }
     write_pixel<BlendKind::GENERIC>(p, pixel_address(p, x, y), c);
@@ -454,6 +485,7 @@ template <StageKind S, BlendKind B, bool Flat, bool Affine>
 void run_span(const Pipeline& p, uint8_t* at, int count, Rgba flat_colour, float* value, const float* step) {
     const int bytes = p.target_format.bytes;
     auto channel = [](float c) { return std::clamp(static_cast<int>(c + 0.5f), 0, 255); };
+    TexelQuad quad;
     for (int i = 0; i < count; ++i, at += bytes) {
         Rgba c = Flat ? flat_colour
                       : Rgba{channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3])};
@@ -463,7 +495,7 @@ void run_span(const Pipeline& p, uint8_t* at, int count, Rgba flat_colour, float
             tu *= q;
             tv *= q;
         }
-        if (stage_colour<S>(p, &c, tu, tv)) write_pixel<B>(p, at, c);
+        if (stage_colour<S>(p, &c, tu, tv, &quad)) write_pixel<B>(p, at, c);
         if (!Flat)
             for (int n = 0; n < 4; ++n) value[n] += step[n];
         if (S != StageKind::DIFFUSE)
