@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/glyphs.h"
 #include "platform/graphics_device.h"
+#include "platform/render3d.h"
 #include "platform/vram.h"
 
 namespace {
@@ -86,4 +87,23 @@ void heavy_frame_build(HeavyFrame& f) {
         tile->h = 240;
         plat_set_semi_transparent(tile, 1);
     }
+}
+
+void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
+    if (!heavy_frame_start(device, desktop_depth)) {
+        state.SkipWithError("the device cannot be made");
+        return;
+    }
+    HeavyFrame f;
+    heavy_frame_build(f);
+    for (auto _ : state) {
+        // The parts list lives for one frame; the runs stay equal, so the cache hits.
+        plat_draw_ordering_table(&f.ot->entry[OT_LAYERS - 1]);
+        benchmark::DoNotOptimize(g_gfx.back_buffer->pixels);
+    }
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pixels"] = static_cast<double>(HEAVY_FRAME_PIXELS);
+    plat_release_graphics(PLAT_NO_WINDOW);
 }

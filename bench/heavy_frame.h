@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/packets.h"
 
 // Screen pixels the frame covers: three layers and four tiles of the whole screen, and 40
@@ -35,3 +37,6 @@ struct HeavyFrame {
 // be made.
 bool heavy_frame_start(int device, int desktop_depth = 32);
 void heavy_frame_build(HeavyFrame& f);
+// Draws the heavy frame through the walk on `device` for every iteration and reports
+// ms_per_frame; skips with an error when the device cannot be made.
+void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth = 32);

@@ -6,29 +6,10 @@
 #include <vector>
 
 #include "heavy_frame.h"
-#include "platform/graphics_device.h"
-#include "platform/render3d.h"
 
 namespace {
 
-void BM_HeavyFrameThroughTheWalk(benchmark::State& state) {
-    if (!heavy_frame_start(1)) {
-        state.SkipWithError("no 3D device");
-        return;
-    }
-    HeavyFrame f;
-    heavy_frame_build(f);
-    for (auto _ : state) {
-        // The parts list lives for one frame; the runs stay equal, so the cache hits.
-        plat_draw_ordering_table(&f.ot->entry[OT_LAYERS - 1]);
-        benchmark::DoNotOptimize(g_gfx.back_buffer->pixels);
-    }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["pixels"] = static_cast<double>(HEAVY_FRAME_PIXELS);
-    plat_release_graphics(PLAT_NO_WINDOW);
-}
+void BM_HeavyFrameThroughTheWalk(benchmark::State& state) { heavy_frame_bench(state, 1); }
 BENCHMARK(BM_HeavyFrameThroughTheWalk)->Unit(benchmark::kMillisecond);
 
 void BM_CopySamePixelCount(benchmark::State& state) {
