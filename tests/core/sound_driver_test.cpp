@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/sound_output.h"
+#include "support/pulled_sound.h"
 #include "support/silent_mpeg.h"
 #include "support/sound_bank_builder.h"
 #include "support/temp_dir.h"
@@ -20,12 +21,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-int buffers_in_use() {
-    int n = 0;
-    for (const MixBuffer& b : g_mix_buffers) n += b.in_use;
-    return n;
-}
 
 // The mix as the frame loop's wait hears it: the driver is serviced between small pulls.
 std::vector<int16_t> play(uint32_t frames) {
@@ -49,11 +44,8 @@ bool silent(const std::vector<int16_t>& pcm) {
 class SoundDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("TARN_AUDIO");
-        unsetenv("TARN_AUDIO_WAV");
         sys_reset_sound_driver();
-        plat_shutdown_sound();
-        ASSERT_EQ(plat_init_sound(nullptr), 0);
+        ASSERT_TRUE(open_pulled_sound());
         plat_close_all_files();
         g_frame_counter = 100;
         dir.enter();
@@ -129,11 +121,11 @@ TEST_F(SoundDriver, ReinstallingABankReleasesItsBuffersAndClearsItsChannels) {
     sys_play_sound_effect(0x100);
     sys_play_sound_effect(0x200);
     MixBuffer* other = g_sound_channels[7];
-    const int before = buffers_in_use();
+    const int before = mix_buffers_in_use();
     EXPECT_EQ(before, 3);
 
     SoundBankBuilder().sample(5, wave_image(50)).install(1);
-    EXPECT_EQ(buffers_in_use(), before - 2 + 1);
+    EXPECT_EQ(mix_buffers_in_use(), before - 2 + 1);
     EXPECT_EQ(g_sound_channels[2], nullptr);
     EXPECT_EQ(g_sound_channels[7], other);  // bank 2's loop plays on
     EXPECT_TRUE(other->playing);
@@ -151,14 +143,14 @@ TEST_F(SoundDriver, ReinstallingABankReleasesItsBuffersAndClearsItsChannels) {
 
 TEST_F(SoundDriver, InvalidBanksAndSampleOffsetsAreIgnored) {
     install_effects_bank();
-    const int held = buffers_in_use();
+    const int held = mix_buffers_in_use();
     SoundBankBuilder other;
     other.sample(0, wave_image(10)).cue(0, {sound_voice(0, 1, true)});
     other.install(0);
     other.install(16);
     sys_install_sound_bank(3, other.bytes().data(), SOUND_BANK_HEADER_SIZE - 1);
     sys_install_sound_bank(3, nullptr, 2000);
-    EXPECT_EQ(buffers_in_use(), held);
+    EXPECT_EQ(mix_buffers_in_use(), held);
     EXPECT_EQ(g_sound_banks[2].voices[0][0], 0u);
     EXPECT_NE(sample_buffer(1, 0), nullptr);
 

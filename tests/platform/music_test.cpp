@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 #include "platform/sound_output.h"
+#include "support/pulled_sound.h"
 #include "support/mp3_tone.h"
 #include "support/silent_mpeg.h"
 
@@ -53,19 +54,10 @@ Pcm play(uint32_t frames) {
     return out;
 }
 
-int buffers_in_use() {
-    int n = 0;
-    for (const MixBuffer& b : g_mix_buffers) n += b.in_use;
-    return n;
-}
-
 class Music : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat_shutdown_sound();
-        unsetenv("TARN_AUDIO");
-        unsetenv("TARN_AUDIO_WAV");
-        ASSERT_EQ(plat_init_sound(nullptr), 0);
+        ASSERT_TRUE(open_pulled_sound());
         plat_set_music_volume(127.0f);  // 0 dB: the mix is the stream, bit for bit
     }
     void TearDown() override { plat_shutdown_sound(); }
@@ -136,7 +128,7 @@ TEST_F(Music, SecondPieceClosesTheFirst) {
     play(3 * k_chunk);
     Bytes second = silent_frames(40);
     plat_start_music(second.data(), (uint32_t)second.size(), true);
-    EXPECT_EQ(buffers_in_use(), 1);
+    EXPECT_EQ(mix_buffers_in_use(), 1);
     EXPECT_EQ(g_music_stream.image_size, second.size());
     EXPECT_EQ(play(k_half_frames + k_chunk), Pcm(2 * (k_half_frames + k_chunk), 0));
     EXPECT_EQ(plat_mix_position(g_music_stream.stream), 4 * (k_half_frames + k_chunk));
@@ -174,7 +166,7 @@ TEST_F(Music, UndecodableImageStartsNoStream) {
     EXPECT_EQ(plat_music_playing(), 0);
     EXPECT_EQ(g_music_stream.decoder, nullptr);
     EXPECT_EQ(g_music_stream.image, nullptr);
-    EXPECT_EQ(buffers_in_use(), 0);
+    EXPECT_EQ(mix_buffers_in_use(), 0);
     plat_service_music();
     EXPECT_EQ(play(k_chunk), Pcm(2 * k_chunk, 0));
 }

@@ -1,4 +1,5 @@
 #include "platform/sound_output.h"
+#include "support/pulled_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -65,19 +66,10 @@ std::vector<int16_t> pull(uint32_t frames) {
     return out;
 }
 
-int buffers_in_use() {
-    int n = 0;
-    for (const MixBuffer& b : g_mix_buffers) n += b.in_use;
-    return n;
-}
-
 class SoundOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat_shutdown_sound();
-        unsetenv("TARN_AUDIO");
-        unsetenv("TARN_AUDIO_WAV");
-        ASSERT_EQ(plat_init_sound(nullptr), 0);
+        ASSERT_TRUE(open_pulled_sound());
     }
     void TearDown() override {
         plat_shutdown_sound();
@@ -217,7 +209,7 @@ TEST_F(SoundOutput, DataChunkIsFoundWithinTheImageOnly) {
     truncated_head.bytes.resize(30);
     WaveBuilder compressed(1, 16, 44100, 2);
     compressed.data16(k_ramp);
-    int before = buffers_in_use();
+    int before = mix_buffers_in_use();
     for (const WaveBuilder* w : {&no_data, &overrun, &huge_chunk, &truncated_head}) {
         EXPECT_EQ(plat_find_wave_data(w->image(), w->size(), &data), 0u);
         EXPECT_EQ(data, nullptr);
@@ -225,7 +217,7 @@ TEST_F(SoundOutput, DataChunkIsFoundWithinTheImageOnly) {
     }
     EXPECT_EQ(plat_create_sample_buffer(compressed.image(), compressed.size()), nullptr);
     EXPECT_EQ(plat_play_wave_once(no_data.image(), no_data.size()), 1);
-    EXPECT_EQ(buffers_in_use(), before);
+    EXPECT_EQ(mix_buffers_in_use(), before);
 }
 
 TEST_F(SoundOutput, FillWrapsAroundTheBufferEnd) {
@@ -255,7 +247,7 @@ TEST_F(SoundOutput, SingleWaveReplacesThePreviousOne) {
     EXPECT_EQ(plat_wave_playing(), 1);
     EXPECT_EQ(pull(1)[0], 100);
     EXPECT_EQ(plat_play_wave_once(second.image(), second.size()), 0);
-    EXPECT_EQ(buffers_in_use(), 1);
+    EXPECT_EQ(mix_buffers_in_use(), 1);
     std::vector<int16_t> out = pull(3);
     EXPECT_EQ(out[0], -7);
     EXPECT_EQ(out[2], -7);
@@ -263,7 +255,7 @@ TEST_F(SoundOutput, SingleWaveReplacesThePreviousOne) {
     EXPECT_EQ(plat_wave_playing(), 0);
 
     plat_release_wave();
-    EXPECT_EQ(buffers_in_use(), 0);
+    EXPECT_EQ(mix_buffers_in_use(), 0);
     EXPECT_EQ(plat_wave_playing(), 0);
 }
 
@@ -290,7 +282,7 @@ TEST_F(SoundOutput, WithoutADeviceEveryCallDoesNothing) {
     EXPECT_EQ(plat_music_playing(), 0);
     EXPECT_EQ(g_music_stream.image, nullptr);
     EXPECT_EQ(pull(4), std::vector<int16_t>(8, 0));
-    EXPECT_EQ(buffers_in_use(), 0);
+    EXPECT_EQ(mix_buffers_in_use(), 0);
 }
 
 TEST_F(SoundOutput, PulledMixCanBeRecordedToAWaveFile) {
