@@ -7,11 +7,11 @@
 #include "battle/ability_record.h"
 #include "field/object_head.h"
 #include "field/party.h"
-#include "platform/glyphs.h"
-#include "platform/graphics_device.h"
+#include "platform/gfx/glyphs.h"
+#include "platform/gfx/graphics_device.h"
 #include "platform/packets.h"
 #include "platform/pending_platform.h"
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 #include "platform/window.h"
 
 #define PENDING __attribute__((weak))

@@ -8,7 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/frame_loop.h"
-#include "platform/graphics_device.h"
+#include "platform/gfx/graphics_device.h"
 
 namespace {
 

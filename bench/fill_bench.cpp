@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pixels.h"
+#include "platform/gfx/pixels.h"
 
 namespace {
 

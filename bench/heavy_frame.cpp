@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/glyphs.h"
-#include "platform/graphics_device.h"
-#include "platform/render3d.h"
-#include "platform/vram.h"
+#include "platform/gfx/glyphs.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/gfx/render3d.h"
+#include "platform/gfx/vram.h"
 
 namespace {
 

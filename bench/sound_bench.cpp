@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/sound_output.h"
+#include "platform/sound/sound_output.h"
 #include "support/mp3_tone.h"
 
 #include <cstdlib>

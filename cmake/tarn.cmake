@@ -1,8 +1,8 @@
-# tarn_subsystem(NAME [DEPS...]): the static library tarn_NAME from NAME/*.cpp (and .S),
+# tarn_subsystem(NAME [DEPS...]): the static library tarn_NAME from NAME/**/*.cpp (and .S),
 # created only once the folder holds a source file. Sources are globbed so that adding a
 # file needs no edit here.
 function(tarn_subsystem name)
-  file(GLOB srcs CONFIGURE_DEPENDS
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.S)
   if(NOT srcs)
     return()

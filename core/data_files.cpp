@@ -10,8 +10,8 @@
 #include "core/table_file.h"
 #include "core/upload_queue.h"
 #include "platform/files.h"
-#include "platform/glyphs.h"
-#include "platform/vram.h"
+#include "platform/gfx/glyphs.h"
+#include "platform/gfx/vram.h"
 
 alignas(16) uint8_t g_data_image[DATA_IMAGE_SIZE];
 uint8_t* const g_system_text = g_data_image + DATA_SYSTEM_TEXT;

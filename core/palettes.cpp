@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/data_files.h"
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 
 ClutImage& g_clut_image = *reinterpret_cast<ClutImage*>(g_data_image + DATA_CLUT_IMAGE);
 ClutImage& g_clut_backup = *reinterpret_cast<ClutImage*>(g_data_image + DATA_CLUT_BACKUP);

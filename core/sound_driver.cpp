@@ -8,7 +8,7 @@
 #include "core/game_state.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
-#include "platform/sound_output.h"
+#include "platform/sound/sound_output.h"
 
 SoundBank g_sound_banks[SOUND_BANK_COUNT];
 MixBuffer* g_sound_channels[SOUND_CHANNEL_COUNT];

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/mixer.h"
+#include "platform/sound/mixer.h"
 
 constexpr int SOUND_BANK_COUNT = 15;       // bank numbers 1..15
 constexpr int SOUND_CUE_COUNT = 24;

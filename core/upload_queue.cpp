@@ -5,7 +5,7 @@
 
 #include "core/data_files.h"
 #include "core/table_file.h"
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 
 uint8_t g_vram_upload_count;
 uint16_t g_vram_upload_x[VRAM_UPLOAD_CAPACITY];

@@ -6,7 +6,7 @@
 #include "core/upload_queue.h"
 #include "fuzz_harness.h"
 #include "platform/files.h"
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 #include "support/data_load_doubles.h"
 
 static const int k_file = DAT_FIRST_AREA_FILE;

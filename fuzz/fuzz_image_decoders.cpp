@@ -6,7 +6,7 @@
 
 #include "core/data_files.h"
 #include "core/upload_queue.h"
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;

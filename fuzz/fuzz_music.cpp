@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/mpeg_audio.h"
-#include "platform/sound_output.h"
+#include "platform/sound/mpeg_audio.h"
+#include "platform/sound/sound_output.h"
 
 // Enough frames to cover any input the fuzzer makes, few enough to keep every run short.
 constexpr int k_max_frames = 4000;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/sound_driver.h"
-#include "platform/mixer.h"
-#include "platform/sound_output.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/sound_output.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TARN_AUDIO", "pull", 1);

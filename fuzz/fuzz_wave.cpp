@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/mixer.h"
-#include "platform/sound_output.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/sound_output.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TARN_AUDIO", "pull", 1);

@@ -1,6 +1,6 @@
 // The SDL2 audio device: 44100 Hz 16-bit stereo, pulled by SDL's audio thread. SDL converts to
 // whatever the hardware takes, so the mix never sees another format.
-#include "platform/mixer.h"
+#include "platform/sound/mixer.h"
 
 #include <SDL.h>
 

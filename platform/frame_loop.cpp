@@ -11,13 +11,13 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
-#include "platform/graphics_device.h"
+#include "platform/gfx/graphics_device.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "core/table_file.h"
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
 #include "platform/pending_platform.h"
-#include "platform/sound_output.h"
+#include "platform/sound/sound_output.h"
 #include "platform/threads.h"
 
 void* g_hinstance;

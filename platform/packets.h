@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 
 // ---------------------------------------------------------------------------------------------
 // Link words

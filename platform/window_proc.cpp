@@ -4,7 +4,7 @@
 #include "core/sound_driver.h"
 #include "menus/quick_save.h"
 #include "platform/frame_loop.h"
-#include "platform/graphics_device.h"
+#include "platform/gfx/graphics_device.h"
 #include "platform/pending_platform.h"
 
 namespace {

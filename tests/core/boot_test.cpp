@@ -18,7 +18,7 @@
 #include "field/field.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 #include "support/gameloop_doubles.h"
 #include "support/gameloop_sample_files.h"
 #include "support/packet_trace.h"

@@ -14,7 +14,7 @@
 #include "support/dat_writer.h"
 #include "support/sound_bank_builder.h"
 #include "platform/files.h"
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 
 namespace {
 

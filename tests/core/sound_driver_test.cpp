@@ -3,7 +3,7 @@
 #include "core/game_state.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
-#include "platform/sound_output.h"
+#include "platform/sound/sound_output.h"
 #include "support/pulled_sound.h"
 #include "support/silent_mpeg.h"
 #include "support/sound_bank_builder.h"

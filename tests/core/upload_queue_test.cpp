@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/data_files.h"
-#include "platform/vram.h"
+#include "platform/gfx/vram.h"
 #include "support/dat_writer.h"
 
 namespace {

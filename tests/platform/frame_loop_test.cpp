@@ -10,7 +10,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
-#include "platform/graphics_device.h"
+#include "platform/gfx/graphics_device.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/pending_platform.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/sound_driver.h"
-#include "platform/glyphs.h"
+#include "platform/gfx/glyphs.h"
 
 std::vector<RecordedSoundBank> g_recorded_sound_banks;
 void reset_data_load_recorders() {

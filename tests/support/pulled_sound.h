@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "platform/mixer.h"
-#include "platform/sound_output.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/sound_output.h"
 
 // Closes any device, forgets audio settings from the environment and opens the pulled device;
 // false when it cannot be opened.

@@ -1,11 +1,11 @@
 #include "support/render_scene.h"
 
 #include "platform/backend.h"
-#include "platform/glyphs.h"
-#include "platform/graphics_device.h"
-#include "platform/render3d.h"
-#include "platform/texture_cache.h"
-#include "platform/vram.h"
+#include "platform/gfx/glyphs.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/gfx/render3d.h"
+#include "platform/gfx/texture_cache.h"
+#include "platform/gfx/vram.h"
 
 bool render_start(int device, int desktop_depth, bool no_alpha_format) {
     plat_select_backend("headless");

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/packets.h"
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 
 // Headless backend, graphics device `device` (1: the 3D stand-in, 0: software) in a window,
 // video memory and every cache empty, draw environment 0, 0, 320, 240 drawn on display.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics_device.h"
+#include "platform/gfx/graphics_device.h"
 #include "support/render_scene.h"
 
 bool write_screen_png(const std::string& path) {

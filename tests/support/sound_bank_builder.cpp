@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/sound_driver.h"
-#include "platform/sound_output.h"
+#include "platform/sound/sound_output.h"
 
 using Bytes = std::vector<uint8_t>;
 

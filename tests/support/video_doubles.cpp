@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/glyphs.h"
-#include "platform/graphics_device.h"
+#include "platform/gfx/glyphs.h"
+#include "platform/gfx/graphics_device.h"
 #include "platform/packets.h"
-#include "platform/texture_cache.h"
-#include "platform/vram.h"
+#include "platform/gfx/texture_cache.h"
+#include "platform/gfx/vram.h"
 
 void video_doubles_reset() {
     g_draw_env = DrawEnv{};

@@ -1,0 +1,745 @@
+// The stand-in 3D device's rasteriser (rules in platform/gfx/device3d.h).
+#include "platform/gfx/device3d.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint32_t s_draw_count;
+
+// One channel of a surface format: where its bits sit and how many there are.
+struct Channel {
+    int shift;
+    int bits;
+};
+
+Channel channel_of(uint32_t mask) {
+    if (mask == 0) return {0, 0};
+    int shift = 0;
+    while (!(mask & (1u << shift))) ++shift;
+    int bits = 0;
+    while (shift + bits < 32 && (mask & (1u << (shift + bits)))) ++bits;
+    return {shift, bits};
+}
+
+inline int expand(uint32_t pixel, Channel c) {
+    if (c.bits == 0) return 0;
+    const uint32_t v = (pixel >> c.shift) & ((1u << c.bits) - 1);
+    // Replicate the top bits so that the largest value becomes 255.
+    switch (c.bits) {
+        case 5: return static_cast<int>(v << 3 | v >> 2);
+        case 6: return static_cast<int>(v << 2 | v >> 4);
+        case 4: return static_cast<int>(v * 17);
+        case 1: return static_cast<int>(v * 255);
+        default: break;
+    }
+    if (c.bits >= 8) return static_cast<int>(v >> (c.bits - 8));
+    uint32_t out = v << (8 - c.bits);
+    for (int have = c.bits; have < 8; have += c.bits) out |= out >> c.bits;
+    return static_cast<int>(out & 0xFF);
+}
+
+inline uint32_t narrow(int v, Channel c) {
+    if (c.bits == 0) return 0;
+    const uint32_t x = static_cast<uint32_t>(v);
+    return (c.bits >= 8 ? x << (c.bits - 8) : x >> (8 - c.bits)) << c.shift;
+}
+
+struct Format {
+    Channel r, g, b, a;
+    int bytes;
+};
+
+Format format_of(const SurfaceFormat& f) {
+    return {channel_of(f.red_mask), channel_of(f.green_mask), channel_of(f.blue_mask),
+            channel_of(f.has_alpha ? f.alpha_mask : 0), plat_format_bytes(f)};
+}
+
+inline uint32_t read_raw(const uint8_t* p, int bytes) {
+    switch (bytes) {
+        case 2: return static_cast<uint32_t>(p[0] | p[1] << 8);
+        case 3: return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+        default: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
+}
+
+inline void write_raw(uint8_t* p, int bytes, uint32_t v) {
+    switch (bytes) {
+        case 2: p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); break;
+        case 3:
+            p[0] = static_cast<uint8_t>(v);
+            p[1] = static_cast<uint8_t>(v >> 8);
+            p[2] = static_cast<uint8_t>(v >> 16);
+            break;
+        default: std::memcpy(p, &v, 4); break;
+    }
+}
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// 16-bit pixels of one format as packed R, G, B, A bytes (low byte red), made once per format.
+struct Unpacked16 {
+    SurfaceFormat format;
+    std::vector<uint32_t> rgba;
+};
+
+const uint32_t* unpack_table(const SurfaceFormat& f) {
+    static std::vector<Unpacked16> tables;
+    for (const Unpacked16& t : tables)
+        if (t.format.red_mask == f.red_mask && t.format.green_mask == f.green_mask &&
+            t.format.blue_mask == f.blue_mask && t.format.alpha_mask == f.alpha_mask &&
+            t.format.has_alpha == f.has_alpha)
+            return t.rgba.data();
+    const Format c = format_of(f);
+    Unpacked16 t{f, std::vector<uint32_t>(65536)};
+    for (uint32_t p = 0; p < 65536; ++p) {
+        const uint32_t a = c.a.bits ? static_cast<uint32_t>(expand(p, c.a)) : 255u;
+        t.rgba[p] = static_cast<uint32_t>(expand(p, c.r)) | static_cast<uint32_t>(expand(p, c.g)) << 8 |
+                    static_cast<uint32_t>(expand(p, c.b)) << 16 | a << 24;
+    }
+    tables.push_back(std::move(t));
+    return tables.back().rgba.data();
+}
+
+// How stage 0 colours a pixel, chosen once per draw call.
+enum class StageKind : uint8_t {
+    DIFFUSE,          // the diffuse colour as it is
+    MODULATE_PACKED,  // texel x diffuse, bilinear on a 16-bit texture
+    GENERIC,
+};
+// How the pixel meets the back, chosen once per draw call.
+enum class BlendKind : uint8_t {
+    WRITE,      // the front replaces the back
+    SRC_ALPHA,  // front x alpha + back x (1 - alpha)
+    GENERIC,
+};
+
+// Everything a draw call needs, gathered once per call. It holds plain values, not the device's
+// records, so that the inner loops keep them in registers: every pixel write goes through a byte
+// pointer, which could alias any record it would read through.
+struct Pipeline {
+    uint8_t* target_pixels;
+    int target_pitch;
+    Format target_format;
+    int clip_x0, clip_y0, clip_x1, clip_y1;  // inclusive-exclusive pixel bounds
+    bool textured;
+    const uint8_t* tex_pixels;
+    int tex_pitch, tex_w, tex_h;
+    bool has_key;
+    uint32_t key_low, key_high;
+    Format texture_format;
+    const uint32_t* texture_table;  // 16-bit textures
+    int wrap_w, wrap_h;             // width - 1 and height - 1 for power-of-two sizes, else -1
+    bool bilinear;
+    uint8_t colour_op, colour_arg1, alpha_op, alpha_arg1;
+    bool alpha_test;  // alpha greater than alpha_ref passes
+    int alpha_ref;
+    int src_factor, dest_factor;
+    bool blend;
+    bool perspective;
+    bool reuse_texels;  // the texture's memory is not the target's
+    bool xrgb32;          // 8-bit channels at 16, 8 and 0 of a 32-bit pixel
+    uint32_t alpha_bits;  // the target's alpha field, full
+    StageKind stage;
+    BlendKind blend_kind;
+};
+
+bool make_pipeline(D3dDevice* d, Pipeline* p) {
+    if (!d || !d->in_scene || !d->target || !d->target->pixels) return false;
+    const Surface* target = d->target;
+    p->target_pixels = target->pixels;
+    p->target_pitch = target->pitch;
+    p->target_format = format_of(target->format);
+    p->clip_x0 = 0;
+    p->clip_y0 = 0;
+    p->clip_x1 = target->width;
+    p->clip_y1 = target->height;
+    if (d->viewport) {
+        p->clip_x0 = std::max(p->clip_x0, d->viewport->x);
+        p->clip_y0 = std::max(p->clip_y0, d->viewport->y);
+        p->clip_x1 = std::min(p->clip_x1, d->viewport->x + d->viewport->width);
+        p->clip_y1 = std::min(p->clip_y1, d->viewport->y + d->viewport->height);
+    }
+    const Surface* tex = d->texture && d->texture->pixels && d->texture->width > 0 ? d->texture : nullptr;
+    p->textured = tex != nullptr;
+    p->texture_table = nullptr;
+    p->wrap_w = p->wrap_h = -1;
+    if (tex) {
+        p->tex_pixels = tex->pixels;
+        p->tex_pitch = tex->pitch;
+        p->tex_w = tex->width;
+        p->tex_h = tex->height;
+        p->has_key = tex->has_colour_key;
+        p->key_low = tex->key_low;
+        p->key_high = tex->key_high;
+        p->texture_format = format_of(tex->format);
+        if (p->texture_format.bytes == 2) p->texture_table = unpack_table(tex->format);
+        const int w = tex->width, h = tex->height;
+        p->wrap_w = (w & (w - 1)) == 0 ? w - 1 : -1;
+        p->wrap_h = (h & (h - 1)) == 0 ? h - 1 : -1;
+    }
+    p->reuse_texels = true;
+    if (tex) {
+        const uintptr_t t0 = reinterpret_cast<uintptr_t>(tex->pixels), d0 = reinterpret_cast<uintptr_t>(target->pixels);
+        const uintptr_t t1 = t0 + static_cast<size_t>(tex->pitch) * tex->height;
+        const uintptr_t d1 = d0 + static_cast<size_t>(target->pitch) * target->height;
+        p->reuse_texels = t1 <= d0 || d1 <= t0;
+    }
+    const TextureStage& st = d->stages[0];
+    p->bilinear = st.mag_filter == FILTER_LINEAR;
+    p->colour_op = st.colour_op;
+    p->colour_arg1 = st.colour_arg1;
+    p->alpha_op = st.alpha_op;
+    p->alpha_arg1 = st.alpha_arg1;
+    p->alpha_test = d->alpha_test && d->alpha_func == CMP_GREATER;
+    p->alpha_ref = d->alpha_ref;
+    p->src_factor = d->src_blend ? int{d->src_blend} : int{BLEND_ONE};
+    p->dest_factor = d->dest_blend ? int{d->dest_blend} : int{BLEND_ZERO};
+    p->blend = d->alpha_blend != 0;
+    p->perspective = d->perspective != 0;
+    const SurfaceFormat& tf = target->format;
+    p->xrgb32 = tf.bits == 32 && tf.red_mask == 0xFF0000 && tf.green_mask == 0xFF00 && tf.blue_mask == 0xFF;
+    p->alpha_bits = tf.has_alpha ? tf.alpha_mask : 0;
+    // Without a texture the texel is opaque white, which modulation leaves as the diffuse.
+    const bool samples = p->colour_op != TEXOP_DISABLE &&
+                         (tex || p->colour_op != TEXOP_MODULATE || p->alpha_op != TEXOP_MODULATE);
+    if (!samples) p->stage = StageKind::DIFFUSE;
+    else if (tex && p->colour_op == TEXOP_MODULATE && p->alpha_op == TEXOP_MODULATE && p->bilinear &&
+             p->texture_table)
+        p->stage = StageKind::MODULATE_PACKED;
+    else p->stage = StageKind::GENERIC;
+    if (!p->blend || (p->src_factor == BLEND_ONE && p->dest_factor == BLEND_ZERO)) p->blend_kind = BlendKind::WRITE;
+    else if (p->src_factor == BLEND_SRC_ALPHA && p->dest_factor == BLEND_INV_SRC_ALPHA)
+        p->blend_kind = BlendKind::SRC_ALPHA;
+    else p->blend_kind = BlendKind::GENERIC;
+    return true;
+}
+
+[[gnu::always_inline]] inline int wrap(int v, int size, int mask) {
+    if (mask >= 0) return v & mask;
+    v %= size;
+    return v < 0 ? v + size : v;
+}
+
+Rgba texel_at(const Pipeline& p, int x, int y) {
+    x = wrap(x, p.tex_w, p.wrap_w);
+    y = wrap(y, p.tex_h, p.wrap_h);
+    const uint8_t* at = p.tex_pixels + static_cast<size_t>(y) * p.tex_pitch + x * p.texture_format.bytes;
+    const uint32_t raw = p.texture_format.bytes == 2 ? static_cast<uint32_t>(at[0] | at[1] << 8)
+                                                     : read_raw(at, p.texture_format.bytes);
+    if (p.has_key && raw >= p.key_low && raw <= p.key_high) return {0, 0, 0, 0};
+    if (p.texture_table) {
+        const uint32_t c = p.texture_table[raw];
+        return {static_cast<int>(c & 255), static_cast<int>((c >> 8) & 255),
+                static_cast<int>((c >> 16) & 255), static_cast<int>(c >> 24)};
+    }
+    const Format& f = p.texture_format;
+    return {expand(raw, f.r), expand(raw, f.g), expand(raw, f.b), f.a.bits ? expand(raw, f.a) : 255};
+}
+
+// floor() without the library call; texture coordinates stay far inside int range.
+inline int floor_int(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
+// Bilinear weights in 1/256ths of the four texels round (s, t); texel centres sit at
+// half-integer coordinates.
+struct Footprint {
+    int ix, iy;
+    int w00, w10, w01, w11;
+};
+
+[[gnu::always_inline]] inline Footprint footprint(float s, float t) {
+    const float fs = s - 0.5f, ft = t - 0.5f;
+    const int ix = floor_int(fs), iy = floor_int(ft);
+    const int ax = static_cast<int>((fs - ix) * 256 + 0.5f), ay = static_cast<int>((ft - iy) * 256 + 0.5f);
+    return {ix, iy, (256 - ax) * (256 - ay), ax * (256 - ay), (256 - ax) * ay, ax * ay};
+}
+
+// Texture coordinates scaled to texels; out of int range (or not numbers) they sample the
+// first texel.
+[[gnu::always_inline]] inline void texel_coords(const Pipeline& p, float tu, float tv, float* s, float* t) {
+    *s = tu * p.tex_w;
+    *t = tv * p.tex_h;
+    if (!(std::fabs(*s) < 1e8f)) *s = 0.5f;
+    if (!(std::fabs(*t) < 1e8f)) *t = 0.5f;
+}
+
+// Packed R, G, B, A bytes spread to two lanes of 32 bits each: (R, B) and (G, A). A weighted sum
+// of four texels with weights totalling 65536 stays below 2^24 in each lane, so two channels
+// are mixed per multiplication.
+[[gnu::always_inline]] inline uint64_t lanes_rb(uint32_t c) { return (c & 0xFF) | uint64_t{(c >> 16) & 0xFF} << 32; }
+[[gnu::always_inline]] inline uint64_t lanes_ga(uint32_t c) { return ((c >> 8) & 0xFF) | uint64_t{c >> 24} << 32; }
+
+// The four texels round a footprint (00, 10, 01, 11), spread to lanes. Magnified rows meet the
+// same four again and again.
+struct TexelQuad {
+    int ix = INT_MIN, iy = INT_MIN;
+    uint64_t rb[4], ga[4];
+};
+
+[[gnu::always_inline]] inline void load_quad(const Pipeline& p, int ix, int iy, TexelQuad* q) {
+    const uint8_t* r0 = p.tex_pixels + static_cast<size_t>(wrap(iy, p.tex_h, p.wrap_h)) * p.tex_pitch;
+    const uint8_t* r1 = p.tex_pixels + static_cast<size_t>(wrap(iy + 1, p.tex_h, p.wrap_h)) * p.tex_pitch;
+    const int x0 = 2 * wrap(ix, p.tex_w, p.wrap_w), x1 = 2 * wrap(ix + 1, p.tex_w, p.wrap_w);
+    auto fetch = [&](const uint8_t* row, int x) -> uint32_t {
+        const uint32_t raw = static_cast<uint32_t>(row[x] | row[x + 1] << 8);
+        if (p.has_key && raw >= p.key_low && raw <= p.key_high) return 0;
+        return p.texture_table[raw];
+    };
+    const uint32_t c[4] = {fetch(r0, x0), fetch(r0, x1), fetch(r1, x0), fetch(r1, x1)};
+    for (int i = 0; i < 4; ++i) {
+        q->rb[i] = lanes_rb(c[i]);
+        q->ga[i] = lanes_ga(c[i]);
+    }
+    // Texels read from the target itself may change under the writes: never kept then.
+    q->ix = p.reuse_texels ? ix : INT_MIN;
+    q->iy = iy;
+}
+
+// The usual case, 16-bit textures, on packed texels.
+[[gnu::always_inline]] inline Rgba sample_packed(const Pipeline& p, float tu, float tv, TexelQuad* q) {
+    float s, t;
+    texel_coords(p, tu, tv, &s, &t);
+    const Footprint f = footprint(s, t);
+    if (f.ix != q->ix || f.iy != q->iy) load_quad(p, f.ix, f.iy, q);
+    const uint64_t w00 = static_cast<uint64_t>(f.w00), w10 = static_cast<uint64_t>(f.w10);
+    const uint64_t w01 = static_cast<uint64_t>(f.w01), w11 = static_cast<uint64_t>(f.w11);
+    constexpr uint64_t round = uint64_t{32768} | uint64_t{32768} << 32;
+    const uint64_t rb = (q->rb[0] * w00 + q->rb[1] * w10 + q->rb[2] * w01 + q->rb[3] * w11 + round) >> 16;
+    const uint64_t ga = (q->ga[0] * w00 + q->ga[1] * w10 + q->ga[2] * w01 + q->ga[3] * w11 + round) >> 16;
+    return {static_cast<int>(rb & 0xFF), static_cast<int>(ga & 0xFF), static_cast<int>((rb >> 32) & 0xFF),
+            static_cast<int>((ga >> 32) & 0xFF)};
+}
+
+inline Rgba sample(const Pipeline& p, float tu, float tv) {
+    if (!p.textured) return {255, 255, 255, 255};
+    float s, t;
+    texel_coords(p, tu, tv, &s, &t);
+    if (!p.bilinear) return texel_at(p, floor_int(s), floor_int(t));
+    if (p.texture_table) {
+        TexelQuad q;
+        return sample_packed(p, tu, tv, &q);
+    }
+    const Footprint f = footprint(s, t);
+    const Rgba c00 = texel_at(p, f.ix, f.iy), c10 = texel_at(p, f.ix + 1, f.iy);
+    const Rgba c01 = texel_at(p, f.ix, f.iy + 1), c11 = texel_at(p, f.ix + 1, f.iy + 1);
+    auto mix = [&](int a, int b, int c, int d) { return (a * f.w00 + b * f.w10 + c * f.w01 + d * f.w11 + 32768) >> 16; };
+    return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
+            mix(c00.b, c10.b, c01.b, c11.b), mix(c00.a, c10.a, c01.a, c11.a)};
+}
+
+// Channels and factors are 0..255: unsigned division is the same and cheaper.
+[[gnu::always_inline]] inline int div255(int v) { return static_cast<int>((static_cast<uint32_t>(v) + 127) / 255); }
+[[gnu::always_inline]] inline int mul255(int a, int b) { return div255(a * b); }
+
+int stage_arg(uint8_t arg, int texel, int diffuse) { return arg == TEXARG_TEXTURE ? texel : diffuse; }
+
+inline int factor(int f, int src_channel, int src_alpha) {
+    switch (f) {
+        case BLEND_ZERO: return 0;
+        case BLEND_SRC_COLOR: return src_channel;
+        case BLEND_INV_SRC_COLOR: return 255 - src_channel;
+        case BLEND_SRC_ALPHA: return src_alpha;
+        case BLEND_INV_SRC_ALPHA: return 255 - src_alpha;
+        default: return 255;  // BLEND_ONE
+    }
+}
+
+// Texturing and the alpha test: false when the pixel is left out.
+template <StageKind S>
+[[gnu::always_inline]] inline bool stage_colour(const Pipeline& p, Rgba* c, float tu, float tv, TexelQuad* quad) {
+    if constexpr (S == StageKind::DIFFUSE) {
+        (void)tu;
+        (void)tv;
+        (void)quad;
+    } else if constexpr (S == StageKind::MODULATE_PACKED) {
+        const Rgba t = sample_packed(p, tu, tv, quad);
+        *c = {mul255(t.r, c->r), mul255(t.g, c->g), mul255(t.b, c->b), mul255(t.a, c->a)};
+    } else {
+        const Rgba diffuse = *c;
+        const Rgba t = sample(p, tu, tv);
+        if (p.colour_op == TEXOP_MODULATE) {
+            c->r = mul255(t.r, diffuse.r);
+            c->g = mul255(t.g, diffuse.g);
+            c->b = mul255(t.b, diffuse.b);
+        } else {
+            c->r = stage_arg(p.colour_arg1, t.r, diffuse.r);
+            c->g = stage_arg(p.colour_arg1, t.g, diffuse.g);
+            c->b = stage_arg(p.colour_arg1, t.b, diffuse.b);
+        }
+        if (p.alpha_op == TEXOP_MODULATE) c->a = mul255(t.a, diffuse.a);
+        else if (p.alpha_op == TEXOP_SELECT_ARG1) c->a = stage_arg(p.alpha_arg1, t.a, diffuse.a);
+    }
+    return !p.alpha_test || c->a > p.alpha_ref;
+}
+
+// Blending and the write of one pixel at `at`.
+template <BlendKind B>
+[[gnu::always_inline]] inline void write_pixel(const Pipeline& p, uint8_t* at, Rgba c) {
+    const Format& f = p.target_format;
+    // Opaque source-alpha blending leaves the front as it is, exactly.
+    if (B == BlendKind::GENERIC || (B == BlendKind::SRC_ALPHA && c.a != 255)) {
+        const uint32_t raw = p.xrgb32 ? [&] {
+            uint32_t v;
+            std::memcpy(&v, at, 4);
+            return v;
+        }()
+                                      : read_raw(at, f.bytes);
+        const int back[3] = {p.xrgb32 ? static_cast<int>((raw >> 16) & 255) : expand(raw, f.r),
+                             p.xrgb32 ? static_cast<int>((raw >> 8) & 255) : expand(raw, f.g),
+                             p.xrgb32 ? static_cast<int>(raw & 255) : expand(raw, f.b)};
+        int* front[3] = {&c.r, &c.g, &c.b};
+        for (int i = 0; i < 3; ++i) {
+            const int s = *front[i];
+            const int v = B == BlendKind::SRC_ALPHA
+                              ? s * c.a + back[i] * (255 - c.a)
+                              : s * factor(p.src_factor, s, c.a) + back[i] * factor(p.dest_factor, s, c.a);
+            *front[i] = std::min(255, div255(v));
+        }
+    }
+    if (p.xrgb32) {
+        const uint32_t out = static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b) | p.alpha_bits;
+        std::memcpy(at, &out, 4);
+        return;
+    }
+    uint32_t out = narrow(c.r, f.r) | narrow(c.g, f.g) | narrow(c.b, f.b);
+    if (f.a.bits) out |= narrow(255, f.a);
+    write_raw(at, f.bytes, out);
+}
+
+[[gnu::always_inline]] inline uint8_t* pixel_address(const Pipeline& p, int x, int y) {
+    return p.target_pixels + static_cast<size_t>(y) * p.target_pitch + x * p.target_format.bytes;
+}
+
+// One pixel of a point or a line, through the general paths.
+void shade_pixel(const Pipeline& p, int x, int y, Rgba c, float tu, float tv) {
+    if (x < p.clip_x0 || y < p.clip_y0 || x >= p.clip_x1 || y >= p.clip_y1) return;
+    if (p.stage == StageKind::DIFFUSE) {
+        if (!stage_colour<StageKind::DIFFUSE>(p, &c, tu, tv, nullptr)) return;
+    } else if (!stage_colour<StageKind::GENERIC>(p, &c, tu, tv, nullptr)) {
+        return;
+    }
+    write_pixel<BlendKind::GENERIC>(p, pixel_address(p, x, y), c);
+}
+
+// Sub-pixel precision of triangle set-up: 8 fraction bits.
+constexpr int k_sub = 256;
+
+// Attributes stepped along a triangle's rows: r, g, b, a, then tu, tv and the weight (times rhw
+// when perspective-correct).
+constexpr int k_attrs = 7;
+
+struct Span {
+    int x, y, count;
+    bool flat, affine;
+    Rgba flat_colour;
+};
+
+// A row of one colour that needs no texel: the colour's share of each channel and the back's
+// factor are the same for every pixel.
+template <BlendKind B>
+void fill_span(const Pipeline& p, uint8_t* at, int count, Rgba c) {
+    const int bytes = p.target_format.bytes;
+    if (p.alpha_test && !(c.a > p.alpha_ref)) return;
+    const bool opaque = B == BlendKind::WRITE || (B == BlendKind::SRC_ALPHA && c.a == 255);
+    if (opaque) {
+        uint8_t one[4];
+        write_pixel<BlendKind::WRITE>(p, one, c);
+        for (int i = 0; i < count; ++i, at += bytes) std::memcpy(at, one, static_cast<size_t>(bytes));
+        return;
+    }
+    const int s[3] = {c.r, c.g, c.b};
+    int front[3], back_factor[3];
+    for (int i = 0; i < 3; ++i) {
+        front[i] = s[i] * factor(p.src_factor, s[i], c.a);
+        back_factor[i] = factor(p.dest_factor, s[i], c.a);
+    }
+    const Format& f = p.target_format;
+    for (int i = 0; i < count; ++i, at += bytes) {
+        const uint32_t raw = read_raw(at, bytes);
+        const int back[3] = {p.xrgb32 ? static_cast<int>((raw >> 16) & 255) : expand(raw, f.r),
+                             p.xrgb32 ? static_cast<int>((raw >> 8) & 255) : expand(raw, f.g),
+                             p.xrgb32 ? static_cast<int>(raw & 255) : expand(raw, f.b)};
+        Rgba out = c;
+        out.r = std::min(255, div255(front[0] + back[0] * back_factor[0]));
+        out.g = std::min(255, div255(front[1] + back[1] * back_factor[1]));
+        out.b = std::min(255, div255(front[2] + back[2] * back_factor[2]));
+        write_pixel<BlendKind::WRITE>(p, at, out);
+    }
+}
+
+// The pixels of a row; only the attributes the pixel uses are stepped.
+template <StageKind S, BlendKind B, bool Flat, bool Affine>
+void run_span(const Pipeline& p, uint8_t* at, int count, Rgba flat_colour, float* value, const float* step) {
+    const int bytes = p.target_format.bytes;
+    auto channel = [](float c) { return std::clamp(static_cast<int>(c + 0.5f), 0, 255); };
+    TexelQuad quad;
+    for (int i = 0; i < count; ++i, at += bytes) {
+        Rgba c = Flat ? flat_colour
+                      : Rgba{channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3])};
+        float tu = value[4], tv = value[5];
+        if (!Affine) {
+            const float q = 1.0f / value[6];
+            tu *= q;
+            tv *= q;
+        }
+        if (stage_colour<S>(p, &c, tu, tv, &quad)) write_pixel<B>(p, at, c);
+        if (!Flat)
+            for (int n = 0; n < 4; ++n) value[n] += step[n];
+        if (S != StageKind::DIFFUSE)
+            for (int n = 4; n < (Affine ? 6 : 7); ++n) value[n] += step[n];
+    }
+}
+
+// One row of a triangle, inside the clip rectangle. `value` holds the attributes at its first
+// pixel and is stepped by `step` per pixel.
+template <StageKind S, BlendKind B>
+void shade_span(const Pipeline& pipeline, const Span& span, float* value_in, const float* step_in) {
+    const Pipeline p = pipeline;  // a copy the pixel writes cannot touch
+    float value[k_attrs], step[k_attrs];
+    std::memcpy(value, value_in, sizeof value);
+    std::memcpy(step, step_in, sizeof step);
+    uint8_t* at = pixel_address(p, span.x, span.y);
+    const Rgba c = span.flat_colour;
+    if (S == StageKind::DIFFUSE && span.flat) fill_span<B>(p, at, span.count, c);
+    else if (S == StageKind::DIFFUSE) run_span<S, B, false, true>(p, at, span.count, c, value, step);
+    else if (span.flat && span.affine) run_span<S, B, true, true>(p, at, span.count, c, value, step);
+    else if (span.flat) run_span<S, B, true, false>(p, at, span.count, c, value, step);
+    else if (span.affine) run_span<S, B, false, true>(p, at, span.count, c, value, step);
+    else run_span<S, B, false, false>(p, at, span.count, c, value, step);
+}
+
+using SpanFn = void (*)(const Pipeline&, const Span&, float*, const float*);
+
+template <StageKind S>
+SpanFn span_for_blend(BlendKind b) {
+    switch (b) {
+        case BlendKind::WRITE: return shade_span<S, BlendKind::WRITE>;
+        case BlendKind::SRC_ALPHA: return shade_span<S, BlendKind::SRC_ALPHA>;
+        default: return shade_span<S, BlendKind::GENERIC>;
+    }
+}
+
+SpanFn span_for(const Pipeline& p) {
+    switch (p.stage) {
+        case StageKind::DIFFUSE: return span_for_blend<StageKind::DIFFUSE>(p.blend_kind);
+        case StageKind::MODULATE_PACKED: return span_for_blend<StageKind::MODULATE_PACKED>(p.blend_kind);
+        default: return span_for_blend<StageKind::GENERIC>(p.blend_kind);
+    }
+}
+
+Rgba unpack_argb(uint32_t c) {
+    return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+            static_cast<int>(c & 0xFF), static_cast<int>(c >> 24)};
+}
+
+inline int64_t to_fixed(float v) { return static_cast<int64_t>(std::floor(v * k_sub + 0.5f)); }
+
+void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex& b0,
+                   const RenderVertex& c0, bool flat) {
+    const RenderVertex* v[3] = {&a0, &b0, &c0};
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(v[i]->sx) || !std::isfinite(v[i]->sy)) return;
+        // Far off-screen vertices would overflow the edge arithmetic.
+        if (std::fabs(v[i]->sx) > 1e6f || std::fabs(v[i]->sy) > 1e6f) return;
+        X[i] = to_fixed(v[i]->sx);
+        Y[i] = to_fixed(v[i]->sy);
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return;
+    int order[3] = {0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    // Edge k runs from vertex order[k] to order[(k + 1) % 3]; its value at a point is the
+    // weight of the vertex opposite it.
+    int64_t ex[3], ey[3], e0[3], bias[3];
+    const int64_t px0 = static_cast<int64_t>(std::max(
+        p.clip_x0, static_cast<int>(std::ceil(static_cast<double>(std::min({X[0], X[1], X[2]})) / k_sub))));
+    const int64_t py0 = static_cast<int64_t>(std::max(
+        p.clip_y0, static_cast<int>(std::ceil(static_cast<double>(std::min({Y[0], Y[1], Y[2]})) / k_sub))));
+    const int px1 = std::min(p.clip_x1 - 1, static_cast<int>(std::floor(static_cast<double>(std::max({X[0], X[1], X[2]})) / k_sub)));
+    const int py1 = std::min(p.clip_y1 - 1, static_cast<int>(std::floor(static_cast<double>(std::max({Y[0], Y[1], Y[2]})) / k_sub)));
+    if (px0 > px1 || py0 > py1) return;
+    for (int k = 0; k < 3; ++k) {
+        const int a = order[k], b = order[(k + 1) % 3];
+        const int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+        // E(p) = dx * (py - ay) - dy * (px - ax)
+        ex[k] = -dy * k_sub;
+        ey[k] = dx * k_sub;
+        e0[k] = dx * (py0 * k_sub - Y[a]) - dy * (px0 * k_sub - X[a]);
+        // Top edges (horizontal, interior below) and left edges own their pixels.
+        const bool top_left = (dy == 0 && dx > 0) || dy < 0;
+        bias[k] = top_left ? 0 : -1;
+    }
+    // Edge k's value is the weight of the vertex opposite it: edge 1 weighs order[0], edge 2
+    // order[1], edge 0 order[2].
+    const RenderVertex* V[3] = {v[order[0]], v[order[1]], v[order[2]]};
+    const bool affine = !p.perspective || (V[0]->rhw == V[1]->rhw && V[1]->rhw == V[2]->rhw);
+    constexpr int N = k_attrs;
+    float attr[3][N];
+    for (int i = 0; i < 3; ++i) {
+        const Rgba c = unpack_argb(flat ? a0.diffuse : V[i]->diffuse);
+        const float q = affine ? 1.0f : V[i]->rhw;
+        const float row[N] = {float(c.r), float(c.g), float(c.b), float(c.a), V[i]->tu * q, V[i]->tv * q, q};
+        std::memcpy(attr[i], row, sizeof row);
+    }
+    // Edge k's value is the weight of the vertex opposite it: edge 1 weighs V[0], edge 2 V[1],
+    // edge 0 V[2].
+    const int edge_of[3] = {1, 2, 0};
+    const Rgba flat_colour = unpack_argb(a0.diffuse);
+    const double inv_area = 1.0 / static_cast<double>(area);
+    const SpanFn shade = span_for(p);
+    float step[N];
+    for (int n = 0; n < N; ++n) {
+        double d = 0;
+        for (int i = 0; i < 3; ++i) d += attr[i][n] * (ex[edge_of[i]] * inv_area);
+        step[n] = static_cast<float>(d);
+    }
+    for (int64_t py = py0; py <= py1; ++py) {
+        int64_t e[3];
+        for (int k = 0; k < 3; ++k) e[k] = e0[k] + (py - py0) * ey[k];
+        // The run of this row where every edge holds: e + bias + ex * i >= 0 for i = 0..n.
+        int64_t lo = 0, hi = px1 - px0;
+        for (int k = 0; k < 3 && lo <= hi; ++k) {
+            const int64_t c = e[k] + bias[k];
+            if (ex[k] > 0) lo = std::max(lo, c >= 0 ? 0 : (-c + ex[k] - 1) / ex[k]);
+            else if (ex[k] < 0) hi = std::min(hi, c < 0 ? int64_t{-1} : c / -ex[k]);
+            else if (c < 0) hi = -1;
+        }
+        if (lo > hi) continue;
+        float value[N];
+        for (int n = 0; n < N; ++n) {
+            double d = 0;
+            for (int i = 0; i < 3; ++i) d += attr[i][n] * (e[edge_of[i]] * inv_area);
+            value[n] = static_cast<float>(d + step[n] * static_cast<double>(lo));
+        }
+        const Span span = {static_cast<int>(px0 + lo), static_cast<int>(py), static_cast<int>(hi - lo + 1),
+                           flat, affine, flat_colour};
+        shade(p, span, value, step);
+    }
+}
+
+inline int nearest(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
+void draw_segment(const Pipeline& p, const RenderVertex& a, const RenderVertex& b, bool flat) {
+    const float dx = b.sx - a.sx, dy = b.sy - a.sy;
+    const float len = std::max(std::fabs(dx), std::fabs(dy));
+    if (!std::isfinite(len) || len > 1e6f) return;
+    const int steps = nearest(len);
+    const Rgba ca = unpack_argb(a.diffuse), cb = unpack_argb(b.diffuse);
+    for (int i = 0; i < steps; ++i) {  // the last pixel belongs to the next segment
+        const float t = static_cast<float>(i) / steps;
+        Rgba c = ca;
+        if (!flat) {
+            auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5f); };
+            c = {mix(ca.r, cb.r), mix(ca.g, cb.g), mix(ca.b, cb.b), mix(ca.a, cb.a)};
+        }
+        shade_pixel(p, nearest(a.sx + dx * t), nearest(a.sy + dy * t), c,
+                    a.tu + (b.tu - a.tu) * t, a.tv + (b.tv - a.tv) * t);
+    }
+}
+
+}  // namespace
+
+bool plat_device_begin_scene(D3dDevice* d) {
+    if (!d || d->in_scene) return false;
+    d->in_scene = 1;
+    return true;
+}
+
+bool plat_device_end_scene(D3dDevice* d) {
+    if (!d || !d->in_scene) return false;
+    d->in_scene = 0;
+    return true;
+}
+
+void plat_device_clear(D3dDevice* d, uint32_t argb) {
+    if (!d || !d->target) return;
+    const Format f = format_of(d->target->format);
+    const Rgba c = unpack_argb(argb);
+    uint32_t raw = narrow(c.r, f.r) | narrow(c.g, f.g) | narrow(c.b, f.b);
+    if (f.a.bits) raw |= narrow(c.a, f.a);
+    plat_surface_fill(d->target, nullptr, raw);
+}
+
+void plat_device_set_texture(D3dDevice* d, const Surface* texture) {
+    if (d) d->texture = texture;
+}
+
+void plat_device_set_render_state(D3dDevice* d, RenderState state, uint32_t value) {
+    if (!d) return;
+    const uint8_t v = static_cast<uint8_t>(value);
+    switch (state) {
+        case RS_ALPHA_BLEND: d->alpha_blend = v; break;
+        case RS_SRC_BLEND: d->src_blend = v; break;
+        case RS_DEST_BLEND: d->dest_blend = v; break;
+        case RS_SHADE_MODE: d->shade_mode = v; break;
+        case RS_ALPHA_TEST: d->alpha_test = v; break;
+        case RS_ALPHA_REF: d->alpha_ref = v; break;
+        case RS_ALPHA_FUNC: d->alpha_func = v; break;
+        case RS_PERSPECTIVE: d->perspective = v; break;
+        case RS_SPECULAR: d->specular = v; break;
+        case RS_CULL: d->cull = v; break;
+        case RS_FOG: d->fog = v; break;
+    }
+}
+
+void plat_device_set_stage_state(D3dDevice* d, int stage, StageState state, uint32_t value) {
+    if (!d || stage < 0 || stage > 1) return;
+    TextureStage& s = d->stages[stage];
+    const uint8_t v = static_cast<uint8_t>(value);
+    switch (state) {
+        case TSS_COLOR_OP: s.colour_op = v; break;
+        case TSS_COLOR_ARG1: s.colour_arg1 = v; break;
+        case TSS_COLOR_ARG2: s.colour_arg2 = v; break;
+        case TSS_ALPHA_OP: s.alpha_op = v; break;
+        case TSS_ALPHA_ARG1: s.alpha_arg1 = v; break;
+        case TSS_ALPHA_ARG2: s.alpha_arg2 = v; break;
+        case TSS_MIN_FILTER: s.min_filter = v; break;
+        case TSS_MAG_FILTER: s.mag_filter = v; break;
+    }
+}
+
+bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int count) {
+    Pipeline p;
+    if (!v || count < 1 || !make_pipeline(d, &p)) return false;
+    ++s_draw_count;
+    const bool flat = d->shade_mode == SHADE_FLAT;
+    switch (type) {
+        case PRIMTYPE_POINT_LIST:
+            for (int i = 0; i < count; ++i)
+                if (std::isfinite(v[i].sx) && std::isfinite(v[i].sy) && std::fabs(v[i].sx) < 1e6f &&
+                    std::fabs(v[i].sy) < 1e6f)
+                    shade_pixel(p, nearest(v[i].sx), nearest(v[i].sy), unpack_argb(v[i].diffuse),
+                                v[i].tu, v[i].tv);
+            break;
+        case PRIMTYPE_LINE_STRIP:
+            for (int i = 0; i + 1 < count; ++i) draw_segment(p, v[i], v[i + 1], flat);
+            break;
+        case PRIMTYPE_TRIANGLE_LIST:
+            for (int i = 0; i + 2 < count; i += 3) draw_triangle(p, v[i], v[i + 1], v[i + 2], flat);
+            break;
+        case PRIMTYPE_TRIANGLE_STRIP:
+            for (int i = 0; i + 2 < count; ++i) draw_triangle(p, v[i], v[i + 1], v[i + 2], flat);
+            break;
+        default: --s_draw_count; return false;
+    }
+    return true;
+}
+
+uint32_t plat_device_draw_count() { return s_draw_count; }

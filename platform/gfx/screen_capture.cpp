@@ -1,0 +1,55 @@
+// The picture written back into video memory after each drawn frame. The console draws into
+// video memory, and effects copy or texture from "the screen" there; our renderers draw into the
+// back buffer instead, which would leave those rows black.
+#include <vector>
+
+#include "platform/gfx/graphics_device.h"
+#include "platform/gfx/render3d.h"
+#include "platform/gfx/vram.h"
+
+namespace {
+
+struct ChannelBits {
+    int shift, bits;
+};
+
+ChannelBits bits_of(uint32_t mask) {
+    ChannelBits c{0, 0};
+    if (!mask) return c;
+    while (!(mask & (1u << c.shift))) ++c.shift;
+    while (c.shift + c.bits < 32 && (mask & (1u << (c.shift + c.bits)))) ++c.bits;
+    return c;
+}
+
+// A channel of the pixel as 5 bits.
+inline uint16_t five(uint32_t pixel, ChannelBits c) {
+    if (!c.bits) return 0;
+    const uint32_t v = (pixel >> c.shift) & ((1u << c.bits) - 1);
+    return static_cast<uint16_t>(c.bits >= 5 ? v >> (c.bits - 5) : v << (5 - c.bits));
+}
+
+}  // namespace
+
+void plat_capture_screen_to_vram(const RectI16* area) {
+    const Surface* s = g_gfx.back_buffer;
+    if (!s || !s->pixels || !area || area->w <= 0 || area->h <= 0) return;
+    const ChannelBits r = bits_of(s->format.red_mask), g = bits_of(s->format.green_mask),
+                      b = bits_of(s->format.blue_mask);
+    std::vector<uint16_t> pixels(static_cast<size_t>(area->w) * area->h, 0);
+    for (int y = 0; y < area->h; ++y) {
+        const int sy = static_cast<int>(y * g_screen_scale.y);
+        if (sy >= s->height) break;
+        for (int x = 0; x < area->w; ++x) {
+            const int sx = static_cast<int>(x * g_screen_scale.x);
+            if (sx >= s->width) break;
+            const uint32_t p = plat_surface_get_pixel(s, sx, sy);
+            pixels[static_cast<size_t>(y) * area->w + x] =
+                static_cast<uint16_t>(five(p, r) | five(p, g) << 5 | five(p, b) << 10);
+        }
+    }
+    // The normal load, so that textures over the area are rebuilt from the new picture; rows
+    // that have a converted copy are converted again, which moves their versions on.
+    plat_vram_load_rect(area, pixels.data());
+    for (int y = area->y; y < area->y + area->h && y < VRAM_HEIGHT; ++y)
+        if (y >= 0 && g_vram_lines[y].converted) plat_vram_convert_line(area->x, y, area->w);
+}
