@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/pending.h"
+
 #include "battle/ability_record.h"
 #include "field/object_head.h"
 #include "field/party.h"
@@ -14,21 +16,20 @@
 #include "platform/gfx/vram.h"
 #include "platform/window.h"
 
-#define PENDING __attribute__((weak))
-
-PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { return t; }  // glyph text
-PENDING bool menu_quick_save() { return false; }                    // camp menu and services
+PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { PENDING_SAY("sys_draw_text"); return t; }  // glyph text
+PENDING bool menu_quick_save() { PENDING_SAY("menu_quick_save"); return false; }                    // camp menu and services
 
 PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
+    PENDING_SAY("btl_ability_record");
     static const AbilityRecord none{};
     return &none;
 }
-PENDING int fld_count_group_members(int) { return 0; }  // field party
-PENDING CharacterRecord* fld_party_actor_record(int) { return nullptr; }  // field party
-PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { *x = *z = 0; }  // field party
+PENDING int fld_count_group_members(int) { PENDING_SAY("fld_count_group_members"); return 0; }  // field party
+PENDING CharacterRecord* fld_party_actor_record(int) { PENDING_SAY("fld_party_actor_record"); return nullptr; }  // field party
+PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY("fld_party_actor_position"); *x = *z = 0; }  // field party
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint8_t g_subscreen_state;  // camp menu
 PENDING uint16_t g_area_number;     // area loading
 
-PENDING bool plat_draw_env_clears_background() { return false; }  // packet library
+PENDING bool plat_draw_env_clears_background() { PENDING_SAY("plat_draw_env_clears_background"); return false; }  // packet library
 PENDING ObjectHead* g_current_object;                         // field objects

@@ -2,10 +2,10 @@
 // subsystems not built yet, so that tarn links. Each real definition replaces its line.
 #include <cstdint>
 
+#include "app/pending.h"
 #include "effects/effects.h"
 #include "platform/geometry.h"
 
-#define PENDING __attribute__((weak))
 
 // field engine
 PENDING uint16_t g_field_flags;
@@ -24,27 +24,27 @@ PENDING int16_t g_view_distance_offset;
 PENDING uint8_t g_map_redraw;
 PENDING int32_t g_view_target_x;
 PENDING int32_t g_view_target_z;
-PENDING void fld_run_view_actor() {}
-PENDING void fld_update_extra_actors() {}
-PENDING void fld_update_party_actors() {}
-PENDING void fld_update_field_actors() {}
-PENDING void fld_scroll_map() {}
-PENDING void fld_queue_extra_models() {}
-PENDING void fld_queue_party_sprites() {}
-PENDING void fld_queue_actor_sprites() {}
-PENDING void fld_queue_marked_actor_sprites() {}
-PENDING void fld_draw_marker() {}
-PENDING void fld_draw_field_objects() {}
-PENDING void fld_clear_all_effects() {}
-PENDING void fld_reset_encounter_steps(uint8_t) {}
-PENDING void fld_clear_view_actor_state() {}
-PENDING void fld_start_marker_actor() {}
-PENDING void fld_clear_party_battle_turns() {}
-PENDING void fld_build_party_actors(int) {}
-PENDING void area_clear_handler_state() {}  // area handlers
+PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
+PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
+PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
+PENDING void fld_update_field_actors() { PENDING_SAY("fld_update_field_actors"); }
+PENDING void fld_scroll_map() { PENDING_SAY("fld_scroll_map"); }
+PENDING void fld_queue_extra_models() { PENDING_SAY("fld_queue_extra_models"); }
+PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
+PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites"); }
+PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
+PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }
+PENDING void fld_draw_field_objects() { PENDING_SAY("fld_draw_field_objects"); }
+PENDING void fld_clear_all_effects() { PENDING_SAY("fld_clear_all_effects"); }
+PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
+PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
+PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
+PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
+PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
+PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
 // story events
-PENDING void evt_run_module() {}
-PENDING void evt_select_module(uint8_t) {}
+PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
+PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
 // battle system
 PENDING uint8_t g_battle_mode_flags;
 PENDING uint8_t g_battle_phase;
@@ -52,18 +52,18 @@ PENDING uint8_t g_battle_subphase;
 PENDING uint8_t g_battle_step;
 // field effect objects
 PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
-PENDING void fx_run_effect_objects() {}
+PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }
 // camp menu and services
 PENDING uint8_t g_subscreen_mode;
 PENDING uint8_t g_subscreen_substate;
 PENDING int8_t g_service_object;
-PENDING void menu_run_camp_menu() {}
-PENDING void menu_run_service_screen() {}
+PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }
+PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen"); }
 // extra games
-PENDING void mini_run_mode9_game() {}
-PENDING void mini_run_shisu_game() {}
+PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
+PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
 // start menu
-PENDING void sys_run_start_menu() {}
+PENDING void sys_run_start_menu() { PENDING_SAY("sys_run_start_menu"); }
 // area change and loading
 PENDING uint16_t g_next_area;
 PENDING int32_t g_next_area_x;
@@ -72,15 +72,15 @@ PENDING uint8_t g_area_entry_index;
 PENDING uint8_t g_area_transition;
 PENDING uint8_t g_area_music;
 PENDING uint8_t g_area_flags;
-PENDING void sys_request_area_change(uint16_t, int32_t, int32_t, uint8_t) {}
-PENDING void sys_load_area(uint16_t, int32_t, int32_t, uint8_t) {}
-PENDING int sys_find_area_exit(int16_t, int16_t) { return 1; }
+PENDING void sys_request_area_change(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_request_area_change"); }
+PENDING void sys_load_area(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_load_area"); }
+PENDING int sys_find_area_exit(int16_t, int16_t) { PENDING_SAY("sys_find_area_exit"); return 1; }
 // game modes with sub-state tables
-PENDING void sys_mode_camp_menu() {}
-PENDING void sys_mode_battle() {}
-PENDING void sys_mode_camera_look() {}
-PENDING void sys_mode_services() {}
-PENDING void sys_mode_fishing() {}
-PENDING void sys_mode_minigame_bate() {}
-PENDING void sys_mode_minigame_shisu() {}
-PENDING void sys_mode_actor_view() {}
+PENDING void sys_mode_camp_menu() { PENDING_SAY("sys_mode_camp_menu"); }
+PENDING void sys_mode_battle() { PENDING_SAY("sys_mode_battle"); }
+PENDING void sys_mode_camera_look() { PENDING_SAY("sys_mode_camera_look"); }
+PENDING void sys_mode_services() { PENDING_SAY("sys_mode_services"); }
+PENDING void sys_mode_fishing() { PENDING_SAY("sys_mode_fishing"); }
+PENDING void sys_mode_minigame_bate() { PENDING_SAY("sys_mode_minigame_bate"); }
+PENDING void sys_mode_minigame_shisu() { PENDING_SAY("sys_mode_minigame_shisu"); }
+PENDING void sys_mode_actor_view() { PENDING_SAY("sys_mode_actor_view"); }

@@ -2,8 +2,9 @@
 // built yet, so that tarn links.
 #include <cstdint>
 
+#include "app/pending.h"
 #include "field/area_record.h"
 #include "menus/menus.h"
 
-__attribute__((weak)) uint8_t g_subscreen_choice;                         // camp menu
-__attribute__((weak)) const AreaRecord* g_area_records[AREA_COUNT];      // area loading
+PENDING uint8_t g_subscreen_choice;                         // camp menu
+PENDING const AreaRecord* g_area_records[AREA_COUNT];      // area loading

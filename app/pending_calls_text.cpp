@@ -1,17 +1,18 @@
 // Weak placeholders for the calls of the text and window code into subsystems not built yet.
 #include <cstdint>
 
+#include "app/pending.h"
 #include "battle/battle_state.h"
 #include "battle/battle_windows.h"
 #include "field/map_attributes.h"
 #include "menus/window_types.h"
 
-__attribute__((weak)) void btl_window_party_panel() {}  // battle windows
-__attribute__((weak)) void btl_window_item_detail() {}  // battle windows
-__attribute__((weak)) void btl_window_member_rows() {}  // battle windows
-__attribute__((weak)) uint8_t g_battle_formation;       // battle state
-__attribute__((weak)) void menu_window_type6() {}       // camp menu
-__attribute__((weak)) void menu_window_type7() {}       // services
-__attribute__((weak)) void menu_window_type8() {}       // camp menu
-__attribute__((weak)) uint8_t g_subscreen_member;       // camp menu
-__attribute__((weak)) uint8_t fld_attribute_at(int32_t, int32_t) { return 0; }  // field map
+PENDING void btl_window_party_panel() { PENDING_SAY("btl_window_party_panel"); }  // battle windows
+PENDING void btl_window_item_detail() { PENDING_SAY("btl_window_item_detail"); }  // battle windows
+PENDING void btl_window_member_rows() { PENDING_SAY("btl_window_member_rows"); }  // battle windows
+PENDING uint8_t g_battle_formation;       // battle state
+PENDING void menu_window_type6() { PENDING_SAY("menu_window_type6"); }       // camp menu
+PENDING void menu_window_type7() { PENDING_SAY("menu_window_type7"); }       // services
+PENDING void menu_window_type8() { PENDING_SAY("menu_window_type8"); }       // camp menu
+PENDING uint8_t g_subscreen_member;       // camp menu
+PENDING uint8_t fld_attribute_at(int32_t, int32_t) { PENDING_SAY("fld_attribute_at"); return 0; }  // field map
