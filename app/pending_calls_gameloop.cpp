@@ -54,9 +54,6 @@ PENDING uint8_t g_battle_step;
 PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }
 // camp menu and services
-PENDING uint8_t g_subscreen_mode;
-PENDING uint8_t g_subscreen_substate;
-PENDING int8_t g_service_object;
 PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }
 PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen"); }
 // extra games

@@ -6,5 +6,4 @@
 #include "field/area_record.h"
 #include "menus/menus.h"
 
-PENDING uint8_t g_subscreen_choice;                         // camp menu
 PENDING const AreaRecord* g_area_records[AREA_COUNT];      // area loading

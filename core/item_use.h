@@ -51,5 +51,4 @@ uint32_t sys_exp_for_level(int record_index, int level);
 
 // State owned by the game modes and the camp menu, which the warp item sets.
 extern uint8_t g_warp_area;        // area of a warp to perform when the camp menu closes
-extern uint8_t g_subscreen_state;  // 10 closes the camp menu
 extern uint16_t g_area_number;

@@ -3,15 +3,7 @@
 
 #include <cstdint>
 
-#include "core/item_use.h"  // g_subscreen_state
-
-// Sub-screen of the camp menu or the service mode, with its sub-state.
-extern uint8_t g_subscreen_mode;
-extern uint8_t g_subscreen_substate;
-// Field actor whose talk opened the service mode; 254 opened by an event, 255 the party change.
-extern int8_t g_service_object;
-// The answer of a yes/no question of the sub-screens: 1 yes, 0 no.
-extern uint8_t g_subscreen_choice;
+#include "menus/subscreen_state.h"
 
 // One frame of the camp menu; moves the game sub-state from 1 to 2 when it closes.
 void menu_run_camp_menu();

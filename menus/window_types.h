@@ -8,6 +8,6 @@ void menu_window_type6();  // camp screens
 void menu_window_type7();  // service screens
 void menu_window_type8();  // camp item and ability screens
 
-// The party position (index into g_party_members) a camp or service screen has selected; list
-// windows grey entries for it.
-extern uint8_t g_subscreen_member;
+// g_subscreen_member: the party position a camp or service screen has selected; list windows
+// grey entries for it.
+#include "menus/subscreen_state.h"

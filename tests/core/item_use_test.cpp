@@ -1,4 +1,5 @@
 #include "core/item_use.h"
+#include "menus/subscreen_state.h"
 
 #include <gtest/gtest.h>
 

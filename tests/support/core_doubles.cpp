@@ -44,5 +44,4 @@ __attribute__((weak)) void fld_party_actor_position(int slot, int32_t* x, int32_
 }
 
 __attribute__((weak)) uint8_t g_warp_area;
-__attribute__((weak)) uint8_t g_subscreen_state;
 __attribute__((weak)) uint16_t g_area_number;

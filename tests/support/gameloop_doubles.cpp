@@ -95,9 +95,6 @@ WEAK const uint8_t* fx_world_map_data() {
 }
 
 // camp menu and services
-WEAK uint8_t g_subscreen_mode;
-WEAK uint8_t g_subscreen_substate;
-WEAK int8_t g_service_object;
 WEAK void menu_run_camp_menu() { log("menu_run_camp_menu"); }
 WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 

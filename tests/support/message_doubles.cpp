@@ -5,5 +5,4 @@
 #include "field/area_record.h"
 #include "menus/menus.h"
 
-__attribute__((weak)) uint8_t g_subscreen_choice;
 __attribute__((weak)) const AreaRecord* g_area_records[AREA_COUNT];

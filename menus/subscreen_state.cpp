@@ -1,0 +1,3 @@
+#include "menus/subscreen_state.h"
+
+SubscreenState g_subscreen;
