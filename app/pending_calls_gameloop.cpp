@@ -41,10 +41,12 @@ PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_st
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
+PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
 // story events
 PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
 PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
+PENDING void evt_load_module_data() { PENDING_SAY("evt_load_module_data"); }
 // battle system
 PENDING uint8_t g_battle_mode_flags;
 PENDING uint8_t g_battle_phase;
