@@ -16,6 +16,7 @@
 #include "support/mp3_tone.h"
 #include "support/save_builder.h"
 #include "support/sound_bank_builder.h"
+#include "menus/shop_stock.h"
 #include "support/table_builder.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,7 @@ void table_seeds() {
     const char* const tables[] = {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
+        SHOP_STOCK_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];

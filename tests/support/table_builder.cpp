@@ -11,6 +11,7 @@
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
 #include "core/window_toolkit.h"
+#include "menus/shop_stock.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -192,6 +193,21 @@ static TableBuilder sample_menu_backgrounds() {
     return t;
 }
 
+// Shop n offers n % 12 entries of category n % 4; shops 40 to 49 are empty.
+static TableBuilder sample_shop_stock() {
+    TableBuilder t(sizeof(ShopStockList));
+    for (int n = 0; n < SHOP_STOCK_LIST_COUNT; n++) {
+        ShopStockList list{};
+        if (n < 40) {
+            list.count = static_cast<uint8_t>(n % (SHOP_STOCK_ENTRIES + 1));
+            for (int e = 0; e < SHOP_STOCK_ENTRIES; e++)
+                list.entries[e] = ShopStockEntry{static_cast<uint8_t>(n % 4), static_cast<uint8_t>(e + 1)};
+        }
+        t.add(list);
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -218,6 +234,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {PANEL_FRAME_TABLE_FILE, sample_panel_frames()},
         {FORMATION_TABLE_FILE, sample_formations()},
         {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
+        {SHOP_STOCK_TABLE_FILE, sample_shop_stock()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
