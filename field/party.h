@@ -14,5 +14,3 @@ int fld_count_group_members(int group);
 CharacterRecord* fld_party_actor_record(int slot);
 // The 16.16 map position of party actor `slot`.
 void fld_party_actor_position(int slot, int32_t* x, int32_t* z);
-// The facing (0..15) of party actor `slot`; 0 when the slot is out of range.
-uint8_t fld_party_actor_facing(int slot);

@@ -7,7 +7,7 @@
 #include "core/game_state.h"
 #include "core/item_use.h"  // g_area_number
 #include "core/save_file.h"
-#include "field/party.h"
+#include "field/party_actor.h"
 
 constexpr uint8_t FLAG_SUMMARY_MARK = 146;
 constexpr uint8_t PARTY_ID_RENAMED = 4;
@@ -52,8 +52,10 @@ void menu_build_save_image() {
     g.scene = g_event_scene_state;
     std::memcpy(g.script_scratch, g_script_scratch, sizeof g.script_scratch);
     g.entry_area = g_area_number;
-    g.entry_facing = fld_party_actor_facing(0);
-    fld_party_actor_position(0, &g.entry_x, &g.entry_z);
+    const ObjectHead& leader = g_party_actors[0].head;
+    g.entry_facing = leader.facing;
+    g.entry_x = leader.x;
+    g.entry_z = leader.z;
     g.player_flags_low = static_cast<uint8_t>(g_player_flags);
     fill_summary(g.summary);
     std::memcpy(g.button_map, g_button_map, sizeof g.button_map);

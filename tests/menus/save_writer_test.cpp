@@ -16,7 +16,7 @@
 #include "core/save_file.h"
 #include "core/transitions.h"
 #include "menus/quick_save.h"
-#include "support/core_doubles.h"
+#include "field/party_actor.h"
 #include "support/save_builder.h"
 #include "support/temp_dir.h"
 
@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         dir_.enter();
         sys_clear_game_state();
-        test_reset_core_doubles();
+        std::memset(g_party_actors, 0, sizeof g_party_actors);
         std::memset(&g_event_scene_state, 0, sizeof g_event_scene_state);
         std::memset(g_save_slot_table, 0, sizeof g_save_slot_table);
         for (SaveSlotSummary& s : g_save_slot_table) s.directory_index = SAVE_SLOT_EMPTY;
@@ -72,9 +72,9 @@ TEST_F(SaveWriterTest, ImageTakesTheLiveStateSummaryAndChecksum) {
     const uint8_t scratch[4] = {1, 2, 3, 4};
     std::memcpy(g_script_scratch, scratch, 4);
     g_area_number = 0x0123;
-    g_test_party_actor_facing[0] = 13;
-    g_test_party_actor_x[0] = 0x00351234;
-    g_test_party_actor_z[0] = -0x00100000;
+    g_party_actors[0].head.facing = 13;
+    g_party_actors[0].head.x = 0x00351234;
+    g_party_actors[0].head.z = -0x00100000;
     g_player_flags = 0xAB34;
     for (int i = 0; i < BUTTON_MAP_WORDS; ++i) g_button_map[i] = static_cast<uint16_t>(0x100 + i);
     const uint8_t name[9] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 0, 'X'};
@@ -147,7 +147,7 @@ TEST_F(SaveWriterTest, SummaryShowsCharacter4As11UnlessThePartyFileIs5Or12) {
 TEST_F(SaveWriterTest, WrittenSlotLoadsBackToTheSameState) {
     g_money = 123456;
     g_area_number = 42;
-    g_test_party_actor_x[0] = 0x50000;
+    g_party_actors[0].head.x = 0x50000;
     g_character_records[0].hp = 77;
     g_save_slot = 3;
     ASSERT_TRUE(menu_write_save_slot(3));

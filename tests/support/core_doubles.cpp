@@ -12,14 +12,12 @@ AbilityRecord g_test_ability_records[ABILITY_COUNT];
 CharacterRecord g_test_party_actor_records[3];
 int32_t g_test_party_actor_x[3];
 int32_t g_test_party_actor_z[3];
-uint8_t g_test_party_actor_facing[3];
 
 void test_reset_core_doubles() {
     std::memset(g_test_ability_records, 0, sizeof g_test_ability_records);
     std::memset(g_test_party_actor_records, 0, sizeof g_test_party_actor_records);
     std::memset(g_test_party_actor_x, 0, sizeof g_test_party_actor_x);
     std::memset(g_test_party_actor_z, 0, sizeof g_test_party_actor_z);
-    std::memset(g_test_party_actor_facing, 0, sizeof g_test_party_actor_facing);
 }
 
 __attribute__((weak)) const AbilityRecord* btl_ability_record(int ability) {
@@ -43,10 +41,6 @@ __attribute__((weak)) CharacterRecord* fld_party_actor_record(int slot) {
 __attribute__((weak)) void fld_party_actor_position(int slot, int32_t* x, int32_t* z) {
     *x = slot >= 0 && slot < 3 ? g_test_party_actor_x[slot] : 0;
     *z = slot >= 0 && slot < 3 ? g_test_party_actor_z[slot] : 0;
-}
-
-__attribute__((weak)) uint8_t fld_party_actor_facing(int slot) {
-    return slot >= 0 && slot < 3 ? g_test_party_actor_facing[slot] : 0;
 }
 
 __attribute__((weak)) uint8_t g_warp_area;

@@ -14,7 +14,6 @@ extern AbilityRecord g_test_ability_records[ABILITY_COUNT];
 extern CharacterRecord g_test_party_actor_records[3];
 extern int32_t g_test_party_actor_x[3];
 extern int32_t g_test_party_actor_z[3];
-extern uint8_t g_test_party_actor_facing[3];
 
 // Clears all of the above.
 void test_reset_core_doubles();
