@@ -4,6 +4,7 @@
 
 #include "app/pending.h"
 #include "effects/effects.h"
+#include "menus/subscreen_state.h"
 #include "platform/geometry.h"
 
 
@@ -42,6 +43,7 @@ PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
+PENDING void fld_choose_actor_animation(uint8_t) { PENDING_SAY("fld_choose_actor_animation"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
 // story events
 PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
@@ -57,7 +59,14 @@ PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }
 // camp menu and services
 PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }
-PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen"); }
+// Service screens of later kinds leave at once, so the service mode returns to the field.
+PENDING void menu_run_service_kind3() { PENDING_SAY("menu_run_service_kind3"); g_subscreen_mode = 1; }
+PENDING void menu_run_party_change() { PENDING_SAY("menu_run_party_change"); g_subscreen_mode = 1; }
+PENDING void menu_run_note_service() { PENDING_SAY("menu_run_note_service"); g_subscreen_mode = 1; }
+PENDING void menu_run_inventory_service() { PENDING_SAY("menu_run_inventory_service"); g_subscreen_mode = 1; }
+PENDING void menu_run_teacher_service() { PENDING_SAY("menu_run_teacher_service"); g_subscreen_mode = 1; }
+PENDING void menu_run_shop() { PENDING_SAY("menu_run_shop"); g_subscreen_mode = 1; }
+PENDING void menu_run_free_rest() { PENDING_SAY("menu_run_free_rest"); g_subscreen_mode = 1; }
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }

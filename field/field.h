@@ -41,3 +41,6 @@ void fld_clear_view_actor_state();
 void fld_start_marker_actor();
 // The turn byte of each of the three party actors, which the battle entry turns use.
 void fld_clear_party_battle_turns();
+
+// Chooses the current field actor's animation for `key` (its facing, + 8 while walking).
+void fld_choose_actor_animation(uint8_t key);
