@@ -65,7 +65,6 @@ PENDING void menu_run_party_change() { PENDING_SAY("menu_run_party_change"); g_s
 PENDING void menu_run_note_service() { PENDING_SAY("menu_run_note_service"); g_subscreen_mode = 1; }
 PENDING void menu_run_inventory_service() { PENDING_SAY("menu_run_inventory_service"); g_subscreen_mode = 1; }
 PENDING void menu_run_teacher_service() { PENDING_SAY("menu_run_teacher_service"); g_subscreen_mode = 1; }
-PENDING void menu_run_shop() { PENDING_SAY("menu_run_shop"); g_subscreen_mode = 1; }
 PENDING void menu_run_free_rest() { PENDING_SAY("menu_run_free_rest"); g_subscreen_mode = 1; }
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }

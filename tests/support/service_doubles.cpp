@@ -2,6 +2,7 @@
 
 #include "field/field.h"
 #include "menus/service_mode.h"
+#include "menus/service_windows.h"
 
 std::vector<std::string> g_service_double_calls;
 
@@ -19,9 +20,17 @@ WEAK void menu_run_party_change() { leave("menu_run_party_change"); }
 WEAK void menu_run_note_service() { leave("menu_run_note_service"); }
 WEAK void menu_run_inventory_service() { leave("menu_run_inventory_service"); }
 WEAK void menu_run_teacher_service() { leave("menu_run_teacher_service"); }
-WEAK void menu_run_shop() { leave("menu_run_shop"); }
 WEAK void menu_run_free_rest() { leave("menu_run_free_rest"); }
 
 WEAK void fld_choose_actor_animation(uint8_t key) {
     g_service_double_calls.push_back("fld_choose_actor_animation(" + std::to_string(key) + ")");
 }
+
+static void drawn(const char* name, int x, int y) {
+    g_service_double_calls.push_back(std::string(name) + "(" + std::to_string(x) + "," + std::to_string(y) + ")");
+}
+WEAK void menu_draw_note_list(MenuWindow* w) { drawn("menu_draw_note_list", w->x, w->y); }
+WEAK void menu_draw_skill_slots(MenuWindow* w) { drawn("menu_draw_skill_slots", w->x, w->y); }
+WEAK void menu_draw_teacher_list(MenuWindow* w) { drawn("menu_draw_teacher_list", w->x, w->y); }
+WEAK void menu_draw_teacher_pupils(MenuWindow* w) { drawn("menu_draw_teacher_pupils", w->x, w->y); }
+WEAK void menu_draw_item88_counter(int16_t x, int16_t y) { drawn("menu_draw_item88_counter", x, y); }

@@ -52,6 +52,7 @@ void service_frame(uint16_t pressed) {
     const uint16_t message_before = g_message_id;
     g_message_id = 0xFFFF;
     text_frame_begin();
+    if (g_service_frames.run_windows) sys_run_menu_windows();
     menu_run_service_screen();
     if (g_message_id != 0xFFFF) {
         g_service_frames.messages.push_back(g_message_id);

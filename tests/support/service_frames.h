@@ -16,6 +16,9 @@ struct ServiceFrames {
     std::vector<uint8_t> fades;     // kinds of the transitions started
     std::vector<uint16_t> messages; // system messages opened
     int frames = 0;
+    // Runs the menu windows before the screen, as game mode 7's frame does (the message window's
+    // own handler then runs too, so screens that wait on messages leave this off).
+    bool run_windows = false;
 };
 extern ServiceFrames g_service_frames;
 
