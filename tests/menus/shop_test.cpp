@@ -19,6 +19,7 @@
 #include "support/service_doubles.h"
 #include "support/service_frames.h"
 #include "support/sound_bank_builder.h"
+#include "support/text_doubles.h"
 
 namespace {
 
@@ -326,6 +327,7 @@ TEST_F(ShopTest, WindowsSlideToTheirEndsAndStayThere) {
         w->bytes[SW_P2] = c.p2;
         int frames = 0;
         while (w->sub_state != 0 && frames < 40) {
+            text_frame_begin();
             g_current_window = w;
             menu_window_type7();
             ++frames;
@@ -333,6 +335,7 @@ TEST_F(ShopTest, WindowsSlideToTheirEndsAndStayThere) {
         EXPECT_EQ(frames, c.frames) << int(c.state) << "/" << int(c.sub);
         EXPECT_EQ(w->x, c.end_x) << int(c.state) << "/" << int(c.sub);
         EXPECT_EQ(w->y, c.end_y) << int(c.state) << "/" << int(c.sub);
+        text_frame_begin();
         g_current_window = w;
         menu_window_type7();  // at rest it keeps its place
         EXPECT_EQ(w->x, c.end_x);
