@@ -57,7 +57,7 @@ void menu_enter_service() {
     // running the shared no-op for good: such a service ends at once.
     const int screen = kind + SERVICE_SCREEN_FIRST_KIND;
     const bool runs = screen < SERVICE_SCREEN_COUNT && g_service_object < FIELD_ACTOR_COUNT;
-    g_subscreen_mode = runs ? static_cast<uint8_t>(screen) : SERVICE_SCREEN_LEAVE;
+    g_subscreen_mode = runs ? static_cast<uint8_t>(screen) : static_cast<uint8_t>(SERVICE_SCREEN_LEAVE);
     mark_low_hp();
     g_subscreen_state = 0;
     g_subscreen_substate = 0;
