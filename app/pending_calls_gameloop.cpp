@@ -44,6 +44,10 @@ PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battl
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
 PENDING void fld_choose_actor_animation(uint8_t) { PENDING_SAY("fld_choose_actor_animation"); }
+PENDING void fld_set_animation(uint8_t) { PENDING_SAY("fld_set_animation"); }
+PENDING void fld_init_map() { PENDING_SAY("fld_init_map"); }
+PENDING void fld_run_placement_script(const uint8_t*) { PENDING_SAY("fld_run_placement_script"); }
+PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
 // story events
 PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
@@ -65,7 +69,6 @@ PENDING void menu_run_party_change() { PENDING_SAY("menu_run_party_change"); g_s
 PENDING void menu_run_note_service() { PENDING_SAY("menu_run_note_service"); g_subscreen_mode = 1; }
 PENDING void menu_run_inventory_service() { PENDING_SAY("menu_run_inventory_service"); g_subscreen_mode = 1; }
 PENDING void menu_run_teacher_service() { PENDING_SAY("menu_run_teacher_service"); g_subscreen_mode = 1; }
-PENDING void menu_run_free_rest() { PENDING_SAY("menu_run_free_rest"); g_subscreen_mode = 1; }
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }

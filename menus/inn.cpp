@@ -91,8 +91,7 @@ static void draw_price_question() {
     draw_money();
 }
 
-// The rest's dark screen, over the field but under the windows.
-static void draw_dark_tile() {
+void menu_draw_rest_dark_tile() {
     auto* tile = reinterpret_cast<PrimTile*>(g_prim_cursor);
     plat_init_tile(tile);
     tile->head.r = tile->head.g = tile->head.b = 0;
@@ -258,19 +257,19 @@ static void rest_banner() {
 
 static void rest_wait_dark() {
     if (g_fade_busy) return;
-    draw_dark_tile();
+    menu_draw_rest_dark_tile();
     g_subscreen_substate = 2;
 }
 
 static void rest_start_jingle() {
-    draw_dark_tile();
+    menu_draw_rest_dark_tile();
     sys_play_sound_stream(STREAM_REST_JINGLE);
     g_subscreen_timer = REST_JINGLE_FRAMES;
     g_subscreen_substate = 3;
 }
 
 static void rest_sleep() {
-    draw_dark_tile();
+    menu_draw_rest_dark_tile();
     if (g_subscreen_timer > 0) --g_subscreen_timer;
     if (g_subscreen_timer == 0 && sys_sound_stream_done()) {
         sys_start_fade(FADE_BRIGHTEN);

@@ -30,3 +30,6 @@ void menu_rest_party(uint8_t full);
 
 // Save step 4: builds the image and writes slot g_save_slot.
 void menu_save_game_to_slot();
+
+// The rest's dark screen: a black opaque tile over the field, under the windows.
+void menu_draw_rest_dark_tile();

@@ -1,6 +1,7 @@
 #include "support/service_doubles.h"
 
 #include "field/field.h"
+#include "field/party_roster.h"
 #include "menus/service_mode.h"
 #include "menus/service_windows.h"
 
@@ -20,7 +21,6 @@ WEAK void menu_run_party_change() { leave("menu_run_party_change"); }
 WEAK void menu_run_note_service() { leave("menu_run_note_service"); }
 WEAK void menu_run_inventory_service() { leave("menu_run_inventory_service"); }
 WEAK void menu_run_teacher_service() { leave("menu_run_teacher_service"); }
-WEAK void menu_run_free_rest() { leave("menu_run_free_rest"); }
 
 WEAK void fld_choose_actor_animation(uint8_t key) {
     g_service_double_calls.push_back("fld_choose_actor_animation(" + std::to_string(key) + ")");
@@ -34,3 +34,11 @@ WEAK void menu_draw_skill_slots(MenuWindow* w) { drawn("menu_draw_skill_slots", 
 WEAK void menu_draw_teacher_list(MenuWindow* w) { drawn("menu_draw_teacher_list", w->x, w->y); }
 WEAK void menu_draw_teacher_pupils(MenuWindow* w) { drawn("menu_draw_teacher_pupils", w->x, w->y); }
 WEAK void menu_draw_item88_counter(int16_t x, int16_t y) { drawn("menu_draw_item88_counter", x, y); }
+
+static void called(const std::string& line) { g_service_double_calls.push_back(line); }
+WEAK void fld_set_animation(uint8_t id) { called("fld_set_animation(" + std::to_string(id) + ")"); }
+WEAK void fld_init_map() { called("fld_init_map"); }
+WEAK void fld_run_placement_script(const uint8_t*) { called("fld_run_placement_script"); }
+WEAK void fld_init_party_actor_model(uint8_t id, uint8_t slot) {
+    called("fld_init_party_actor_model(" + std::to_string(id) + "," + std::to_string(slot) + ")");
+}

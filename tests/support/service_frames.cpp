@@ -24,6 +24,7 @@ void service_frames_reset() {
     plat_reset_threads();
     plat_init_thread_stacks();
     sys_clear_game_state();
+    g_event_scene_state = EventSceneState{};
     std::memset(&g_subscreen, 0, sizeof g_subscreen);
     std::memset(g_field_actors, 0, sizeof g_field_actors);
     std::memset(g_party_actors, 0, sizeof g_party_actors);
