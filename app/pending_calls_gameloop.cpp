@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "app/pending.h"
+#include "areas/areas.h"
 #include "effects/effects.h"
 #include "platform/geometry.h"
 
 
 // field engine
-PENDING uint16_t g_field_flags;
 PENDING uint8_t g_field_draw_flags;
 PENDING uint8_t g_field_sprite_layer;
 PENDING uint8_t* g_model_table;
@@ -42,6 +42,7 @@ PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
+PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
 // story events
 PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
 PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
