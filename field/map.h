@@ -66,6 +66,8 @@ extern uint8_t g_slope_flag;
 
 // Checks the block's header against the block and opens it; false (and no map) when damaged.
 bool fld_open_field_map();
+// Writes both shade colours of the header (the block and the opened copy).
+void fld_set_shade_colours(uint16_t first, uint16_t second);
 // True when cell (cx, cz) lies on the map.
 bool fld_cell_on_map(int32_t cx, int32_t cz);
 // The cell index of (cx, cz); 0 (no ground) off the map.

@@ -51,6 +51,13 @@ bool fld_open_field_map() {
     return true;
 }
 
+void fld_set_shade_colours(uint16_t first, uint16_t second) {
+    if (s_map.width == 0) return;
+    s_map.header.shade_colours[0] = first;
+    s_map.header.shade_colours[1] = second;
+    std::memcpy(g_field_map + offsetof(FieldMapHeader, shade_colours), s_map.header.shade_colours, 4);
+}
+
 bool fld_cell_on_map(int32_t cx, int32_t cz) {
     return cx >= 0 && cz >= 0 && cx < s_map.width && cz < s_map.depth;
 }

@@ -114,6 +114,22 @@ uint16_t FieldMapBuilder::add_definition(uint32_t word) {
     return static_cast<uint16_t>(definitions.size() - 1);
 }
 
+FieldMapBuilder& FieldMapBuilder::ground(int x, int z, std::initializer_list<uint32_t> codes) {
+    uint16_t first = 0;
+    for (uint32_t c : codes) {
+        const uint16_t n = add_definition(c);
+        if (!first) first = n;
+    }
+    return cell_index(x, z, first);
+}
+
+FieldMapBuilder& FieldMapBuilder::ground_everywhere(uint32_t code) {
+    const uint16_t n = add_definition(code);
+    for (int z = 1; z + 1 < depth; z++)
+        for (int x = 1; x + 1 < width; x++) cell_index(x, z, n);
+    return *this;
+}
+
 std::vector<uint8_t> FieldMapBuilder::bytes() const {
     const size_t cells = size_t{width} * depth;
     std::vector<uint8_t> out(FIELD_MAP_CORNERS + 4 * cells);
@@ -140,6 +156,19 @@ std::vector<uint8_t> FieldMapBuilder::bytes() const {
     }
     h.attribute_grid = append(attributes.data(), cells);
     h.height_base_grid = append(height_base.data(), cells);
+    for (int set = 0; set < 4; set++) {
+        if (!tile_a[set].empty()) h.tile_tables[set][0] = append(tile_a[set].data(), 4 * tile_a[set].size());
+        if (!tile_b[set].empty()) h.tile_tables[set][1] = append(tile_b[set].data(), 4 * tile_b[set].size());
+    }
+    auto list = [&](const std::vector<uint32_t>& words) -> uint16_t {
+        if (words.empty()) return 0;
+        std::vector<uint32_t> ended = words;
+        ended.push_back(0);
+        return append(ended.data(), 4 * ended.size());
+    };
+    h.map_commands = list(map_commands);
+    h.frame_commands = list(frame_commands);
+    h.cell_changes = list(cell_changes);
     std::memcpy(out.data(), &h, sizeof h);
     return out;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +70,16 @@ struct FieldMapBuilder {
     FieldMapBuilder& cell_index(int x, int z, uint16_t index);
     // Appends a definition word; answers its number.
     uint16_t add_definition(uint32_t word);
+    // Gives cell (x, z) ground: its ground code, then the codes of its +z wall and +x wall where
+    // the heights make walls (in that order).
+    FieldMapBuilder& ground(int x, int z, std::initializer_list<uint32_t> codes);
+    // Every cell that is not on the outermost row or column gets this ground code.
+    FieldMapBuilder& ground_everywhere(uint32_t code);
+
+    // Word 0 of a map-command, per-frame or cell-change record.
+    static uint32_t record_head(uint8_t kind, uint8_t words, uint16_t low) {
+        return static_cast<uint32_t>(kind) << 24 | static_cast<uint32_t>(words) << 16 | low;
+    }
 
     std::vector<uint8_t> bytes() const;
 
@@ -79,5 +90,10 @@ struct FieldMapBuilder {
     std::vector<uint8_t> attributes;
     std::vector<int8_t> height_base;
     std::vector<uint32_t> definitions;
+    std::vector<uint32_t> tile_a[4];   // tile table A of each texture-page set: u, v, w, h from the top byte
+    std::vector<uint32_t> tile_b[4];   // tile table B: two words per tile
+    std::vector<uint32_t> map_commands;    // records; bytes() ends each list with a zero word
+    std::vector<uint32_t> frame_commands;
+    std::vector<uint32_t> cell_changes;
     FieldMapHeader header_extra{};  // header fields the builder does not lay out (shade colours, ...)
 };
