@@ -4,7 +4,6 @@
 #include "app/pending.h"
 #include "battle/battle_state.h"
 #include "battle/battle_windows.h"
-#include "field/map_attributes.h"
 #include "menus/service_windows.h"
 #include "menus/window_types.h"
 
@@ -20,4 +19,3 @@ PENDING void menu_draw_teacher_list(MenuWindow*) { PENDING_SAY("menu_draw_teache
 PENDING void menu_draw_teacher_pupils(MenuWindow*) { PENDING_SAY("menu_draw_teacher_pupils"); }
 PENDING void menu_draw_item88_counter(int16_t, int16_t) { PENDING_SAY("menu_draw_item88_counter"); }
 PENDING void menu_window_type8() { PENDING_SAY("menu_window_type8"); }       // camp menu
-PENDING uint8_t fld_attribute_at(int32_t, int32_t) { PENDING_SAY("fld_attribute_at"); return 0; }  // field map

@@ -46,7 +46,6 @@ void fld_clear_party_battle_turns();
 void fld_choose_actor_animation(uint8_t key);
 // Sets the current object's animation (the running sequence restarts at 0).
 void fld_set_animation(uint8_t id);
-// Builds the map view afresh around the view target.
-void fld_init_map();
+struct AreaScript;
 // Runs an area's placement script: the field actors are placed anew.
-void fld_run_placement_script(const uint8_t* script);
+void fld_run_placement_script(const AreaScript& script);

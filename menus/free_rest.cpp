@@ -11,6 +11,7 @@
 #include "core/transitions.h"
 #include "field/area_record.h"
 #include "field/field.h"
+#include "field/map_window.h"
 #include "field/party_actor.h"
 #include "field/party_roster.h"
 #include "field/view.h"

@@ -10,6 +10,7 @@
 #include "core/game_state.h"
 #include "core/item_use.h"
 #include "field/party_actor.h"
+#include "field/view.h"
 #include "menus/inn.h"
 #include "menus/service_mode.h"
 #include "support/service_doubles.h"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override {
         service_frames_reset();
         service_doubles_reset();
+        g_map_redraw = 0;
         g_party_members[0] = 0;
         g_party_members[1] = 2;
         for (int r : {0, 2}) {
@@ -63,7 +65,7 @@ TEST_F(FreeRestTest, PartyWakesAtTheVariantsPlacesOnce) {
         EXPECT_EQ(g_party_actors[1].head.height, c.height) << c.area;
         EXPECT_EQ(g_party_actors[1].head.mode, 0) << c.area;
         EXPECT_TRUE(called("fld_init_party_actor_model(2,1)")) << c.area;
-        EXPECT_TRUE(called("fld_init_map")) << c.area;
+        EXPECT_EQ(g_map_redraw, 3) << c.area;  // the map view was built afresh
         EXPECT_EQ(g_current_music, 255) << c.area;
         EXPECT_EQ(sys_test_flag(g_global_flags, 119), c.flag_kept ? 1 : 0) << c.area;
         // The free rest fills HP but lifts no knock-out.
@@ -86,7 +88,7 @@ TEST_F(FreeRestTest, SomeAreasRestWithoutMovingAnyone) {
         SetUp();
         g_area_number = area;
         ASSERT_TRUE(service_frames_until([] { return g_game_submode == 2; }));
-        EXPECT_FALSE(called("fld_init_map")) << area;
+        EXPECT_EQ(g_map_redraw, 0) << area;
         EXPECT_EQ(g_character_records[0].hp, 100) << area;
     }
     // Module 14 with its flag 5 keeps the party in place in area 191 and the rest unused.
@@ -95,7 +97,7 @@ TEST_F(FreeRestTest, SomeAreasRestWithoutMovingAnyone) {
     g_event_module = 14;
     sys_set_flag(g_module_flag_blocks[14], 5);
     ASSERT_TRUE(service_frames_until([] { return g_game_submode == 2; }));
-    EXPECT_FALSE(called("fld_init_map"));
+    EXPECT_EQ(g_map_redraw, 0);
     EXPECT_EQ(sys_test_flag(g_global_flags, 119), 0);
 }
 
