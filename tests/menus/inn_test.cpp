@@ -118,6 +118,9 @@ TEST_F(InnTest, PayRestAndSaveToSlot3ThenTheSaveLoadsBack) {
     g_area_number = 17;
     g_party_actors[0].head.x = 0x123456;
     g_party_actors[0].head.facing = 5;
+    g_event_scene_state.module = 2;
+    g_event_scene_state.scene_step = 6;
+    g_script_scratch[1] = 44;
 
     service_frame();  // the dispatcher's entry
     ASSERT_EQ(g_subscreen_mode, 3);
@@ -165,6 +168,19 @@ TEST_F(InnTest, PayRestAndSaveToSlot3ThenTheSaveLoadsBack) {
     EXPECT_EQ(g_game_state.entry_facing, 5);
     EXPECT_EQ(g_money, 70u);
     EXPECT_EQ(g_character_records[0].hp, g_character_records[0].current.max_hp);
+
+    // The continue screen's restore brings back the live state the save copied.
+    g_event_scene_state = EventSceneState{};
+    g_script_scratch[1] = 0;
+    std::memset(g_button_map, 0, sizeof g_button_map);
+    g_restore_delay = 0;
+    g_second_button_defaults = 0;
+    ASSERT_TRUE(sys_restore_loaded_game(0, false));
+    EXPECT_EQ(g_event_module, 2);
+    EXPECT_EQ(g_scene_step, 6);
+    EXPECT_EQ(g_script_scratch[1], 44);
+    EXPECT_EQ(g_button_map[7], SERVICE_TEST_CONFIRM);
+    EXPECT_EQ(g_button_map[8], SERVICE_TEST_CANCEL);
 }
 
 TEST_F(InnTest, FailedWriteIsReportedTheOldSaveStaysAndThePlayerCanLeave) {
