@@ -343,6 +343,28 @@ TEST_F(ShopTest, WindowsSlideToTheirEndsAndStayThere) {
     }
 }
 
+TEST_F(ShopTest, BuyListGreysEveryRowItCannotPayIncludingTheCurrentOne) {
+    ShopStockList& stock = g_shop_stock_lists[SHOP];
+    stock.count = 3;
+    stock.entries[2] = {0, 7};
+    auto trace = [&](uint8_t current) {
+        text_frame_begin();
+        MenuWindow* w = menu_open_service_window(8, SW_BUY_LIST, 70, 62, 0, &stock);
+        w->bytes[SW_P3] = 100;
+        w->bytes[SW_P4] = current;
+        g_current_window = w;
+        menu_window_type7();
+        return text_frame_trace();
+    };
+    g_money = 99;  // below every price
+    const auto none_0 = trace(0);
+    EXPECT_EQ(none_0, trace(2));  // no row stands out: the current one is greyed like the rest
+    g_money = 100000;
+    const auto all_0 = trace(0);
+    EXPECT_NE(all_0, trace(2));   // the current row is raised over its shadow
+    EXPECT_GT(all_0.size(), none_0.size());
+}
+
 TEST_F(ShopTest, WindowsOfLaterServicesDrawThroughTheirScreens) {
     service_doubles_reset();
     MenuWindow* w = menu_open_service_window(4, SW_ITEM88_COUNTER, 210, 38, 0);
