@@ -16,6 +16,10 @@
 #include "field/story_names.h"
 #include "field/view.h"
 
+void evt_scene_run_substeps(const ModuleStateFn* substeps, size_t count) {
+    if (g_scene_substep < count && substeps[g_scene_substep]) substeps[g_scene_substep]();
+}
+
 void evt_module_start_area_logic() { g_event_module_state = MODULE_STATE_AREA_LOGIC; }
 
 int8_t evt_module_action(const TriggerZone* zones, const ZoneHandlerFn* handlers, uint8_t count,

@@ -33,10 +33,13 @@ void evt_module_run_scene(const ModuleStateFn (&states)[N]) {
     dispatch(states, MODULE_FIRST_SCENE_ENTRY + static_cast<size_t>(g_scene_step));
 }
 
-// A scene's sub-step handlers.
+// A scene's sub-step handlers: handler [g_scene_substep]; one past the table or null does
+// nothing. Out of line, so that a scene and its module's state table never inline into one
+// another.
+void evt_scene_run_substeps(const ModuleStateFn* substeps, size_t count);
 template <size_t N>
 void evt_scene_run_substeps(const ModuleStateFn (&substeps)[N]) {
-    dispatch(substeps, g_scene_substep);
+    evt_scene_run_substeps(substeps, N);
 }
 
 // The shared start state: the module begins where the previous one left the party.
