@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/area_change.h"
+#include "core/data_files.h"
 #include "core/flags.h"
 #include "core/game_state.h"
 #include "core/item_use.h"
 #include "field/field_actor.h"
 #include "field/map_attributes.h"
 #include "field/party_actor.h"
+#include "platform/files.h"
+#include "support/dat_writer.h"
 #include "support/gameloop_doubles.h"
 #include "support/story_doubles.h"
 #include "support/text_doubles.h"
@@ -342,6 +346,32 @@ TEST_F(EventCoreTest, ReturnWarpNeedsEveryCondition) {
         EXPECT_EQ(g_return_point.stored, c.fires ? 0 : 1);
         EXPECT_EQ(sys_test_flag(g_global_flags, 119), c.flag_119 && !c.fires ? 1 : 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Only module 17 has a data file; the others name an empty entry and load nothing.
+TEST(EventModuleDataTest, SelectingModule17LoadsItsFile) {
+    char dir[] = "/tmp/tarn_scena_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string root = dir;
+    std::filesystem::create_directory(root + "/DAT");
+    g_drive_prefix = root + "/";
+    ASSERT_TRUE(DatWriter().copy(0x100, {7, 8, 9}).write(root + "/DAT/SCENA17.DAT"));
+    std::memset(g_data_image, 0, DATA_IMAGE_SIZE);
+    sys_clear_game_state();
+
+    evt_select_module(16);
+    EXPECT_EQ(g_data_image[0x100], 0);
+    evt_select_module(17);
+    EXPECT_EQ(g_data_image[0x100], 7);
+    EXPECT_EQ(g_data_image[0x102], 9);
+
+    plat_close_all_files();
+    g_drive_prefix.clear();
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
