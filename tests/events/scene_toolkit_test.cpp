@@ -7,6 +7,7 @@
 #include "core/area_change.h"
 #include "core/characters.h"
 #include "core/items.h"
+#include "core/sound_driver.h"
 #include "core/game_loop.h"
 #include "core/item_use.h"
 #include "effects/effects.h"
@@ -92,7 +93,10 @@ int8_t step(int32_t x, int32_t z) {
 }
 
 int g_zone_handler_runs;
-void zone_handler() { ++g_zone_handler_runs; }
+void zone_handler() {
+    ++g_zone_handler_runs;
+    sys_play_sound_effect(522);
+}
 const TriggerZone k_zones[] = {{k_area, 7, 2, 0x08, 2}};
 const ZoneHandlerFn k_zone_handlers[] = {zone_handler};
 int8_t action(int32_t tile_x, int32_t tile_z) {
@@ -247,11 +251,15 @@ TEST_F(SceneToolkitTest, TalkTableAndActionZones) {
     }
     // Only handler 1 exists; the bytes past the table and the empty entry run nothing.
     EXPECT_EQ(g_talks, 1);
-    EXPECT_EQ(sys_test_flag(g_module_flag_blocks[k_module_number], 40), 1);
+    world_.frames(1);
+    EXPECT_TRUE(world_.recorded("flag 4.40 set"));
 
+    world_.watch_sound(522);
     g_party_actors[0].head.facing = 3;
     EXPECT_EQ(evt_call_action_hook(8, 2), 1);
     EXPECT_EQ(g_zone_handler_runs, 1);
+    world_.frames(1);
+    EXPECT_TRUE(world_.recorded("sound 522"));
     EXPECT_EQ(evt_module_action(k_zones, k_zone_handlers, 1, 9, 2), -1);
     EXPECT_EQ(evt_module_action(k_zones, k_zone_handlers, 1, 7 + 256, 2), -1);
     EXPECT_EQ(g_zone_handler_runs, 1);

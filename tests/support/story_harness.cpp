@@ -14,6 +14,7 @@
 #include "events/event_core.h"
 #include "field/story_names.h"
 #include "field/view.h"
+#include "platform/sound/sound_output.h"
 #include "support/gameloop_doubles.h"
 #include "support/sound_bank_builder.h"
 #include "support/story_doubles.h"
@@ -247,6 +248,11 @@ void StoryHarness::close_message() { closing_message_ = true; }
 bool StoryHarness::message_open() const { return g_mode_request == REQUEST_MESSAGE; }
 
 bool StoryHarness::finish_fade(int limit) { return run_until([] { return g_fade_busy == 0; }, limit); }
+
+void StoryHarness::end_stream() {
+    plat_stop_music();
+    plat_release_wave();
+}
 
 void StoryHarness::fill_effect_pool() {
     for (int i = 0; i < EFFECT_OBJECT_COUNT; ++i) {

@@ -2,9 +2,10 @@
 // the story core real; the test plays the part of what is not there: it writes the scratch
 // values scripts write, closes messages, ends fades, fills or empties the effect pool, loads
 // areas and fights stand-in battles. Every call the module makes is recorded, one line each:
-//   "lock", "unlock", "cast N", "message N", "system message N", "area A X Z E",
-//   "battle F at X,Z", "effect kind K slot S", "flag M.N set" / "flag M.N clear" (M = module
-//   block, or "g" for the global flags), "sound N" (for the ids given to watch_sound).
+//   "lock", "unlock", "cast N", "message N" (an area or system message), "area A X Z E",
+//   "place for battle X Z F", "battle F", "object handler H", "effect kind K slot S",
+//   "flag M.N set" / "flag M.N clear" (M the module block, or "g" for the global flags), and
+//   "sound N" for the one id given to watch_sound.
 // Camera pans (kinds 19 and 49) run on a test double that keeps their contract: the three angles
 // move linearly to the targets over the timer's frames, bit 5 of g_event_scene_flags is set while
 // they move and cleared when they arrive, and the slot frees itself.
@@ -39,6 +40,8 @@ public:
     bool message_open() const;
     // Runs frames until the running screen transition has ended.
     bool finish_fade(int limit = 600);
+    // Ends the running sound stream (a voice or the music-stream playback).
+    void end_stream();
     // The zone the next area load sets.
     void next_zone(uint8_t zone) { next_zone_ = zone; }
     // Takes every free effect object with a filler, or frees the fillers again.
