@@ -6,6 +6,7 @@
 #include "battle/battle.h"
 #include "core/area_change.h"
 #include "core/characters.h"
+#include "core/data_files.h"
 #include "core/game_loop.h"
 #include "core/items.h"
 #include "core/message_window.h"
@@ -15,6 +16,7 @@
 #include "field/party_actor.h"
 #include "field/story_names.h"
 #include "field/view.h"
+#include "platform/threads.h"
 
 void evt_scene_run_substeps(const ModuleStateFn* substeps, size_t count) {
     if (g_scene_substep < count && substeps[g_scene_substep]) substeps[g_scene_substep]();
@@ -51,6 +53,10 @@ void evt_finish_scene() {
 }
 
 void evt_clear_script_scratch() { std::memset(g_script_scratch, 0, sizeof g_script_scratch); }
+
+void evt_wait_for_load() {
+    while (!sys_poll_load_done()) plat_thread_sleep(1);
+}
 
 bool evt_scene_countdown() {
     if (g_scene_wait != 0) --g_scene_wait;

@@ -67,6 +67,8 @@ void evt_end_scene();
 void evt_finish_scene();
 
 void evt_clear_script_scratch();
+// A start state's wait for the data it has requested: a frame at a time until it is loaded.
+void evt_wait_for_load();
 // Counts g_scene_wait down; true in the frame it reaches 0.
 bool evt_scene_countdown();
 

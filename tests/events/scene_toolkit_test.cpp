@@ -123,12 +123,18 @@ protected:
     const EventModule* saved_ = nullptr;
 };
 
-TEST_F(SceneToolkitTest, TheStartStateAndAnAreaLogicPerLoad) {
+TEST_F(SceneToolkitTest, TheStartStateAndAnAreaLogicPerLoadAndNoSceneAtStep0) {
     EXPECT_EQ(g_area_logic_runs, 1);
     EXPECT_EQ(g_event_module_state, MODULE_STATE_SCENES);
     world_.frames(5);
     EXPECT_EQ(g_area_logic_runs, 1);
     EXPECT_EQ(g_scene_step, 0);
+    // A battle hook raising the sub-step of a scene that has already ended starts nothing.
+    g_scene_substep = 1;
+    g_script_scratch[0] = 5;
+    world_.frames(3);
+    EXPECT_FALSE(world_.recorded("message 12"));
+    EXPECT_EQ(g_scene_substep, 1);
 }
 
 TEST_F(SceneToolkitTest, AChapterSceneFromTriggerToTheEnd) {
