@@ -1,20 +1,29 @@
-// The per-area code as the core reaches it.
+// The per-area code as the core and the field reach it.
 #pragma once
 
 #include <cstdint>
 
+#include "field/area_record.h"
+
 // Game mode 0 clears the two bytes of the area handlers' own state.
 void area_clear_handler_state();
 
-// An area's story hooks, the fall-backs of the event core: the step and arrival triggers take
-// a 16.16 position, the action hook the cell before the leader; each answers non-zero when it
-// took the event. Null where the area has none.
-using AreaPositionTrigger = int8_t (*)(int32_t x, int32_t z);
-using AreaCellHook = int8_t (*)(int32_t tile_x, int32_t tile_z);
-struct AreaStoryHooks {
-    AreaPositionTrigger step_trigger;
-    AreaPositionTrigger arrival_trigger;
-    AreaCellHook action_hook;
+// The compiled code of one area: its message-choice handlers (by choice kind), its routines
+// (NPC behaviours and move-script callouts, by index) and its entry hook, each table with its
+// count of entries.
+struct AreaCodeTables {
+    const AreaRoutine* choice_handlers;
+    uint16_t choice_handler_count;
+    const AreaRoutine* routines;
+    uint16_t routine_count;
+    AreaRoutine entry_hook;  // may be null
+    // The story's fall-backs, each null where the area has none: the step and arrival triggers
+    // take a 16.16 position, the action hook the cell before the leader; each answers non-zero
+    // when it took the event.
+    int8_t (*step_trigger)(int32_t x, int32_t z) = nullptr;
+    int8_t (*arrival_trigger)(int32_t x, int32_t z) = nullptr;
+    int8_t (*action_hook)(int32_t tile_x, int32_t tile_z) = nullptr;
 };
-// The story hooks of area `area`; null when the area has no code.
-const AreaStoryHooks* area_story_hooks(uint16_t area);
+
+// The code of area `area`; null when it has none. The field's only way into area code.
+const AreaCodeTables* area_code_tables(uint16_t area);

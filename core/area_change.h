@@ -14,6 +14,8 @@ extern uint8_t g_area_transition;
 extern uint8_t g_area_music;
 // The loaded area's flags: bit 0 world-map style, bit 3 fishing area, bit 4 community area.
 extern uint8_t g_area_flags;
+// Zone byte of the encounter region that holds the arrival cell.
+extern uint8_t g_area_entry_zone;
 
 // Stores the destination, picks its transition and music and writes request 5.
 void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry);
@@ -22,5 +24,3 @@ void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry);
 // 0 when cell (x, z) is an exit of the current area and its destination has been stored, 1 when
 // it is not an exit.
 int sys_find_area_exit(int16_t cell_x, int16_t cell_z);
-// Zone of the current area where the party entered (set by the area load; scenes overwrite it).
-extern uint8_t g_area_entry_zone;

@@ -6,7 +6,7 @@
 #include "core/flags.h"
 #include "core/item_use.h"  // g_area_number
 #include "events/event_core.h"
-#include "field/map_attributes.h"
+#include "field/map.h"
 #include "field/party_actor.h"
 
 uint8_t evt_find_trigger_zone(const TriggerZone* zones, uint8_t count, uint8_t tile_x,
@@ -42,7 +42,9 @@ bool evt_check_return_warp(int32_t x, int32_t z) {
     if (g_area_flags != k_return_area_flags) return false;
     if (g_area_entry_zone != k_return_entry_zone) return false;
     // The cell below the half-cell line the leader is about to cross.
-    if (fld_attribute_at(x, z + 0x8000) != k_return_cell_code) return false;
+    const int16_t cell_x = static_cast<int16_t>(x >> 16);
+    const int16_t cell_z = static_cast<int16_t>((z + 0x8000) >> 16);
+    if (fld_read_attr_grid(cell_x, cell_z) != k_return_cell_code) return false;
     if (z < k_return_min_z) return false;
     if (!sys_test_flag(g_global_flags, k_return_armed_flag)) return false;
     g_return_point.stored = 0;
@@ -69,20 +71,20 @@ static bool listed(const uint8_t* areas, int count) {
     return false;
 }
 
-static const AreaStoryHooks* current_area_hooks() { return area_story_hooks(g_area_number); }
+static const AreaCodeTables* current_area_hooks() { return area_code_tables(g_area_number); }
 
 int32_t evt_area_step_triggers(int32_t x, int32_t z) {
     if (evt_check_return_warp(x, z)) return 1;
     if (g_area_number == k_step_trigger_never_takes) return evt_hook_return_false(x, z);
     if (!listed(k_step_trigger_areas, static_cast<int>(std::size(k_step_trigger_areas)))) return 0;
-    const AreaStoryHooks* h = current_area_hooks();
+    const AreaCodeTables* h = current_area_hooks();
     return h && h->step_trigger ? h->step_trigger(x, z) : 0;
 }
 
 int32_t evt_area_arrival_triggers(int32_t x, int32_t z) {
     if (!listed(k_arrival_trigger_areas, static_cast<int>(std::size(k_arrival_trigger_areas))))
         return 0;
-    const AreaStoryHooks* h = current_area_hooks();
+    const AreaCodeTables* h = current_area_hooks();
     return h && h->arrival_trigger ? h->arrival_trigger(x, z) : 0;
 }
 
@@ -95,7 +97,7 @@ const AreaActionHook g_area_action_hooks[AREA_ACTION_HOOK_COUNT] = {
 int32_t evt_area_action_hooks(int32_t tile_x, int32_t tile_z) {
     for (const AreaActionHook& r : g_area_action_hooks) {
         if (r.area != g_area_number) continue;
-        const AreaStoryHooks* h = current_area_hooks();
+        const AreaCodeTables* h = current_area_hooks();
         return h && h->action_hook ? h->action_hook(tile_x, tile_z) : 0;
     }
     return 0;

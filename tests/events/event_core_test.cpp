@@ -13,13 +13,15 @@
 #include "core/game_state.h"
 #include "core/item_use.h"
 #include "field/field_actor.h"
-#include "field/map_attributes.h"
+#include "field/map.h"
 #include "field/party_actor.h"
 #include "platform/files.h"
 #include "support/dat_writer.h"
+#include "support/area_code_doubles.h"
 #include "support/gameloop_doubles.h"
 #include "support/story_doubles.h"
-#include "support/text_doubles.h"
+#include "support/field_kit.h"
+#include "support/story_harness.h"
 
 
 
@@ -75,6 +77,15 @@ int8_t area_action(int32_t, int32_t) {
     return g_area_answer;
 }
 
+const AreaCodeTables k_area_code = {nullptr, 0, nullptr, 0, nullptr,
+                                    area_step, area_arrival, area_action};
+
+// Only `area` has code (none for 0xFFFF).
+void give_area_code(uint16_t area) {
+    for (const AreaCodeTables*& t : g_area_code_double) t = nullptr;
+    if (area < AREA_COUNT) g_area_code_double[area] = &k_area_code;
+}
+
 class EventCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,10 +99,8 @@ protected:
         saved_ = g_event_modules[3];
         g_event_modules[3] = &k_test_module;
         g_area_number = 0;
-        g_story_hooks_area = 0;
-        g_story_area_hooks = {area_step, area_arrival, area_action};
+        give_area_code(0);
         g_party_actors[0] = {};
-        g_text_double_attribute = 0;
     }
     void TearDown() override { g_event_modules[3] = saved_; }
 
@@ -210,7 +219,7 @@ TEST_F(EventCoreTest, HookResultsAndTheirFallBacks) {
     };
     g_event_module = 3;
     g_area_number = 44;  // has an action hook
-    g_story_hooks_area = 44;
+    give_area_code(44);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.hook << " " << int(c.module_answer));
         g_event_modules[3] = c.module_has_action ? &k_test_module : &k_test_module_without_action;
@@ -224,19 +233,19 @@ TEST_F(EventCoreTest, HookResultsAndTheirFallBacks) {
         switch (c.hook) {
         case STEP:
             g_area_number = 36;  // has a step trigger
-            g_story_hooks_area = 36;
+            give_area_code(36);
             r = evt_call_step_hook(0x20000, 0x30000);
             area_line = "area step";
             break;
         case ARRIVAL:
             g_area_number = 40;  // has an arrival trigger
-            g_story_hooks_area = 40;
+            give_area_code(40);
             r = evt_call_arrival_hook(0x20000, 0x30000);
             area_line = "area arrival";
             break;
         case ACTION:
             g_area_number = 44;
-            g_story_hooks_area = 44;
+            give_area_code(44);
             r = evt_call_action_hook(2, 3);
             area_line = "area action";
             break;
@@ -251,33 +260,33 @@ TEST_F(EventCoreTest, AreaFallBacksRunOnlyForTheAreasThatHaveThem) {
     g_area_answer = 1;
     for (uint16_t area : {36, 175, 185, 197}) {
         g_area_number = area;
-        g_story_hooks_area = area;
+        give_area_code(area);
         EXPECT_EQ(evt_area_step_triggers(0, 0), 1) << area;
     }
     for (uint16_t area : {37, 174, 186}) {  // 174's trigger never takes the step
         g_area_number = area;
-        g_story_hooks_area = area;
+        give_area_code(area);
         EXPECT_EQ(evt_area_step_triggers(0, 0), 0) << area;
     }
     for (uint16_t area : {40, 173}) {
         g_area_number = area;
-        g_story_hooks_area = area;
+        give_area_code(area);
         EXPECT_EQ(evt_area_arrival_triggers(0, 0), 1) << area;
     }
     g_area_number = 36;
-    g_story_hooks_area = 36;
+    give_area_code(36);
     EXPECT_EQ(evt_area_arrival_triggers(0, 0), 0);
     for (const AreaActionHook& h : g_area_action_hooks) {
         g_area_number = h.area;
-        g_story_hooks_area = h.area;
+        give_area_code(h.area);
         EXPECT_EQ(evt_area_action_hooks(1, 1), 1) << int(h.area);
     }
     g_area_number = 110;
-    g_story_hooks_area = 110;
+    give_area_code(110);
     EXPECT_EQ(evt_area_action_hooks(1, 1), 0);
     // An area with a trigger but no code answers 0.
     g_area_number = 36;
-    g_story_hooks_area = 0xFFFF;
+    give_area_code(0xFFFF);
     EXPECT_EQ(evt_area_step_triggers(0, 0), 0);
 }
 
@@ -331,14 +340,18 @@ TEST_F(EventCoreTest, ReturnWarpNeedsEveryCondition) {
         {"cell 160", 20, 0x40, 1, 160, 0x108000, true, false},
         {"z just short", 20, 0x40, 1, 161, 0x107FFF, true, false},
     };
+    StoryHarness world;
+    world.use_map(FieldMapBuilder(8, 24));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The cell is read below the half-cell line: row 17 for z 0x108000, row 16 just short.
+        fld_set_attr_grid(5, 16, c.cell);
+        fld_set_attr_grid(5, 17, c.cell);
         g_gameloop_calls.clear();
         g_area_number = c.area;
-        g_story_hooks_area = 0xFFFF;
+        give_area_code(0xFFFF);
         g_area_flags = c.area_flags;
         g_area_entry_zone = c.zone;
-        g_text_double_attribute = c.cell;
         g_global_flags[119 / 8] = c.flag_119 ? 0x80 : 0;
         g_return_point = {0x120000, 0x340000, 57, 1, 0};
         EXPECT_EQ(evt_area_step_triggers(0x50000, c.z), c.fires ? 1 : 0);

@@ -12,8 +12,6 @@
 
 std::vector<std::string> g_story_calls;
 int8_t g_story_object_handler_result;
-uint16_t g_story_hooks_area = 0xFFFF;
-AreaStoryHooks g_story_area_hooks;
 
 #define WEAK __attribute__((weak))
 
@@ -30,14 +28,6 @@ WEAK int8_t evt_call_object_handler(FieldActor* actor) {
     log("evt_call_object_handler" + args({actor->script.talk_handler}));
     return g_story_object_handler_result;
 }
-
-// area handlers
-WEAK const AreaStoryHooks* area_story_hooks(uint16_t area) {
-    return area == g_story_hooks_area ? &g_story_area_hooks : nullptr;
-}
-
-// area loading
-WEAK uint8_t g_area_entry_zone;
 
 // field engine, behaving as the real calls do where the story reads the result
 static constexpr uint16_t k_player_locked = 0x100;
@@ -87,9 +77,6 @@ WEAK void btl_request_battle(uint8_t formation) { log("btl_request_battle" + arg
 void story_doubles_reset() {
     g_story_calls.clear();
     g_story_object_handler_result = 0;
-    g_story_hooks_area = 0xFFFF;
-    g_story_area_hooks = {};
-    g_area_entry_zone = 0;
 }
 
 int story_count(const std::string& line) {

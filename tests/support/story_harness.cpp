@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/area_change.h"
+#include "core/data_files.h"
 #include "core/boot.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
@@ -12,9 +13,11 @@
 #include "core/transitions.h"
 #include "effects/effects.h"
 #include "events/event_core.h"
+#include "field/map.h"
 #include "field/story_names.h"
 #include "field/view.h"
 #include "platform/sound/sound_output.h"
+#include "support/field_kit.h"
 #include "support/gameloop_doubles.h"
 #include "support/sound_bank_builder.h"
 #include "support/story_doubles.h"
@@ -171,6 +174,13 @@ void StoryHarness::start(uint8_t module, uint16_t area, uint8_t zone) {
     story_calls_seen_ = g_story_calls.size();
     plat_create_thread(GAME_THREAD_SLOT, sys_game_loop);
     run_until([] { return g_game_mode == GAME_MODE_FIELD; }, 10);
+}
+
+void StoryHarness::use_map(const FieldMapBuilder& map) {
+    std::memset(g_field_map, 0, DATA_VRAM_STAGING - DATA_FIELD_MAP);
+    const std::vector<uint8_t> b = map.bytes();
+    std::memcpy(g_field_map, b.data(), b.size());
+    fld_open_field_map();
 }
 
 void StoryHarness::frames(int n) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class SoundEffectProbe;
+struct FieldMapBuilder;
 
 class StoryHarness {
 public:
@@ -27,6 +28,9 @@ public:
     // Makes `module` current (its start state runs) and enters the field in `area`, whose load
     // sets entry zone `zone` and runs the module's area logic.
     void start(uint8_t module, uint16_t area, uint8_t zone = 0);
+
+    // Puts the map block into the data image and opens it, as an area load does.
+    void use_map(const FieldMapBuilder& map);
 
     // One frame pass each.
     void frames(int n = 1);
