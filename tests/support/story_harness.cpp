@@ -190,7 +190,7 @@ void StoryHarness::frames(int n) {
             g_message_flags |= MSG_FINISHED;
             closing_message_ = false;
         }
-        gameloop_pass();
+        trace_ = gameloop_pass();
         // A message stays up until the test closes it.
         if (g_game_mode == GAME_MODE_EVENT) g_message_flags &= static_cast<uint16_t>(~MSG_FINISHED);
         if (g_game_mode == GAME_MODE_FIELD) g_area_leave_transition = AREA_LEAVE_NONE;

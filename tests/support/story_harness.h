@@ -57,6 +57,9 @@ public:
     // Records "sound N" when sound effect `id` plays.
     void watch_sound(uint16_t id);
 
+    // The packet trace of the last frame's ordering table.
+    const std::vector<std::string>& last_trace() const { return trace_; }
+
     const std::vector<std::string>& record() const { return record_; }
     bool recorded(const std::string& line) const;
     // Whether `lines` appear in the record in this order (others may lie between).
@@ -67,6 +70,7 @@ private:
     void collect();
 
     std::vector<std::string> record_;
+    std::vector<std::string> trace_;
     uint8_t next_zone_ = 0;
     bool closing_message_ = false;
     uint16_t last_message_id_ = 0xFFFF;
