@@ -26,7 +26,8 @@ struct EventModule {
     EventPositionFn arrival;
     EventCellFn action;        // may be null
     // Length of the state table the run entry indexes by g_event_module_state (start, area
-    // logic, scene runner, then scene s at 3 + s), so a restored state can be checked.
+    // logic, scene runner, then scene s at 3 + s), so a restored state can be checked; 0 for a
+    // module without one (the placeholder).
     uint8_t state_count;
 };
 
@@ -35,7 +36,8 @@ constexpr uint8_t MODULE_STATE_AREA_LOGIC = 1;
 constexpr uint8_t MODULE_STATE_SCENES = 2;
 constexpr uint8_t MODULE_FIRST_SCENE_ENTRY = 3;
 
-constexpr int8_t LAST_STORY_MODULE = 17;  // the advance never goes further
+// The module that follows 15: the attract demo (16) is never advanced to.
+constexpr int8_t ENDING_MODULE = 17;
 constexpr uint16_t DAT_FILE_FIRST_MODULE = 774;  // + module number; only module 17 has a file
 constexpr uint16_t TALK_ID_GLOBAL_HANDLER = 0x4000;
 

@@ -39,7 +39,7 @@ void play_area_load(uint16_t area, int32_t, int32_t, uint8_t) {
     g_area_entry_zone = g_next_zone;
     if (g_event_scene_flags & SCENE_FLAG_ADVANCE_MODULE) {
         int next = g_event_module + 1;
-        if (next == ATTRACT_DEMO_MODULE) next = LAST_STORY_MODULE;
+        if (next == ATTRACT_DEMO_MODULE) next = ENDING_MODULE;
         evt_select_module(static_cast<uint8_t>(next));
     }
     g_event_module_state = MODULE_STATE_AREA_LOGIC;
