@@ -41,7 +41,8 @@ static void set_map_word(uint32_t w, uint32_t value) {
 static bool map_flag(uint32_t block, uint32_t flag) {
     const uint32_t byte = 8 * block + flag / 8;
     const uint8_t mask = static_cast<uint8_t>(1u << (flag & 7));
-    if (byte < static_cast<uint32_t>(MODULE_FLAG_BYTES)) return (g_module_flag_blocks[0][byte] & mask) != 0;
+    if (byte < static_cast<uint32_t>(MODULE_FLAG_BYTES))
+        return (g_module_flag_blocks[byte / MODULE_FLAG_BLOCK_SIZE][byte % MODULE_FLAG_BLOCK_SIZE] & mask) != 0;
     if (byte < static_cast<uint32_t>(MODULE_FLAG_BYTES + GLOBAL_FLAG_BYTES))
         return (g_global_flags[byte - MODULE_FLAG_BYTES] & mask) != 0;
     return false;
