@@ -22,19 +22,8 @@ uint8_t g_alt_map_state;
 
 static constexpr int MODULE_FLAG_BYTES = STORY_MODULE_COUNT * MODULE_FLAG_BLOCK_SIZE;
 
-// Word `w` (4-byte units from the block start) of the map block; 0 past it.
-static uint32_t map_word(uint32_t w) {
-    if (w >= g_map_info.size / 4) return 0;
-    const uint8_t* p = g_field_map + 4 * w;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-static void set_map_word(uint32_t w, uint32_t value) {
-    if (w >= g_map_info.size / 4) return;
-    uint8_t* p = g_field_map + 4 * w;
-    for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+static uint32_t map_word(uint32_t w) { return fld_map_word(w); }
+static void set_map_word(uint32_t w, uint32_t value) { fld_set_map_word(w, value); }
 
 // Module flags above 63 reach on into the later blocks and the global flags after them; a byte
 // past the global flags reads as clear.

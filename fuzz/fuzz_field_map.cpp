@@ -2,11 +2,13 @@
 // (cut to the block's region). The header check runs, then the ground-height queries, the
 // attribute reads and the writers at positions taken from the input's first bytes, and at the
 // map's far edges; then the map window is built with the view at the map's centre (which runs
-// the map command list and the cell changes), scrolled a few frames, and the per-frame list and
-// a tint run.
+// the map command list and the cell changes and indexes the cell objects), scrolled a few frames
+// with the per-frame list, the cell objects and row cells drawn and switches flipped, and a tint
+// run.
 #include <cstring>
 
 #include "core/data_files.h"
+#include "field/cell_objects.h"
 #include "field/field.h"
 #include "field/map.h"
 #include "field/map_commands.h"
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     g_party_member_current = nullptr;
     if (w == 0) return 0;
+    std::memcpy(&g_ground_wave, data, size < sizeof g_ground_wave ? size : sizeof g_ground_wave);
     plat_geo_init();
     g_field_draw_flags = 0x1F;
     g_field_sprite_layer = 6;
@@ -65,7 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         plat_reset_frame_lists();
         fld_scroll_map();
         fld_run_frame_map_commands();
-        for (int r = 0; r < MAP_ROWS; r++) fld_draw_row_cells(r);
+        for (int r = 0; r < MAP_ROWS; r++) {
+            fld_draw_row_cell_objects(r);
+            fld_draw_row_cells(r);
+        }
+        // Switches and clears at cells around the view, taken from the input.
+        const int32_t cx = (g_view_target_x >> 16) + static_cast<int8_t>(data[f % size]) % 8;
+        const int32_t cz = (g_view_target_z >> 16) + static_cast<int8_t>(data[(f + 1) % size]) % 8;
+        if (f & 1) fld_cell_state_on(cx, cz);
+        else fld_cell_state_off(cx, cz);
+        if (f == 3) fld_clear_cell(cx, cz);
     }
     fld_tint_map(static_cast<int8_t>(size));
     fld_run_map_commands();
