@@ -17,6 +17,7 @@
 #include "support/field_kit.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
+#include "support/gameloop_doubles.h"
 #include "support/packet_trace.h"
 #include "support/render_scene.h"
 #include "support/screen_png.h"
@@ -91,6 +92,35 @@ TEST_F(MapWindowTest, InitPutsTheTargetInRow21Column13) {
     EXPECT_EQ(g_map_redraw, 3);
     EXPECT_EQ(g_cell_prim_free_pos, 1);
     expect_window_fresh();
+}
+
+TEST_F(MapWindowTest, ViewHeightMovesTheScreenOffsetUnlessTheHeaderFixesIt) {
+    start(flat_map());
+    g_map_redraw = 0;
+    const int16_t before = g_scroll_offset_y;
+    fld_set_view_height(100);
+    EXPECT_EQ(g_view_height, 100);
+    EXPECT_EQ(g_scroll_offset_y, before - 200);
+    EXPECT_EQ(g_map_redraw, 2);
+    FieldMapBuilder fixed = flat_map();
+    fixed.header_extra.screen_offset_y = 40;
+    start(fixed);
+    EXPECT_EQ(g_scroll_offset_y, 40);
+    fld_set_view_height(100);
+    EXPECT_EQ(g_scroll_offset_y, 40);
+}
+
+TEST_F(MapWindowTest, TheSkyCrossingScrollsItsOwnWay) {
+    start(flat_map());
+    gameloop_doubles_reset();
+    g_area_number = 189;
+    const int32_t x = g_view_pos_x;
+    g_view_target_x += 4 << 16;
+    g_view_scroll_speed = 8;
+    fld_scroll_map();
+    EXPECT_EQ(gameloop_count("fx_area189_view_scroll"), 1);
+    EXPECT_EQ(g_view_pos_x, x);
+    g_area_number = 0;
 }
 
 TEST_F(MapWindowTest, OutermostCellsAreNeverShown) {
