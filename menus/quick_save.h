@@ -10,7 +10,7 @@ enum QuickSaveResult : uint8_t {
 };
 
 // Saves the live game into slot 0 in the current directory. Only a game in play, standing in the
-// field mode with no screen transition, no pending mode request and no scene holding the player,
+// field mode with no screen transition, no pending mode request and the player not locked by a scene or a talk,
 // is saved: at any other moment part of the state lives in a screen's working bytes that a save
 // does not keep. The chosen slot (g_save_slot) is not changed.
 QuickSaveResult menu_quick_save();

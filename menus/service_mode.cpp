@@ -75,7 +75,7 @@ void menu_leave_service() {
             a->script.flags |= SCRIPT_RECHOOSE_ANIM;
         }
         a->script.flags &= static_cast<uint8_t>(~SCRIPT_TALKED_TO);
-        g_player_flags &= static_cast<uint16_t>(~PLAYER_FLAG_TALKING);
+        g_player_flags &= static_cast<uint16_t>(~PLAYER_FLAG_LOCKED);
     }
     sys_close_all_menu_windows();
     ++g_game_submode;

@@ -30,7 +30,7 @@ enum : uint8_t {
 
 constexpr int8_t SERVICE_OBJECT_EVENT = -2;  // 254: opened by a story event
 constexpr int8_t SERVICE_OBJECT_NONE = -1;   // 255: the party change of request 6
-constexpr uint16_t PLAYER_FLAG_TALKING = 0x100;
+constexpr uint16_t PLAYER_FLAG_LOCKED = 0x100;  // the player lock a talk sets
 
 using ServiceScreenFn = void (*)();
 constexpr int SERVICE_SCREEN_COUNT = 11;

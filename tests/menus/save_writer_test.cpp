@@ -191,6 +191,7 @@ TEST_F(SaveWriterTest, QuickSaveOnlyInTheFieldModeAtRest) {
         uint8_t request;
         uint8_t scene_flags;
         QuickSaveResult want;
+        uint16_t player_flags = 0;
     };
     const Case cases[] = {
         {true, GAME_MODE_FIELD, 0, REQUEST_NONE, 0, QUICK_SAVE_SAVED},
@@ -205,6 +206,8 @@ TEST_F(SaveWriterTest, QuickSaveOnlyInTheFieldModeAtRest) {
         {true, GAME_MODE_FIELD, 0, REQUEST_MESSAGE, 0, QUICK_SAVE_NOT_NOW},
         {true, GAME_MODE_FIELD, 0, REQUEST_AREA_CHANGE, 0, QUICK_SAVE_NOT_NOW},
         {true, GAME_MODE_FIELD, 0, REQUEST_NONE, SCENE_FLAG_PLAYER_LOCKED, QUICK_SAVE_NOT_NOW},
+        {true, GAME_MODE_FIELD, 0, REQUEST_NONE, 0, QUICK_SAVE_NOT_NOW, 0x0100},
+        {true, GAME_MODE_FIELD, 0, REQUEST_NONE, 0, QUICK_SAVE_SAVED, 0x00FF},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -214,6 +217,7 @@ TEST_F(SaveWriterTest, QuickSaveOnlyInTheFieldModeAtRest) {
         g_fade_busy = c.fade;
         g_mode_request = c.request;
         g_event_scene_flags = c.scene_flags;
+        g_player_flags = c.player_flags;
         g_save_slot = 7;
         EXPECT_EQ(menu_quick_save(), c.want) << i;
         EXPECT_EQ(fs::exists("VIVUZA00.DAT"), c.want == QUICK_SAVE_SAVED) << i;

@@ -35,7 +35,7 @@ protected:
         g_service_object = static_cast<int8_t>(index);
         g_subscreen_mode = SERVICE_SCREEN_ENTER;
         g_subscreen_state = 0;
-        g_player_flags = PLAYER_FLAG_TALKING | 0x01;
+        g_player_flags = PLAYER_FLAG_LOCKED | 0x01;
         return a;
     }
 };
@@ -121,7 +121,7 @@ TEST_F(ServiceModeTest, RequestedPartyChangeTouchesNoObject) {
     EXPECT_EQ(g_shop_stock, &g_shop_stock_lists[9]);
     EXPECT_EQ(a.head.facing, 6);
     EXPECT_EQ(a.script.flags, SCRIPT_TALKED_TO);
-    EXPECT_EQ(g_player_flags, PLAYER_FLAG_TALKING | 0x01);
+    EXPECT_EQ(g_player_flags, PLAYER_FLAG_LOCKED | 0x01);
 }
 
 TEST_F(ServiceModeTest, KindPastTheTableOrBadShopOrObjectLeavesOrOffersNothing) {
