@@ -8,6 +8,7 @@
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
 #include "core/window_toolkit.h"
+#include "field/area_tables.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -79,6 +80,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_list_title_table,
     sys_load_panel_tables,
     sys_load_pause_prompt_table,
+    fld_load_area_tables,
 };
 
 const char* sys_load_program_tables() {
