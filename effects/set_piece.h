@@ -1,0 +1,24 @@
+// Map set pieces: effect kind 24 runs the sub-kind held in its mode byte.
+//
+// A placement record or a spawner that writes the sub-kind into `parameter` leaves mode 0, and
+// fx_init_set_piece turns the parameter into the sub-kind; a spawner that writes mode (and
+// state) itself starts the sub-kind at once, with the slot's old timer.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SET_PIECE_KIND_COUNT = 105;
+using SetPieceFn = void (*)();
+extern const SetPieceFn g_set_piece_kinds[SET_PIECE_KIND_COUNT];
+
+// Entry 0: mode = parameter; state, sub_state, sub_sub_state and the timer cleared. The
+// sub-kind first runs next frame.
+void fx_init_set_piece();
+// Entry of every sub-kind not built yet: says "not built yet: set piece N" once per sub-kind
+// and frees the slot.
+void fx_run_set_piece_not_built();
+
+// The shared state of the current area's scripted fixtures: story modules, area code and set
+// pieces write it, set pieces and the map's conditional cell changes read it, the map start
+// clears it. The map window knows the same byte as g_map_stage.
+extern uint8_t g_area_effect_state;
