@@ -162,7 +162,9 @@ static void (*const k_anim_sprite_states[])(ObjectHead&) = {
     anim_sprite_start, anim_sprite_play, anim_sprite_end,
 };
 
-void fx_run_anim_sprite() { dispatch(k_anim_sprite_states, g_current_object->mode, *g_current_object); }
+void fx_run_anim_sprite() {
+    dispatch(k_anim_sprite_states, g_current_object->mode, *g_current_object);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Coin (kind 50) popping out of field actor `kind`: half a cell off in the leader's facing,
@@ -194,6 +196,9 @@ static void coin_start(ObjectHead& o) {
     o.z = from.z;
     o.height = from.height;
     o.colour_r = o.colour_g = o.colour_b = 0;
+    // No gravity on the way down: the step's own vertical speed takes it to the ground. (The
+    // work word is read before the bounce sets it, and a slot keeps its last object's.)
+    o.work_word = 0;
     MoveScriptState step{};
     step.speed_index = COIN_STEP_SPEED;
     fld_begin_script_step(&step, o.facing);
@@ -308,7 +313,9 @@ static void (*const k_damage_states[])(ObjectHead&) = {
     damage_start, damage_hold, damage_fall, damage_bounce,
 };
 
-void fx_run_damage_number() { dispatch(k_damage_states, g_current_object->mode, *g_current_object); }
+void fx_run_damage_number() {
+    dispatch(k_damage_states, g_current_object->mode, *g_current_object);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Texture frames (kind 54): the mode byte is the frame; frames 1 to 3 are copied over frame 0's

@@ -9,7 +9,9 @@
 #include "field/movement.h"
 #include "field/party_actor.h"
 #include "field/sprite_layer.h"
+#include "platform/packets.h"
 #include "support/gameloop_doubles.h"
+#include "support/packet_trace.h"
 
 EffectsKit g_fx_kit;
 
@@ -46,6 +48,14 @@ EffectObject* fx_kit_spawn(uint8_t kind) {
 void fx_kit_frame() {
     g_fx_kit.frame++;
     fx_run_effect_objects();
+}
+
+std::vector<std::string> fx_kit_frame_trace() {
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    plat_reset_frame_lists();
+    fx_kit_frame();
+    plat_link_layers_into_ot();
+    return trace_ordering_table(&g_cur_frame->ot);
 }
 
 std::vector<QueuedSprite> fx_kit_queued(int slot, int frame) {
@@ -110,7 +120,7 @@ WEAK int16_t fld_ground_height(int32_t x, int32_t z) {
     return it == g_fx_kit.ground.end() ? 0 : it->second;
 }
 
-// Half a cell in the facing at the move-script speeds, no height change.
+// Half a cell in the facing at the move-script speeds, down or up to the ground there.
 WEAK void fld_begin_script_step(MoveScriptState* state, uint8_t facing) {
     static const int32_t half_x[8] = {-0x8000, 0, 0x8000, 0x8000, 0x8000, 0, -0x8000, -0x8000};
     static const int32_t half_z[8] = {-0x8000, -0x8000, -0x8000, 0, 0x8000, 0x8000, 0x8000, 0};
@@ -121,7 +131,9 @@ WEAK void fld_begin_script_step(MoveScriptState* state, uint8_t facing) {
     const int frames = std::max(1, ((facing & 7) == 2 || (facing & 7) == 6 ? 32 : 16) / speed);
     o.velocity_x = half_x[facing & 7] / frames;
     o.velocity_z = half_z[facing & 7] / frames;
-    o.vertical_velocity = 0;
+    const int32_t ground = fld_ground_height(o.x + half_x[facing & 7], o.z + half_z[facing & 7]);
+    o.vertical_velocity =
+        state->flags & SCRIPT_KEEP_HEIGHT ? 0 : (ground * 0x10000 - o.height) / frames;
     o.step_frames = static_cast<uint8_t>(frames);
     o.flags |= OBJ_MOVING;
 }

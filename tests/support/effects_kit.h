@@ -55,6 +55,8 @@ void fx_kit_dirty_slot(int n, uint8_t fill = 0xCD);
 EffectObject* fx_kit_spawn(uint8_t kind);
 // One pass of the runner; the frame count goes up first.
 void fx_kit_frame();
+// One pass of the runner on fresh packet lists; the packet trace of what it committed.
+std::vector<std::string> fx_kit_frame_trace();
 // The sprites queued by `slot` in frame `frame`.
 std::vector<QueuedSprite> fx_kit_queued(int slot, int frame);
 int fx_kit_count_calls(const std::string& call);
