@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "field/object_head.h"
+#include "platform/geometry.h"
 
 using EffectObject = ObjectHead;
 constexpr int EFFECT_OBJECT_COUNT = 20;
@@ -52,6 +53,19 @@ extern uint8_t g_effect_scratch_owner;     // the kind that laid its records the
 // Makes `kind` the owner and answers the area (reserved on the first claim); null when the
 // link arena has no room.
 uint8_t* fx_claim_effect_scratch(uint8_t kind);
+
+// Scratch of the effect drawers: corners are written here (x, z, height in geometry units)
+// before they are projected; a single projected point lands in the screen point (x, y).
+extern SVector g_fx_quad_vertices[4];
+extern float g_fx_screen_point[2];
+
+// Geometry units of effect drawing: 128 per cell, map coordinate 0x80000000 at 0; heights grow
+// downward, a ground height h being -h / 2.
+inline int32_t fx_geo_units(int32_t p) { return (p >> 9) - 16384; }
+inline int32_t fx_map_coord(int32_t g) {
+    return static_cast<int32_t>(static_cast<uint32_t>(g + 16384) << 9);
+}
+inline int32_t fx_geo_height(int16_t ground) { return -ground / 2; }
 
 // Kind routines the field engine starts or watches.
 void fx_run_balloon();           // kind 6

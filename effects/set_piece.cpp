@@ -3,12 +3,28 @@
 
 #include <cstdio>
 
+#include "core/flags.h"
+#include "core/game_loop.h"
+#include "core/game_state.h"
+#include "core/sound_driver.h"
 #include "effects/effects.h"
 #include "field/effect_slots.h"
 #include "field/object_head.h"
 
 // The map window's map start clears it; it names the same byte g_map_stage.
 uint8_t g_area_effect_state;
+
+void fx_play_door_sound(uint16_t id) {
+    if (g_mode_request == 0) sys_play_sound_effect(id);
+}
+
+uint8_t fx_test_event_flag(uint8_t block, uint8_t flag) {
+    if (block > EVENT_FLAG_BLOCK_GLOBAL) return 0;
+    // The global flags lie right after the module blocks, so block 20 is them.
+    const uint8_t* flags =
+        block == EVENT_FLAG_BLOCK_GLOBAL ? g_global_flags : g_module_flag_blocks[block];
+    return sys_test_flag(flags, flag);
+}
 
 void fx_init_set_piece() {
     ObjectHead& o = *g_current_object;

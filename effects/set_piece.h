@@ -22,3 +22,20 @@ void fx_run_set_piece_not_built();
 // pieces write it, set pieces and the map's conditional cell changes read it, the map start
 // clears it. The map window knows the same byte as g_map_stage.
 extern uint8_t g_area_effect_state;
+
+// Sounds of the set pieces.
+enum : uint16_t {
+    SET_PIECE_SOUND_OPEN = 512,      // a door or gate starts to open
+    SET_PIECE_SOUND_CLOSE = 513,     // a door closes, a switch or lamp responds
+    SET_PIECE_SOUND_MOVE = 514,      // a strip moves or a jet starts
+    SET_PIECE_SOUND_LANDS = 517,     // a bridge lands
+    SET_PIECE_SOUND_LAMP = 525,      // a lamp lights
+};
+// Doors are heard only while no mode change is asked for.
+void fx_play_door_sound(uint16_t id);
+
+// Set pieces name their event flags as (block, flag): block m < 20 is story module m's flag
+// block, whichever module is current, and block 20 the global flags. 1 when set; a block past
+// 20 reads 0.
+constexpr uint8_t EVENT_FLAG_BLOCK_GLOBAL = 20;
+uint8_t fx_test_event_flag(uint8_t block, uint8_t flag);

@@ -1,12 +1,17 @@
 // Map set pieces: kind 24's dispatch, the initialisation entry and the sub-kind table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "core/flags.h"
+#include "core/game_loop.h"
+#include "core/game_state.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"
 #include "field/effect_slots.h"
 #include "support/effects_kit.h"
+#include "support/sound_bank_builder.h"
 
 namespace {
 
@@ -81,6 +86,39 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         listing += std::to_string(k) + " not built yet\n";
     }
     std::printf("%s", listing.c_str());
+}
+
+TEST(SetPieceConventions, EventFlagsByBlockWithTheGlobalFlagsAsBlock20) {
+    std::memset(g_module_flag_blocks, 0, sizeof(g_module_flag_blocks));
+    std::memset(g_global_flags, 0, sizeof(g_global_flags));
+    sys_set_flag(g_module_flag_blocks[9], 62);
+    sys_set_flag(g_global_flags, 143);
+    EXPECT_EQ(fx_test_event_flag(9, 62), 1);
+    EXPECT_EQ(fx_test_event_flag(9, 61), 0);
+    EXPECT_EQ(fx_test_event_flag(8, 64 + 62), 1);  // a block's flags run on into the next
+    EXPECT_EQ(fx_test_event_flag(EVENT_FLAG_BLOCK_GLOBAL, 143), 1);
+    EXPECT_EQ(fx_test_event_flag(19, 64 + 143), 1);
+    EXPECT_EQ(fx_test_event_flag(21, 143), 0);
+    EXPECT_EQ(fx_test_event_flag(255, 0), 0);
+}
+
+TEST(SetPieceConventions, DoorsAreHeardOnlyWithoutAModeRequest) {
+    SoundEffectProbe probe(SET_PIECE_SOUND_OPEN);
+    g_mode_request = 5;
+    fx_play_door_sound(SET_PIECE_SOUND_OPEN);
+    EXPECT_FALSE(probe.played());
+    g_mode_request = 0;
+    fx_play_door_sound(SET_PIECE_SOUND_OPEN);
+    EXPECT_TRUE(probe.played());
+}
+
+TEST(SetPieceConventions, GeometryUnitsCountACellAs128AndHeightsDownward) {
+    EXPECT_EQ(fx_geo_units(0), -16384);
+    EXPECT_EQ(fx_geo_units(5 * 0x10000), 5 * 128 - 16384);
+    EXPECT_EQ(fx_geo_units(5 * 0x10000 + 0xFFFF), 6 * 128 - 16384 - 1);
+    EXPECT_EQ(fx_map_coord(fx_geo_units(0x2A8000)), 0x2A8000);
+    EXPECT_EQ(fx_geo_height(64), -32);
+    EXPECT_EQ(fx_geo_height(-3), 1);  // truncating
 }
 
 }  // namespace
