@@ -7,6 +7,7 @@
 #include "core/sound_driver.h"
 #include "effects/effects.h"
 #include "field/effect_slots.h"
+#include "field/field.h"
 #include "field/field_actor.h"
 #include "field/map_height.h"
 #include "field/movement.h"
@@ -146,6 +147,11 @@ static void anim_sprite_start(ObjectHead& o) {
     o.model_flag = 1;
     o.draw_flags = 0;
     o.variant = o.kind >> 7;
+    // Its spawners give no layer or colour: without these the sprite would take the slot's last
+    // object's layer and tint.
+    o.layer = g_field_sprite_layer;
+    o.blend_mode = 0;
+    o.colour_r = o.colour_g = o.colour_b = 0;
     fld_set_animation(o.kind & 127);
     o.mode = 1;
 }
@@ -195,6 +201,7 @@ static void coin_start(ObjectHead& o) {
     o.x = from.x;
     o.z = from.z;
     o.height = from.height;
+    o.blend_mode = 0;
     o.colour_r = o.colour_g = o.colour_b = 0;
     // No gravity on the way down: the step's own vertical speed takes it to the ground. (The
     // work word is read before the bounce sets it, and a slot keeps its last object's.)

@@ -7,6 +7,7 @@
 #include "core/area_change.h"
 #include "effects/effects.h"
 #include "field/effect_slots.h"
+#include "field/field.h"
 #include "field/field_actor.h"
 #include "field/party_actor.h"
 #include "support/effects_kit.h"
@@ -193,6 +194,7 @@ TEST_F(SpriteEffects, AnimatedSpritePlaysItsPassesOrEndsAtAPosition) {
     const Case cases[] = {{2, 0, 8}, {1, 0, 5}, {2, 6, 4}};
     for (const Case& c : cases) {
         fx_kit_reset();
+        g_field_sprite_layer = 6;
         EffectObject* o = fx_kit_spawn(KIND_ANIM_SPRITE);
         o->model_id = 70;
         o->kind = 0x80 | 9;
@@ -201,6 +203,8 @@ TEST_F(SpriteEffects, AnimatedSpritePlaysItsPassesOrEndsAtAPosition) {
         fx_kit_frame();
         EXPECT_EQ(o->variant, 1);
         EXPECT_EQ(o->model_flag, 1);
+        EXPECT_EQ(o->layer, 6);  // the field's sprite layer, not the slot's 0xCD
+        EXPECT_EQ(o->blend_mode | o->colour_r | o->colour_g | o->colour_b, 0);
         EXPECT_EQ(o->draw_flags, 0);
         EXPECT_EQ(g_fx_kit.calls,
                   (std::vector<std::string>{"fld_set_sprite_sheet(70)", "fld_set_animation(9)"}));
@@ -228,6 +232,7 @@ TEST_F(SpriteEffects, CoinBouncesOffTheGroundWithItsSoundAndGoes) {
     }
     EXPECT_EQ(heights, (std::vector<int>{48, 88, 120, 144, 160}));
     EXPECT_EQ(o->facing, 3);
+    EXPECT_EQ(o->blend_mode | o->colour_r, 0);
     EXPECT_EQ(fx_kit_count_calls("fld_begin_script_step(33)"), 1);  // speed 3, facing 3
     EXPECT_EQ(o->x, 0xC8000 + 0x8000 / 4);  // one frame of the step, then straight up
     EXPECT_EQ(g_fx_kit.queued.size(), 5u);
