@@ -67,6 +67,15 @@ inline int32_t fx_map_coord(int32_t g) {
 }
 inline int32_t fx_geo_height(int16_t ground) { return -ground / 2; }
 
+// Sums of positions, speeds and offsets wrap as the 32-bit words they are, whatever a spawner
+// or a slot's last object left in them.
+inline int32_t fx_wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t fx_wrap_sub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 // Kind routines the field engine starts or watches.
 void fx_run_balloon();           // kind 6
 void fx_run_camera_pan();        // kind 19

@@ -60,7 +60,7 @@ static void balloon_fade_and_sink(ObjectHead& o, bool world) {
     fld_advance_animation();
     if (o.step_frames & 1) {
         if (world) {
-            o.velocity_z -= 1;
+            o.velocity_z = fx_wrap_sub(o.velocity_z, 1);
         } else {
             o.screen_y += 1;
         }
@@ -89,8 +89,8 @@ static void balloon_start(ObjectHead& o, bool) {
     }
     fld_set_sprite_sheet(BALLOON_SPRITE_SHEET);
     o.model_flag = 0;
-    o.screen_x = static_cast<int16_t>(o.screen_x + o.velocity_x);
-    o.screen_y = static_cast<int16_t>(o.screen_y - o.velocity_z);
+    o.screen_x = static_cast<int16_t>(fx_wrap_add(o.screen_x, o.velocity_x));
+    o.screen_y = static_cast<int16_t>(fx_wrap_sub(o.screen_y, o.velocity_z));
     o.draw_flags = 0;
     o.variant = 0;
     o.layer = 2;
@@ -116,8 +116,8 @@ static void balloon_show(ObjectHead& o, bool world) {
     k_balloon_behaviours[o.kind](o, world);
     // The queue pass projected the emote's point: the offsets move it from there.
     if (world) {
-        o.screen_x = static_cast<int16_t>(o.screen_x + o.velocity_x);
-        o.screen_y = static_cast<int16_t>(o.screen_y - o.velocity_z);
+        o.screen_x = static_cast<int16_t>(fx_wrap_add(o.screen_x, o.velocity_x));
+        o.screen_y = static_cast<int16_t>(fx_wrap_sub(o.screen_y, o.velocity_z));
     }
 }
 
@@ -219,10 +219,10 @@ static void coin_fly(ObjectHead& o) {
         o.work_word = COIN_GRAVITY;
         o.mode = 2;
     }
-    o.x += o.velocity_x;
-    o.z += o.velocity_z;
-    o.height += o.vertical_velocity;
-    o.vertical_velocity -= o.work_word;
+    o.x = fx_wrap_add(o.x, o.velocity_x);
+    o.z = fx_wrap_add(o.z, o.velocity_z);
+    o.height = fx_wrap_add(o.height, o.vertical_velocity);
+    o.vertical_velocity = fx_wrap_sub(o.vertical_velocity, o.work_word);
     fld_advance_animation();
     fld_queue_sprite_default_layer();
 }
@@ -234,8 +234,8 @@ static void coin_bounce(ObjectHead& o) {
         sys_play_sound_effect(COIN_SOUND);
         o.mode = 3;
     }
-    o.height += o.vertical_velocity;
-    o.vertical_velocity -= o.work_word;
+    o.height = fx_wrap_add(o.height, o.vertical_velocity);
+    o.vertical_velocity = fx_wrap_sub(o.vertical_velocity, o.work_word);
     fld_advance_animation();
     fld_queue_sprite_default_layer();
 }
@@ -251,10 +251,11 @@ void fx_run_coin_pop() { dispatch(k_coin_states, g_current_object->mode, *g_curr
 // above its head, bouncing once and blinking out. The z word is the 16.16 pixel offset.
 
 constexpr int DAMAGE_TEXTURE_X = 960;  // texture page 15
-constexpr int DAMAGE_DIGIT_U0 = 22;        // digit cells start at u = 22 x 8
+constexpr int DAMAGE_DIGIT_U0 = 22;    // digit cells start at u = 22 x 8
 constexpr uint8_t DAMAGE_DIGIT_V = 208;
 
 static void damage_draw(const ObjectHead& o) {
+    if (o.parameter >= PARTY_ACTOR_COUNT) return;
     const ObjectHead& actor = g_party_actors[o.parameter].head;
     char text[8];
     std::snprintf(text, sizeof(text), "%d", o.kind);
@@ -295,10 +296,10 @@ static void damage_hold(ObjectHead& o) {
 }
 
 static void damage_fall(ObjectHead& o) {
-    o.velocity_z += 0x5000;
-    o.z += o.velocity_z;
+    o.velocity_z = fx_wrap_add(o.velocity_z, 0x5000);
+    o.z = fx_wrap_add(o.z, o.velocity_z);
     if (height_units(o.z) >= 0) {
-        o.velocity_z = -o.velocity_z;
+        o.velocity_z = fx_wrap_sub(0, o.velocity_z);
         o.step_frames = 6;
         o.mode = 3;
     }
@@ -311,8 +312,8 @@ static void damage_bounce(ObjectHead& o) {
         return;
     }
     o.step_frames--;
-    o.velocity_z += 0x14000;
-    o.z += o.velocity_z;
+    o.velocity_z = fx_wrap_add(o.velocity_z, 0x14000);
+    o.z = fx_wrap_add(o.z, o.velocity_z);
     if (o.step_frames & 1) damage_draw(o);
 }
 

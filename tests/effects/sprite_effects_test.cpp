@@ -1,6 +1,7 @@
 // Balloons, emotes and the other small sprite effects, each spawned on a dirty slot.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,24 @@ TEST_F(SpriteEffects, DamageNumberDrawsEachDigitAtItsCellAndPalette) {
     EXPECT_EQ(lines[0], "L3 sprite8 rgb=128,128,128 (40,80,0.01) uv=192,208 clut=0x7803");
     EXPECT_EQ(lines[1], "L3 sprite8 rgb=128,128,128 (48,80,0.01) uv=176,208 clut=0x7803");
     EXPECT_EQ(lines[2], "L3 sprite8 rgb=128,128,128 (56,80,0.01) uv=232,208 clut=0x7803");
+}
+
+// Found by fuzzing: bytes as a slot's last object left them. Sums wrap as 32-bit words, and a
+// damage number already past its first state with no party actor draws nothing.
+TEST_F(SpriteEffects, LeftoverBytesWrapAndNeverReachPastTheActors) {
+    EffectObject* number = fx_kit_spawn(KIND_DAMAGE);
+    number->mode = 3;
+    number->step_frames = 4;
+    number->parameter = 7;
+    number->velocity_z = INT32_MAX;
+    number->z = INT32_MAX;
+    EffectObject* emote = fx_kit_spawn(KIND_EMOTE);
+    emote->kind = 0;
+    emote->velocity_x = INT32_MAX;
+    emote->velocity_z = INT32_MIN;
+    EXPECT_TRUE(fx_kit_frame_trace().empty());
+    EXPECT_EQ(number->velocity_z, static_cast<int32_t>(0x7FFFFFFFu + 0x14000u));
+    EXPECT_EQ(emote->screen_x, static_cast<int16_t>(0xCDCC));  // 0xCDCD + 0x7FFFFFFF, low half
 }
 
 TEST_F(SpriteEffects, TextureFramesAreCopiedOverFrameZeroAfterGrowingWaits) {
