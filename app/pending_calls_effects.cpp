@@ -1,5 +1,5 @@
 // Weak placeholders for the effect kinds that the field starts or watches and that are not built
-// yet, and for the field's sprite layer, ground heights and steps that the built kinds call.
+// yet, and for the field's sprite layer and script step that the built kinds call.
 // Each kind ends at once, so that nothing waits for ever on it.
 #include <cstdint>
 
@@ -7,7 +7,6 @@
 #include "core/game_state.h"
 #include "effects/effects.h"
 #include "field/effect_slots.h"
-#include "field/map_height.h"
 #include "field/movement.h"
 #include "field/sprite_layer.h"
 #include "field/view.h"
@@ -43,8 +42,7 @@ PENDING bool fld_advance_animation_once() { PENDING_SAY("fld_advance_animation_o
 PENDING void fld_queue_sprite() { PENDING_SAY("fld_queue_sprite"); }
 PENDING void fld_queue_sprite_default_layer() { PENDING_SAY("fld_queue_sprite_default_layer"); }
 PENDING void fld_queue_screen_sprite() { PENDING_SAY("fld_queue_screen_sprite"); }
-// field map and movement
-PENDING int16_t fld_ground_height(int32_t, int32_t) { PENDING_SAY("fld_ground_height"); return 0; }
+// movement
 PENDING void fld_begin_script_step(MoveScriptState*, uint8_t) {
     PENDING_SAY("fld_begin_script_step");
     g_current_object->velocity_x = g_current_object->velocity_z = 0;

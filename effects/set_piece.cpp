@@ -11,9 +11,6 @@
 #include "field/effect_slots.h"
 #include "field/object_head.h"
 
-// The map window's map start clears it; it names the same byte g_map_stage.
-uint8_t g_area_effect_state;
-
 void fx_play_door_sound(uint16_t id) {
     if (g_mode_request == 0) sys_play_sound_effect(id);
 }

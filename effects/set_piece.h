@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "field/map_window.h"  // g_area_effect_state
+
 constexpr int SET_PIECE_KIND_COUNT = 105;
 using SetPieceFn = void (*)();
 extern const SetPieceFn g_set_piece_kinds[SET_PIECE_KIND_COUNT];
@@ -18,10 +20,9 @@ void fx_init_set_piece();
 // and frees the slot.
 void fx_run_set_piece_not_built();
 
-// The shared state of the current area's scripted fixtures: story modules, area code and set
-// pieces write it, set pieces and the map's conditional cell changes read it, the map start
-// clears it. The map window knows the same byte as g_map_stage.
-extern uint8_t g_area_effect_state;
+// g_area_effect_state (the map window's g_map_stage) is the shared state of the current area's
+// scripted fixtures: story modules, area code and set pieces write it, set pieces and the map's
+// conditional cell changes read it, the map start clears it.
 
 // Sounds of the set pieces.
 enum : uint16_t {

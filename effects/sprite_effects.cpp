@@ -9,7 +9,7 @@
 #include "field/effect_slots.h"
 #include "field/field.h"
 #include "field/field_actor.h"
-#include "field/map_height.h"
+#include "field/map.h"
 #include "field/movement.h"
 #include "field/object_head.h"
 #include "field/party_actor.h"

@@ -217,7 +217,10 @@ TEST_F(SpriteEffects, AnimatedSpritePlaysItsPassesOrEndsAtAPosition) {
 
 TEST_F(SpriteEffects, CoinBouncesOffTheGroundWithItsSoundAndGoes) {
     SoundEffectProbe probe(262);
-    g_fx_kit.ground[{12, 20}] = 32;
+    FieldMapBuilder map(32, 32);
+    for (int z = 0; z < 32; z++)
+        for (int x = 0; x < 32; x++) map.flat(x, z, 1);  // ground 32 everywhere
+    fx_kit_load_map(map);
     ObjectHead& actor = g_field_actors[5].head;
     actor.x = 0xC8000;
     actor.z = 0x148000;

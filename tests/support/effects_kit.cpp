@@ -5,7 +5,8 @@
 
 #include "field/effect_slots.h"
 #include "field/field_actor.h"
-#include "field/map_height.h"
+#include "core/data_files.h"
+#include "field/map.h"
 #include "field/movement.h"
 #include "field/party_actor.h"
 #include "field/sprite_layer.h"
@@ -28,12 +29,20 @@ void fx_kit_dirty_slot(int n, uint8_t fill) {
     fld_clear_effect(static_cast<uint8_t>(n));
 }
 
+void fx_kit_load_map(const FieldMapBuilder& map) {
+    std::memset(g_field_map, 0, DATA_VRAM_STAGING - DATA_FIELD_MAP);
+    const std::vector<uint8_t> b = map.bytes();
+    std::memcpy(g_field_map, b.data(), b.size());
+    fld_open_field_map();
+}
+
 void fx_kit_reset() {
     for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) fx_kit_dirty_slot(i);
     std::memset(g_field_actors, 0, sizeof(g_field_actors));
     std::memset(g_party_actors, 0, sizeof(g_party_actors));
     g_fx_kit = EffectsKit{};
     gameloop_doubles_reset();
+    fx_kit_load_map(FieldMapBuilder(32, 32));
 }
 
 EffectObject* fx_kit_spawn(uint8_t kind) {
@@ -114,11 +123,6 @@ WEAK void fld_queue_sprite() {
 }
 WEAK void fld_queue_sprite_default_layer() { fld_queue_sprite(); }
 WEAK void fld_queue_screen_sprite() { queue(true); }
-
-WEAK int16_t fld_ground_height(int32_t x, int32_t z) {
-    const auto it = g_fx_kit.ground.find({x >> 16, z >> 16});
-    return it == g_fx_kit.ground.end() ? 0 : it->second;
-}
 
 // Half a cell in the facing at the move-script speeds, down or up to the ground there.
 WEAK void fld_begin_script_step(MoveScriptState* state, uint8_t facing) {

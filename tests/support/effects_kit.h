@@ -1,17 +1,18 @@
-// The field-effects test kit: a dirty-slot spawner, a frame stepper and recording doubles of
-// the sprite layer, the ground heights and the script step that the effect kinds call.
+// The field-effects test kit, over the field fixture kit: a dirty-slot spawner, a frame stepper,
+// a loaded field map for ground heights, and recording doubles of the sprite layer and the
+// script step that the effect kinds call.
 //
 // Slots are not zeroed when allocated (freeing clears only the flags and the four state
 // bytes), so every spawn here lands on a slot full of 0xCD, or of what a previous object left.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "effects/effects.h"
+#include "support/field_kit.h"
 
 struct QueuedSprite {
     int frame;           // fx_kit_frame count when queued
@@ -31,8 +32,6 @@ struct EffectsKit {
     // World sprites are "projected" to this point by fld_queue_sprite.
     int16_t projected_x = 160;
     int16_t projected_y = 120;
-    // Ground heights by cell (x >> 16, z >> 16); other cells 0.
-    std::map<std::pair<int, int>, int16_t> ground;
 
     // Run by the doubles of the kinds the field starts or watches (19, 23, 27, 48, 49, 52, 58),
     // with g_current_object set; null: the double only records.
@@ -47,8 +46,11 @@ struct EffectsKit {
 extern EffectsKit g_fx_kit;
 
 // Frees and dirties all 20 slots (0xCD in every byte but the flags and state bytes), clears
-// the field and party actors, the kit's records and the gameloop doubles' log.
+// the field and party actors, the kit's records and the gameloop doubles' log, and loads a
+// flat 32 x 32 map of ground height 0.
 void fx_kit_reset();
+// Loads and opens a field map (ground heights, attributes) built with the field kit.
+void fx_kit_load_map(const FieldMapBuilder& map);
 // Fills slot n as freeing leaves it after an object whose bytes were all `fill`.
 void fx_kit_dirty_slot(int n, uint8_t fill = 0xCD);
 // Takes a free slot as spawners do (fld_find_free_effect, flags 1, the kind); null when full.
