@@ -25,7 +25,6 @@ PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites");
 PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
 PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }
 PENDING void fld_draw_field_objects() { PENDING_SAY("fld_draw_field_objects"); }
-PENDING void fld_clear_all_effects() { PENDING_SAY("fld_clear_all_effects"); }
 PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
 PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
@@ -55,8 +54,6 @@ PENDING uint8_t g_battle_phase;
 PENDING uint8_t g_battle_subphase;
 PENDING uint8_t g_battle_step;
 // field effect objects
-PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
-PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services
 PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }

@@ -84,15 +84,6 @@ WEAK void fx_run_effect_objects() {
     log("fx_run_effect_objects");
     if (g_gameloop_effects_hook) g_gameloop_effects_hook();
 }
-WEAK void fx_run_balloon() { log("fx_run_balloon"); }
-WEAK void fx_run_camera_pan() { log("fx_run_camera_pan"); }
-WEAK void fx_run_rolling_object() { log("fx_run_rolling_object"); }
-WEAK void fx_run_emote() { log("fx_run_emote"); }
-WEAK void fx_run_party_shot() { log("fx_run_party_shot"); }
-WEAK void fx_run_pushable_model() { log("fx_run_pushable_model"); }
-WEAK void fx_run_camera_pan_height() { log("fx_run_camera_pan_height"); }
-WEAK void fx_run_tile_effect() { log("fx_run_tile_effect"); }
-WEAK void fx_run_thrown_object() { log("fx_run_thrown_object"); }
 WEAK void fx_area189_view_scroll() { log("fx_area189_view_scroll"); }
 WEAK const uint8_t* fx_world_map_data() {
     static const uint8_t none[4] = {};
