@@ -2,6 +2,7 @@
 // most areas it wakes at fixed places and the area's people are placed anew.
 #include <cstdint>
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/flags.h"
 #include "core/game_state.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/flags.h"
 #include "core/game_state.h"

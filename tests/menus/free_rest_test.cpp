@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/flags.h"
 #include "core/game_loop.h"

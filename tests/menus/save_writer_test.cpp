@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/area_change.h"
 #include "core/boot.h"
 #include "core/flags.h"
 #include "core/game_loop.h"
