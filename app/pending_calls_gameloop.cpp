@@ -4,6 +4,7 @@
 
 #include "app/pending.h"
 #include "effects/effects.h"
+#include "field/object_head.h"
 #include "platform/geometry.h"
 
 
@@ -41,10 +42,15 @@ PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_st
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
+PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
+PENDING ObjectHead* fld_party_actor_object(int) { PENDING_SAY("fld_party_actor_object"); return nullptr; }
+PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
+PENDING void fld_set_animation(uint8_t) { PENDING_SAY("fld_set_animation"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
 // story events
 PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
 PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
+PENDING void evt_load_module_data() { PENDING_SAY("evt_load_module_data"); }
 // battle system
 PENDING uint8_t g_battle_mode_flags;
 PENDING uint8_t g_battle_phase;
@@ -59,8 +65,6 @@ PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen");
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
-// start menu
-PENDING void sys_run_start_menu() { PENDING_SAY("sys_run_start_menu"); }
 // area change and loading
 PENDING uint16_t g_next_area;
 PENDING int32_t g_next_area_x;

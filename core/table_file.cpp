@@ -7,6 +7,7 @@
 #include "core/items.h"
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
+#include "core/settings_screen.h"
 #include "core/window_toolkit.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -77,6 +78,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_frame_glyph_tables,
     sys_load_list_title_table,
     sys_load_panel_tables,
+    sys_load_settings_table,
 };
 
 const char* sys_load_program_tables() {

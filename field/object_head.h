@@ -101,3 +101,5 @@ static_assert(offsetof(ObjectHead, float_screen_x) == 116);
 
 // The object whose handler is running; every pool runner sets it.
 extern ObjectHead* g_current_object;
+// Starts animation `id` of g_current_object from its first frame.
+void fld_set_animation(uint8_t id);
