@@ -17,7 +17,7 @@
 #include "events/event_core.h"
 #include "field/field.h"
 #include "field/object_head.h"
-#include "field/party.h"
+#include "field/party_actor.h"
 #include "field/party_roster.h"
 #include "menus/subscreen_state.h"
 #include "platform/dispatch.h"
@@ -38,15 +38,14 @@ void sys_start_menu_setup() {
     g_player_flags = 0;
     g_field_flags = 0;
     g_party_file = 0;
-    if (ObjectHead* actor = fld_party_actor_object(0)) {
-        g_current_object = actor;
-        fld_init_party_actor_model(0, 0);
-        actor->flags |= OBJ_ACTIVE;
-        actor->draw_flags = DRAW_SPRITE_DATA | DRAW_SCREEN_SPACE;
-        actor->screen_x = 266;
-        actor->screen_y = 81;
-        fld_set_animation(12);
-    }
+    ObjectHead& actor = g_party_actors[0].head;
+    g_current_object = &actor;
+    fld_init_party_actor_model(0, 0);
+    actor.flags |= OBJ_ACTIVE;
+    actor.draw_flags = DRAW_SPRITE_DATA | DRAW_SCREEN_SPACE;
+    actor.screen_x = 266;
+    actor.screen_y = 81;
+    fld_set_animation(12);
     g_party_file = PARTY_FILE_NONE;
     g_saves_exist = sys_list_save_files() != 0 ? 1 : 0;
     g_start_menu_cursor = g_saves_exist ? TITLE_CHOICE_CONTINUE : TITLE_CHOICE_NEW_GAME;

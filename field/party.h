@@ -6,8 +6,6 @@
 
 #include "core/character_record.h"
 
-struct ObjectHead;
-
 // Number of member ids before the first 255 in party group g (0 the field party, 1 the battle
 // party).
 int fld_count_group_members(int group);
@@ -16,5 +14,3 @@ int fld_count_group_members(int group);
 CharacterRecord* fld_party_actor_record(int slot);
 // The 16.16 map position of party actor `slot`.
 void fld_party_actor_position(int slot, int32_t* x, int32_t* z);
-// The object head of party actor `slot` (0..2); null when the slot is out of range.
-ObjectHead* fld_party_actor_object(int slot);

@@ -22,6 +22,7 @@
 #include "core/transitions.h"
 #include "field/field.h"
 #include "field/object_head.h"
+#include "field/party_actor.h"
 #include "menus/subscreen_state.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -154,12 +155,12 @@ TEST_F(StartMenuTest, SetUpPreparesTheScreenActorAndStartsOnContinueWhenSavesExi
     EXPECT_EQ(g_field_flags, 0);
     EXPECT_EQ(g_player_flags, 0);
     EXPECT_EQ(g_party_file, 255);
-    EXPECT_EQ(g_current_object, &g_gameloop_party_actor);
+    EXPECT_EQ(g_current_object, &g_party_actors[0].head);
     EXPECT_EQ(gameloop_count("fld_init_party_actor_model(0,0)"), 1);
     EXPECT_EQ(gameloop_count("fld_set_animation(12)"), 1);
-    EXPECT_EQ(g_gameloop_party_actor.draw_flags, 0x81);
-    EXPECT_EQ(g_gameloop_party_actor.screen_x, 266);
-    EXPECT_EQ(g_gameloop_party_actor.screen_y, 81);
+    EXPECT_EQ(g_party_actors[0].head.draw_flags, 0x81);
+    EXPECT_EQ(g_party_actors[0].head.screen_x, 266);
+    EXPECT_EQ(g_party_actors[0].head.screen_y, 81);
     // The choices faded in: the cursor's at full brightness, the others dim; all three shown.
     EXPECT_EQ(g_title_choice_levels[1], 128);
     EXPECT_EQ(g_title_choice_levels[0], 64);

@@ -12,7 +12,6 @@
 #include "extras/extras.h"
 #include "field/field.h"
 #include "field/object_head.h"
-#include "field/party.h"
 #include "field/party_roster.h"
 #include "field/view.h"
 #include "menus/menus.h"
@@ -56,9 +55,6 @@ WEAK void fld_reset_encounter_steps(uint8_t full) { log("fld_reset_encounter_ste
 WEAK void fld_clear_view_actor_state() { log("fld_clear_view_actor_state"); }
 WEAK void fld_start_marker_actor() { log("fld_start_marker_actor"); }
 WEAK void fld_clear_party_battle_turns() { log("fld_clear_party_battle_turns"); }
-// The start menu's party actor.
-ObjectHead g_gameloop_party_actor;
-WEAK ObjectHead* fld_party_actor_object(int slot) { return slot == 0 ? &g_gameloop_party_actor : nullptr; }
 WEAK void fld_init_party_actor_model(uint8_t id, uint8_t slot) { log("fld_init_party_actor_model" + args({id, slot})); }
 WEAK void fld_set_animation(uint8_t id) { log("fld_set_animation" + args({id})); }
 
@@ -117,6 +113,7 @@ WEAK uint8_t g_area_entry_index;
 WEAK uint8_t g_area_transition;
 WEAK uint8_t g_area_music;
 WEAK uint8_t g_area_flags;
+WEAK uint8_t g_area_entry_zone;
 WEAK void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     log("sys_request_area_change" + args({area, x, z, entry}));
     g_next_area = area;

@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "field/object_head.h"
 
 extern std::vector<std::string> g_gameloop_calls;
 // When set, the story module's step ends its thread once module 16 has scene step 1, as the
 // attract demo does.
 extern bool g_gameloop_demo_ends_on_step;
-// What fld_party_actor_object answers for slot 0.
-extern ObjectHead g_gameloop_party_actor;
 
 // Empties the log, clears the controls and the doubles' variables.
 void gameloop_doubles_reset();

@@ -12,6 +12,8 @@
 #include "core/panel_painters.h"
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
+#include "platform/frame_loop.h"
+#include "support/field_kit.h"
 #include "support/glyph_encoder.h"
 
 uint8_t* TableBuilder::add_record() {
@@ -207,6 +209,23 @@ static TableBuilder sample_menu_backgrounds() {
     return t;
 }
 
+// Pause prompt: short runs of one-byte glyphs, a pattern and no words.
+static TableBuilder sample_pause_prompt() {
+    TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
+    for (int i = 0; i < 4; i++) {
+        uint8_t* r = t.add_record();
+        for (int k = 0; k < 4 + i; k++) r[k] = static_cast<uint8_t>(0x30 + k);
+    }
+    return t;
+}
+
+// Areas with a placement script that only ends and one region over every cell.
+static TableBuilder sample_areas() {
+    AreaTableBuilder areas;
+    for (AreaSpec& a : areas.areas) a.encounter_regions = {EncounterRegion{0, 0, 255, 255, 0, 0, 255, 0}};
+    return areas.table();
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -233,6 +252,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {PANEL_FRAME_TABLE_FILE, sample_panel_frames()},
         {FORMATION_TABLE_FILE, sample_formations()},
         {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
+        {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
+        {AREA_TABLE_FILE, sample_areas()},
         {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},
     };
     for (const auto& [name, table] : files)
