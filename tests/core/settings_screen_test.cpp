@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/boot.h"
+#include "core/data_files.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
 #include "core/pad_repeat.h"
@@ -21,7 +22,9 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "support/gameloop_doubles.h"
+#include "support/glyph_encoder.h"
 #include "support/menu_sounds.h"
+#include "support/system_texts.h"
 #include "support/table_builder.h"
 
 namespace {
@@ -57,7 +60,12 @@ protected:
         g_pad1.previous = g_pad1.now;
         g_pad1.now = buttons;
         g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ buttons) & buttons);
-        gameloop_pass();
+        last = gameloop_pass();
+    }
+    bool drawn(const std::string& part) const {
+        for (const std::string& l : last)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
     }
     void press(uint16_t buttons) {
         pass(buttons);
@@ -69,6 +77,7 @@ protected:
     }
 
     MenuSoundProbe sounds;
+    std::vector<std::string> last;
 };
 
 TEST_F(SettingsScreenTest, OptionEditsWrapWithinTheirValues) {
@@ -251,6 +260,22 @@ TEST_F(SettingsScreenTest, FromTheStartMenuStartClosesIntoTheStartOfPlay) {
     pass();
     EXPECT_EQ(g_game_submode, START_MENU_START_GAME);
     EXPECT_EQ(g_fade_kind, 0);
+}
+
+TEST_F(SettingsScreenTest, TheHelpLineFollowsTheCursorAndTheDashRowTellsOfAutoRun) {
+    const std::vector<uint8_t> texts = system_text_block(
+        {{190, glyph_text("{g:1190}")}, {197, glyph_text("{g:1197}")}, {202, glyph_text("{g:1202}")}});
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, texts.data(), texts.size());
+    at(SETTINGS_OPTIONS, SETTINGS_ROW_WINDOW_COLOUR - 1);
+    pass();
+    EXPECT_TRUE(drawn("glyph=1190"));
+    at(SETTINGS_KEYS, SETTINGS_ROW_FIRST_ACTION + 1);
+    pass();
+    EXPECT_TRUE(drawn("glyph=1197"));
+    g_auto_run = 1;
+    pass();
+    EXPECT_TRUE(drawn("glyph=1202"));
+    EXPECT_FALSE(drawn("glyph=1197"));
 }
 
 TEST_F(SettingsScreenTest, ASettingsTableWithABadCountIsRefusedByName) {
