@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 extern std::vector<std::string> g_gameloop_calls;
 // When set, the story module's step ends its thread once module 16 has scene step 1, as the
 // attract demo does.
