@@ -7,6 +7,7 @@
 #include "areas/areas.h"
 #include "effects/effects.h"
 #include "field/object_head.h"
+#include "field/field_actor.h"
 #include "platform/geometry.h"
 
 
@@ -37,10 +38,17 @@ PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_ini
 PENDING void fld_set_animation(uint8_t) { PENDING_SAY("fld_set_animation"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
 PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
-// story events
-PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
-PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
-PENDING void evt_load_module_data() { PENDING_SAY("evt_load_module_data"); }
+// story events: the global routines and object handlers
+PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
+PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }
+// what the story scenes and hooks call
+PENDING uint8_t fld_lock_player() { PENDING_SAY("fld_lock_player"); return 0; }  // field engine
+PENDING void fld_unlock_player() { PENDING_SAY("fld_unlock_player"); }
+PENDING uint8_t fld_find_free_effect() { PENDING_SAY("fld_find_free_effect"); return 255; }
+PENDING uint8_t fld_spawn_effect(uint8_t, int8_t, int8_t, uint16_t, uint16_t) { PENDING_SAY("fld_spawn_effect"); return 255; }
+PENDING bool fld_run_cast_script(uint8_t) { PENDING_SAY("fld_run_cast_script"); return true; }
+PENDING void fld_place_party_for_battle(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_for_battle"); }
+PENDING void btl_request_battle(uint8_t) { PENDING_SAY("btl_request_battle"); }  // battle system
 // battle system
 PENDING uint8_t g_battle_mode_flags;
 PENDING uint8_t g_battle_phase;

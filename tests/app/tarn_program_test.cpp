@@ -98,8 +98,9 @@ TEST(TarnProgram, SampleDataStartsANewGameFromTheTitle) {
     for (const char* shot : {"/shot_00250.png", "/shot_00380.png", "/shot_00440.png", "/shot_00599.png"})
         EXPECT_TRUE(std::filesystem::exists(shots + shot)) << shot;
     // The new game made story module 0 current, and the game loop entered the game, asked for the
-    // area and ran the field mode.
-    for (const char* step : {"evt_select_module", "sys_request_area_change", "sys_load_area", "evt_run_module"})
+    // area and ran the field mode: seen by the stand-ins on the way, which say so once (these
+    // markers give way to the area's own checks once the loader and the field are built).
+    for (const char* step : {"evt_module00_run", "sys_request_area_change", "sys_load_area", "fld_update_party_actors"})
         EXPECT_NE(o.output.find(std::string("not built yet: ") + step), std::string::npos) << step << "\n" << o.output;
     // The start menu: the new-game choice lit in the middle of the dimmed title picture.
     std::vector<uint32_t> px;
