@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "app/pending.h"
-#include "field/cell_objects.h"
 #include "areas/areas.h"
 #include "effects/effects.h"
 #include "field/object_head.h"
@@ -20,7 +19,6 @@ PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
 PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
 PENDING void fld_update_field_actors() { PENDING_SAY("fld_update_field_actors"); }
-PENDING void fld_index_cell_objects() { PENDING_SAY("fld_index_cell_objects"); }
 PENDING void fld_queue_extra_models() { PENDING_SAY("fld_queue_extra_models"); }
 PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
 PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites"); }
