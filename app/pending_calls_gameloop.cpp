@@ -6,6 +6,7 @@
 #include "areas/areas.h"
 #include "effects/effects.h"
 #include "menus/subscreen_state.h"
+#include "field/object_head.h"
 #include "field/field_actor.h"
 #include "platform/geometry.h"
 
@@ -32,7 +33,6 @@ PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battl
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
 PENDING void fld_choose_actor_animation(uint8_t) { PENDING_SAY("fld_choose_actor_animation"); }
-PENDING void fld_set_animation(uint8_t) { PENDING_SAY("fld_set_animation"); }
 PENDING void fld_run_placement_script(const AreaScript&) { PENDING_SAY("fld_run_placement_script"); }
 PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
@@ -66,8 +66,6 @@ PENDING void menu_run_teacher_service() { PENDING_SAY("menu_run_teacher_service"
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
-// start menu
-PENDING void sys_run_start_menu() { PENDING_SAY("sys_run_start_menu"); }
 // area change and loading
 PENDING uint16_t g_next_area;
 PENDING int32_t g_next_area_x;

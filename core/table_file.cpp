@@ -7,6 +7,7 @@
 #include "core/items.h"
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
+#include "core/settings_screen.h"
 #include "core/window_toolkit.h"
 #include "field/area_tables.h"
 #include "menus/shop_stock.h"
@@ -83,6 +84,7 @@ static const TableLoaderFn k_table_loaders[] = {
     menu_load_shop_stock_table,
     sys_load_pause_prompt_table,
     fld_load_area_tables,
+    sys_load_settings_table,
 };
 
 const char* sys_load_program_tables() {

@@ -56,8 +56,6 @@ bool fld_run_cast_script(uint8_t n);
 void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation);
 // Chooses the current field actor's animation for `key` (its facing, + 8 while walking).
 void fld_choose_actor_animation(uint8_t key);
-// Sets the current object's animation (the running sequence restarts at 0).
-void fld_set_animation(uint8_t id);
 struct AreaScript;
 // Runs an area's placement script: the field actors are placed anew.
 void fld_run_placement_script(const AreaScript& script);

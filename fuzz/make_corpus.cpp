@@ -10,6 +10,7 @@
 #include "core/data_files.h"
 #include "core/item_use.h"
 #include "core/items.h"
+#include "core/settings_screen.h"
 #include "core/upload_queue.h"
 #include "effects/effects.h"
 #include "platform/frame_loop.h"
@@ -105,6 +106,7 @@ void table_seeds() {
         SHOP_STOCK_TABLE_FILE,
         PAUSE_PROMPT_TABLE_FILE,
         AREA_TABLE_FILE,
+        SETTINGS_TEXT_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];

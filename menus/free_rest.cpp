@@ -15,6 +15,7 @@
 #include "field/map_window.h"
 #include "field/party_actor.h"
 #include "field/party_roster.h"
+#include "field/sprite_layer.h"
 #include "field/view.h"
 #include "menus/inn.h"
 #include "menus/service_mode.h"

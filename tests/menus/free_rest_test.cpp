@@ -14,6 +14,7 @@
 #include "field/view.h"
 #include "menus/inn.h"
 #include "menus/service_mode.h"
+#include "support/gameloop_doubles.h"
 #include "support/service_doubles.h"
 #include "support/service_frames.h"
 
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         service_frames_reset();
         service_doubles_reset();
+        gameloop_doubles_reset();
         g_map_redraw = 0;
         g_party_members[0] = 0;
         g_party_members[1] = 2;
@@ -65,7 +67,7 @@ TEST_F(FreeRestTest, PartyWakesAtTheVariantsPlacesOnce) {
         EXPECT_EQ(g_party_actors[1].head.z, c.z1) << c.area;
         EXPECT_EQ(g_party_actors[1].head.height, c.height) << c.area;
         EXPECT_EQ(g_party_actors[1].head.mode, 0) << c.area;
-        EXPECT_TRUE(called("fld_init_party_actor_model(2,1)")) << c.area;
+        EXPECT_EQ(gameloop_count("fld_init_party_actor_model(2,1)"), 1) << c.area;
         EXPECT_EQ(g_map_redraw, 3) << c.area;  // the map view was built afresh
         EXPECT_EQ(g_current_music, 255) << c.area;
         EXPECT_EQ(sys_test_flag(g_global_flags, 119), c.flag_kept ? 1 : 0) << c.area;

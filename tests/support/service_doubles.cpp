@@ -1,7 +1,6 @@
 #include "support/service_doubles.h"
 
 #include "field/field.h"
-#include "field/party_roster.h"
 #include "menus/service_mode.h"
 #include "menus/service_windows.h"
 
@@ -36,8 +35,4 @@ WEAK void menu_draw_teacher_pupils(MenuWindow* w) { drawn("menu_draw_teacher_pup
 WEAK void menu_draw_item88_counter(int16_t x, int16_t y) { drawn("menu_draw_item88_counter", x, y); }
 
 static void called(const std::string& line) { g_service_double_calls.push_back(line); }
-WEAK void fld_set_animation(uint8_t id) { called("fld_set_animation(" + std::to_string(id) + ")"); }
 WEAK void fld_run_placement_script(const AreaScript&) { called("fld_run_placement_script"); }
-WEAK void fld_init_party_actor_model(uint8_t id, uint8_t slot) {
-    called("fld_init_party_actor_model(" + std::to_string(id) + "," + std::to_string(slot) + ")");
-}
