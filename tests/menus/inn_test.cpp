@@ -10,18 +10,22 @@
 #include <vector>
 
 #include "core/area_change.h"
+#include "core/boot.h"
 #include "core/characters.h"
 #include "core/flags.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
 #include "core/item_use.h"
 #include "core/save_file.h"
+#include "core/sound_driver.h"
+#include "core/start_menu.h"
 #include "field/field_actor.h"
 #include "field/party_actor.h"
 #include "menus/quick_save.h"
 #include "menus/service_mode.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
+#include "support/gameloop_doubles.h"
 #include "support/save_builder.h"
 #include "support/service_doubles.h"
 #include "support/service_frames.h"
@@ -181,6 +185,67 @@ TEST_F(InnTest, PayRestAndSaveToSlot3ThenTheSaveLoadsBack) {
     EXPECT_EQ(g_script_scratch[1], 44);
     EXPECT_EQ(g_button_map[7], SERVICE_TEST_CONFIRM);
     EXPECT_EQ(g_button_map[8], SERVICE_TEST_CANCEL);
+}
+
+TEST_F(InnTest, TheInnsSaveContinuesFromTheStartMenu) {
+    innkeeper(0);
+    g_money = 4321;
+    g_area_number = 23;
+    service_frame();
+    ASSERT_TRUE(service_frames_until([&] { return at(1, 3); }));
+    service_frame(PAD_DOWN);  // row 1: save
+    service_frame(SERVICE_TEST_CONFIRM);
+    save_to(3);
+    service_frame();
+    ASSERT_TRUE(service_frames_until(left));
+    const GameState saved = g_game_state;
+
+    // A fresh program: the title thread's start menu, continue, slot 3, yes.
+    gameloop_reset_world();
+    sys_clear_game_state();
+    std::memcpy(g_button_map, k_default_button_map, sizeof g_button_map);
+    g_party_file = 255;
+    g_current_music = MUSIC_NONE;
+    g_game_loop_running = false;
+    g_second_button_defaults = 0;
+    g_area_transition = 255;
+    uint16_t held = 0;
+    auto pass = [&](uint16_t buttons) {
+        g_pad1.previous = held;
+        g_pad1.now = held = buttons;
+        g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ buttons) & buttons);
+        gameloop_pass();
+    };
+    auto press = [&](uint16_t buttons) {
+        pass(buttons);
+        pass(0);
+    };
+    auto run_until = [&](auto done) {
+        for (int i = 0; i < 600 && !done(); ++i) pass(0);
+        return done();
+    };
+    plat_create_thread(GAME_THREAD_SLOT, sys_title_thread);
+    ASSERT_TRUE(run_until([] { return g_game_submode == START_MENU_TITLE_CHOICES && g_start_menu_state == 5; }));
+    ASSERT_EQ(g_start_menu_cursor, TITLE_CHOICE_CONTINUE);
+    press(PAD_START);
+    ASSERT_TRUE(run_until([] { return g_game_submode == START_MENU_CONTINUE && g_start_menu_state == 2; }));
+    for (int i = 0; i < 3; ++i) press(PAD_DOWN);
+    ASSERT_EQ(g_save_slot, 3u);
+    press(k_default_button_map[7]);
+    press(k_default_button_map[7]);  // yes
+    ASSERT_TRUE(run_until([] { return g_game_loop_running && g_game_mode == GAME_MODE_FIELD; }));
+    EXPECT_EQ(g_money, 4321u);
+    EXPECT_EQ(g_game_state.entry_area, 23);
+    // The records come back as saved (entering the game recalculates their current stats).
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(0, std::memcmp(g_character_records[r].name, saved.characters[r].name, CHARACTER_NAME_SIZE));
+        EXPECT_EQ(g_character_records[r].hp, saved.characters[r].hp);
+        EXPECT_EQ(g_character_records[r].knockout_count, saved.characters[r].knockout_count);
+        EXPECT_EQ(g_character_records[r].boost_bits, saved.characters[r].boost_bits);
+    }
+    EXPECT_EQ(0, std::memcmp(&g_inventory, &saved.inventory, sizeof saved.inventory));
+    EXPECT_EQ(gameloop_count("sys_request_area_change(23,0,0,0)"), 1);
+    plat_reset_threads();
 }
 
 TEST_F(InnTest, FailedWriteIsReportedTheOldSaveStaysAndThePlayerCanLeave) {
