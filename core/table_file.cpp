@@ -8,6 +8,7 @@
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
 #include "core/window_toolkit.h"
+#include "field/animation.h"
 #include "field/area_tables.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -81,6 +82,8 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_panel_tables,
     sys_load_pause_prompt_table,
     fld_load_area_tables,
+    fld_load_sprite_id_table,
+    fld_load_member_animation_table,
 };
 
 const char* sys_load_program_tables() {
