@@ -84,6 +84,7 @@ protected:
         g_area_records[0] = &area;
     }
     void TearDown() override {
+        g_sprite_count = g_screen_sprite_count = 0;  // they point at this fixture's objects
         g_area_records[0] = saved_area;
         g_area_data = saved_data;
         g_area_data_size = saved_size;

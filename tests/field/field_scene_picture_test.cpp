@@ -64,6 +64,7 @@ TEST(FieldScenePicture, MapSpritesAndAModel) {
     g_area_flags = 0;
     g_field_draw_flags = 0x1F;
     g_field_sprite_layer = 6;
+    g_sprite_count = g_screen_sprite_count = 0;
     g_frame_index = 0;
     g_cur_frame = &g_frame_buffers[0];
 
