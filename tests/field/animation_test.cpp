@@ -10,7 +10,7 @@
 #include "field/field_actor.h"
 #include "field/party_roster.h"
 #include "support/field_kit.h"
-#include "support/roster_doubles.h"
+#include "support/gameloop_doubles.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
         g_model_table = g_data_image + DATA_MODEL_TABLE;
         g_area_sprite_table = g_data_image + DATA_AREA_SPRITE_TABLE;
         g_vram_upload_count = 0;
-        g_party_model_calls.clear();
+        g_gameloop_calls.clear();
         std::memset(g_field_actors, 0, sizeof g_field_actors);
         o = ObjectHead{};
         g_current_object = &o;
@@ -206,9 +206,7 @@ TEST_F(AnimationTest, PartySpriteFormAndBack) {
     EXPECT_EQ(o.animation, 1);
     // Back to a model-set animation: the roster rebuilds the member in its slot.
     fld_set_animation(3);
-    ASSERT_EQ(g_party_model_calls.size(), 1u);
-    EXPECT_EQ(g_party_model_calls[0].id, 5);
-    EXPECT_EQ(g_party_model_calls[0].slot, 2);
+    EXPECT_EQ(g_gameloop_calls, (std::vector<std::string>{"fld_init_party_actor_model(5,2)"}));
     EXPECT_EQ(o.draw_flags & DRAW_PARTY_SPRITE_FORM, 0);
     EXPECT_EQ(o.draw_flags & DRAW_UPPER_CLUTS, DRAW_UPPER_CLUTS);
     EXPECT_EQ(o.animation, 3);
