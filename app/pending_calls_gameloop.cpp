@@ -26,7 +26,6 @@ PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
-PENDING void fld_choose_actor_animation(uint8_t) { PENDING_SAY("fld_choose_actor_animation"); }
 PENDING void fld_run_placement_script(const AreaScript&) { PENDING_SAY("fld_run_placement_script"); }
 PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers

@@ -4,7 +4,7 @@
 #include "core/game_loop.h"
 #include "core/game_state.h"
 #include "core/menu_windows.h"
-#include "field/field.h"
+#include "field/animation.h"
 #include "field/field_actor.h"
 #include "platform/dispatch.h"
 

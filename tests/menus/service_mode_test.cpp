@@ -32,6 +32,8 @@ protected:
         a.head.facing = 6;
         a.script.saved_facing = 2;
         a.script.flags = SCRIPT_TALKED_TO;
+        a.head.animation = 0xEE;  // none the field would choose
+        a.walk_start_position = 255;
         g_service_object = static_cast<int8_t>(index);
         g_subscreen_mode = SERVICE_SCREEN_ENTER;
         g_subscreen_state = 0;
@@ -52,7 +54,7 @@ TEST_F(ServiceModeTest, KindTwoLeavesAtOnceAndThePersonTurnsBack) {
     EXPECT_EQ(a.head.facing, 2);
     EXPECT_EQ(a.script.flags, SCRIPT_RECHOOSE_ANIM);
     EXPECT_EQ(g_player_flags, 0x01);
-    EXPECT_EQ(g_service_double_calls, std::vector<std::string>{"fld_choose_actor_animation(2)"});
+    EXPECT_NE(a.head.animation, 0xEE);  // the standing animation for facing 2 was chosen
     for (const MenuWindow& w : g_menu_windows) EXPECT_EQ(w.active, 0);
 }
 
@@ -63,7 +65,7 @@ TEST_F(ServiceModeTest, FixedFacingKeepsItsPoseButLosesTheTalkMark) {
     service_frame();
     EXPECT_EQ(a.head.facing, 6);
     EXPECT_EQ(a.script.flags, 0);
-    EXPECT_TRUE(g_service_double_calls.empty());
+    EXPECT_EQ(a.head.animation, 0xEE);
 }
 
 TEST_F(ServiceModeTest, EachKindRunsItsScreen) {

@@ -21,9 +21,6 @@ WEAK void menu_run_note_service() { leave("menu_run_note_service"); }
 WEAK void menu_run_inventory_service() { leave("menu_run_inventory_service"); }
 WEAK void menu_run_teacher_service() { leave("menu_run_teacher_service"); }
 
-WEAK void fld_choose_actor_animation(uint8_t key) {
-    g_service_double_calls.push_back("fld_choose_actor_animation(" + std::to_string(key) + ")");
-}
 
 static void drawn(const char* name, int x, int y) {
     g_service_double_calls.push_back(std::string(name) + "(" + std::to_string(x) + "," + std::to_string(y) + ")");
