@@ -11,9 +11,9 @@
 //   kit.interpreter_frame();            // one frame of the move-script interpreter's part
 //   kit.area_message(0, text); kit.ask(0); kit.press(PAD_CIRCLE);
 //
-// The kit puts back what it changed in the registry and the area records when it goes.
-// SoundEffectProbe (support/sound_bank_builder.h) and the packet trace (support/packet_trace.h)
-// watch sounds and drawing.
+// The kit puts back what it changed in the registry and the area records when it goes. With a
+// StoryHarness, install() before start(): the harness's frames then reach the kit's tables.
+// SoundEffectProbe and the packet trace (included here) watch sounds and drawing.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@
 #include "areas/areas.h"
 #include "field/area_record.h"
 #include "field/move_script_state.h"
+#include "support/packet_trace.h"
+#include "support/sound_bank_builder.h"
 
 struct FieldActor;
 struct FieldMapBuilder;
