@@ -5,6 +5,7 @@
 #include "app/pending.h"
 #include "areas/areas.h"
 #include "effects/effects.h"
+#include "field/object_head.h"
 #include "field/field_actor.h"
 #include "platform/geometry.h"
 
@@ -24,12 +25,13 @@ PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites");
 PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
 PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }
 PENDING void fld_draw_field_objects() { PENDING_SAY("fld_draw_field_objects"); }
-PENDING void fld_clear_all_effects() { PENDING_SAY("fld_clear_all_effects"); }
 PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
 PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
+PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
+PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
 // story events: the global routines and object handlers
 PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
 PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }
@@ -47,8 +49,6 @@ PENDING uint8_t g_battle_phase;
 PENDING uint8_t g_battle_subphase;
 PENDING uint8_t g_battle_step;
 // field effect objects
-PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
-PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services
 PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }
@@ -56,8 +56,6 @@ PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen");
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
-// start menu
-PENDING void sys_run_start_menu() { PENDING_SAY("sys_run_start_menu"); }
 // area change and loading
 PENDING uint16_t g_next_area;
 PENDING int32_t g_next_area_x;

@@ -3,7 +3,7 @@
 #include "areas/areas.h"
 #include "core/flags.h"
 #include "core/sound_driver.h"
-#include "field/field.h"
+#include "field/effect_slots.h"
 #include "field/field_actor.h"
 #include "field/map.h"
 #include "field/party_actor.h"

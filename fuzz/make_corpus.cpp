@@ -10,9 +10,13 @@
 #include "core/data_files.h"
 #include "core/item_use.h"
 #include "core/items.h"
+#include "core/settings_screen.h"
 #include "core/upload_queue.h"
+#include "effects/effects.h"
+#include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "support/dat_writer.h"
+#include "support/effects_kit.h"
 #include "support/mp3_tone.h"
 #include "support/save_builder.h"
 #include "support/sound_bank_builder.h"
@@ -98,7 +102,8 @@ void table_seeds() {
     const char* const tables[] = {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
-        AREA_TABLE_FILE,
+        PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
+        SETTINGS_TEXT_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];
@@ -172,6 +177,20 @@ void field_map_seeds() {
     seed("field_map", "odd", FieldMapBuilder(3, 3).flat(2, 2, -4).bytes());
 }
 
+// A pool with one live object of each small sprite kind and a set piece, on dirty slots.
+void effect_pool_seeds() {
+    fx_kit_reset();
+    const uint8_t kinds[] = {6, 25, 50, 54, 55, 65, 146, 24};
+    for (uint8_t kind : kinds) {
+        EffectObject* o = fx_kit_spawn(kind);
+        o->kind = kind == 50 ? 3 : 1;
+        o->parameter = kind == 24 ? 14 : 2;
+        o->step_frames = kind == 54 ? 0 : 2;
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(g_effect_objects);
+    seed("effect_pool", "sprite_kinds", Bytes(p, p + sizeof(g_effect_objects)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,5 +208,6 @@ int main(int argc, char** argv) {
     wave_seeds();
     sound_bank_seeds();
     music_seeds();
+    effect_pool_seeds();
     return 0;
 }
