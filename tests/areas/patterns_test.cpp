@@ -261,7 +261,11 @@ TEST(AreaPatterns, RandomVisitor) {
         for (FieldActor& a : g_field_actors) a = FieldActor{}, a.head.flags = OBJ_ACTIVE;
         g_party_actors[0].walk.encounter_counter = 30;
         kit.reset_random();
+        for (int i = 0; i < c.draws; ++i) plat_rand();
+        const uint32_t after_draws = g_rand_state;
+        kit.reset_random();
         area_entry_random_visitor(c.weights, points);
+        EXPECT_EQ(g_rand_state, after_draws) << c.name;
         for (int i = 0; i < FIELD_ACTOR_COUNT; ++i) {
             const bool shown = i == c.shown || i >= AREA_VISITOR_COUNT;
             EXPECT_EQ(g_field_actors[i].head.flags, shown ? OBJ_ACTIVE : 0) << c.name << " actor " << i;
@@ -273,12 +277,6 @@ TEST(AreaPatterns, RandomVisitor) {
             EXPECT_EQ(h.height, ground * 65536) << c.name;
         }
         EXPECT_EQ(g_leader_step_count, 25) << c.name;
-        // The generator stands where `draws` numbers leave it.
-        uint32_t expected = 1;
-        for (int i = 0; i < c.draws; ++i) expected = expected * 214013u + 2531011u;
-        kit.reset_random();
-        area_entry_random_visitor(c.weights, points);
-        EXPECT_EQ(g_rand_state, expected) << c.name;
     }
     EXPECT_NE(ground, 0);
 }
