@@ -12,6 +12,7 @@
 #include "core/game_state.h"
 #include "core/items.h"
 #include "core/message_window.h"
+#include "core/sound_driver.h"
 #include "field/field.h"
 #include "field/field_actor.h"
 #include "field/party.h"
@@ -173,6 +174,10 @@ TEST(AreaPatterns, ViewScriptMusicFlagAndCellCallouts) {
     area_callout_view_script(9);
     EXPECT_EQ(g_story_calls, (std::vector<std::string>{"fld_start_view_script(0)", "fld_start_view_script(3)",
                                                         "fld_start_view_script(9)"}));
+
+    area_callout_music_fade10();  // a fade that stops the music at its end
+    EXPECT_EQ(g_music_fade_steps, 10u);
+    EXPECT_EQ(g_music_fade_stop, 1u);
 
     g_module_flags = g_game_state.module_flag_blocks[4];
     std::memset(g_module_flags, 0, 8);
