@@ -494,10 +494,9 @@ void sys_draw_save_slot_panel(uint8_t slot, int16_t x, int16_t y, const SaveSlot
     std::snprintf(buffer, sizeof buffer, "%02d %02d", summary->play_time[0], summary->play_time[1]);
     sys_draw_ascii_small(static_cast<int16_t>(x + 39), static_cast<int16_t>(y + 37), 0, buffer);
     sys_draw_ascii_small(static_cast<int16_t>(x + 39), static_cast<int16_t>(y + 37), 0, "  :");
-    const uint8_t leader = summary->member_ids[0];
-    if (leader < CHARACTER_RECORD_COUNT)
-        sys_draw_exp_gauge(static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 18), leader, summary->level,
-                           summary->experience);
+    // The summary's level and experience are record 0's, so its level table measures them.
+    sys_draw_exp_gauge(static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 18), 0, summary->level,
+                       summary->experience);
     if (summary->flag_146) {
         commit_draw_mode(0, plat_texture_page_word(0, 0, 896, 256));
         sys_draw_frame_glyph(static_cast<int16_t>(x + 50), static_cast<int16_t>(y + 22), SAVE_FLAG_GLYPH, 0);

@@ -252,10 +252,12 @@ void sys_draw_menu_cursor(int16_t x, int16_t y) {
 
 uint8_t sys_count_name_chars(const uint8_t* text) {
     uint8_t count = 0;
-    for (int i = 0; i < 16 && text[i] != TEXT_END;) {
-        const int length = text[i] >= 0x80 ? 2 : 1;
-        if (i + length > 16) break;
+    const uint8_t* s = text;
+    for (int i = 0; i < 16;) {
+        const int length = sys_text_char_bytes(s);
+        if (length == 0 || i + length > 16) break;
         i += length;
+        s = sys_text_skip(s, length);
         count++;
     }
     return count;
