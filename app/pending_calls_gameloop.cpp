@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "app/pending.h"
+#include "core/game_state.h"
 #include "effects/effects.h"
 #include "platform/geometry.h"
+#include "platform/threads.h"
 
 
 // field engine
@@ -42,9 +44,23 @@ PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
-// story events
-PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
-PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
+// story events. Until the modules are built, the attract demo (module 16) still ends the way
+// the boot sequence waits for: after its time, or at the step after start asked it to end
+// (scene step 1), it ends the game thread and the title comes back.
+constexpr int8_t DEMO_MODULE = 16;
+constexpr int DEMO_STAND_IN_FRAMES = 600;
+static int g_demo_frames;
+PENDING void evt_run_module() {
+    PENDING_SAY("evt_run_module");
+    if (g_event_module != DEMO_MODULE) return;
+    if (g_scene_step == 1 || ++g_demo_frames >= DEMO_STAND_IN_FRAMES) plat_thread_exit();
+}
+PENDING void evt_select_module(uint8_t module) {
+    PENDING_SAY("evt_select_module");
+    g_event_module = static_cast<int8_t>(module);
+    g_scene_step = 0;
+    g_demo_frames = 0;
+}
 // battle system
 PENDING uint8_t g_battle_mode_flags;
 PENDING uint8_t g_battle_phase;
