@@ -16,7 +16,6 @@
 #include "platform/gfx/vram.h"
 #include "platform/window.h"
 
-PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { PENDING_SAY("sys_draw_text"); return t; }  // glyph text
 PENDING bool menu_quick_save() { PENDING_SAY("menu_quick_save"); return false; }                    // camp menu and services
 
 PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
@@ -30,5 +29,4 @@ PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint16_t g_area_number;     // area loading
 
-PENDING bool plat_draw_env_clears_background() { PENDING_SAY("plat_draw_env_clears_background"); return false; }  // packet library
 PENDING ObjectHead* g_current_object;                         // field objects
