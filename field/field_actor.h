@@ -1,0 +1,62 @@
+// The field actor: townspeople, animals, objects and 3D models of an area, 30 in the pool and 4
+// extra model actors of the same shape. Other subsystems address it by byte: the layout is fixed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "field/move_script_state.h"
+#include "field/object_head.h"
+
+constexpr int FIELD_ACTOR_COUNT = 30;
+constexpr int EXTRA_ACTOR_COUNT = 4;   // object indexes 30..33 in object queries
+constexpr uint8_t ACTOR_NONE = 255;    // no free slot
+
+// Placement kinds with a meaning of their own (the head's kind byte).
+enum : uint8_t {
+    ACTOR_KIND_SERVICE = 5,
+    ACTOR_KIND_NO_TALK = 8,
+    ACTOR_KIND_CHEST = 9,
+    ACTOR_KIND_MODEL = 10,
+};
+
+// The head's behaviour flags byte of a field actor.
+enum : uint8_t {
+    ACTOR_NO_TURN_ON_TALK = 0x02,
+    ACTOR_TALK_ENDS_AT_ONCE = 0x04,
+    ACTOR_FACING_FIXED = 0x08,
+    ACTOR_NO_ANIM_STEP = 0x20,
+    ACTOR_NOT_COLLIDABLE = 0x80,
+};
+
+constexpr uint8_t ACTOR_BEHAVIOUR_DEFAULT = 127;
+
+struct FieldActor {
+    ObjectHead head;
+    MoveScriptState script;
+    int32_t home_x;             // 16.16
+    int32_t home_z;
+    uint32_t best_distance;     // scratch of the direction ranking
+    int16_t range_x;            // cells
+    int16_t range_z;
+    uint16_t push_counter;      // frames the leader has pushed against the actor
+    uint8_t spare;              // free for special owners
+    uint8_t palette_slot;       // palette effect of the fades
+    uint8_t behaviour;          // low 7 bits: NPC behaviour index, 127 default
+    uint8_t walk_start_position;  // 255: keep the running animation
+    uint8_t unused_162[2];
+};
+static_assert(sizeof(FieldActor) == 164);
+static_assert(offsetof(FieldActor, script) == 128);
+static_assert(offsetof(FieldActor, home_x) == 140);
+static_assert(offsetof(FieldActor, best_distance) == 148);
+static_assert(offsetof(FieldActor, range_x) == 152);
+static_assert(offsetof(FieldActor, push_counter) == 156);
+static_assert(offsetof(FieldActor, spare) == 158);
+static_assert(offsetof(FieldActor, behaviour) == 160);
+static_assert(offsetof(FieldActor, walk_start_position) == 161);
+
+extern FieldActor g_field_actors[FIELD_ACTOR_COUNT];
+extern FieldActor g_extra_actors[EXTRA_ACTOR_COUNT];
+// The actor being run; set beside g_current_object.
+extern FieldActor* g_current_field_actor;

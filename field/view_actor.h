@@ -1,0 +1,19 @@
+// The view actor: an invisible object shaped like a field actor that runs view scripts and drags
+// the view target and view height along.
+#pragma once
+
+#include <cstdint>
+
+#include "field/field_actor.h"
+
+// The view actor's own meanings of its move-script flags.
+enum : uint8_t {
+    VIEW_GLIDE_NEXT_PLACE = 0x04,
+    VIEW_SCRIPT_ENDED = 0x08,
+    VIEW_WAIT_MESSAGE = 0x20,
+    VIEW_HEIGHT_BY_SCRIPT = 0x40,
+    VIEW_HEIGHT_MOVE = 0x80,
+};
+
+// Head mode byte: 0 idle, 1 running a view script.
+extern FieldActor g_view_actor;
