@@ -94,8 +94,11 @@ inline uint32_t tbl_read_u32(TblReader& r) {
 
 // Checks the header of `size` bytes against the shape and, when good, keeps a copy in `out`.
 TblResult sys_parse_table(const TableShape& shape, const uint8_t* data, size_t size, TableFile* out);
-// Reads the shape's file through the file slots (current directory, then the data root) and
-// parses it.
+// The folder the table files are read from when the TARN_TABLES setting names one (its TABLES
+// folder holds them), else null: they are then read from the data folder like data files.
+const char* sys_tables_folder();
+// Reads the shape's file (from the TARN_TABLES folder, else through the file slots: current
+// directory, then the data root) and parses it.
 TblResult sys_read_table(const TableShape& shape, TableFile* out);
 
 // True when a pointer field's offset is null (0) or `length` bytes from it lie inside the file

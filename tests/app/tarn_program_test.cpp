@@ -22,7 +22,7 @@ struct Outcome {
 
 // Runs tarn in `dir` with the given settings; standard output and error together.
 Outcome run_tarn(const std::string& dir, const std::string& settings) {
-    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS " +
+    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
                                 "TARN_BACKEND=headless " + settings + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
     Outcome o{-1, {}};
     std::FILE* p = popen(command.c_str(), "r");
@@ -40,6 +40,15 @@ TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithOne) {
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.output.find("running headless"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("[错误] 请插入塔恩传说光盘！"), std::string::npos) << o.output;
+}
+
+TEST(TarnProgram, DataFolderWithoutTablesIsRefusedSayingWhatIsMissing) {
+    TempDir dir;
+    dir.write("KOSTAN.AVI", "");
+    const Outcome o = run_tarn(dir.path(), "");
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.output.find("[ERROR] The program tables are missing: TABLES\\ITEM.TBL"), std::string::npos)
+        << o.output;
 }
 
 TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
