@@ -1,8 +1,10 @@
 #include "core/item_use.h"
 #include "menus/subscreen_state.h"
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/flags.h"
+#include "core/game_loop.h"
 #include "core/game_state.h"
 #include "core/items.h"
 #include "field/party.h"

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/commit.h"
 #include "core/data_files.h"
 #include "core/game_state.h"
-#include "core/item_use.h"  // g_area_number
 #include "core/menu_windows.h"
 #include "core/message_frame.h"
 #include "core/pad_repeat.h"

@@ -10,7 +10,7 @@
 #include "core/data_files.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
-#include "core/item_use.h"
+#include "core/area_change.h"
 #include "core/menu_windows.h"
 #include "core/message_frame.h"
 #include "core/pad_repeat.h"
