@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/vram.h"
+#include "platform/threads.h"
 
 alignas(16) uint8_t g_data_image[DATA_IMAGE_SIZE];
 uint8_t* const g_system_text = g_data_image + DATA_SYSTEM_TEXT;
@@ -202,3 +203,7 @@ void sys_load_dat_file(int n) { load_file(n, false); }
 void sys_load_dat_sound_banks(int n) { load_file(n, true); }
 
 bool sys_poll_load_done() { return true; }
+
+void sys_wait_load_done() {
+    while (!sys_poll_load_done()) plat_thread_sleep(1);
+}

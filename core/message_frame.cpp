@@ -373,9 +373,7 @@ void sys_draw_box_outline(int16_t x, int16_t y, int16_t w, int16_t h) { draw_fra
 
 void sys_draw_message_box(int16_t x, int16_t y, int16_t w, int16_t h) {
     constexpr uint16_t pattern_page = 15;
-    auto* mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, pattern_page, nullptr);
-    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(WINDOW_LAYER, pattern_page);
 
     auto* shade = reinterpret_cast<PrimTile*>(g_prim_cursor);
     plat_init_tile(shade);
@@ -388,9 +386,7 @@ void sys_draw_message_box(int16_t x, int16_t y, int16_t w, int16_t h) {
     sys_commit_primitive(WINDOW_LAYER, sizeof(PrimTile));
 
     const RectI16 pattern{0, 240, 16, 16};
-    mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, pattern_page, &pattern);
-    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(WINDOW_LAYER, pattern_page, 0, &pattern);
 
     auto* fill = reinterpret_cast<PrimGouraudTexturedQuad*>(g_prim_cursor);
     plat_init_gouraud_textured_quad(fill);
@@ -419,9 +415,7 @@ void sys_draw_message_box(int16_t x, int16_t y, int16_t w, int16_t h) {
     sys_commit_primitive(WINDOW_LAYER, sizeof(PrimGouraudTexturedQuad));
 
     const RectI16 full{0, 0, 256, 256};
-    mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, 5, &full);
-    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(WINDOW_LAYER, 5, 0, &full);
 
     draw_frame_ring(x, y, w, h, 200);
     sys_draw_grey_line(at(x - 2), y, at(x - 2), at(y + h), 140);

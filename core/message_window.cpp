@@ -74,8 +74,6 @@ constexpr uint16_t SOUND_BASE = 0x200;
 constexpr uint16_t BUTTON_TEXT_FAST = 0x20;
 constexpr uint8_t CLIP_GONE = 7;
 constexpr uint32_t INSERT_TABLE_POINTER = 4;
-constexpr int BUTTON_CONFIRM = 7;
-constexpr int BUTTON_CANCEL = 8;
 
 // Glyph delays; held fast button gives T[speed], otherwise T[speed + 1].
 const uint8_t k_glyph_delays[4] = {0, 0, 1, 2};
@@ -104,8 +102,6 @@ const uint8_t* image_text(uint64_t offset) {
     return offset < DATA_IMAGE_SIZE ? g_data_image + offset : k_text_end;
 }
 
-// Area message n: the table at the start of the data image holds its offset.
-const uint8_t* area_text(uint16_t n) { return image_text(image_u16(DATA_AREA_TEXT_TABLE + 2u * n)); }
 
 }  // namespace
 
@@ -638,6 +634,8 @@ bool draw_walk(DrawWalk& w, const uint8_t* s, int steps, bool in_insert) {
 // ---------------------------------------------------------------------------------------------
 // Interfaces
 
+const uint8_t* sys_area_text(uint16_t n) { return image_text(image_u16(DATA_AREA_TEXT_TABLE + 2u * n)); }
+
 const uint8_t* sys_system_text(uint16_t id) {
     const uint32_t bank = image_u32(DATA_SYSTEM_TEXT + 4u * (id >> 14));
     const uint64_t bank_start = static_cast<uint64_t>(DATA_SYSTEM_TEXT) + bank;
@@ -666,7 +664,7 @@ void sys_reset_message_window() {
 }
 
 void sys_show_area_message(uint16_t n) {
-    mw.page_start = mw.cursor = area_text(n);
+    mw.page_start = mw.cursor = sys_area_text(n);
     sys_reset_message_window();
     g_message_id = n;
 }
@@ -678,7 +676,7 @@ void sys_show_system_message(uint16_t id) {
 }
 
 void sys_start_next_message() {
-    mw.page_start = mw.cursor = area_text(g_message_id);
+    mw.page_start = mw.cursor = sys_area_text(g_message_id);
     mw.revealed = 0;
     mw.delay = PAGE_DELAY;
     mw.text_state = MSG_STATE_DELAY;

@@ -174,9 +174,6 @@ static const uint16_t k_second_button_defaults[BUTTON_MAP_WORDS] = {
 
 static constexpr uint16_t k_pad_start = 0x800;
 
-static void wait_for_load() {
-    while (!sys_poll_load_done()) plat_thread_sleep(1);
-}
 
 bool sys_restore_loaded_game(uint16_t held_buttons, bool transition_running) {
     if (transition_running && (held_buttons & k_pad_start)) g_second_button_defaults = 1;
@@ -189,15 +186,15 @@ bool sys_restore_loaded_game(uint16_t held_buttons, bool transition_running) {
     g_party_count = fld_count_group_members(0);
     const uint8_t set = g_party_file & 0x7F;
     fld_load_model_set_file(set, 3);
-    wait_for_load();
+    sys_wait_load_done();
     fld_load_model_set_file(set, 0);
-    wait_for_load();
+    sys_wait_load_done();
     fld_build_party_actors(0);
 
     g_event_scene_state = g_game_state.scene;
     g_module_flags = g_module_flag_blocks[g_event_module];
     std::memcpy(g_script_scratch, g_game_state.script_scratch, sizeof g_script_scratch);
     evt_load_module_data();
-    wait_for_load();
+    sys_wait_load_done();
     return true;
 }

@@ -116,6 +116,18 @@ inline void sys_table_copy_records(const TableFile& table, Record (&out)[N]) {
         sys_table_record(table, i, &out[i], sizeof(Record));
 }
 
+// Loads a table of N game texts of M - 1 bytes each into rows of M bytes; the last byte of each
+// row stays 0, so a text that fills its record still ends. False when it is missing or damaged.
+template <size_t N, size_t M>
+bool sys_load_text_table(const char* name, uint8_t (&rows)[N][M]) {
+    const TableShape shape{name, M - 1, N, N};
+    TableFile t;
+    if (sys_read_table(shape, &t) != TBL_OK) return false;
+    std::memset(rows, 0, sizeof rows);
+    for (uint32_t i = 0; i < N; i++) sys_table_record(t, i, rows[i], M - 1);
+    return true;
+}
+
 // Loads every table of the program. Answers null when all loaded, else the file name of the
 // first table that is missing or damaged (the tables loaded before it stay loaded).
 const char* sys_load_program_tables();

@@ -176,9 +176,7 @@ const uint8_t* sys_draw_small_text(uint16_t x, uint16_t y, uint8_t attribute, ui
 // ASCII printers
 
 static void draw_ascii(int16_t x, int16_t y, uint8_t palette, const char* text, bool large) {
-    auto* mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, ASCII_FONT_PAGE, nullptr);
-    sys_commit_primitive(TEXT_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(TEXT_LAYER, ASCII_FONT_PAGE);
     const uint16_t clut = static_cast<uint16_t>(TEXT_CLUT_BASE | (palette & 63));
     const int cell = large ? 12 : 8;
     int16_t cx = x;
