@@ -220,7 +220,8 @@ bool run_text_step() {
     // A glyph cut by the end of the data image ends the text like its zero byte.
     const int length = sys_text_char_bytes(s);
     const uint8_t b = length != 0 ? sys_text_byte(s) : static_cast<uint8_t>(CODE_END);
-    const uint8_t operand = sys_text_byte(s, 1);
+    // Only a byte that is not the end has one after it.
+    const uint8_t operand = b != CODE_END ? sys_text_byte(s, 1) : 0;
     const bool instant = (mw.flags & MSG_INSTANT) != 0;
     if (b >= CODE_LIMIT) {
         mw.revealed++;
@@ -591,7 +592,7 @@ bool draw_walk(DrawWalk& w, const uint8_t* s, int steps, bool in_insert) {
     for (; w.left > 0 && steps != 0; steps--) {
         const int length = sys_text_char_bytes(s);
         const uint8_t b = length != 0 ? sys_text_byte(s) : static_cast<uint8_t>(CODE_END);
-        const uint8_t operand = sys_text_byte(s, 1);
+        const uint8_t operand = b != CODE_END ? sys_text_byte(s, 1) : 0;
         if (b >= CODE_LIMIT) {
             draw_glyph(w, s);
             w.left--;
