@@ -12,7 +12,6 @@
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/packets.h"
-#include "platform/pending_platform.h"
 #include "platform/gfx/vram.h"
 #include "platform/window.h"
 

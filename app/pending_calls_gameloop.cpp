@@ -3,34 +3,24 @@
 #include <cstdint>
 
 #include "app/pending.h"
+#include "areas/areas.h"
 #include "core/game_state.h"
+#include "field/cell_objects.h"
 #include "effects/effects.h"
 #include "platform/geometry.h"
 #include "platform/threads.h"
 
 
 // field engine
-PENDING uint16_t g_field_flags;
 PENDING uint8_t g_field_draw_flags;
 PENDING uint8_t g_field_sprite_layer;
 PENDING uint8_t* g_model_table;
 PENDING uint8_t* g_area_sprite_table;
-// field camera, which the transitions also move
-PENDING SVector g_view_angles;
-PENDING int32_t g_view_pos_x;
-PENDING int32_t g_view_pos_z;
-PENDING int32_t g_view_height;
-PENDING int16_t g_view_offset_x;
-PENDING int16_t g_view_offset_y;
-PENDING int16_t g_view_distance_offset;
-PENDING uint8_t g_map_redraw;
-PENDING int32_t g_view_target_x;
-PENDING int32_t g_view_target_z;
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
 PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
 PENDING void fld_update_field_actors() { PENDING_SAY("fld_update_field_actors"); }
-PENDING void fld_scroll_map() { PENDING_SAY("fld_scroll_map"); }
+PENDING void fld_index_cell_objects() { PENDING_SAY("fld_index_cell_objects"); }
 PENDING void fld_queue_extra_models() { PENDING_SAY("fld_queue_extra_models"); }
 PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
 PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites"); }
@@ -44,6 +34,7 @@ PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
+PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
 // story events. Until the modules are built, the attract demo (module 16) still ends the way
 // the boot sequence waits for: after its time, or at the step after start asked it to end
 // (scene step 1), it ends the game thread and the title comes back.
@@ -69,6 +60,7 @@ PENDING uint8_t g_battle_step;
 // field effect objects
 PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }
+PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services
 PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }
 PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen"); }
@@ -85,6 +77,7 @@ PENDING uint8_t g_area_entry_index;
 PENDING uint8_t g_area_transition;
 PENDING uint8_t g_area_music;
 PENDING uint8_t g_area_flags;
+PENDING uint8_t g_area_entry_zone;
 PENDING void sys_request_area_change(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_request_area_change"); }
 PENDING void sys_load_area(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_load_area"); }
 PENDING int sys_find_area_exit(int16_t, int16_t) { PENDING_SAY("sys_find_area_exit"); return 1; }

@@ -9,7 +9,9 @@
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
 #include "core/window_toolkit.h"
+#include "field/area_tables.h"
 #include "platform/files.h"
+#include "platform/frame_loop.h"
 #include "platform/window.h"
 
 static const char k_table_magic[4] = {'T', 'T', 'B', 'L'};
@@ -89,6 +91,8 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_frame_glyph_tables,
     sys_load_list_title_table,
     sys_load_panel_tables,
+    sys_load_pause_prompt_table,
+    fld_load_area_tables,
 };
 
 const char* sys_load_program_tables() {
@@ -130,4 +134,13 @@ bool sys_load_program_tables_or_report() {
     }
     plat_message_box(text.c_str(), "ERROR");
     return false;
+}
+
+// The texts live here; the platform draws them through its pointers.
+static uint8_t s_pause_prompt_texts[4][PAUSE_PROMPT_TEXT_SIZE + 1];
+
+const char* sys_load_pause_prompt_table() {
+    if (!sys_load_text_table(PAUSE_PROMPT_TABLE_FILE, s_pause_prompt_texts)) return PAUSE_PROMPT_TABLE_FILE;
+    for (uint32_t i = 0; i < 4; i++) g_pause_prompt[i / 2][i % 2] = s_pause_prompt_texts[i];
+    return nullptr;
 }

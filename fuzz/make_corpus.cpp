@@ -17,6 +17,8 @@
 #include "support/mp3_tone.h"
 #include "support/save_builder.h"
 #include "support/sound_bank_builder.h"
+#include "field/area_tables.h"
+#include "support/field_kit.h"
 #include "support/table_builder.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +99,7 @@ void table_seeds() {
     const char* const tables[] = {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
+        AREA_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];
@@ -146,6 +149,16 @@ void sound_bank_seeds() {
 void music_seeds() {
     seed("music", "tone_44100_stereo", mp3_tone(44100, 2, 0.1, 440));
     seed("music", "tone_22050_mono", mp3_tone(22050, 1, 0.1, 330));
+}
+
+// A small map with steps, a ramp, raised floors and attributes, and one with an odd cell count.
+void field_map_seeds() {
+    FieldMapBuilder m(6, 5);
+    for (int z = 0; z < 5; z++)
+        for (int x = 0; x < 6; x++) m.flat(x, z, static_cast<int8_t>(x + z));
+    m.corners(2, 2, 1, 5, 1, 5).raised_floor(3, 3, 2).attribute(1, 1, 0x10).cell_index(2, 2, m.add_definition(0x1234));
+    seed("field_map", "steps", m.bytes());
+    seed("field_map", "odd", FieldMapBuilder(3, 3).flat(2, 2, -4).bytes());
 }
 
 }  // namespace
@@ -200,6 +213,7 @@ int main(int argc, char** argv) {
     image_seeds();
     save_seeds();
     table_seeds();
+    field_map_seeds();
     config_seeds();
     wave_seeds();
     sound_bank_seeds();

@@ -34,10 +34,10 @@ Outcome run_tarn(const std::string& dir, const std::string& settings) {
     return o;
 }
 
-TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithOne) {
+TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithItsStatus) {
     TempDir dir;
     const Outcome o = run_tarn(dir.path(), "");
-    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.code, 2);
     EXPECT_NE(o.output.find("running headless"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("[错误] 请插入塔恩传说光盘！"), std::string::npos) << o.output;
 }
@@ -46,7 +46,7 @@ TEST(TarnProgram, DataFolderWithoutTablesIsRefusedSayingWhatIsMissing) {
     TempDir dir;
     dir.write("KOSTAN.AVI", "");
     const Outcome o = run_tarn(dir.path(), "");
-    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.code, 5);
     EXPECT_NE(o.output.find("[ERROR] The program tables are missing: TABLES\\ITEM.TBL"), std::string::npos)
         << o.output;
 }
@@ -58,7 +58,7 @@ TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
     ASSERT_EQ(std::system(tool.c_str()), 0);
     const Outcome o = run_tarn(data, "TARN_PASSES=40 TARN_SCREENSHOTS=10,39 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
-    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_EQ(o.code, 0) << o.output;  // a normal quit
     for (const char* shot : {"/shot_00010.png", "/shot_00039.png"}) {
         const std::string path = dir.path() + shot;
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
@@ -73,7 +73,7 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     ASSERT_EQ(std::system(tool.c_str()), 0);
     const Outcome o = run_tarn(data, "TARN_PASSES=600 TARN_SCREENSHOTS=599 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
-    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_EQ(o.code, 0) << o.output;
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(dir.path() + "/shot_00599.png", &px));
     // Black above the picture, the sample's chequered title picture in the middle.
@@ -116,12 +116,12 @@ TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
     ASSERT_EQ(std::system(tool.c_str()), 0);
     const Outcome o = run_tarn(data, "TARN_PASSES=2050 TARN_SCREENSHOTS=1500,2049 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
-    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_EQ(o.code, 0) << o.output;
     EXPECT_TRUE(all_black(dir.path() + "/shot_01500.png"));
     EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_02049.png"));
     // Each stand-in reached says so once.
     EXPECT_EQ(occurrences(o.output, "not built yet: evt_run_module\n"), 1) << o.output;
-    EXPECT_EQ(occurrences(o.output, "not built yet: fld_scroll_map\n"), 1) << o.output;
+    EXPECT_EQ(occurrences(o.output, "not built yet: fld_update_field_actors\n"), 1) << o.output;
 }
 
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
@@ -132,7 +132,7 @@ TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
     dir.write("pad.txt", "1450 down 28\n1452 up 28\n");  // Enter: the start button
     const Outcome o = run_tarn(data, "TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_PASSES=1700 "
                                      "TARN_SCREENSHOTS=1699 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
-    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_EQ(o.code, 0) << o.output;
     EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_01699.png"));
 }
 
@@ -141,8 +141,21 @@ TEST(TarnProgram, DamagedPadScriptIsRefused) {
     dir.write("KOSTAN.AVI", "");
     dir.write("pad.txt", "0 down 44\nbanana\n");
     const Outcome o = run_tarn(dir.path(), "TARN_PAD_SCRIPT=pad.txt TARN_PASSES=5");
-    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.code, 7);
     EXPECT_NE(o.output.find("pad.txt:2: not a pad script line"), std::string::npos) << o.output;
+}
+
+TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(data + "/TABLES/PAUSE.TBL"));
+    Outcome o = run_tarn(data, "TARN_PASSES=5");
+    EXPECT_EQ(o.code, 5) << o.output;
+    EXPECT_NE(o.output.find("PAUSE.TBL"), std::string::npos) << o.output;
+    o = run_tarn(data, "TARN_BACKEND=nonesuch");
+    EXPECT_EQ(o.code, 6) << o.output;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
 #include "core/window_toolkit.h"
+#include "platform/frame_loop.h"
+#include "support/field_kit.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -192,6 +194,23 @@ static TableBuilder sample_menu_backgrounds() {
     return t;
 }
 
+// Pause prompt: short runs of one-byte glyphs, a pattern and no words.
+static TableBuilder sample_pause_prompt() {
+    TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
+    for (int i = 0; i < 4; i++) {
+        uint8_t* r = t.add_record();
+        for (int k = 0; k < 4 + i; k++) r[k] = static_cast<uint8_t>(0x30 + k);
+    }
+    return t;
+}
+
+// Areas with a placement script that only ends and one region over every cell.
+static TableBuilder sample_areas() {
+    AreaTableBuilder areas;
+    for (AreaSpec& a : areas.areas) a.encounter_regions = {EncounterRegion{0, 0, 255, 255, 0, 0, 255, 0}};
+    return areas.table();
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -218,6 +237,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {PANEL_FRAME_TABLE_FILE, sample_panel_frames()},
         {FORMATION_TABLE_FILE, sample_formations()},
         {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
+        {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
+        {AREA_TABLE_FILE, sample_areas()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
