@@ -11,3 +11,7 @@ extern uint8_t g_battle_mode_flags;
 extern uint8_t g_battle_phase;
 extern uint8_t g_battle_subphase;
 extern uint8_t g_battle_step;
+
+// Sets the formation of a scripted battle and lets the leader gather the party; the battle
+// starts a few frames later.
+void btl_request_battle(uint8_t formation);
