@@ -6,6 +6,7 @@
 #include "areas/areas.h"
 #include "field/cell_objects.h"
 #include "effects/effects.h"
+#include "field/object_head.h"
 #include "field/field_actor.h"
 #include "platform/geometry.h"
 
@@ -30,6 +31,8 @@ PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_st
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
+PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
+PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
 PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
 // story events: the global routines and object handlers
@@ -56,8 +59,6 @@ PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen");
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
-// start menu
-PENDING void sys_run_start_menu() { PENDING_SAY("sys_run_start_menu"); }
 // area change and loading
 PENDING uint16_t g_next_area;
 PENDING int32_t g_next_area_x;

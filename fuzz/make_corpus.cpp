@@ -11,8 +11,10 @@
 #include "core/data_files.h"
 #include "core/item_use.h"
 #include "core/items.h"
+#include "core/settings_screen.h"
 #include "core/upload_queue.h"
 #include "effects/effects.h"
+#include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "support/dat_writer.h"
 #include "support/effects_kit.h"
@@ -101,7 +103,8 @@ void table_seeds() {
     const char* const tables[] = {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
-        AREA_TABLE_FILE,
+        PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
+        SETTINGS_TEXT_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];

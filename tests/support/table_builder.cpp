@@ -10,9 +10,11 @@
 #include "core/items.h"
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
+#include "core/settings_screen.h"
 #include "core/window_toolkit.h"
 #include "platform/frame_loop.h"
 #include "support/field_kit.h"
+#include "support/glyph_encoder.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -154,6 +156,19 @@ static TableBuilder sample_texts(int count) {
 static TableBuilder sample_button_rows() {
     TableBuilder t(sizeof(ButtonRow));
     for (int i = 0; i < BUTTON_ROW_COUNT; i++) t.add(ButtonRow{1, {0, 0, 0, 0}});
+    // The settings screen's row: leave and defaults.
+    t.records[6 * sizeof(ButtonRow)] = 2;
+    t.records[6 * sizeof(ButtonRow) + 2] = 1;
+    return t;
+}
+
+// Settings texts: "S" and the record number.
+static TableBuilder sample_settings_texts() {
+    TableBuilder t(SETTINGS_TEXT_SIZE);
+    for (int i = 0; i < SETTINGS_TEXT_COUNT; i++) {
+        const std::vector<uint8_t> text = glyph_text("S" + std::to_string(i));
+        std::memcpy(t.add_record(), text.data(), text.size());
+    }
     return t;
 }
 
@@ -239,6 +254,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
         {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
         {AREA_TABLE_FILE, sample_areas()},
+        {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
