@@ -12,20 +12,14 @@
 
 
 // field engine
-PENDING uint8_t g_field_draw_flags;
-PENDING uint8_t g_field_sprite_layer;
-PENDING uint8_t* g_model_table;
-PENDING uint8_t* g_area_sprite_table;
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
 PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
 PENDING void fld_update_field_actors() { PENDING_SAY("fld_update_field_actors"); }
-PENDING void fld_queue_extra_models() { PENDING_SAY("fld_queue_extra_models"); }
 PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
 PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites"); }
 PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
 PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }
-PENDING void fld_draw_field_objects() { PENDING_SAY("fld_draw_field_objects"); }
 PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
 PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
