@@ -15,7 +15,6 @@
 #include "platform/gfx/vram.h"
 #include "platform/window.h"
 
-PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { PENDING_SAY("sys_draw_text"); return t; }  // glyph text
 
 PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
     PENDING_SAY("btl_ability_record");
