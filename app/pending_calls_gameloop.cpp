@@ -45,11 +45,6 @@ PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"
 // story events
 PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
 PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
-// battle system
-PENDING uint8_t g_battle_mode_flags;
-PENDING uint8_t g_battle_phase;
-PENDING uint8_t g_battle_subphase;
-PENDING uint8_t g_battle_step;
 // field effect objects
 PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }

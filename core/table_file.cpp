@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/battle_tables.h"
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
@@ -77,6 +78,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_frame_glyph_tables,
     sys_load_list_title_table,
     sys_load_panel_tables,
+    btl_load_battle_tables,
 };
 
 const char* sys_load_program_tables() {
