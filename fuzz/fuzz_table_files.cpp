@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "battle/battle_tables.h"
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
@@ -16,6 +17,7 @@
 static const char* const k_tables[] = {
     ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
     KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
+    BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

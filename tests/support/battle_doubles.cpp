@@ -16,6 +16,7 @@ bool g_battle_double_message_ring_empty;
 bool g_battle_double_animation_ends;
 int16_t g_battle_double_ground_height;
 bool g_battle_double_windows_slide_in;
+BattleHooks g_battle_double_formation_hooks;
 
 static void log(const std::string& s) { g_battle_calls.push_back(s); }
 static std::string args(std::initializer_list<long long> values) {
@@ -30,6 +31,7 @@ void battle_doubles_reset() {
     g_battle_double_animation_ends = false;
     g_battle_double_ground_height = 0;
     g_battle_double_windows_slide_in = true;
+    g_battle_double_formation_hooks = BattleHooks{};
 }
 
 int battle_count_calls(const std::string& prefix) {
@@ -48,7 +50,13 @@ WEAK void btl_party_actors_update() { log("btl_party_actors_update"); }
 WEAK void btl_enemies_update() { log("btl_enemies_update"); }
 WEAK void btl_party_actors_animate() { log("btl_party_actors_animate"); }
 WEAK void btl_enemies_animate() { log("btl_enemies_animate"); }
-WEAK void btl_run_formation_setup(uint8_t f) { log("btl_run_formation_setup" + args({f})); }
+WEAK void btl_run_formation_setup(uint8_t f) {
+    log("btl_run_formation_setup" + args({f}));
+    const BattleHooks& h = g_battle_double_formation_hooks;
+    if (h.victory) g_battle_hooks.victory = h.victory;
+    if (h.teardown) g_battle_hooks.teardown = h.teardown;
+    if (h.flow) g_battle_hooks.flow = h.flow;
+}
 WEAK void btl_launcher_member_pose() { btl_launcher_generic(); }
 WEAK void btl_enemy_fx_2() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_3() { btl_task_free_current(); }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "battle/battle_state.h"
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@ extern std::vector<std::string> g_battle_calls;
 extern bool g_battle_double_message_ring_empty;    // btl_message_ring_empty
 extern bool g_battle_double_animation_ends;        // fld_advance_animation(_once)
 extern int16_t g_battle_double_ground_height;      // fld_ground_height
+// What btl_run_formation_setup installs as the battle hooks (a member left null stays as it was).
+extern BattleHooks g_battle_double_formation_hooks;
 // Opened by btl_open_party_status_window / btl_open_command_window: the windows slide in at once.
 extern bool g_battle_double_windows_slide_in;
 

@@ -132,11 +132,12 @@ void BattleHarness::pad_script(const std::vector<uint16_t>& words) { pad_ = word
 void BattleHarness::expect_load(int file) {
     const char* name = sys_dat_file_name(file);
     ASSERT_NE(name, nullptr);
-    std::string relative;
+    std::string relative = "DAT/";
     for (const char* c = name; *c; c++) relative += *c == '\\' ? '/' : *c;
     uint16_t mark = static_cast<uint16_t>(file);
     DatWriter w;
     w.copy(HARNESS_LOAD_MARK, {static_cast<uint8_t>(mark), static_cast<uint8_t>(mark >> 8)});
+    dir_->make_dir("DAT");
     ASSERT_TRUE(w.write(dir_->path() + "/" + relative));
 }
 
