@@ -4,12 +4,17 @@
 // says so. A run can be scripted: TARN_PASSES closes the window after that many passes (300 by
 // default headless), TARN_PAD_SCRIPT gives headless input, TARN_SCREENSHOTS names passes to
 // write pictures of.
+//
+// Exit status: 0 after a normal quit; otherwise the PlatExit code of platform/frame_loop.h or
+// one of the codes below (the README lists them all).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/run_settings.h"
+#include "core/table_file.h"
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/frame_loop.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +26,7 @@ int main(int argc, char** argv) {
     }
     if (!plat_select_backend(backend)) {
         std::fprintf(stderr, "tarn: unknown backend \"%s\"\n", backend);
-        return 1;
+        return APP_EXIT_BAD_BACKEND;
     }
     const bool headless = g_backend == &g_headless_backend;
     RunSettings settings = app_read_run_settings();
@@ -34,10 +39,14 @@ int main(int argc, char** argv) {
             std::string error;
             if (!app_load_pad_script(settings.pad_script, &error)) {
                 std::fprintf(stderr, "tarn: %s\n", error.c_str());
-                return 1;
+                return APP_EXIT_BAD_PAD_SCRIPT;
             }
         }
     }
+    // The game's own tables come with the data; a missing or damaged one names itself. Without
+    // a data root the platform's start-up shows the insert-disc box instead.
+    if (plat_find_data_root(PLAT_DATA_PROBE, PLAT_PROGRAM_NAME) && !sys_load_program_tables_or_report())
+        return APP_EXIT_BAD_TABLES;
     app_install_run_hooks(settings);
     const int rc = plat_win_main(nullptr, nullptr, argc > 1 ? argv[1] : "", 1);
     for (const std::string& path : app_screenshots_written()) {

@@ -11,7 +11,6 @@
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/packets.h"
-#include "platform/pending_platform.h"
 #include "platform/gfx/vram.h"
 #include "platform/window.h"
 
@@ -24,5 +23,4 @@ PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint16_t g_area_number;     // area loading
 
-PENDING bool plat_draw_env_clears_background() { PENDING_SAY("plat_draw_env_clears_background"); return false; }  // packet library
 PENDING ObjectHead* g_current_object;                         // field objects

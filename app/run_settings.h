@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+// Exit statuses of the program's own start-up (the platform's are PlatExit).
+enum AppExit : int {
+    APP_EXIT_BAD_TABLES = 5,      // a table file is missing or damaged (a box names it)
+    APP_EXIT_BAD_BACKEND = 6,     // TARN_BACKEND names no backend
+    APP_EXIT_BAD_PAD_SCRIPT = 7,  // the TARN_PAD_SCRIPT file is damaged
+};
+
 struct RunSettings {
     uint32_t passes = 0;                  // TARN_PASSES; 0 = until the window closes
     std::string pad_script;               // TARN_PAD_SCRIPT: a file of scripted input

@@ -11,6 +11,7 @@
 #include "core/window_toolkit.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/frame_loop.h"
 
 static const char k_table_magic[4] = {'T', 'T', 'B', 'L'};
 
@@ -79,6 +80,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_list_title_table,
     sys_load_panel_tables,
     btl_load_battle_tables,
+    sys_load_pause_prompt_table,
 };
 
 const char* sys_load_program_tables() {
@@ -94,4 +96,19 @@ bool sys_load_program_tables_or_report() {
     std::string text = std::string("A table file is missing or damaged: ") + failed;
     if (g_backend) g_backend->message_box(text.c_str(), "ERROR");
     return false;
+}
+
+// The texts live here; the platform draws them through its pointers.
+static uint8_t s_pause_prompt_texts[4][PAUSE_PROMPT_TEXT_SIZE + 1];
+
+const char* sys_load_pause_prompt_table() {
+    static const TableShape shape{PAUSE_PROMPT_TABLE_FILE, PAUSE_PROMPT_TEXT_SIZE, 4, 4};
+    TableFile t;
+    if (sys_read_table(shape, &t) != TBL_OK) return PAUSE_PROMPT_TABLE_FILE;
+    std::memset(s_pause_prompt_texts, 0, sizeof s_pause_prompt_texts);  // the extra byte ends a full text
+    for (uint32_t i = 0; i < 4; i++) {
+        sys_table_record(t, i, s_pause_prompt_texts[i], PAUSE_PROMPT_TEXT_SIZE);
+        g_pause_prompt[i / 2][i % 2] = s_pause_prompt_texts[i];
+    }
+    return nullptr;
 }

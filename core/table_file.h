@@ -120,3 +120,7 @@ const char* sys_load_program_tables();
 // Start-up's form: loads the tables and, on a failure, shows the message box naming the file.
 // False means the program must end.
 bool sys_load_program_tables_or_report();
+
+// The pause prompt's texts (PAUSE_PROMPT_TABLE_FILE of platform/frame_loop.h) into the
+// platform's g_pause_prompt. Null when loaded, else the file name.
+const char* sys_load_pause_prompt_table();

@@ -1,4 +1,5 @@
 // The configuration file "TARN.CFG": full-screen flag, rendering device, key table.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,9 +54,12 @@ void plat_read_config() {
     while (read_segment(f, segment)) {
         ++segments;
         if (segments == 1) {
-            g_fullscreen = std::atoi(segment);
+            // A flag: any other value would make F8 toggle between two full-screen values.
+            g_fullscreen = std::atoi(segment) != 0 ? 1 : 0;
         } else if (segments == 2) {
-            g_device_index = std::atoi(segment);
+            // No device has a negative index; past the last one is left to the device set-up,
+            // which knows how many there are (it brings such an index back to 0).
+            g_device_index = std::max(std::atoi(segment), 0);
         } else {
             const int at = (segments - 3) * 2;
             // Lines past the 64th have no place in the table.

@@ -136,15 +136,21 @@ void plat_set_mount_points(const std::vector<std::string>& folders) {
     s_mount_points_set = true;
 }
 
+// Only a regular file counts: opening a named pipe or a device to probe it could wait for good.
+static bool regular_file_under(const std::string& base, const char* name) {
+    const std::string path = plat_resolve_path(base, name);
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           access(path.c_str(), R_OK) == 0;
+}
+
 int plat_find_data_root(const char* probe, const char* program) {
-    if (std::FILE* f = open_under("", probe, "rb")) {
-        std::fclose(f);
+    if (regular_file_under("", probe)) {
         g_drive_prefix.clear();
         return 1;
     }
     for (const std::string& root : candidate_roots()) {
-        if (std::FILE* f = open_under(root, program, "rb")) {
-            std::fclose(f);
+        if (regular_file_under(root, program)) {
             g_drive_prefix = root.back() == '/' ? root : root + "/";
             return 1;
         }

@@ -14,9 +14,9 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/input.h"
 #include "platform/packets.h"
-#include "core/table_file.h"
 #include "platform/movie/movie.h"
-#include "platform/pending_platform.h"
+#include "platform/gfx/glyphs.h"
+#include "platform/gfx/render3d.h"
 #include "platform/sound/sound_output.h"
 #include "platform/threads.h"
 
@@ -26,6 +26,7 @@ int g_fullscreen = 1;
 int g_device_index = 1;
 DesktopSize g_desktop_size;
 uint8_t g_quit;
+int g_quit_status;
 uint8_t g_paused;
 uint8_t g_app_active;
 uint8_t g_restart_request;
@@ -48,6 +49,7 @@ const char* const k_window_class = "Tarn";
 struct FrameRateCounter {
     uint32_t frames_drawn;
     uint32_t last_update;
+    uint32_t resyncs;  // stalls since the last update
     char text[80];
 };
 
@@ -132,6 +134,7 @@ void plat_reset_frame_loop_state() {
     g_device_index = 1;
     g_desktop_size = {};
     g_quit = 0;
+    g_quit_status = PLAT_EXIT_OK;
     g_paused = 0;
     g_app_active = 0;
     g_restart_request = 0;
@@ -189,14 +192,12 @@ void plat_place_main_window(PlatWindow window) {
 
 int plat_win_main(void* instance, void*, const char*, int) {
     s_rate = {};
-    if (!plat_find_data_root("KOSTAN.AVI", "TARN.EXE")) {
+    if (!plat_find_data_root(PLAT_DATA_PROBE, PLAT_PROGRAM_NAME)) {
         plat_message_box(k_insert_disc_text, k_insert_disc_caption);
-        return 1;
+        return PLAT_EXIT_NO_DATA;
     }
-    // The program's own tables come with the data; a missing or damaged one names itself.
-    if (!sys_load_program_tables_or_report()) return 1;
     g_hinstance = instance;
-    if (!plat_register_window_class(k_window_class, plat_window_proc)) return -1;
+    if (!plat_register_window_class(k_window_class, plat_window_proc)) return PLAT_EXIT_WINDOW_CLASS;
     plat_read_config();
     plat_desktop_mode(&g_desktop_size.width, &g_desktop_size.height, &g_desktop_size.depth);
 
@@ -218,25 +219,29 @@ int plat_win_main(void* instance, void*, const char*, int) {
     plat_play_movie("LOGOS.AVI", g_hwnd, g_fullscreen);
     if (g_quit) {
         plat_destroy_windows();
-        return 1;
+        return g_quit_status;
     }
     const int rc = plat_init_graphics(g_hwnd, &g_fullscreen, &g_device_index, nullptr);
     if (rc != 0) {
         plat_release_graphics(g_hwnd);
         plat_show_init_error(rc);
         plat_destroy_windows();
-        return 1;
+        return PLAT_EXIT_GRAPHICS;
     }
     plat_update_cursor();
     plat_init_engine();
     plat_create_thread(0, sys_game_entry);
     g_frame_deadline = plat_deadline_from(plat_tick_count(), PLAT_FIRST_FRAME_MICROS);
 
+    int status = PLAT_EXIT_OK;
     for (uint32_t pass = 0;; ++pass) {
         g_backend->begin_pass(pass);
         FramePassTrace trace{};
         trace.pass = pass;
-        if (g_quit) break;
+        if (g_quit) {
+            status = g_quit_status;
+            break;
+        }
         if (!g_paused) {
             plat_read_pads();
             trace.pads_read = true;
@@ -245,7 +250,10 @@ int plat_win_main(void* instance, void*, const char*, int) {
         if (plat_peek_message(&msg)) {
             trace.message_taken = true;
             trace.message = msg.message;
-            if (msg.message == WM_QUIT) break;
+            if (msg.message == WM_QUIT) {
+                status = static_cast<int>(msg.wparam);
+                break;
+            }
             plat_dispatch_message(msg);
         }
         trace.active = g_app_active != 0;
@@ -270,11 +278,20 @@ int plat_win_main(void* instance, void*, const char*, int) {
                 plat_sleep_ms(1);
             }
             const uint32_t now = plat_tick_count();
+            // After a long stall (a slow disk, a debugger) catching up would race hundreds of
+            // passes unseen and jump every timer: pacing starts again from now instead.
+            if (static_cast<int32_t>(now - g_frame_deadline.ms) > PLAT_STALL_RESYNC_MS) {
+                g_frame_deadline = plat_deadline_from(now, 0);
+                ++s_rate.resyncs;
+            }
             if (now - s_rate.last_update > 1000) {
                 s_rate.last_update = now;
-                std::snprintf(s_rate.text, sizeof(s_rate.text), "Frame Rate = %u",
+                std::snprintf(s_rate.text, sizeof(s_rate.text),
+                              s_rate.resyncs ? "Frame Rate = %u (resynchronised after a stall)"
+                                             : "Frame Rate = %u",
                               s_rate.frames_drawn);
                 s_rate.frames_drawn = 0;
+                s_rate.resyncs = 0;
             }
             plat_deadline_add(&g_frame_deadline, PLAT_FRAME_MICROS);
             build_next_frame();
@@ -292,5 +309,5 @@ int plat_win_main(void* instance, void*, const char*, int) {
         if (g_frame_trace_hook) g_frame_trace_hook(trace);
     }
     shut_down();
-    return 1;
+    return status;
 }

@@ -22,6 +22,8 @@ constexpr uint32_t PLAT_FRAME_MICROS = 33334;
 // The first deadline, at start-up, at a restart and on activation.
 constexpr uint32_t PLAT_FIRST_FRAME_MICROS = 33340;
 constexpr uint32_t PLAT_TIMED_MESSAGE_FRAMES = 120;
+// A pass this far behind its deadline (about ten frames) re-synchronises instead of catching up.
+constexpr int32_t PLAT_STALL_RESYNC_MS = 334;
 
 struct TimedMessage {
     const char* text;
@@ -40,6 +42,7 @@ extern int g_fullscreen;
 extern int g_device_index;
 extern DesktopSize g_desktop_size;
 extern uint8_t g_quit;
+extern int g_quit_status;  // the exit status a quit through g_quit ends with (0: a normal quit)
 extern uint8_t g_paused;
 extern uint8_t g_app_active;
 extern uint8_t g_restart_request;
@@ -50,9 +53,13 @@ extern FrameDeadline g_frame_deadline;
 extern uint32_t g_frame_counter;
 
 // The pause prompt's two pairs of lines in the game's glyph code: pair 0 while the title
-// picture is not on screen, pair 1 while it is. They come with the game's data; a line that
-// has not been given is not drawn.
+// picture is not on screen, pair 1 while it is. They come with the game's data (the table file
+// below, read by the game's start-up); a line that has not been given is not drawn.
 extern const uint8_t* g_pause_prompt[2][2];
+// Four records of game text: pair 0 lines 1 and 2, then pair 1 lines 1 and 2; a text of the
+// full size needs no terminating zero.
+constexpr const char* PAUSE_PROMPT_TABLE_FILE = "TABLES\\PAUSE.TBL";
+constexpr int PAUSE_PROMPT_TEXT_SIZE = 128;
 
 // What one pass did, for tests and the headless run's log.
 struct FramePassTrace {
@@ -70,7 +77,21 @@ struct FramePassTrace {
 using FrameTraceHook = void (*)(const FramePassTrace& trace);
 extern FrameTraceHook g_frame_trace_hook;
 
-// Returns 1 on every ending but a failed window-class registration (-1).
+// How the program ends: its exit status. A normal quit (the window closed, the quit key, a
+// quit message) is 0, so that scripts can tell it from a failure.
+enum PlatExit : int {
+    PLAT_EXIT_OK = 0,
+    PLAT_EXIT_NO_DATA = 2,       // no data root: the insert-disc box was shown
+    PLAT_EXIT_WINDOW_CLASS = 3,  // the window class could not be registered
+    PLAT_EXIT_GRAPHICS = 4,      // no rendering device could be made: the numbered box was shown
+};
+
+// The names start-up probes the data root with: a file of the data in the current directory,
+// the program itself on a disc.
+constexpr const char* PLAT_DATA_PROBE = "KOSTAN.AVI";
+constexpr const char* PLAT_PROGRAM_NAME = "TARN.EXE";
+
+// Runs the program; the result is its exit status (PlatExit, or the code of a quit message).
 int plat_win_main(void* instance, void* previous_instance, const char* command_line, int show);
 intptr_t plat_window_proc(PlatWindow window, uint32_t message, uint32_t wparam, int32_t lparam);
 void plat_update_cursor();

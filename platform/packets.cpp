@@ -1,6 +1,7 @@
 #include "platform/packets.h"
 
 #include <cassert>
+#include <cstdio>
 
 #include "core/vram_upload.h"
 
@@ -34,10 +35,52 @@ uint32_t s_presents;
 
 const bool s_end_word_ready = (s_arena.fixed.end_word = LINK_END, true);
 
-// Distinct texture windows ever made; a handle is index + 1.
-constexpr int TEXTURE_WINDOW_SLOTS = 256;
-RectI16 s_texture_windows[TEXTURE_WINDOW_SLOTS];
+// Texture windows by handle (index + 1). An entry named or drawn in this pass or the one before
+// is never given to another rectangle; with room for two frames' worth of window packets that
+// always leaves one to recycle, so every packet keeps its window however many a run makes.
+constexpr int TEXTURE_WINDOW_SLOTS = 2 * (PACKET_BUFFER_SIZE / 12) + 1024;
+constexpr int TEXTURE_WINDOW_BUCKETS = 4096;
+struct TextureWindowEntry {
+    RectI16 rect;
+    uint32_t last_pass;  // s_window_pass when last named or drawn
+    int32_t next;        // next entry of its bucket + 1, 0 ends
+};
+TextureWindowEntry s_texture_windows[TEXTURE_WINDOW_SLOTS];
+int32_t s_window_buckets[TEXTURE_WINDOW_BUCKETS];  // first entry + 1, 0 = none
 int s_texture_window_count;
+int s_window_clock;      // where the search for an entry to recycle goes on
+uint32_t s_window_pass = 2;  // moves with every pass's reset of the lists
+
+inline bool same_rect(const RectI16& a, const RectI16& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+inline int window_bucket(const RectI16& r) {
+    const uint32_t h = (uint16_t(r.x) * 73856093u) ^ (uint16_t(r.y) * 19349663u) ^
+                       (uint16_t(r.w) * 83492791u) ^ (uint16_t(r.h) * 2654435761u);
+    return static_cast<int>(h % TEXTURE_WINDOW_BUCKETS);
+}
+
+void unlink_window(int index) {
+    int32_t* link = &s_window_buckets[window_bucket(s_texture_windows[index].rect)];
+    while (*link != 0 && *link != index + 1) link = &s_texture_windows[*link - 1].next;
+    if (*link == index + 1) *link = s_texture_windows[index].next;
+}
+
+// An entry for a new rectangle: a never-used one, else one not named or drawn for two passes;
+// -1 when none is left.
+int take_window_entry() {
+    if (s_texture_window_count < TEXTURE_WINDOW_SLOTS) return s_texture_window_count++;
+    for (int n = 0; n < TEXTURE_WINDOW_SLOTS; ++n) {
+        const int i = s_window_clock;
+        s_window_clock = (s_window_clock + 1) % TEXTURE_WINDOW_SLOTS;
+        if (s_window_pass - s_texture_windows[i].last_pass >= 2) {
+            unlink_window(i);
+            return i;
+        }
+    }
+    return -1;
+}
 
 // Byte size by code >> 2; 0 for codes the walk passes over.
 const uint8_t k_prim_sizes[64] = {
@@ -98,19 +141,25 @@ uint32_t plat_prim_size(uint8_t code) { return k_prim_sizes[code >> 2]; }
 
 uint32_t plat_texture_window_handle(const RectI16* window) {
     if (!window) return 0;
-    for (int i = 0; i < s_texture_window_count; i++) {
-        const RectI16& r = s_texture_windows[i];
-        if (r.x == window->x && r.y == window->y && r.w == window->w && r.h == window->h)
-            return static_cast<uint32_t>(i + 1);
+    const int bucket = window_bucket(*window);
+    for (int32_t link = s_window_buckets[bucket]; link != 0; link = s_texture_windows[link - 1].next) {
+        if (same_rect(s_texture_windows[link - 1].rect, *window)) {
+            s_texture_windows[link - 1].last_pass = s_window_pass;
+            return static_cast<uint32_t>(link);
+        }
     }
-    if (s_texture_window_count == TEXTURE_WINDOW_SLOTS) return 0;
-    s_texture_windows[s_texture_window_count] = *window;
-    return static_cast<uint32_t>(++s_texture_window_count);
+    const int i = take_window_entry();
+    if (i < 0) return 0;
+    s_texture_windows[i] = {*window, s_window_pass, s_window_buckets[bucket]};
+    s_window_buckets[bucket] = i + 1;
+    return static_cast<uint32_t>(i + 1);
 }
 
 const RectI16* plat_texture_window_rect(uint32_t handle) {
     if (handle == 0 || handle > static_cast<uint32_t>(s_texture_window_count)) return nullptr;
-    return &s_texture_windows[handle - 1];
+    // A kept packet drawn every frame keeps its window from being recycled.
+    s_texture_windows[handle - 1].last_pass = s_window_pass;
+    return &s_texture_windows[handle - 1].rect;
 }
 
 void plat_init_flat_triangle(PrimFlatTriangle* p) {
@@ -238,12 +287,6 @@ uint16_t plat_clut_word(int x, int y) {
 // ---------------------------------------------------------------------------------------------
 // Environments
 
-// The graphics device replaces these.
-__attribute__((weak)) void plat_present_display_change() {}
-__attribute__((weak)) void plat_set_background_colour(uint8_t, uint8_t, uint8_t) {}
-// The video-memory upload queue replaces this.
-__attribute__((weak)) void sys_reset_vram_staging() {}
-
 void plat_init_display_env(DisplayEnv* env, int16_t x, int16_t y, int16_t w, int16_t h) {
     env->display = {x, y, w, h};
 }
@@ -298,6 +341,7 @@ void plat_init_frame_buffer(FrameBuffer* frame) {
 }
 
 void plat_reset_frame_lists() {
+    ++s_window_pass;
     const int f = g_frame_index & 1;
     g_prim_cursor = g_packet_buffers[f];
     for (int i = 0; i < OT_LAYERS; i++) g_layer_tails[i] = &g_layer_heads[f][i];
@@ -339,6 +383,7 @@ static int layer_of(const OtWalk* walk, const uint32_t* word) {
 
 void plat_walk_begin_at(OtWalk* walk, const uint32_t* entry, const OrderingTable* table) {
     walk->word = entry;
+    walk->steps = 0;
     walk->table = table ? table->entry : nullptr;
     walk->layer = -1;
     walk->layer = layer_of(walk, entry);
@@ -352,6 +397,14 @@ PrimPacket* plat_walk_next(OtWalk* walk) {
     for (;;) {
         const uint32_t w = *walk->word;
         if (w == LINK_END) return nullptr;
+        if (++walk->steps > OT_WALK_STEP_LIMIT) {
+            static bool s_said;
+            if (!s_said) std::fprintf(stderr, "tarn: an ordering-table walk went round a loop; ended\n");
+            s_said = true;
+            assert(!"ordering-table walk loops");
+            walk->word = plat_link_end_word();
+            return nullptr;
+        }
         if (w & 0xFF000000u) {
             walk->word = static_cast<const uint32_t*>(plat_link_target(w));
             walk->layer = layer_of(walk, walk->word);

@@ -200,8 +200,9 @@ inline uint16_t plat_draw_mode_texture_page(const PrimDrawMode* p) {
 inline uint8_t plat_draw_mode_flags(const PrimDrawMode* p) { return p->head.b; }
 
 // Texture windows are referred to by a 32-bit handle (packets have a 4-byte field). The
-// rectangle is copied when the handle is made; equal rectangles share a handle. 0 = none, also
-// when the table of distinct windows is full.
+// rectangle is copied when the handle is made; equal rectangles share a handle; 0 = none. A
+// handle stays its rectangle's while packets name or draw it; one unused for two passes may be
+// given to another rectangle.
 uint32_t plat_texture_window_handle(const RectI16* window);
 // The rectangle of a handle, or null for 0 or an unknown handle.
 const RectI16* plat_texture_window_rect(uint32_t handle);
@@ -296,7 +297,7 @@ void plat_set_draw_env(const DrawEnv* env);
 // How many presents plat_set_display_env has asked for since start-up.
 uint32_t plat_display_env_presents();
 
-// The graphics device defines these; until it lands, weak no-ops stand in.
+// The graphics device's: a new display area presents the finished picture.
 void plat_present_display_change();
 void plat_set_background_colour(uint8_t r, uint8_t g, uint8_t b);
 
@@ -384,7 +385,13 @@ struct OtWalk {
     const uint32_t* word;    // the link word to read next
     const uint32_t* table;   // the ordering table being walked (for the layer)
     int layer;               // layer of the last ordering-table entry passed
+    uint32_t steps;          // link words read so far
 };
+
+// Every link word lives in the arena, so a walk that reads more words than the arena holds has
+// gone round a loop (a chain linked back into itself): it ends there, with one log line (and an
+// assertion in builds that check them).
+constexpr uint32_t OT_WALK_STEP_LIMIT = LINK_ARENA_SIZE / sizeof(uint32_t);
 
 // From entry 7 of the table.
 void plat_walk_begin(OtWalk* walk, const OrderingTable* table);

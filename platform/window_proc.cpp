@@ -5,7 +5,6 @@
 #include "menus/quick_save.h"
 #include "platform/frame_loop.h"
 #include "platform/gfx/graphics_device.h"
-#include "platform/pending_platform.h"
 
 namespace {
 
@@ -22,6 +21,7 @@ void recreate_device(PlatWindow window, int previous_fullscreen, int previous_de
     if (code != 0) {
         plat_show_init_error(code);
         g_quit = 1;
+        g_quit_status = PLAT_EXIT_GRAPHICS;
     }
     plat_update_cursor();
 }
@@ -102,7 +102,8 @@ intptr_t plat_window_proc(PlatWindow window, uint32_t message, uint32_t wparam, 
                 g_app_active = 0;
                 sys_pause_all_sound();
             } else {
-                if (g_was_deactivated) sys_resume_music();
+                // While paused the music stays paused: the key that ends the pause resumes it.
+                if (g_was_deactivated && !g_paused) sys_resume_music();
                 plat_set_focus(window);
                 g_app_active = 1;
                 // Time away is not made up for: pacing starts afresh, as after a restart.

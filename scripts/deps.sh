@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libmpg123-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libmp3lame-dev xvfb xauth valgrind clang libclang-rt-14-dev
+  libmp3lame-dev libx11-dev libxtst-dev xvfb xauth valgrind clang libclang-rt-14-dev
 )
 
 missing=()

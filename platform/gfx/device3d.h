@@ -72,6 +72,14 @@ enum StageState : uint8_t {
 // Scenes do not nest: false when already in (or, for the end, not in) a scene.
 bool plat_device_begin_scene(D3dDevice* d);
 bool plat_device_end_scene(D3dDevice* d);
+// Runs `build` outside the scene (surfaces are built there): a scene under way is ended around
+// it and begun again. Without a device it just runs.
+template <typename Build>
+void plat_outside_scene(D3dDevice* d, Build&& build) {
+    const bool in_scene = plat_device_end_scene(d);
+    build();
+    if (in_scene) plat_device_begin_scene(d);
+}
 // Fills the whole target with the colour (A, R, G, B).
 void plat_device_clear(D3dDevice* d, uint32_t argb);
 void plat_device_set_texture(D3dDevice* d, const Surface* texture);

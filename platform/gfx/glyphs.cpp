@@ -56,7 +56,7 @@ void plat_release_glyph_surfaces() {
 void plat_build_glyph_surface(int entry, uint16_t glyph, uint16_t clut) {
     if (entry < 0 || entry >= GLYPH_CACHE_ENTRIES) return;
     GlyphSurfaceEntry& e = g_glyph_entries[entry];
-    const bool software = (g_render_flags & RENDER_SOFTWARE) != 0;
+    const bool software = plat_software_path();
     if (!e.surface) {
         if (software) {
             plat_create_texture_surface(32, 32, &e.surface, PIXFMT_ALPHA);
@@ -106,15 +106,13 @@ int plat_find_glyph_surface(uint16_t glyph, uint16_t clut) {
     if (found < 0) {
         // With every entry drawn in this frame the least recently used one is taken.
         found = spare >= 0 ? spare : oldest;
-        D3dDevice* d = (g_render_flags & RENDER_SOFTWARE) ? nullptr : g_gfx.device;
-        const bool in_scene = plat_device_end_scene(d);
-        plat_build_glyph_surface(found, glyph, clut);
-        if (in_scene) plat_device_begin_scene(d);
+        plat_outside_scene(plat_software_path() ? nullptr : g_gfx.device,
+                           [&] { plat_build_glyph_surface(found, glyph, clut); });
     }
     GlyphSurfaceEntry& e = g_glyph_entries[found];
     e.used = 1;
     e.last_used = ++s_glyph_clock;
-    if (!(g_render_flags & RENDER_SOFTWARE)) plat_device_set_texture(g_gfx.device, e.texture);
+    if (!plat_software_path()) plat_device_set_texture(g_gfx.device, e.texture);
     return found;
 }
 

@@ -77,6 +77,8 @@ struct PartSpriteEntry {
     const Surface* texture;
     SpritePart* parts;  // copy of the run, to confirm a checksum hit
     uint32_t last_used;
+    uint32_t pages;        // video-memory pages the parts read (bit = page)
+    uint32_t built_stamp;  // video-memory write stamp when last rendered
 };
 extern PartSpriteEntry g_part_sprites[PART_SPRITE_ENTRIES];
 

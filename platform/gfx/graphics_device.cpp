@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/packets.h"
+#include "platform/gfx/render3d.h"
 #include "platform/gfx/render_soft.h"
 #include "platform/gfx/vram.h"
 
@@ -201,7 +202,7 @@ uint32_t pack_float_colour(const SurfaceFormat& f, const float c[4]) {
 void fill_back_buffer() {
     if (!g_gfx.back_buffer) return;
     uint32_t colour = 0;
-    if (!(g_render_flags & RENDER_SOFTWARE) && g_gfx.material)
+    if (!plat_software_path() && g_gfx.material)
         colour = pack_float_colour(g_gfx.back_buffer->format, g_gfx.material->diffuse);
     plat_surface_fill(g_gfx.back_buffer, nullptr, colour);
 }
@@ -257,6 +258,7 @@ int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, co
     plat_reset_texture_cache();
     plat_vram_free_lines();
     plat_reset_glyph_caches();
+    plat_reset_render_state_cache();
     g_render_flags = 0;
     std::memset(g_pixel_formats, 0, sizeof g_pixel_formats);
     for (int i = 0; i < 256; ++i) g_tex_coord_table[i] = i * 0.00390625f + 0.002f;
@@ -339,14 +341,14 @@ int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, co
         break;
     }
 
-    if (g_render_flags & RENDER_SOFTWARE) choose_formats_software();
+    if (plat_software_path()) choose_formats_software();
     else choose_formats_3d();
 
     plat_create_texture_surface(320, 256, &g_gfx.work_surface, PIXFMT_ALPHA);
     plat_surface_lock(g_gfx.back_buffer, &g_gfx.back_pitch);
     plat_surface_unlock(g_gfx.back_buffer);
 
-    if (!(g_render_flags & RENDER_SOFTWARE)) {
+    if (!plat_software_path()) {
         if (fails(15)) return 15;
         g_gfx.viewport = static_cast<D3dViewport*>(std::calloc(1, sizeof(D3dViewport)));
         if (fails(16)) return 16;

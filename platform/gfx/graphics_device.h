@@ -60,6 +60,8 @@ extern DisplayMode g_display_modes[GFX_MAX_DEVICES][GFX_MAX_MODES];
 extern int g_display_mode_counts[GFX_MAX_DEVICES];
 extern int g_device_count;  // the last valid index; -1 before the first enumeration
 extern uint32_t g_render_flags;
+// Device 0: the software renderer draws, no 3D device exists.
+inline bool plat_software_path() { return (g_render_flags & RENDER_SOFTWARE) != 0; }
 extern ScreenScale g_screen_scale;
 extern float g_tex_coord_table[256];
 

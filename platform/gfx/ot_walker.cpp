@@ -63,7 +63,7 @@ void plat_draw_ordering_table(uint32_t* entry) {
     // The draw area is that of the frame's environment, before packets change anything.
     const RectI16 area = g_draw_env.clip;
     s_walk_area = area;
-    if (g_render_flags & RENDER_SOFTWARE) {
+    if (plat_software_path()) {
         walk(entry, s_software_handlers, false);
     } else {
         plat_device_begin_scene(g_gfx.device);

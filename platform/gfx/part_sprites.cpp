@@ -5,6 +5,7 @@
 
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
+#include "platform/gfx/pixels.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/texture_cache.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 uint32_t s_part_clock;
 
-bool software_path() { return (g_render_flags & RENDER_SOFTWARE) != 0; }
-D3dDevice* device() { return software_path() ? nullptr : g_gfx.device; }
+D3dDevice* device() { return plat_software_path() ? nullptr : g_gfx.device; }
 
 inline int part_width(const SpritePart& p) { return (p.size & 15) * 8; }
 inline int part_height(const SpritePart& p) { return (p.size >> 4) * 8; }
@@ -33,24 +33,23 @@ uint32_t run_checksum(int first, int count) {
     return sum;
 }
 
-inline void put_texel(uint8_t* row, int x, uint32_t c, int bytes) {
-    if (bytes == 2) {
-        const uint16_t h = static_cast<uint16_t>(c);
-        std::memcpy(row + 2 * x, &h, 2);
-    } else {
-        std::memcpy(row + 4 * x, &c, 4);
-    }
+inline bool four_bit(const SpritePart& p) { return ((p.attributes >> 7) & 3) == 0; }
+inline int part_line(const SpritePart& p) { return ((p.attributes >> 4) & 1) * VRAM_PAGE_HEIGHT + p.v; }
+inline int part_byte(const SpritePart& p) {
+    return (p.attributes & 15) * (VRAM_PAGE_WIDTH * 2) + (four_bit(p) ? p.u / 2 : p.u);
 }
 
-inline uint32_t get_texel(const uint8_t* row, int x, int bytes) {
-    if (bytes == 2) {
-        uint16_t h;
-        std::memcpy(&h, row + 2 * x, 2);
-        return h;
+// The pages the run's parts read their texels from.
+uint32_t run_pages(int first, int count) {
+    uint32_t pages = 0;
+    for (int k = first; k < first + count; ++k) {
+        const SpritePart& p = g_sprite_parts[k];
+        const int bytes = four_bit(p) ? (part_width(p) + 1) / 2 : part_width(p);
+        if (bytes == 0 || part_height(p) == 0) continue;
+        const int x = part_byte(p) / 2, w = (part_byte(p) + bytes - 1) / 2 - x + 1;
+        pages |= plat_vram_page_mask(x, part_line(p), w, part_height(p));
     }
-    uint32_t c;
-    std::memcpy(&c, row + 4 * x, 4);
-    return c;
+    return pages;
 }
 
 // Draws the run's parts into the cleared work surface at offset + (160, 128), clipped to it;
@@ -61,29 +60,35 @@ bool draw_parts(Surface* work, int first, int count, uint16_t clut) {
     uint8_t* px = plat_surface_lock(work, &pitch);
     if (!px) return false;
     const int bytes = plat_format_bytes(work->format);
+    uint32_t clut_scratch[256];
+    // One part at a time through the pixel routines, then onto the work surface clipped to it.
+    static uint32_t part[120 * 120];
     for (int k = first; k < first + count; ++k) {
         const SpritePart& p = g_sprite_parts[k];
         const int w = part_width(p), h = part_height(p);
-        const bool four_bit = ((p.attributes >> 7) & 3) == 0;
+        if (w == 0 || h == 0) continue;
         const bool mirrored = (p.attributes & 0x200) != 0;
-        const int line0 = ((p.attributes >> 4) & 1) * VRAM_PAGE_HEIGHT + p.v;
-        const int byte0 = (p.attributes & 15) * (VRAM_PAGE_WIDTH * 2) + (four_bit ? p.u / 2 : p.u);
+        uint8_t* rect = reinterpret_cast<uint8_t*>(part);
+        std::memset(rect, 0, static_cast<size_t>(w) * h * bytes);
+        const uint8_t* source = plat_vram_address(part_line(p), part_byte(p));
+        const int row_bytes = w * bytes;
+        if (four_bit(p)) {
+            const void* colours = plat_clut_colours(clut, 16, clut_scratch);
+            (mirrored ? plat_blit_rect4_mirrored : plat_blit_rect4)(rect, source, colours, w, h, row_bytes);
+        } else {
+            const void* colours = plat_clut_colours(clut, 256, clut_scratch);
+            (mirrored ? plat_blit_rect8_mirrored : plat_blit_rect8)(rect, source, colours, w, h, row_bytes);
+        }
         for (int row = 0; row < h; ++row) {
             const int y = p.y + PART_WORK_HEIGHT / 2 + row;
             if (y < 0 || y >= work->height) continue;
             uint8_t* out = px + static_cast<size_t>(y) * pitch;
+            const uint8_t* in = rect + static_cast<size_t>(row) * row_bytes;
             for (int i = 0; i < w; ++i) {
-                const int x = p.x + PART_WORK_WIDTH / 2 + (mirrored ? w - 1 - i : i);
+                const int x = p.x + PART_WORK_WIDTH / 2 + i;
                 if (x < 0 || x >= work->width) continue;
-                int index;
-                if (four_bit) {
-                    const uint8_t b = plat_vram_byte(line0 + row, byte0 + (i >> 1));
-                    index = (i & 1) ? b >> 4 : b & 15;
-                } else {
-                    index = plat_vram_byte(line0 + row, byte0 + i);
-                }
-                const uint32_t c = plat_clut_entry(clut, index);
-                if (c != 0) put_texel(out, x, c, bytes);
+                // Colour 0 leaves what is below.
+                if (const uint32_t c = plat_get_texel(in, i, bytes)) plat_put_texel(out, x, c, bytes);
             }
         }
     }
@@ -107,8 +112,8 @@ void copy_image(const PartSpriteEntry& e, const Surface* work) {
             const int sx = x0 + x * image_w / e.width;
             uint32_t c = 0;
             if (sx >= 0 && sy >= 0 && sx < work->width && sy < work->height)
-                c = get_texel(work->pixels + static_cast<size_t>(sy) * work->pitch, sx, bytes);
-            put_texel(out, x, c, bytes);
+                c = plat_get_texel(work->pixels + static_cast<size_t>(sy) * work->pitch, sx, bytes);
+            plat_put_texel(out, x, c, bytes);
         }
     }
 }
@@ -159,10 +164,12 @@ void plat_compose_part_sprite(int entry, int first, int count, uint16_t clut) {
     e.part_count = static_cast<uint16_t>(count);
     e.checksum = run_checksum(first, count);
     e.clut_version = g_vram_lines[(clut >> 6) % VRAM_HEIGHT].version;
+    e.pages = run_pages(first, count);
+    e.built_stamp = g_vram_write_stamp;
     e.parts = static_cast<SpritePart*>(std::malloc(sizeof(SpritePart) * count));
     if (e.parts) std::memcpy(e.parts, &g_sprite_parts[first], sizeof(SpritePart) * count);
     if (e.width == 0 || e.height == 0) return;
-    if (software_path()) {
+    if (plat_software_path()) {
         if (!plat_create_texture_surface(e.width, e.height, &e.surface, PIXFMT_ALPHA)) return;
         e.texture_width = static_cast<uint16_t>((e.width + 3) & ~3);
         e.texture_height = static_cast<uint16_t>((e.height + 3) & ~3);
@@ -187,6 +194,7 @@ void plat_render_part_sprite(int entry, int first, int count, uint16_t clut) {
     Surface* work = g_gfx.work_surface;
     if (!work || !draw_parts(work, first, count, clut)) return;
     e.clut_version = g_vram_lines[(clut >> 6) % VRAM_HEIGHT].version;
+    e.built_stamp = g_vram_write_stamp;
     copy_image(e, work);
 }
 
@@ -200,20 +208,18 @@ int plat_find_part_sprite_surface(int first, int count, uint16_t clut, uint16_t)
     for (int i = 0; i < PART_SPRITE_ENTRIES; ++i) {
         PartSpriteEntry& e = g_part_sprites[i];
         if (e.part_count == 0) {
-            const bool in_scene = plat_device_end_scene(d);
-            plat_compose_part_sprite(i, first, count, clut);
-            if (in_scene) plat_device_begin_scene(d);
+            plat_outside_scene(d, [&] { plat_compose_part_sprite(i, first, count, clut); });
             found = i;
             break;
         }
         // The sum only filters: the stored run confirms the hit.
         if (e.part_count == count && e.clut == clut && e.checksum == sum && e.parts &&
             std::memcmp(e.parts, &g_sprite_parts[first], sizeof(SpritePart) * count) == 0) {
-            if (e.clut_version != version && !e.used) {
-                const bool in_scene = plat_device_end_scene(d);
-                plat_render_part_sprite(i, first, count, clut);
-                if (in_scene) plat_device_begin_scene(d);
-            }
+            // New colours, or new pixels under the parts (another sheet loaded in their place).
+            const bool changed = e.clut_version != version ||
+                                 plat_vram_pages_written_since(e.pages, e.built_stamp);
+            if (changed && !e.used)
+                plat_outside_scene(d, [&] { plat_render_part_sprite(i, first, count, clut); });
             found = i;
             break;
         }
@@ -223,9 +229,7 @@ int plat_find_part_sprite_surface(int first, int count, uint16_t clut, uint16_t)
     if (found < 0) {
         // With every entry drawn in this frame the least recently used one is taken.
         found = spare >= 0 ? spare : oldest;
-        const bool in_scene = plat_device_end_scene(d);
-        plat_compose_part_sprite(found, first, count, clut);
-        if (in_scene) plat_device_begin_scene(d);
+        plat_outside_scene(d, [&] { plat_compose_part_sprite(found, first, count, clut); });
     }
     PartSpriteEntry& e = g_part_sprites[found];
     ++e.use_count;

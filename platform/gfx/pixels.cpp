@@ -103,19 +103,23 @@ void plat_select_pixel_routines() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reads from video memory. Rows are 2048 bytes; a row that runs past the end of video memory
-// wraps to its start instead of reading beyond it.
+// Reads from video memory. Rows are 2048 bytes; as console texture addressing does, a row that
+// runs past the right edge comes back at the left of the same line, and rows past the last line
+// come back at the top.
 
 constexpr size_t k_vram_bytes = sizeof(Vram);
 constexpr size_t k_line_bytes = VRAM_WIDTH * 2;
 
 static const uint8_t* vram_bytes() { return reinterpret_cast<const uint8_t*>(g_vram.pixels); }
 
-// `need` bytes from byte offset `start`, wrapped when they cross the end.
-static const uint8_t* vram_run(size_t start, size_t need, uint8_t* scratch) {
-    start %= k_vram_bytes;
-    if (start + need <= k_vram_bytes) return vram_bytes() + start;
-    for (size_t i = 0; i < need; ++i) scratch[i] = vram_bytes()[(start + i) % k_vram_bytes];
+// `need` bytes of row `row` below the start (line and byte within it), wrapped when they cross
+// the edge.
+static const uint8_t* vram_run(size_t start, int row, size_t need, uint8_t* scratch) {
+    const size_t line = (start / k_line_bytes + static_cast<size_t>(row)) % VRAM_HEIGHT;
+    const size_t byte = start % k_line_bytes;
+    const uint8_t* base = vram_bytes() + line * k_line_bytes;
+    if (byte + need <= k_line_bytes) return base + byte;
+    for (size_t i = 0; i < need; ++i) scratch[i] = base[(byte + i) % k_line_bytes];
     return scratch;
 }
 
@@ -125,19 +129,18 @@ static size_t vram_offset(const uint8_t* source) {
     return static_cast<size_t>(source - base);
 }
 
-static inline uint32_t clut_colour(const void* clut, unsigned index, int bytes) {
-    if (bytes == 2) return static_cast<const uint16_t*>(clut)[index];
-    return static_cast<const uint32_t*>(clut)[index];
+const uint8_t* plat_vram_address(int line, int byte) {
+    const int y = ((line % VRAM_HEIGHT) + VRAM_HEIGHT) % VRAM_HEIGHT;
+    const int b = ((byte % static_cast<int>(k_line_bytes)) + static_cast<int>(k_line_bytes)) %
+                  static_cast<int>(k_line_bytes);
+    return vram_bytes() + static_cast<size_t>(y) * k_line_bytes + b;
 }
 
-static inline void store_texel(uint8_t* p, uint32_t v, int bytes) {
-    if (bytes == 2) {
-        const uint16_t s = static_cast<uint16_t>(v);
-        std::memcpy(p, &s, 2);
-    } else {
-        std::memcpy(p, &v, 4);
-    }
+static inline uint32_t clut_colour(const void* clut, unsigned index, int bytes) {
+    return plat_get_texel(static_cast<const uint8_t*>(clut), static_cast<int>(index), bytes);
 }
+
+static inline void store_texel(uint8_t* p, uint32_t v, int bytes) { plat_put_texel(p, 0, v, bytes); }
 
 static inline int texel_bytes() { return g_pixel_formats[PIXFMT_ALPHA].bytes_per_pixel == 2 ? 2 : 4; }
 
@@ -168,7 +171,7 @@ static void convert_texture(uint8_t* dest, const uint8_t* source, const void* cl
     uint8_t scratch[k_line_bytes];
     uint32_t window_row[256];
     for (int v = 0; v < 256; ++v) {
-        const uint8_t* row = vram_run(start + (v % win_h) * k_line_bytes, need, scratch);
+        const uint8_t* row = vram_run(start, v % win_h, need, scratch);
         for (int x = 0; x < win_w; ++x) window_row[x] = window_texel(row, x, depth, clut, bytes);
         uint8_t* out = dest + static_cast<size_t>(v) * pitch;
         for (int u = 0; u < 256; ++u) store_texel(out + u * bytes, window_row[u % win_w], bytes);
@@ -207,7 +210,7 @@ static void blit_rect(uint8_t* dest, const uint8_t* source, const void* clut, in
     const size_t need = depth == TEX4 ? (width + 1) / 2 : width;
     uint8_t scratch[k_line_bytes];
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = vram_run(start + y * k_line_bytes, need, scratch);
+        const uint8_t* row = vram_run(start, y, need, scratch);
         uint8_t* out = dest + static_cast<size_t>(y) * pitch;
         for (int i = 0; i < width; ++i) {
             const uint32_t c = window_texel(row, i, depth, clut, bytes);

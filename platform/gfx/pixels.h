@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/gfx/surface.h"
 #include "platform/gfx/vram.h"
@@ -70,9 +71,34 @@ inline uint32_t plat_pack_444(uint32_t c) {
     return ((c >> 20) & 15) << 8 | ((c >> 12) & 15) << 4 | ((c >> 4) & 15);
 }
 
+// One texel of 2 or 4 bytes at index x of a row (the texture format's size).
+inline uint32_t plat_get_texel(const uint8_t* row, int x, int bytes) {
+    if (bytes == 2) {
+        uint16_t h;
+        std::memcpy(&h, row + 2 * x, 2);
+        return h;
+    }
+    uint32_t c;
+    std::memcpy(&c, row + 4 * x, 4);
+    return c;
+}
+inline void plat_put_texel(uint8_t* row, int x, uint32_t c, int bytes) {
+    if (bytes == 2) {
+        const uint16_t h = static_cast<uint16_t>(c);
+        std::memcpy(row + 2 * x, &h, 2);
+    } else {
+        std::memcpy(row + 4 * x, &c, 4);
+    }
+}
+
+// Byte `byte` of video-memory line `line` as the routines below take their source; both wrap
+// round video memory (a byte past the line's end is at its start), as their reads do.
+const uint8_t* plat_vram_address(int line, int byte);
+
 // Fill a 256 x 256 texture from video memory at `source` (the window origin), tiling the
-// w x h window; destination texels are 2 or 4 bytes as the texture format has them. Rows wrap
-// round video memory rather than reading past it.
+// w x h window; destination texels are 2 or 4 bytes as the texture format has them. Reads wrap
+// round video memory as plat_vram_address says. A CLUT row gives 16 (4-bit) or 256 (8-bit)
+// colours.
 void plat_convert_texture4(uint8_t* dest, const uint8_t* source, const void* clut, int win_w,
                            int win_h, int pitch);
 void plat_convert_texture8(uint8_t* dest, const uint8_t* source, const void* clut, int win_w,

@@ -109,6 +109,11 @@ inline int channel(uint32_t texel, uint32_t mask, int32_t shift) {
 
 }  // namespace
 
+void plat_reset_render_state_cache() {
+    g_cached_shade_mode = 0;
+    g_alpha_modulate = 1;
+}
+
 float plat_tex_coord(int i) { return g_tex_coord_table[std::clamp(i, 0, 255)]; }
 
 void plat_set_render_vertex(int i, float x, float y, float z, uint32_t diffuse, uint32_t specular,
@@ -216,16 +221,19 @@ void plat_d3d_draw_flat_triangle(PrimPacket* p) {
 }
 
 void plat_d3d_draw_textured_triangle(PrimPacket* packet) {
-    PrimTexturedTriangle* p = reinterpret_cast<PrimTexturedTriangle*>(packet);
+    const PrimTexturedTriangle* p = reinterpret_cast<const PrimTexturedTriangle*>(packet);
     const uint16_t clut = p->v[0].word, page = p->v[1].word;
     if ((p->head.code & PRIM_CODE_TEXTURED) && p->v[0].u == p->v[1].u && p->v[1].u == p->v[2].u &&
         p->v[0].v == p->v[1].v && p->v[1].v == p->v[2].v) {
-        // One texel: drawn flat in its colour from now on.
-        plat_texel_colour(&p->head, plat_texel_lookup(page, clut, p->v[0].u, p->v[0].v));
+        // One texel: drawn as a flat triangle in its colour. The packet itself stays as it is:
+        // pooled packets are walked again in later frames.
+        PrimTexturedTriangle flat = *p;
+        plat_texel_colour(&flat.head, plat_texel_lookup(page, clut, p->v[0].u, p->v[0].v));
+        draw_flat(&flat.head, flat.v, 3, PRIMTYPE_TRIANGLE_LIST, page, false);
+        return;
     }
-    const bool textured = (p->head.code & PRIM_CODE_TEXTURED) != 0;
-    if (textured) plat_bind_texture(page, clut);
-    draw_flat(packet, p->v, 3, PRIMTYPE_TRIANGLE_LIST, page, textured);
+    plat_bind_texture(page, clut);
+    draw_flat(packet, p->v, 3, PRIMTYPE_TRIANGLE_LIST, page, true);
 }
 
 void plat_d3d_draw_flat_quad(PrimPacket* p) {

@@ -22,6 +22,10 @@ extern RenderVertex g_render_vertices[4];
 extern uint8_t g_cached_shade_mode;  // 0 after start-up, SHADE_FLAT or SHADE_GOURAUD
 extern uint8_t g_alpha_modulate;     // 1: texel alpha x diffuse alpha; 0: diffuse alone
 
+// A new device starts at its defaults: the cached shade mode and alpha source follow
+// (called whenever a device is created, so a request after F7/F8 reaches the new one).
+void plat_reset_render_state_cache();
+
 // Draws the chain from `entry` (the frame loop passes entry 7 of the frame's table). Nothing at
 // all when the current draw environment has draw-on-display 0. After a drawn walk the caches'
 // used-this-frame marks are cleared and the picture is written back into the draw area.
@@ -44,8 +48,8 @@ float plat_tex_coord(int i);
 void plat_draw_render_vertices(PrimitiveType type, int count);
 
 // The single-texel shortcut: the converted colour of texel (u, v) of the page through the CLUT,
-// read at the page's colour depth; and the packet colour replaced by that colour x colour / 128
-// (the packet loses its textured bit).
+// read at the page's colour depth; and a head's colour replaced by that colour x colour / 128,
+// losing its textured bit (the handler applies it to a copy: the packet is left as it was).
 uint32_t plat_texel_lookup(uint16_t texture_page, uint16_t clut, uint8_t u, uint8_t v);
 void plat_texel_colour(PrimPacket* head, uint32_t texel);
 

@@ -284,13 +284,6 @@ void draw_fixed_sprite(PrimPacket* packet, int size) {
     draw_sprite(packet, p->x, p->y, size, size, p->u, p->v, p->clut);
 }
 
-inline uint32_t read_texel(const uint8_t* row, int x, int bytes) {
-    if (bytes == 2) return row[2 * x] | row[2 * x + 1] << 8;
-    uint32_t t;
-    std::memcpy(&t, row + 4 * x, 4);
-    return t;
-}
-
 // The low `bytes` bytes of the texel: 24-bit screens take 3 of a 4-byte texel.
 inline void write_pixel(uint8_t* p, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -504,7 +497,7 @@ void plat_sw_draw_glyph_quad(PrimPacket* packet) {
             for (int i = std::max(0, -x0); i < width && x0 + i < SW_SCREEN_WIDTH; ++i) {
                 const int64_t tx = (i * step_x) >> 16;
                 if (tx >= glyph->width) break;
-                const uint32_t t = read_texel(row, static_cast<int>(tx), bytes);
+                const uint32_t t = plat_get_texel(row, static_cast<int>(tx), bytes);
                 if (t != 0) write_pixel(out + (x0 + i) * screen_bytes, t, screen_bytes);
             }
         }
@@ -550,7 +543,7 @@ void plat_sw_draw_part_sprite(PrimPacket* packet) {
             uint8_t* out = screen + static_cast<ptrdiff_t>(top + j) * g_gfx.back_pitch;
             for (int i = i0; i < i1; ++i) {
                 const int tx = static_cast<int>(std::clamp<int64_t>((start_x + dir * i * step_x) >> 16, 0, w - 1));
-                const uint32_t t = read_texel(row, tx, bytes);
+                const uint32_t t = plat_get_texel(row, tx, bytes);
                 if (t != 0) write_pixel(out + (left + i) * screen_bytes, t, screen_bytes);
             }
         }

@@ -47,9 +47,6 @@ void plat_capture_screen_to_vram(const RectI16* area) {
                 static_cast<uint16_t>(five(p, r) | five(p, g) << 5 | five(p, b) << 10);
         }
     }
-    // The normal load, so that textures over the area are rebuilt from the new picture; rows
-    // that have a converted copy are converted again, which moves their versions on.
+    // The normal load, so that textures and caches over the area see the new picture.
     plat_vram_load_rect(area, pixels.data());
-    for (int y = area->y; y < area->y + area->h && y < VRAM_HEIGHT; ++y)
-        if (y >= 0 && g_vram_lines[y].converted) plat_vram_convert_line(area->x, y, area->w);
 }

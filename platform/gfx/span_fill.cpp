@@ -117,11 +117,8 @@ inline void write_rgb(uint8_t* p, uint32_t rgb) {
 // Textures hold 2-byte texels on 16-bit screens, 4-byte ones otherwise (24-bit screens too).
 template <int D>
 inline uint32_t texel_at(const uint8_t* tex, int32_t u, int32_t v) {
-    const size_t i = static_cast<size_t>((v >> 16) & 255) * 256 + ((u >> 16) & 255);
-    if constexpr (D == 2) return tex[2 * i] | tex[2 * i + 1] << 8;
-    uint32_t t;
-    std::memcpy(&t, tex + 4 * i, 4);
-    return t;
+    const int i = ((v >> 16) & 255) * 256 + ((u >> 16) & 255);
+    return plat_get_texel(tex, i, D == 2 ? 2 : 4);
 }
 
 template <int D, int B, bool Mmx, int P>

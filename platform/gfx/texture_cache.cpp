@@ -35,48 +35,38 @@ int round_down_pow2(int v) {
     return p;
 }
 
+// The first video-memory byte and the byte count of one row of the slot's window.
+void window_bytes(int page, const TextureCacheSlot& s, int* byte0, int* bytes) {
+    const int mode = s.colour_mode, x = s.window.x, w = s.window.w;
+    *byte0 = (page & 15) * (VRAM_PAGE_WIDTH * 2) + (mode == 0 ? x / 2 : mode == 1 ? x : x * 2);
+    *bytes = mode == 0 ? (w + 1) / 2 : mode == 1 ? w : 2 * w;
+}
+
 // Converts the slot's page and window into `dest` (256 x 256 texels, `pitch` bytes a row).
 void convert(int page, const TextureCacheSlot& s, uint8_t* dest, int pitch) {
-    const int bytes = texel_bytes();
-    const int mode = s.colour_mode;
     const RectI16& w = s.window;
-    const int line0 = (page >> 4) * VRAM_PAGE_HEIGHT + w.y;
-    const int byte0 = (page & 15) * (VRAM_PAGE_WIDTH * 2) + (mode == 0 ? w.x / 2 : mode == 1 ? w.x : w.x * 2);
-    uint32_t row[256];
-    for (int v = 0; v < 256; ++v) {
-        const int line = line0 + v % w.h;
-        for (int x = 0; x < w.w; ++x) {
-            uint32_t c;
-            if (mode == 0) {
-                const uint8_t b = plat_vram_byte(line, byte0 + (x >> 1));
-                c = plat_clut_entry(s.clut, (x & 1) ? b >> 4 : b & 15);
-            } else if (mode == 1) {
-                c = plat_clut_entry(s.clut, plat_vram_byte(line, byte0 + x));
-            } else {
-                const uint16_t p = static_cast<uint16_t>(plat_vram_byte(line, byte0 + 2 * x) |
-                                                         plat_vram_byte(line, byte0 + 2 * x + 1) << 8);
-                c = plat_convert_vram_pixel(p);
-            }
-            row[x] = c;
-        }
-        uint8_t* out = dest + static_cast<size_t>(v) * pitch;
-        for (int u = 0; u < 256; ++u) {
-            const uint32_t c = row[u & (w.w - 1)];
-            if (bytes == 2) {
-                const uint16_t h = static_cast<uint16_t>(c);
-                std::memcpy(out + 2 * u, &h, 2);
-            } else {
-                std::memcpy(out + 4 * u, &c, 4);
-            }
-        }
+    int byte0, bytes;
+    window_bytes(page, s, &byte0, &bytes);
+    const uint8_t* source = plat_vram_address((page >> 4) * VRAM_PAGE_HEIGHT + w.y, byte0);
+    uint32_t scratch[256];
+    switch (s.colour_mode) {
+        case 0: plat_convert_texture4(dest, source, plat_clut_colours(s.clut, 16, scratch), w.w, w.h, pitch); break;
+        case 1: plat_convert_texture8(dest, source, plat_clut_colours(s.clut, 256, scratch), w.w, w.h, pitch); break;
+        default: plat_convert_texture15(dest, source, nullptr, w.w, w.h, pitch); break;
     }
 }
 
-bool software_path() { return (g_render_flags & RENDER_SOFTWARE) != 0; }
+// The pages a slot's texels come from, its own page included.
+uint32_t slot_pages(int page, const TextureCacheSlot& s) {
+    int byte0, bytes;
+    window_bytes(page, s, &byte0, &bytes);
+    const int x = byte0 / 2, w = (byte0 + bytes - 1) / 2 - x + 1;
+    return 1u << page | plat_vram_page_mask(x, (page >> 4) * VRAM_PAGE_HEIGHT + s.window.y, w, s.window.h);
+}
 
 // Fills the slot's surface from video memory; false when it could not be locked.
 bool fill(int page, TextureCacheSlot& s) {
-    if (software_path()) {
+    if (plat_software_path()) {
         int pitch = 0;
         uint8_t* px = plat_surface_lock(s.surface, &pitch);
         if (!px) return false;
@@ -103,12 +93,7 @@ RectI16 current_window() { return plat_normalise_texture_window(g_draw_env.textu
 
 }  // namespace
 
-uint8_t plat_vram_byte(int line, int byte) {
-    const int y = ((line % VRAM_HEIGHT) + VRAM_HEIGHT) % VRAM_HEIGHT;
-    const int b = ((byte % (2 * VRAM_WIDTH)) + 2 * VRAM_WIDTH) % (2 * VRAM_WIDTH);
-    const uint16_t p = g_vram.pixels[y * VRAM_WIDTH + (b >> 1)];
-    return static_cast<uint8_t>((b & 1) ? p >> 8 : p);
-}
+uint8_t plat_vram_byte(int line, int byte) { return *plat_vram_address(line, byte); }
 
 RectI16 plat_normalise_texture_window(const RectI16& window) {
     return {window.x, window.y, static_cast<int16_t>(round_down_pow2(window.w)),
@@ -119,15 +104,15 @@ uint32_t plat_clut_entry(uint16_t clut, int index) {
     const int line = clut_line(clut);
     if (!g_vram_lines[line].converted) plat_vram_convert_line(0, line, 256);
     const int x = ((clut & 63) * 16 + index) % VRAM_WIDTH;
-    const uint8_t* row = g_vram_lines[line].converted;
-    if (texel_bytes() == 2) {
-        uint16_t c;
-        std::memcpy(&c, row + 2 * x, 2);
-        return c;
-    }
-    uint32_t c;
-    std::memcpy(&c, row + 4 * x, 4);
-    return c;
+    return plat_get_texel(g_vram_lines[line].converted, x, texel_bytes());
+}
+
+const void* plat_clut_colours(uint16_t clut, int count, uint32_t* scratch) {
+    if ((clut & 63) * 16 + count <= VRAM_WIDTH) return plat_clut_row(clut);
+    const int bytes = texel_bytes();
+    uint8_t* out = reinterpret_cast<uint8_t*>(scratch);
+    for (int i = 0; i < count; ++i) plat_put_texel(out, i, plat_clut_entry(clut, i), bytes);
+    return scratch;
 }
 
 const void* plat_clut_row(uint16_t clut) {
@@ -162,7 +147,7 @@ int plat_build_texture(int page, uint16_t clut, int colour_mode) {
     s.clut = s.colour_mode == 2 ? 0 : clut;
     s.window = current_window();
     bool made;
-    if (software_path()) {
+    if (plat_software_path()) {
         made = plat_create_texture_surface(256, 256, &s.surface, PIXFMT_ALPHA) != 0;
     } else {
         made = plat_create_texture(256, 256, &s.surface, &s.texture, PIXFMT_ALPHA) != 0;
@@ -190,49 +175,34 @@ const Surface* plat_bind_texture(uint16_t texture_page, uint16_t clut) {
     D3dDevice* d = g_gfx.device;
     int i = plat_find_cached_texture(page, clut, mode);
     if (i == TEXTURE_SLOTS_PER_PAGE) {
-        // Textures are built outside the scene.
-        const bool in_scene = plat_device_end_scene(d);
-        i = plat_build_texture(page, clut, mode);
-        if (in_scene) plat_device_begin_scene(d);
+        plat_outside_scene(d, [&] { i = plat_build_texture(page, clut, mode); });
     } else if (g_texture_cache[page][i].state == TEXSLOT_STALE) {
-        const bool in_scene = plat_device_end_scene(d);
-        plat_rebuild_texture(page, i);
-        if (in_scene) plat_device_begin_scene(d);
+        plat_outside_scene(d, [&] { plat_rebuild_texture(page, i); });
     }
     const Surface* t = i == TEXTURE_NONE ? nullptr : g_texture_cache[page][i].texture;
     plat_device_set_texture(d, t);
     return t;
 }
 
-void plat_texture_cache_invalidate_page(int page, int mode) {
-    if (page < 0 || page >= VRAM_PAGE_COUNT) return;
-    for (TextureCacheSlot& s : g_texture_cache[page]) {
-        if (s.state == TEXSLOT_FREE) break;
-        if (mode == 0) release_slot(s);
-        else s.state = TEXSLOT_STALE;
-    }
-}
-
-void plat_texture_cache_invalidate_wide(int page, int mode) {
-    if (page < 0 || page >= VRAM_PAGE_COUNT) return;
-    TextureCacheSlot* slots = g_texture_cache[page];
-    int kept = 0;
-    for (int i = 0; i < TEXTURE_SLOTS_PER_PAGE && slots[i].state != TEXSLOT_FREE; ++i) {
-        TextureCacheSlot& s = slots[i];
-        // Pixels of the page the window reaches past its start.
-        const int reach = s.colour_mode == 1 ? (s.window.x + s.window.w + 1) / 2
-                                             : s.window.x + s.window.w;
-        const bool wide = s.colour_mode != 0 && reach > VRAM_PAGE_WIDTH;
-        if (wide && mode == 0) {
-            release_slot(s);
-            continue;
+void plat_texture_cache_invalidate_pages(uint32_t pages, int mode) {
+    for (int page = 0; page < VRAM_PAGE_COUNT; ++page) {
+        TextureCacheSlot* slots = g_texture_cache[page];
+        int kept = 0;
+        for (int i = 0; i < TEXTURE_SLOTS_PER_PAGE && slots[i].state != TEXSLOT_FREE; ++i) {
+            TextureCacheSlot& s = slots[i];
+            const bool hit = (slot_pages(page, s) & pages) != 0;
+            if (hit && mode == 0) {
+                release_slot(s);
+                continue;
+            }
+            if (hit) s.state = TEXSLOT_STALE;
+            // The slot list of a page stays contiguous from slot 0.
+            if (kept != i) {
+                slots[kept] = s;
+                s = TextureCacheSlot{};  // moved, not released
+            }
+            ++kept;
         }
-        if (wide) s.state = TEXSLOT_STALE;
-        if (kept != i) {
-            slots[kept] = s;
-            s = TextureCacheSlot{};  // moved, not released
-        }
-        ++kept;
     }
 }
 

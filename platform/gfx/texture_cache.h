@@ -42,6 +42,9 @@ int plat_build_texture(int page, uint16_t clut, int colour_mode);
 void plat_rebuild_texture(int page, int slot);
 // The converted colours of a CLUT (2 or 4 bytes each as the texture format has them).
 const void* plat_clut_row(uint16_t clut);
+// `count` (at most 256) colours of a CLUT for the pixel routines: its converted row, or, when
+// the row would run past the end of its line, a copy in `scratch` wrapped round the line.
+const void* plat_clut_colours(uint16_t clut, int count, uint32_t* scratch);
 // Byte `byte` (0..2047) of video-memory line `line`; both wrap round video memory, as console
 // addressing does, so reads never leave it.
 uint8_t plat_vram_byte(int line, int byte);

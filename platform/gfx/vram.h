@@ -32,6 +32,11 @@ struct VramLine {
 extern Vram g_vram;
 extern VramLine g_vram_lines[VRAM_HEIGHT];
 
+// Every write to video memory takes the next stamp and leaves it on the pages it touched, so a
+// cache entry built at stamp s from some pages is out of date once one of them holds more.
+extern uint32_t g_vram_page_versions[VRAM_PAGE_COUNT];
+extern uint32_t g_vram_write_stamp;
+
 // Copies w x h pixels from `source` (rows of w pixels) into the rectangle, then releases the
 // cached textures under it (also when h < 1). A rectangle that passes the right or bottom edge,
 // or has a negative position or size, copies nothing; a negative one is not invalidated either.
@@ -56,13 +61,21 @@ void plat_vram_free_lines();
 // Back to a new machine: memory zeroed, no line buffers, versions 0 (tests, renderer reset).
 void plat_vram_reset();
 
+// Every written path calls this for what it wrote: the pages' versions move and lines that
+// have a converted copy are converted again (their versions move too).
+void plat_vram_note_written(int x, int y, int w, int h);
+// The pages (bit = page index) under w x h pixels from (x, y), wrapping round video memory as
+// texture reads do: x past the right edge comes back at the left of the same line.
+uint32_t plat_vram_page_mask(int x, int y, int w, int h);
+// True when one of the pages in `mask` was written after `stamp`.
+bool plat_vram_pages_written_since(uint32_t mask, uint32_t stamp);
+
 // Tells the texture cache that the rectangle changed: mode 0 releases the affected textures,
-// mode 1 marks them stale. Walks the pages sharing a pixel with the rectangle.
+// mode 1 marks them stale. Affected are the entries of the pages sharing a pixel with the
+// rectangle and every entry whose texels reach into one of those pages.
 void plat_texture_cache_invalidate(const RectI16* rect, int mode);
 
-// The texture cache's side of an invalidation, provided by the texture cache. For `page` itself:
-// mode 0 releases its entries up to the first free one, mode 1 marks valid entries stale.
-void plat_texture_cache_invalidate_page(int page, int mode);
-// For the 8-bit and 15-bit entries of `page` that reach into the page to its right: mode 1 marks
-// them stale; mode 0 releases them and closes the gaps (4-bit entries stay).
-void plat_texture_cache_invalidate_wide(int page, int mode);
+// The texture cache's side of an invalidation, provided by the texture cache: `pages` holds a
+// bit per page written. Mode 0 releases the affected entries and closes the gaps in each page's
+// slot list; mode 1 marks them stale.
+void plat_texture_cache_invalidate_pages(uint32_t pages, int mode);

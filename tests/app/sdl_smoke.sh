@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Starts tarn on the SDL backend under a virtual X server, runs 60 frames, takes a screenshot
-# of the window, closes the window and expects exit code 1.
-#   sdl_smoke.sh TARN_BINARY MAKE_SAMPLE_DATA_BINARY
+# Under a virtual X server: the SDL backend's own tests (the window shows the frame presented,
+# read back from the server; keys pressed on the server reach the pad mask), then tarn on the
+# SDL backend for 60 frames with a screenshot, closed through the window, expecting exit 0.
+#   sdl_smoke.sh TARN_BINARY MAKE_SAMPLE_DATA_BINARY PLATFORM_TEST_BINARY
 set -euo pipefail
 tarn=$1
 make_sample=$2
+platform_tests=$3
 if ! command -v xvfb-run >/dev/null; then
   echo "xvfb-run is not installed (scripts/deps.sh installs it)" >&2
   exit 1
@@ -16,14 +18,20 @@ cd "$work/data"
 # The X libraries keep allocations until exit; that is not ours to report.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 export SDL_AUDIODRIVER=dummy TARN_AUDIO=none
+timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$platform_tests" --gtest_filter='SdlBackend.*' \
+  2>&1 | tee "$work/backend.txt"
+if grep -q "SKIPPED" "$work/backend.txt" || ! grep -q "PASSED.*2 test" "$work/backend.txt"; then
+  echo "the SDL backend tests did not run and pass" >&2
+  exit 1
+fi
 set +e
 TARN_BACKEND=sdl TARN_PASSES=61 TARN_SCREENSHOTS=60 TARN_SCREENSHOT_DIR="$work" \
   timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$tarn" >"$work/out.txt" 2>&1
 code=$?
 set -e
 cat "$work/out.txt"
-if [ "$code" -ne 1 ]; then
-  echo "tarn ended with $code, expected 1" >&2
+if [ "$code" -ne 0 ]; then
+  echo "tarn ended with $code, expected 0 (a normal quit)" >&2
   exit 1
 fi
 if [ ! -s "$work/shot_00060.png" ]; then
@@ -31,4 +39,4 @@ if [ ! -s "$work/shot_00060.png" ]; then
   exit 1
 fi
 head -c 4 "$work/shot_00060.png" | grep -q PNG || { echo "screenshot is not a picture" >&2; exit 1; }
-echo "sdl smoke: 60 frames, screenshot taken, ended with 1"
+echo "sdl smoke: backend read back and keys, 60 frames, screenshot taken, ended with 0"

@@ -34,10 +34,10 @@ Outcome run_tarn(const std::string& dir, const std::string& settings) {
     return o;
 }
 
-TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithOne) {
+TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithItsStatus) {
     TempDir dir;
     const Outcome o = run_tarn(dir.path(), "");
-    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.code, 2);
     EXPECT_NE(o.output.find("running headless"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("[错误] 请插入塔恩传说光盘！"), std::string::npos) << o.output;
 }
@@ -49,7 +49,7 @@ TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
     ASSERT_EQ(std::system(tool.c_str()), 0);
     const Outcome o = run_tarn(data, "TARN_PASSES=40 TARN_SCREENSHOTS=10,39 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
-    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_EQ(o.code, 0) << o.output;  // a normal quit
     for (const char* shot : {"/shot_00010.png", "/shot_00039.png"}) {
         const std::string path = dir.path() + shot;
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
@@ -64,7 +64,7 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     ASSERT_EQ(std::system(tool.c_str()), 0);
     const Outcome o = run_tarn(data, "TARN_PASSES=600 TARN_SCREENSHOTS=599 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
-    EXPECT_EQ(o.code, 1) << o.output;
+    EXPECT_EQ(o.code, 0) << o.output;
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(dir.path() + "/shot_00599.png", &px));
     // Black above the picture, the sample's chequered title picture in the middle.
@@ -80,8 +80,21 @@ TEST(TarnProgram, DamagedPadScriptIsRefused) {
     dir.write("KOSTAN.AVI", "");
     dir.write("pad.txt", "0 down 44\nbanana\n");
     const Outcome o = run_tarn(dir.path(), "TARN_PAD_SCRIPT=pad.txt TARN_PASSES=5");
-    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.code, 7);
     EXPECT_NE(o.output.find("pad.txt:2: not a pad script line"), std::string::npos) << o.output;
+}
+
+TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(data + "/TABLES/PAUSE.TBL"));
+    Outcome o = run_tarn(data, "TARN_PASSES=5");
+    EXPECT_EQ(o.code, 5) << o.output;
+    EXPECT_NE(o.output.find("PAUSE.TBL"), std::string::npos) << o.output;
+    o = run_tarn(data, "TARN_BACKEND=nonesuch");
+    EXPECT_EQ(o.code, 6) << o.output;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Data root and file slots.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -37,6 +39,14 @@ TEST_F(FilesTest, ProbeInTheCurrentDirectoryWins) {
     setenv("TARN_DISC_ROOTS", disc.path().c_str(), 1);
     EXPECT_EQ(plat_find_data_root("KOSTAN.AVI", "TARN.EXE"), 1);
     EXPECT_STREQ(plat_data_root_prefix(), "");
+}
+
+TEST_F(FilesTest, OnlyRegularFilesCountAsProbes) {
+    // Opening a named pipe to probe it would wait for a writer for good.
+    ASSERT_EQ(mkfifo((cwd.path() + "/KOSTAN.AVI").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((disc.path() + "/TARN.EXE").c_str(), 0700), 0);
+    setenv("TARN_DISC_ROOTS", disc.path().c_str(), 1);
+    EXPECT_EQ(plat_find_data_root("KOSTAN.AVI", "TARN.EXE"), 0);
 }
 
 TEST_F(FilesTest, FirstCandidateHoldingTheProgramIsTheRoot) {

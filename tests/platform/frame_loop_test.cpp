@@ -13,7 +13,8 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/input.h"
 #include "platform/packets.h"
-#include "platform/pending_platform.h"
+#include "platform/gfx/glyphs.h"
+#include "platform/gfx/render3d.h"
 #include "platform/threads.h"
 #include "support/temp_dir.h"
 
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(FrameLoopTest, NoDataRootShowsTheInsertDiscBox) {
     std::remove("KOSTAN.AVI");
-    EXPECT_EQ(run(10), 1);
+    EXPECT_EQ(run(10), PLAT_EXIT_NO_DATA);
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     EXPECT_EQ(plat_headless_message_boxes()[0].text, "请插入塔恩传说光盘！");
     EXPECT_EQ(plat_headless_message_boxes()[0].caption, "错误");
@@ -88,16 +89,16 @@ TEST_F(FrameLoopTest, NoDataRootShowsTheInsertDiscBox) {
     EXPECT_TRUE(s_trace.empty());
 }
 
-TEST_F(FrameLoopTest, NoWindowSystemEndsWithMinusOne) {
+TEST_F(FrameLoopTest, NoWindowSystemEndsWithItsOwnStatus) {
     plat_headless_fail_open(true);
-    EXPECT_EQ(run(10), -1);
+    EXPECT_EQ(run(10), PLAT_EXIT_WINDOW_CLASS);
     EXPECT_TRUE(plat_headless_window_placements().empty());
     EXPECT_TRUE(s_trace.empty());
 }
 
 TEST_F(FrameLoopTest, RenderingDeviceFailureShowsItsNumber) {
     plat_gfx_inject_failure(7, -1, -1);
-    EXPECT_EQ(run(10), 1);
+    EXPECT_EQ(run(10), PLAT_EXIT_GRAPHICS);
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
     EXPECT_EQ(plat_headless_message_boxes()[0].text, plat_init_error_text(7));
@@ -111,15 +112,15 @@ TEST_F(FrameLoopTest, DeviceThatCannotBeMadeAgainEndsTheGame) {
         if (t.pass == 2) plat_gfx_inject_failure(1, -1, -1);  // no device can be made at all
     };
     plat_headless_post(3, key(PLAT_KEY_F7));
-    EXPECT_EQ(run(100), 1);
+    EXPECT_EQ(run(100), PLAT_EXIT_GRAPHICS);
     EXPECT_EQ(s_trace.back().pass, 3u);
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
 }
 
-TEST_F(FrameLoopTest, ClosingTheWindowEndsTheLoopWithOne) {
+TEST_F(FrameLoopTest, ClosingTheWindowIsANormalQuit) {
     plat_headless_post(4, {PLAT_MSG_DESTROY, 0, 0});
-    EXPECT_EQ(run(100), 1);
+    EXPECT_EQ(run(100), PLAT_EXIT_OK);
     ASSERT_FALSE(s_trace.empty());
     EXPECT_EQ(s_trace.back().pass, 4u);  // the quit is taken at the next pass
     EXPECT_EQ(g_frame_doubles.game_entries, 1);
@@ -290,8 +291,40 @@ TEST_F(FrameLoopTest, TimeAwayIsNotMadeUpAfterActivation) {
     EXPECT_EQ(g_frame_doubles.resume_music, 1);
 }
 
+TEST_F(FrameLoopTest, AfterALongStallPacingStartsAgainInsteadOfRacing) {
+    // The game stalls for ten seconds in its tenth frame (a slow disk, a debugger).
+    g_frame_doubles.game_frame = [] {
+        if (g_frame_doubles.game_frames == 10) g_backend->sleep_ms(10000);
+    };
+    static std::string s_rate_after_stall;
+    s_after_pass = [](const FramePassTrace& t) {
+        if (t.pass == 11) s_rate_after_stall = plat_frame_rate_text();
+    };
+    run(60);
+    ASSERT_EQ(s_trace.size(), 60u);
+    // One late pass, then every pass on time again: no run of passes back to back.
+    std::vector<uint32_t> late;
+    for (const FramePassTrace& t : s_trace)
+        if (!t.drawn) late.push_back(t.pass);
+    EXPECT_EQ(late, (std::vector<uint32_t>{10}));
+    for (size_t i = 12; i < s_trace.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(s_trace[i].ticks - s_trace[i - 1].ticks), 33.3, 1.0) << i;
+    // The frame-rate line says so.
+    EXPECT_NE(s_rate_after_stall.find("resynchronised"), std::string::npos) << s_rate_after_stall;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pause, restart and quit
+
+TEST_F(FrameLoopTest, ComingBackWhilePausedLeavesTheMusicPaused) {
+    plat_headless_post(5, key(PLAT_KEY_F9));
+    plat_headless_post(10, {PLAT_MSG_ACTIVATE, 0, 0});
+    plat_headless_post(12, {PLAT_MSG_ACTIVATE, 1, 0});
+    plat_headless_post(20, key(PLAT_KEY_F11));  // the key that ends the pause resumes it
+    run(30);
+    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+    EXPECT_EQ(g_paused, 0);
+}
 
 TEST_F(FrameLoopTest, PauseStopsPadsAndThreadsButCountsFrames) {
     static const uint8_t line0[] = {0x41, 0};
@@ -321,7 +354,7 @@ TEST_F(FrameLoopTest, F9TwiceOnTheTitleQuits) {
     g_frame_doubles.title_on_screen = true;
     plat_headless_post(5, key(PLAT_KEY_F9));
     plat_headless_post(8, key(PLAT_KEY_F9));
-    EXPECT_EQ(run(100), 1);
+    EXPECT_EQ(run(100), PLAT_EXIT_OK);
     EXPECT_EQ(s_trace.back().pass, 8u);
     EXPECT_EQ(g_frame_doubles.game_entries, 1);
 }
@@ -341,7 +374,7 @@ TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
     };
     plat_headless_post(5, key(PLAT_KEY_F9));
     plat_headless_post(8, key(PLAT_KEY_F9));
-    EXPECT_EQ(run(20), 1);
+    EXPECT_EQ(run(20), PLAT_EXIT_OK);
     EXPECT_EQ(g_frame_doubles.game_entries, 2);
     ASSERT_EQ(s_trace.size(), 20u);
     // The restart pass re-creates the thread and does nothing else.

@@ -172,6 +172,8 @@ TEST_F(ConfigTest, MissingOrShortFilesGiveTheDefaults) {
         {"0\n2\n", 0, 2},        // windowed on device 2, default keys
         {"0\r\n2\r\n", 0, 2},    // written on another system
         {"yes\n3\n", 0, 3},      // not a number reads 0
+        {"2\n1\n", 1, 1},        // a flag: any non-zero value is full screen, stored as 1
+        {"-1\n-3\n", 1, 0},      // no device has a negative index
     };
     for (const Case& c : cases) {
         g_fullscreen = 1;

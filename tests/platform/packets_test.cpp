@@ -431,3 +431,53 @@ TEST(Environments, DrawEnvDefaultsLeaveOffsetAndPage) {
     plat_set_draw_env(&e);
     EXPECT_EQ(g_draw_env.clip.y, 240);
 }
+
+TEST(OrderingTable, AChainLinkedBackIntoItselfEndsTheWalk) {
+    start_frames();
+    // A packet of a kind nothing draws, linked to itself.
+    PrimPacket* p = reinterpret_cast<PrimPacket*>(g_prim_cursor);
+    p->code = 0x44;
+    p->link = plat_link_to_packet(p);
+    g_cur_frame->ot.entry[0] = plat_link_to_packet(p);
+    OtWalk walk;
+    plat_walk_begin(&walk, &g_cur_frame->ot);
+    uint32_t yielded = 0;
+    EXPECT_DEBUG_DEATH(
+        {
+            while (plat_walk_next(&walk)) ++yielded;
+        },
+        "loops");
+#ifdef NDEBUG
+    EXPECT_LE(yielded, OT_WALK_STEP_LIMIT);
+    EXPECT_GT(yielded, 0u);
+    EXPECT_EQ(plat_walk_next(&walk), nullptr);  // and it stays ended
+#endif
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+}
+
+TEST(PacketInit, EveryTextureWindowOfALongRunKeepsItsHandle) {
+    // Far more distinct windows than one table of them could hold, a few new ones each frame.
+    for (int frame = 0; frame < 4000; ++frame) {
+        plat_reset_frame_lists();
+        for (int k = 0; k < 3; ++k) {
+            const RectI16 w{static_cast<int16_t>(frame & 255), static_cast<int16_t>(frame >> 8),
+                            static_cast<int16_t>(8 << k), 16};
+            const uint32_t h = plat_texture_window_handle(&w);
+            ASSERT_NE(h, 0u) << frame;
+            const RectI16* got = plat_texture_window_rect(h);
+            ASSERT_NE(got, nullptr);
+            ASSERT_EQ(got->x, w.x);
+            ASSERT_EQ(got->y, w.y);
+            ASSERT_EQ(got->w, w.w);
+        }
+    }
+    // A window drawn every frame keeps its handle through the recycling of the others.
+    const RectI16 kept{1, 2, 32, 32};
+    const uint32_t h = plat_texture_window_handle(&kept);
+    for (int frame = 0; frame < 20000; ++frame) {
+        plat_reset_frame_lists();
+        ASSERT_EQ(plat_texture_window_rect(h)->w, 32) << frame;
+        const RectI16 other{static_cast<int16_t>(frame & 255), static_cast<int16_t>(frame >> 8), 64, 64};
+        plat_texture_window_handle(&other);
+    }
+}

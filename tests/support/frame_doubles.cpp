@@ -2,7 +2,6 @@
 
 #include "core/palettes.h"
 #include "core/upload_queue.h"
-#include "platform/pending_platform.h"
 #include "platform/threads.h"
 
 FrameDoubles g_frame_doubles;
@@ -25,6 +24,7 @@ WEAK void sys_update_sound() { ++g_frame_doubles.sound_updates; }
 WEAK void sys_pause_all_sound() { ++g_frame_doubles.pause_all_sound; }
 WEAK void sys_resume_music() { ++g_frame_doubles.resume_music; }
 WEAK void sys_upload_clut_image() {}
+WEAK void sys_reset_vram_staging() {}
 WEAK void sys_flush_vram_uploads() {}
 WEAK const uint8_t* sys_draw_text(uint16_t x, uint16_t y, uint8_t, uint8_t, const uint8_t* text) {
     g_frame_doubles.text_positions.push_back({x, y});
@@ -35,6 +35,4 @@ WEAK bool menu_quick_save() {
     ++g_frame_doubles.quick_saves;
     return g_frame_doubles.quick_save_result;
 }
-
-WEAK bool sys_load_program_tables_or_report() { return true; }
 

@@ -12,6 +12,7 @@
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
 #include "core/window_toolkit.h"
+#include "platform/frame_loop.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -244,6 +245,16 @@ static TableBuilder sample_abilities() {
     return t;
 }
 
+// Pause prompt: short runs of one-byte glyphs, a pattern and no words.
+static TableBuilder sample_pause_prompt() {
+    TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
+    for (int i = 0; i < 4; i++) {
+        uint8_t* r = t.add_record();
+        for (int k = 0; k < 4 + i; k++) r[k] = static_cast<uint8_t>(0x30 + k);
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -273,6 +284,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {BATTLE_FORMATION_TABLE_FILE, sample_battle_formations()},
         {BATTLE_SET_TABLE_FILE, sample_battle_sets()},
         {ABILITY_TABLE_FILE, sample_abilities()},
+        {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
+#include "platform/gfx/pixels.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/texture_cache.h"
 #include "platform/gfx/vram.h"
@@ -193,6 +194,45 @@ TEST_F(GlyphsTest, ClutChangeRendersAPartSpriteAgainInPlace) {
     EXPECT_EQ(plat_find_part_sprite_surface(0, 1, k_clut_a, 0), e);
     EXPECT_NE(plat_surface_get_pixel(g_part_sprites[e].surface, 2, 2), white);
     EXPECT_EQ(g_part_sprites[e].clut_version, g_vram_lines[480].version);
+}
+
+TEST_F(GlyphsTest, NewPixelsUnderCachedPartsRenderThePartSpriteAgain) {
+    part_texels(0, 1);
+    plat_add_sprite_part(0, 0, 1, 0, 0, 8, 8);
+    const int e = plat_find_part_sprite_surface(0, 1, k_clut_a, 0);
+    const uint32_t white = plat_surface_get_pixel(g_part_sprites[e].surface, 2, 2);
+    ASSERT_NE(white, 0u);
+    // Another sheet loaded in the same place: same parts, same CLUT, new pixels. While the
+    // entry is drawn in this frame it keeps its image.
+    part_texels(0, 0);
+    EXPECT_EQ(plat_find_part_sprite_surface(0, 1, k_clut_a, 0), e);
+    EXPECT_EQ(plat_surface_get_pixel(g_part_sprites[e].surface, 2, 2), white);
+    plat_clear_cache_used_marks();
+    EXPECT_EQ(plat_find_part_sprite_surface(0, 1, k_clut_a, 0), e);
+    EXPECT_EQ(plat_surface_get_pixel(g_part_sprites[e].surface, 2, 2), 0u);
+    // A write elsewhere leaves it alone.
+    const uint32_t stamp = g_part_sprites[e].built_stamp;
+    const RectI16 far = {512, 0, 1, 1};
+    const uint16_t one = 1;
+    plat_vram_load_rect(&far, &one);
+    plat_clear_cache_used_marks();
+    plat_find_part_sprite_surface(0, 1, k_clut_a, 0);
+    EXPECT_EQ(g_part_sprites[e].built_stamp, stamp);
+}
+
+TEST_F(GlyphsTest, ClutLineWrittenByThePlainLoadRebuildsTheGlyph) {
+    glyph_set(1);
+    const int e = plat_find_glyph_surface(0, k_clut_a);
+    const uint32_t white = plat_surface_get_pixel(g_glyph_entries[e].surface, 2, 2);
+    plat_clear_cache_used_marks();
+    // The plain load (not the changed-rows one) writes the CLUT line that has a converted copy.
+    const uint16_t colours[2] = {0, vram_colour(0, 248, 0)};
+    const RectI16 r = {0, 480, 2, 1};
+    plat_vram_load_rect(&r, colours);
+    const int again = plat_find_glyph_surface(0, k_clut_a);
+    const uint32_t green = plat_surface_get_pixel(g_glyph_entries[again].surface, 2, 2);
+    EXPECT_NE(green, white);
+    EXPECT_EQ(green, plat_convert_vram_pixel(vram_colour(0, 248, 0)));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // blend rules as pixels, the single-texel shortcut, the alpha source, the screen write-back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 #include "platform/gfx/glyphs.h"
@@ -143,7 +145,14 @@ TEST_F(OtWalkerTest, TexturedBrightnessRawTexelsLinesAndUnknownKinds) {
     EXPECT_EQ(screen_rgb(4, 84), 0u);
 }
 
-TEST_F(OtWalkerTest, SingleTexelTriangleBecomesFlatInTheTexelColour) {
+int lit_pixels() {
+    int n = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) n += screen_rgb(x, y) != 0;
+    return n;
+}
+
+TEST_F(OtWalkerTest, SingleTexelTriangleIsDrawnFlatInTheTexelColourAndStaysAsItWas) {
     const RectI16 clut = {0, 480, 2, 1};
     const uint16_t colours[2] = {0, vram_colour(200, 96, 64)};
     plat_vram_load_rect(&clut, colours);
@@ -151,32 +160,50 @@ TEST_F(OtWalkerTest, SingleTexelTriangleBecomesFlatInTheTexelColour) {
     plat_init_textured_triangle(t);
     t->head.r = t->head.g = t->head.b = 64;
     t->v[0] = {0, 0, 0.01f, 6, 3, plat_clut_word(0, 480)};
-    t->v[1] = {20, 0, 0.01f, 6, 3, plat_texture_page_word(0, 0, 0, 0)};
+    // Pages right of the draw area, which the finished picture is written back into.
+    t->v[1] = {20, 0, 0.01f, 6, 3, plat_texture_page_word(0, 0, 384, 0)};
     t->v[2] = {0, 20, 0.01f, 6, 3, 0};
-    const RectI16 px = {1, 3, 1, 1};
+    const RectI16 px = {385, 3, 1, 1};
     const uint16_t texels = 0x0100;  // texel 6 is the low nibble of the high byte of pixel 1
     plat_vram_load_rect(&px, &texels);
+    const PrimTexturedTriangle before = *t;
     scene.draw();
-    EXPECT_EQ(t->head.code & PRIM_CODE_TEXTURED, 0);
-    EXPECT_EQ(t->head.r, 100);  // 200 x 64 / 128
-    EXPECT_EQ(t->head.g, 48);
-    EXPECT_EQ(t->head.b, 32);
+    EXPECT_EQ(screen_rgb(2, 2), 0x643020u);  // 200, 96, 64 x 64 / 128
+    EXPECT_EQ(plat_texture_slots_used(6), 0);
+    EXPECT_EQ(std::memcmp(t, &before, sizeof before), 0);  // the packet is read, never written
+    // A kept packet walked again in the next frame draws the same pixels.
+    const int first = lit_pixels();
+    EXPECT_GT(first, 0);
+    screen_fill(0);
+    scene.draw();
+    EXPECT_EQ(lit_pixels(), first);
     EXPECT_EQ(screen_rgb(2, 2), 0x643020u);
-    EXPECT_EQ(plat_texture_slots_used(0), 0);
 
     // A 15-bit page is read as 15-bit: the pixel itself is the colour.
-    put(64 + 6, 3, vram_colour(64, 128, 248));
-    PrimTexturedTriangle* direct = scene.add<PrimTexturedTriangle>(1);
-    const uint32_t link = direct->head.link;
-    *direct = *t;
-    direct->head.link = link;
-    direct->head.code = PRIM_TEXTURED_TRIANGLE;
-    direct->head.r = direct->head.g = direct->head.b = 128;
-    direct->v[1].word = plat_texture_page_word(2, 0, 64, 0);
+    put(448 + 6, 3, vram_colour(64, 128, 248));
+    t->head.r = t->head.g = t->head.b = 128;
+    t->v[1].word = plat_texture_page_word(2, 0, 448, 0);
+    screen_fill(0);
     scene.draw();
-    EXPECT_EQ(direct->head.r, 64);
-    EXPECT_EQ(direct->head.g, 128);
-    EXPECT_EQ(direct->head.b, 248);
+    EXPECT_EQ(screen_rgb(2, 2), 0x4080F8u);
+}
+
+TEST_F(OtWalkerTest, ANewDeviceStartsWithTheRendererStatesItHas) {
+    // An alpha-source packet turns the texel alpha off, then F7/F8 make a new device, which
+    // starts at its defaults (texel alpha on).
+    g_draw_env.texture_page = plat_texture_page_word(2, 0, 0, 0);
+    PrimAlphaSource* a = scene.add<PrimAlphaSource>(7);
+    a->head.code = PRIM_ALPHA_SOURCE;
+    a->flag = 1;
+    scene.draw();
+    ASSERT_EQ(g_alpha_modulate, 0);
+    int fullscreen = 0, device = 1;
+    ASSERT_EQ(plat_recreate_graphics(PLAT_NO_WINDOW, &fullscreen, &device, 0, 1), 0);
+    EXPECT_EQ(g_alpha_modulate, 1);
+    EXPECT_EQ(g_cached_shade_mode, 0);
+    // The same request again must reach the new device.
+    scene.draw();
+    EXPECT_EQ(g_gfx.device->stages[0].alpha_op, TEXOP_SELECT_ARG1);
 }
 
 TEST_F(OtWalkerTest, AlphaSourcePacketPersistsAcrossFrames) {

@@ -264,6 +264,14 @@ TEST_F(PixelsTest, TextureConversionTilesTheWindow) {
     vram[0] = 0x42;
     plat_convert_texture8(reinterpret_cast<uint8_t*>(out.data()), last, clut.data(), 256, 256, 512);
     EXPECT_EQ(out[1 * 256 + 0], 0x42);
+
+    // A row that runs past the right edge comes back at the left of the same line (as the
+    // texture cache reads it), not on the next line.
+    vram[0] = 0x21;
+    vram[2048] = 0x63;
+    plat_convert_texture8(reinterpret_cast<uint8_t*>(out.data()), vram + 1920, clut.data(), 256, 256, 512);
+    EXPECT_EQ(out[128], 0x21);
+    EXPECT_EQ(out[256 + 128], 0x63);
 }
 
 TEST_F(PixelsTest, PartBlitsSkipTransparentAndMirror) {

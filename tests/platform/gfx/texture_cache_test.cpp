@@ -143,4 +143,35 @@ TEST_F(TextureCacheTest, ColourKeyWhenTheDeviceHasNoAlphaFormat) {
     EXPECT_TRUE(g_texture_cache[0][0].surface->has_colour_key);
 }
 
+TEST_F(TextureCacheTest, LoadsUnderAnyPageATextureReadsReleaseIt) {
+    struct Case {
+        int colour_mode, window_x, load_x;
+        bool released;
+    } cases[] = {
+        {2, 0, 128, true},   // a 15-bit texture of page 0 reads columns 0..255: pages 0 to 3
+        {2, 0, 192, true},
+        {2, 0, 256, false},
+        {1, 0, 128, false},  // an 8-bit one reads 128 pixels: pages 0 and 1
+        {1, 64, 128, true},  // with window x 64 it reads 32..159: pages 0 to 2
+        {0, 0, 64, false},   // a 4-bit one stays on its page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.colour_mode << " " << c.window_x << " " << c.load_x);
+        render_stop();
+        ASSERT_TRUE(render_start());
+        window(c.window_x, 0, 256, 256);
+        plat_bind_texture(plat_texture_page_word(c.colour_mode, 0, 0, 0), k_clut_a);
+        ASSERT_EQ(plat_texture_slots_used(0), 1);
+        put(c.load_x, 0, 0x7FFF);
+        EXPECT_EQ(plat_texture_slots_used(0), c.released ? 0 : 1);
+    }
+    // Rebuilt from the new pixels: texel 128 of the 15-bit texture is the pixel loaded.
+    render_stop();
+    ASSERT_TRUE(render_start());
+    plat_bind_texture(plat_texture_page_word(2, 0, 0, 0), 0);
+    put(128, 0, 0x001F);
+    plat_bind_texture(plat_texture_page_word(2, 0, 0, 0), 0);
+    EXPECT_EQ(texel(0, 0, 128, 0), plat_convert_vram_pixel(0x001F));
+}
+
 }  // namespace

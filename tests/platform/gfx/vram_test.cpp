@@ -76,9 +76,10 @@ TEST_F(VramTest, InvalidationCoversEveryPageTheRectangleTouches) {
         RectI16 rect;
         std::vector<PageCall> calls;
     } cases[] = {
-        {{0, 0, 64, 256}, {{"page", 0, 0}}},
+        // Page 15's 8-bit slot reads on round the line into page 0.
+        {{0, 0, 64, 256}, {{"page", 0, 0}, {"wide", 15, 0}}},
         // The last column is the first column of page 1.
-        {{0, 0, 65, 1}, {{"page", 0, 0}, {"page", 1, 0}, {"wide", 0, 0}}},
+        {{0, 0, 65, 1}, {{"page", 0, 0}, {"page", 1, 0}, {"wide", 0, 0}, {"wide", 15, 0}}},
         {{127, 0, 1, 1}, {{"page", 1, 0}, {"wide", 0, 0}}},
         // Rows 255 and 256 are in both page rows.
         {{960, 255, 64, 2}, {{"page", 15, 0}, {"wide", 14, 0}, {"page", 31, 0}, {"wide", 30, 0}}},

@@ -353,7 +353,7 @@ TEST_F(MovieTest, StartUpPlaysTheMovieBeforeAnythingElse) {
     write("KOSTAN.AVI", four_frames(false));
     dir.write("TARN.CFG", "0\n1\n");
     plat_headless_set_pass_limit(5, 0);
-    EXPECT_EQ(plat_win_main(nullptr, nullptr, "", 1), 1);
+    EXPECT_EQ(plat_win_main(nullptr, nullptr, "", 1), PLAT_EXIT_OK);
     ASSERT_GE(s_shown.size(), 4u);
     for (size_t k = 0; k < 4; ++k) EXPECT_FALSE(s_shown[k].graphics_up) << k;
     EXPECT_EQ(s_shown[1].top, k_green);
@@ -368,7 +368,7 @@ TEST_F(MovieTest, ClosingTheWindowDuringTheMovieEndsTheProgramBeforeGraphics) {
         if (count == 2) plat_headless_post(plat_headless_pass(), {PLAT_MSG_DESTROY, 0, 0});
     };
     plat_headless_set_pass_limit(5, 0);
-    EXPECT_EQ(plat_win_main(nullptr, nullptr, "", 1), 1);
+    EXPECT_EQ(plat_win_main(nullptr, nullptr, "", 1), PLAT_EXIT_OK);
     EXPECT_EQ(s_shown.size(), 2u);
     EXPECT_EQ(g_quit, 1);
     EXPECT_FALSE(g_gfx.direct_draw);
