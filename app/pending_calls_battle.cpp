@@ -23,6 +23,7 @@ PENDING void btl_party_actors_update() { PENDING_SAY("btl_party_actors_update");
 PENDING void btl_enemies_update() { PENDING_SAY("btl_enemies_update"); }
 PENDING void btl_party_actors_animate() { PENDING_SAY("btl_party_actors_animate"); }
 PENDING void btl_enemies_animate() { PENDING_SAY("btl_enemies_animate"); }
+PENDING EnemyCombatant* g_enemy_current;  // enemy runner
 PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
 PENDING void btl_launcher_member_pose() { PENDING_SAY("btl_launcher_member_pose"); btl_launcher_generic(); }
 PENDING void btl_enemy_fx_2() { PENDING_SAY("btl_enemy_fx_2"); btl_task_free_current(); }
@@ -38,6 +39,7 @@ PENDING void btl_clear_captions() { PENDING_SAY("btl_clear_captions"); }
 PENDING void btl_clear_message_ring() { PENDING_SAY("btl_clear_message_ring"); }
 PENDING void btl_queue_battle_message(uint8_t, uint8_t, uint16_t) { PENDING_SAY("btl_queue_battle_message"); }
 PENDING bool btl_message_ring_empty() { PENDING_SAY("btl_message_ring_empty"); return true; }
+PENDING void btl_show_caption(uint8_t, uint8_t, uint16_t) { PENDING_SAY("btl_show_caption"); }
 PENDING void btl_open_member_window(uint8_t) { PENDING_SAY("btl_open_member_window"); }
 PENDING void btl_open_party_status_window() { PENDING_SAY("btl_open_party_status_window"); }
 PENDING void btl_open_command_window() { PENDING_SAY("btl_open_command_window"); }

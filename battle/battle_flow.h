@@ -43,6 +43,8 @@ void btl_clear_captions();
 void btl_clear_message_ring();
 void btl_queue_battle_message(uint8_t flags, uint8_t frames, uint16_t system_text);
 bool btl_message_ring_empty();
+// A battle caption of `kind` for `frames` frames with caption text `text`.
+void btl_show_caption(uint8_t kind, uint8_t frames, uint16_t text);
 
 // Battle windows.
 void btl_open_member_window(uint8_t position);  // slot 13 + position

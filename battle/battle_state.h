@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/character_record.h"
 #include "platform/dispatch.h"
 
 struct ObjectHead;
@@ -91,7 +92,8 @@ extern uint8_t g_battle_over;
 extern uint8_t g_caption_kinds_running;
 extern uint32_t g_battle_exp_total;
 extern uint32_t g_battle_money_total;
-extern uint8_t g_drop_list[DROP_LIST_SIZE];
+extern uint16_t g_drop_items[DROP_LIST_SIZE];
+extern uint8_t g_drop_counts[DROP_LIST_SIZE];
 extern uint8_t g_action_actor;
 extern uint8_t g_action_kind;
 extern int16_t g_action_actor_pos[3];   // screen x, screen y, height
@@ -133,5 +135,6 @@ struct TurnKey {
     uint16_t combatant;
 };
 extern TurnKey g_turn_keys[TURN_ORDER_SIZE];
-extern uint8_t g_actor_stat_copy[32];
-extern uint8_t g_target_stat_copy[32];
+// Copies of the actor's and the target's effective stat blocks, rebuilt for every action.
+extern CharacterStats g_actor_stat_copy;
+extern CharacterStats g_target_stat_copy;

@@ -46,3 +46,22 @@ uint8_t btl_combatant_id_of(const ObjectHead* record) {
         if (btl_combatant_head(id) == record) return static_cast<uint8_t>(id);
     return COMBATANT_NONE;
 }
+
+#include "core/items.h"
+
+uint8_t btl_weapon_element(int id) {
+    if (!btl_is_party(id)) return 0;
+    return sys_weapon_def(g_party_actors[id].character.weapon)->battle_19;
+}
+
+uint8_t btl_hit_kind(int id) {
+    if (btl_is_party(id)) return sys_weapon_def(g_party_actors[id].character.weapon)->battle_21;
+    if (btl_is_enemy(id)) return g_enemy_combatants[id - 3].attack_effect;
+    return 0;
+}
+
+uint8_t btl_enemy_family(int id) { return btl_is_enemy(id) ? g_enemy_combatants[id - 3].enemy_class : 0; }
+
+bool btl_enemy_hard_to_hit(int id) {
+    return btl_is_enemy(id) && (g_enemy_combatants[id - 3].capability & 0x04);
+}

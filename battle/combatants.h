@@ -52,3 +52,11 @@ ObjectHead* btl_combatant_head(int id);
 uint8_t btl_combatant_id_of(const ObjectHead* record);
 inline bool btl_is_party(int id) { return id >= 0 && id < 3; }
 inline bool btl_is_enemy(int id) { return id >= 3 && id < 11; }
+
+// What the rules read of a party member's weapon record and of an enemy: the weapon's element
+// byte and hit kind (its two battle bytes), an enemy's family (its class byte), its attack
+// effect kind as hit kind, and the bit of its capability word that makes it hard to hit.
+uint8_t btl_weapon_element(int id);
+uint8_t btl_hit_kind(int id);
+uint8_t btl_enemy_family(int id);
+bool btl_enemy_hard_to_hit(int id);

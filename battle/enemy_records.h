@@ -141,3 +141,5 @@ static_assert(offsetof(EnemyCombatant, number_offset_x) == 294);
 
 extern EnemyCombatant g_enemy_combatants[ENEMY_COMBATANTS];
 extern EncounterSlot g_encounter_slots[ENCOUNTER_SLOT_COUNT];
+// The enemy whose behaviour is running (the enemy runner sets it).
+extern EnemyCombatant* g_enemy_current;

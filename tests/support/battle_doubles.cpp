@@ -50,6 +50,7 @@ WEAK void btl_party_actors_update() { log("btl_party_actors_update"); }
 WEAK void btl_enemies_update() { log("btl_enemies_update"); }
 WEAK void btl_party_actors_animate() { log("btl_party_actors_animate"); }
 WEAK void btl_enemies_animate() { log("btl_enemies_animate"); }
+WEAK EnemyCombatant* g_enemy_current;
 WEAK void btl_run_formation_setup(uint8_t f) {
     log("btl_run_formation_setup" + args({f}));
     const BattleHooks& h = g_battle_double_formation_hooks;
@@ -71,6 +72,9 @@ WEAK void btl_clear_captions() { log("btl_clear_captions"); }
 WEAK void btl_clear_message_ring() { log("btl_clear_message_ring"); }
 WEAK void btl_queue_battle_message(uint8_t flags, uint8_t frames, uint16_t text) {
     log("btl_queue_battle_message" + args({flags, frames, text}));
+}
+WEAK void btl_show_caption(uint8_t kind, uint8_t frames, uint16_t text) {
+    log("btl_show_caption" + args({kind, frames, text}));
 }
 WEAK bool btl_message_ring_empty() { return g_battle_double_message_ring_empty; }
 WEAK void btl_open_member_window(uint8_t position) { log("btl_open_member_window" + args({position})); }
