@@ -3,32 +3,22 @@
 #include <cstdint>
 
 #include "app/pending.h"
+#include "field/cell_objects.h"
+#include "areas/areas.h"
 #include "effects/effects.h"
 #include "platform/geometry.h"
 
 
 // field engine
-PENDING uint16_t g_field_flags;
 PENDING uint8_t g_field_draw_flags;
 PENDING uint8_t g_field_sprite_layer;
 PENDING uint8_t* g_model_table;
 PENDING uint8_t* g_area_sprite_table;
-// field camera, which the transitions also move
-PENDING SVector g_view_angles;
-PENDING int32_t g_view_pos_x;
-PENDING int32_t g_view_pos_z;
-PENDING int32_t g_view_height;
-PENDING int16_t g_view_offset_x;
-PENDING int16_t g_view_offset_y;
-PENDING int16_t g_view_distance_offset;
-PENDING uint8_t g_map_redraw;
-PENDING int32_t g_view_target_x;
-PENDING int32_t g_view_target_z;
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
 PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
 PENDING void fld_update_field_actors() { PENDING_SAY("fld_update_field_actors"); }
-PENDING void fld_scroll_map() { PENDING_SAY("fld_scroll_map"); }
+PENDING void fld_index_cell_objects() { PENDING_SAY("fld_index_cell_objects"); }
 PENDING void fld_queue_extra_models() { PENDING_SAY("fld_queue_extra_models"); }
 PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
 PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites"); }
@@ -42,12 +32,14 @@ PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battle_turns"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
+PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
 // story events
 PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
 PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
 // field effect objects
 PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }
+PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services
 PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }
 PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen"); }
@@ -64,6 +56,7 @@ PENDING uint8_t g_area_entry_index;
 PENDING uint8_t g_area_transition;
 PENDING uint8_t g_area_music;
 PENDING uint8_t g_area_flags;
+PENDING uint8_t g_area_entry_zone;
 PENDING void sys_request_area_change(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_request_area_change"); }
 PENDING void sys_load_area(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_load_area"); }
 PENDING int sys_find_area_exit(int16_t, int16_t) { PENDING_SAY("sys_find_area_exit"); return 1; }

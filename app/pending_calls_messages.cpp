@@ -3,7 +3,5 @@
 #include <cstdint>
 
 #include "app/pending.h"
-#include "field/area_record.h"
 #include "menus/menus.h"
 
-PENDING const AreaRecord* g_area_records[AREA_COUNT];      // area loading

@@ -4,7 +4,6 @@
 #include "app/pending.h"
 #include "battle/battle_state.h"
 #include "battle/battle_windows.h"
-#include "field/map_attributes.h"
 #include "menus/window_types.h"
 
 PENDING void btl_window_party_panel() { PENDING_SAY("btl_window_party_panel"); }  // battle windows
@@ -13,4 +12,3 @@ PENDING void btl_window_member_rows() { PENDING_SAY("btl_window_member_rows"); }
 PENDING void menu_window_type6() { PENDING_SAY("menu_window_type6"); }       // camp menu
 PENDING void menu_window_type7() { PENDING_SAY("menu_window_type7"); }       // services
 PENDING void menu_window_type8() { PENDING_SAY("menu_window_type8"); }       // camp menu
-PENDING uint8_t fld_attribute_at(int32_t, int32_t) { PENDING_SAY("fld_attribute_at"); return 0; }  // field map

@@ -1,5 +1,23 @@
-// The per-area code as the core reaches it.
+// The per-area code as the core and the field reach it.
 #pragma once
+
+#include <cstdint>
+
+#include "field/area_record.h"
 
 // Game mode 0 clears the two bytes of the area handlers' own state.
 void area_clear_handler_state();
+
+// The compiled code of one area: its message-choice handlers (by choice kind), its routines
+// (NPC behaviours and move-script callouts, by index) and its entry hook, each table with its
+// count of entries.
+struct AreaCodeTables {
+    const AreaRoutine* choice_handlers;
+    uint16_t choice_handler_count;
+    const AreaRoutine* routines;
+    uint16_t routine_count;
+    AreaRoutine entry_hook;  // may be null
+};
+
+// The code of area `area`; null when it has none. The field's only way into area code.
+const AreaCodeTables* area_code_tables(uint16_t area);

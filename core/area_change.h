@@ -14,6 +14,8 @@ extern uint8_t g_area_transition;
 extern uint8_t g_area_music;
 // The loaded area's flags: bit 0 world-map style, bit 3 fishing area, bit 4 community area.
 extern uint8_t g_area_flags;
+// Zone byte of the encounter region that holds the arrival cell.
+extern uint8_t g_area_entry_zone;
 
 // Stores the destination, picks its transition and music and writes request 5.
 void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry);

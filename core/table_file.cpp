@@ -9,6 +9,7 @@
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
 #include "core/window_toolkit.h"
+#include "field/area_tables.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -81,6 +82,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_panel_tables,
     btl_load_battle_tables,
     sys_load_pause_prompt_table,
+    fld_load_area_tables,
 };
 
 const char* sys_load_program_tables() {

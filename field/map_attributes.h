@@ -1,7 +1,8 @@
-// The attribute grid as the core reaches it; the field map lands with the field engine.
+// The attribute grid as the core reaches it.
 #pragma once
 
 #include <cstdint>
 
-// The attribute code of the map cell under a 16.16 position; 0 outside the map.
+// The attribute code of the map cell under a 16.16 position; 0xF0 (solid) outside the map, as
+// fld_read_attr_grid answers.
 uint8_t fld_attribute_at(int32_t x, int32_t z);

@@ -10,6 +10,7 @@
 #include "core/item_use.h"
 #include "core/items.h"
 #include "core/table_file.h"
+#include "field/area_tables.h"
 #include "fuzz_harness.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -19,7 +20,7 @@ static const char* const k_tables[] = {
     ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
     KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
     BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
-    PAUSE_PROMPT_TABLE_FILE,
+    PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

@@ -13,11 +13,14 @@
 #include "core/item_use.h"
 #include "core/items.h"
 #include "core/upload_queue.h"
+#include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "support/dat_writer.h"
 #include "support/mp3_tone.h"
 #include "support/save_builder.h"
 #include "support/sound_bank_builder.h"
+#include "field/area_tables.h"
+#include "support/field_kit.h"
 #include "support/table_builder.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +102,8 @@ void table_seeds() {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
         BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
+        PAUSE_PROMPT_TABLE_FILE,
+        AREA_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];
@@ -174,6 +179,16 @@ void music_seeds() {
     seed("music", "tone_22050_mono", mp3_tone(22050, 1, 0.1, 330));
 }
 
+// A small map with steps, a ramp, raised floors and attributes, and one with an odd cell count.
+void field_map_seeds() {
+    FieldMapBuilder m(6, 5);
+    for (int z = 0; z < 5; z++)
+        for (int x = 0; x < 6; x++) m.flat(x, z, static_cast<int8_t>(x + z));
+    m.corners(2, 2, 1, 5, 1, 5).raised_floor(3, 3, 2).attribute(1, 1, 0x10).cell_index(2, 2, m.add_definition(0x1234));
+    seed("field_map", "steps", m.bytes());
+    seed("field_map", "odd", FieldMapBuilder(3, 3).flat(2, 2, -4).bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +201,7 @@ int main(int argc, char** argv) {
     image_seeds();
     save_seeds();
     table_seeds();
+    field_map_seeds();
     config_seeds();
     enemy_data_seeds();
     wave_seeds();

@@ -107,6 +107,7 @@ WEAK uint8_t g_area_entry_index;
 WEAK uint8_t g_area_transition;
 WEAK uint8_t g_area_music;
 WEAK uint8_t g_area_flags;
+WEAK uint8_t g_area_entry_zone;
 WEAK void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     log("sys_request_area_change" + args({area, x, z, entry}));
     g_next_area = area;

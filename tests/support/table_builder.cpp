@@ -13,6 +13,7 @@
 #include "core/panel_painters.h"
 #include "core/window_toolkit.h"
 #include "platform/frame_loop.h"
+#include "support/field_kit.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -255,6 +256,13 @@ static TableBuilder sample_pause_prompt() {
     return t;
 }
 
+// Areas with a placement script that only ends and one region over every cell.
+static TableBuilder sample_areas() {
+    AreaTableBuilder areas;
+    for (AreaSpec& a : areas.areas) a.encounter_regions = {EncounterRegion{0, 0, 255, 255, 0, 0, 255, 0}};
+    return areas.table();
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -285,6 +293,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {BATTLE_SET_TABLE_FILE, sample_battle_sets()},
         {ABILITY_TABLE_FILE, sample_abilities()},
         {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
+        {AREA_TABLE_FILE, sample_areas()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -1,0 +1,45 @@
+// The field map block. Input: the block as an area's data file would leave it in the data image
+// (cut to the block's region). The header check runs, then the ground-height queries, the
+// attribute reads and the writers at positions taken from the input's first bytes, and at the
+// map's far edges.
+#include <cstring>
+
+#include "core/data_files.h"
+#include "field/map.h"
+#include "field/party_actor.h"
+
+static void probe(int32_t x, int32_t z) {
+    fld_ground_height(x, z);
+    for (uint8_t f = 0; f < 16; f++) fld_ground_height_slope(x, z, f);
+    fld_actor_ground_height(x, z);
+    fld_actor_ground_slope(x, z, 3);
+    const int16_t cx = static_cast<int16_t>(x >> 16), cz = static_cast<int16_t>(z >> 16);
+    fld_read_attr_grid(cx, cz);
+    uint32_t word;
+    const uint16_t index = fld_cell_index(cx, cz);
+    for (uint32_t k = 0; k < 3; k++) fld_definition_word(index + k, &word);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const size_t region = DATA_VRAM_STAGING - DATA_FIELD_MAP;
+    std::memset(g_field_map, 0, region);
+    std::memcpy(g_field_map, data, size < region ? size : region);
+    static PartyActor leader;
+    leader.party_flags = size & 1;  // raised floors counted on odd-sized inputs
+    g_party_member_current = &leader;
+    fld_open_field_map();
+    const int32_t w = g_map_info.width, d = g_map_info.depth;
+    const int32_t edges[][2] = {{-1, -1}, {0, 0}, {w - 1, d - 1}, {w, d}, {w - 1, 0}, {0, d - 1}};
+    for (const auto& e : edges)
+        for (int32_t q = 0; q < 4; q++) probe(e[0] * 65536 + q * 0x4000, e[1] * 65536 + q * 0x4000);
+    for (size_t i = 0; i + 4 <= size && i < 256; i += 4) {
+        int16_t x, z;
+        std::memcpy(&x, data + i, 2);
+        std::memcpy(&z, data + i + 2, 2);
+        probe(x * 0x4000, z * 0x4000);  // quarter cells
+        fld_set_attr_grid(static_cast<int16_t>(x >> 2), static_cast<int16_t>(z >> 2), data[i]);
+        fld_set_height_step(static_cast<int16_t>(x >> 2), static_cast<int16_t>(z >> 2), static_cast<int8_t>(data[i + 1]));
+    }
+    g_party_member_current = nullptr;
+    return 0;
+}

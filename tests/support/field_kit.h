@@ -1,0 +1,99 @@
+// The field fixture kit: small builders for the field's outside data, so a test shows only what
+// matters to it. Standard library only (it reads the layouts from the field headers), so tools
+// and fuzz seeds can use it too.
+//
+//   AreaTableBuilder areas;                  // 200 areas, each with a lone 0xFF placement script
+//   areas[3].exits.push_back(...);
+//   areas.table().write(path);               // TABLES\AREAS.TBL
+//
+//   FieldMapBuilder map(8, 6);               // 8 x 6 cells, flat, attribute 0, no ground
+//   map.flat(2, 3, 4).attribute(2, 3, 0x10);
+//   std::vector<uint8_t> block = map.bytes();  // copy to the data image at DATA_FIELD_MAP
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "field/area_record.h"
+#include "field/area_tables.h"
+#include "field/map.h"
+#include "support/table_builder.h"
+
+using KitBytes = std::vector<uint8_t>;
+
+// One area's static data. An empty script in a script list is a null entry.
+struct AreaSpec {
+    KitBytes placement_script = {0xFF};
+    std::vector<KitBytes> examine_scripts;
+    std::vector<KitBytes> move_scripts;
+    std::vector<KitBytes> cast_scripts;
+    std::vector<KitBytes> party_move_scripts;
+    std::vector<KitBytes> view_scripts;
+    struct Model {
+        AreaModelEntry entry;      // polygons is filled in by the builder
+        KitBytes polygons;         // entry.polygon_count x 40 bytes
+    };
+    std::vector<Model> models;
+    std::vector<AreaModelPoint> model_points;
+    std::vector<AreaExitRecord> exits;
+    std::vector<std::vector<ExitAlternative>> exit_alternatives;  // each with its default last
+    std::vector<ExaminePoint> examine_points;
+    std::optional<uint8_t> last_examine_point;  // default: the list's count - 1
+    std::optional<AreaLightingBlock> lighting;
+    std::vector<EncounterRegion> encounter_regions;
+    uint8_t area_flags = 0;
+};
+
+struct AreaTableBuilder {
+    std::array<AreaSpec, AREA_COUNT> areas;
+
+    AreaSpec& operator[](int area) { return areas[area]; }
+    TableBuilder table() const;
+};
+
+// Offset within a built AREAS.TBL of area `area`'s file record (to damage it in tests).
+uint32_t area_file_record_offset(const std::vector<uint8_t>& table_bytes, int area);
+
+// A field map block. Offsets are laid out by bytes(); every grid starts zeroed.
+struct FieldMapBuilder {
+    FieldMapBuilder(uint8_t width, uint8_t depth);
+
+    // Corner bytes (-x -z, +x -z, -x +z, +x +z) of a cell, or all four alike.
+    FieldMapBuilder& corners(int x, int z, int8_t b0, int8_t b1, int8_t b2, int8_t b3);
+    FieldMapBuilder& flat(int x, int z, int8_t h) { return corners(x, z, h, h, h, h); }
+    FieldMapBuilder& attribute(int x, int z, uint8_t code);
+    FieldMapBuilder& raised_floor(int x, int z, int8_t value);
+    FieldMapBuilder& cell_index(int x, int z, uint16_t index);
+    // Appends a definition word; answers its number.
+    uint16_t add_definition(uint32_t word);
+    // Gives cell (x, z) ground: its ground code, then the codes of its +z wall and +x wall where
+    // the heights make walls (in that order).
+    FieldMapBuilder& ground(int x, int z, std::initializer_list<uint32_t> codes);
+    // Every cell that is not on the outermost row or column gets this ground code.
+    FieldMapBuilder& ground_everywhere(uint32_t code);
+
+    // Word 0 of a map-command, per-frame or cell-change record.
+    static uint32_t record_head(uint8_t kind, uint8_t words, uint16_t low) {
+        return static_cast<uint32_t>(kind) << 24 | static_cast<uint32_t>(words) << 16 | low;
+    }
+
+    std::vector<uint8_t> bytes() const;
+
+    uint8_t width;
+    uint8_t depth;
+    std::vector<uint32_t> corner_words;
+    std::vector<uint16_t> index_grid;
+    std::vector<uint8_t> attributes;
+    std::vector<int8_t> height_base;
+    std::vector<uint32_t> definitions;
+    std::vector<uint32_t> tile_a[4];   // tile table A of each texture-page set: u, v, w, h from the top byte
+    std::vector<uint32_t> tile_b[4];   // tile table B: two words per tile
+    std::vector<uint32_t> map_commands;    // records; bytes() ends each list with a zero word
+    std::vector<uint32_t> frame_commands;
+    std::vector<uint32_t> cell_changes;
+    FieldMapHeader header_extra{};  // header fields the builder does not lay out (shade colours, ...)
+};
