@@ -1,19 +1,11 @@
-#include <cstring>
-
 #include "battle/battle.h"
 #include "battle/battle_flow.h"
-#include "battle/battle_rules.h"
 #include "battle/battle_tasks.h"
-#include "battle/combatants.h"
-#include "battle/enemy_setup.h"
-#include "core/data_files.h"
-#include "core/item_use.h"
 #include "core/menu_windows.h"
 #include "core/palettes.h"
 #include "effects/effects.h"
 #include "field/field.h"
 #include "field/field_services.h"
-#include "field/party_actor.h"
 
 // The flow's state bytes are written directly by the phases, the hooks and the scripted
 // battles; the tables below only read them.

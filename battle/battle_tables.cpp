@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "battle/battle_sounds.h"
 #include "core/table_file.h"
 
 BattleFormation g_battle_formations[FORMATION_ROW_COUNT];
@@ -50,7 +51,8 @@ static const char* load_abilities() {
 const char* btl_load_battle_tables() {
     if (const char* failed = load_formations()) return failed;
     if (const char* failed = load_battle_sets()) return failed;
-    return load_abilities();
+    if (const char* failed = load_abilities()) return failed;
+    return btl_load_sound_tables();
 }
 
 const BattleFormation& btl_formation(uint8_t id) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "battle/battle_sounds.h"
 #include "battle/battle_tables.h"
 #include "core/characters.h"
 #include "core/item_use.h"
@@ -21,6 +22,7 @@ static const char* const k_tables[] = {
     KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
     BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
     PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
+    BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_sounds.h"
 #include "battle/battle_tables.h"
 #include "battle/enemy_records.h"
 #include "core/characters.h"
@@ -104,6 +105,7 @@ void table_seeds() {
         BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
         PAUSE_PROMPT_TABLE_FILE,
         AREA_TABLE_FILE,
+        BATTLE_SOUND_TABLE_FILE, CAST_VOICE_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];

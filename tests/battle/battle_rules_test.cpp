@@ -368,4 +368,74 @@ TEST(Marking, ASingleIdIsMarkedEvenWhenOutAndGroupsSkipTheFallen) {
     EXPECT_FALSE(g_party_actors[2].condition_word & COND_HIT);
 }
 
+TEST(Rolls, CounterRollCases) {
+    struct Case {
+        const char* what;
+        uint16_t flags;        // g_battle_flags
+        uint8_t actor;
+        uint32_t condition;    // the member's
+        uint16_t status;
+        uint8_t counter_pct;
+        bool expect;
+    };
+    // 41 % 100 = 41 is the first roll.
+    const Case cases[] = {
+        {"pending counter: cleared, no counter", BF_COUNTER, 3, 0, 0, 100, false},
+        {"observing", 0, 3, COND_OBSERVING, 0, 100, false},
+        {"a party actor", 0, 1, 0, 0, 100, false},
+        {"status 0x0800", 0, 3, 0, 0x0800, 100, false},
+        {"stance", 0, 3, COND_COUNTER_STANCE, 0, 0, true},
+        {"42 % beats 41", 0, 3, 0, 0, 42, true},
+        {"41 % does not", 0, 3, 0, 0, 41, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleHarness h;
+        h.member(0, 0, 10, 10);
+        PartyActor& p = g_party_actors[0];
+        p.condition_word = c.condition;
+        p.character.status = c.status;
+        stat_counter_pct(p.character.current) = c.counter_pct;
+        g_party_member_current = &p;
+        g_battle_flags = c.flags;
+        g_action_actor = c.actor;
+        EXPECT_EQ(btl_counter_roll(), c.expect);
+        EXPECT_FALSE(g_battle_flags & BF_COUNTER);
+        g_party_member_current = nullptr;
+    }
+}
+
+TEST(Rolls, ExtraTurnsGoToMembersTwiceAsQuickAsTheEnemies) {
+    BattleHarness h;
+    h.member(0, 0, 10, 10).current.agility = 80;
+    h.member(1, 0, 10, 10).current.agility = 79;
+    EnemyData& d = h.enemy_data(0, 1, 10);
+    d.agility = 40;
+    h.encounter(0, 0);
+    h.encounter(1, 0);
+    btl_setup_random_enemies();
+    g_enemy_combatants[1].stats.agility = 30;  // average 35, quickest 40
+    EXPECT_TRUE(btl_mark_extra_turns());
+    EXPECT_TRUE(g_party_actors[0].flag_word & 0x8000);
+    EXPECT_TRUE(g_party_actors[1].flag_word & 0x8000);
+    EXPECT_FALSE(g_enemy_combatants[0].flags & 0x8000);
+    g_party_actors[0].flag_word = g_party_actors[1].flag_word = 0;
+    g_enemy_combatants[1].stats.agility = 45;  // quickest 45: 79 and 80 are both short of 2 x 42
+    EXPECT_FALSE(btl_mark_extra_turns());
+}
+
+TEST(Marking, ConditionsPutTheLivingIntoTheirReaction) {
+    BattleHarness h;
+    h.member(0, 0, 10, 10);
+    h.member(1, 0, 0, 10).status = STATUS_OUT;
+    btl_inflict_condition(TARGET_PARTY, 0x10020);
+    EXPECT_EQ(g_party_actors[0].condition_word, 0x20u);
+    EXPECT_EQ(g_party_actors[0].head.mode, 11);
+    EXPECT_EQ(g_battle_busy, 1);
+    EXPECT_EQ(g_party_actors[1].condition_word, 0u);
+    EXPECT_TRUE(btl_reactions_pending());
+    g_party_actors[0].condition_word = 0x0F;
+    EXPECT_FALSE(btl_reactions_pending());
+}
+
 }  // namespace

@@ -6,6 +6,11 @@
 #include <string>
 
 #include "battle/ability_record.h"
+#include "battle/battle_rules.h"
+#include "battle/battle_sounds.h"
+#include "battle/battle_state.h"
+#include "field/party_actor.h"
+#include "support/sound_bank_builder.h"
 #include "core/table_file.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -77,6 +82,23 @@ TEST(BattleTables, DamagedTableIsRefusedWithItsName) {
         {"abilities 227", ABILITY_TABLE_FILE, [&] { return abilities(227, 0, 0); }},
         {"ability category bit 0x80", ABILITY_TABLE_FILE, [&] { return abilities(228, 0x81, 0); }},
         {"ability flag bit 0x8000", ABILITY_TABLE_FILE, [&] { return abilities(228, 1, 0x8000); }},
+        {"sounds short", BATTLE_SOUND_TABLE_FILE, [] {
+             TableBuilder t(2);
+             for (int i = 0; i < 25; i++) t.add_record();
+             return t;
+         }},
+        {"cast voices past the file", CAST_VOICE_TABLE_FILE, [] {
+             TableBuilder t(sizeof(CastVoiceList));
+             for (int i = 0; i < CAST_VOICE_SPEAKERS; i++) t.add(CastVoiceList{i == 3 ? 16u : 0u, i == 3 ? 100u : 0u});
+             return t;
+         }},
+        {"cast voices too many", CAST_VOICE_TABLE_FILE, [] {
+             TableBuilder t(sizeof(CastVoiceList));
+             std::vector<uint32_t> entries(300, 1);
+             uint32_t offset = t.add_data(entries.data(), 1200);
+             for (int i = 0; i < CAST_VOICE_SPEAKERS; i++) t.add(CastVoiceList{offset, 300});
+             return t;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,6 +113,38 @@ TEST(BattleTables, DamagedTableIsRefusedWithItsName) {
         EXPECT_NE(plat_headless_message_boxes()[0].text.find(c.file), std::string::npos);
         g_drive_prefix.clear();
     }
+}
+
+TEST(BattleSounds, MemberHitAndCastVoiceSoundsComeFromTheTables) {
+    TempDir dir;
+    ASSERT_TRUE(tbl_write_sample_tables(dir.path()));
+    g_drive_prefix = dir.path() + "/";
+    ASSERT_EQ(btl_load_battle_tables(), nullptr);
+    EXPECT_FALSE(btl_play_cast_voice(5, 0));  // found and played
+    EXPECT_TRUE(btl_play_cast_voice(6, 0));
+    EXPECT_TRUE(btl_play_cast_voice(5, 1));
+    EXPECT_TRUE(btl_play_cast_voice(5, 40));
+    {
+        SoundEffectProbe probe(0x103);  // model 0, sound 1: entry 3
+        g_party_member_current = &g_party_actors[0];
+        g_party_actors[0].head.model_id = 0;
+        btl_play_member_sound(1);
+        EXPECT_TRUE(probe.played());
+        probe.clear();
+        btl_play_member_sound(4);  // entry 12 is past the table
+        EXPECT_FALSE(probe.played());
+    }
+    {
+        SoundEffectProbe probe(0x100 | ((12 + 7 + 0) % 24));  // hit kind 0, critical
+        g_action_actor = 0;
+        g_party_actors[0].character.weapon = 0;
+        g_battle_flags = BF_CRITICAL;
+        btl_play_hit_sound();
+        EXPECT_TRUE(probe.played());
+        g_battle_flags = 0;
+    }
+    g_party_member_current = nullptr;
+    g_drive_prefix.clear();
 }
 
 }  // namespace

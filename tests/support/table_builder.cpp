@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "battle/battle_sounds.h"
 #include "battle/battle_tables.h"
 #include "core/characters.h"
 #include "core/item_use.h"
@@ -231,6 +232,25 @@ static TableBuilder sample_battle_sets() {
     return t;
 }
 
+// Member and hit sounds of bank 1, and one cast voice for speaker 0: ability 5, sound 2.
+static TableBuilder sample_battle_sounds() {
+    TableBuilder t(2);
+    for (int i = 0; i < MEMBER_SOUND_COUNT + HIT_SOUND_COUNT; i++) {
+        uint16_t id = static_cast<uint16_t>(0x100 | (i % 24));
+        t.add(id);
+    }
+    return t;
+}
+
+static TableBuilder sample_cast_voices() {
+    TableBuilder t(sizeof(CastVoiceList));
+    const uint32_t entries[2] = {(5u << 16) | 2, CAST_VOICE_END};
+    uint32_t offset = t.add_data(entries, sizeof entries);
+    t.add(CastVoiceList{offset, 2});
+    for (int s = 1; s < CAST_VOICE_SPEAKERS; s++) t.add(CastVoiceList{0, 0});
+    return t;
+}
+
 // Abilities usable in battle on one enemy, with patterned costs and powers; record 0 empty.
 static TableBuilder sample_abilities() {
     TableBuilder t(sizeof(AbilityRecord));
@@ -292,6 +312,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {BATTLE_FORMATION_TABLE_FILE, sample_battle_formations()},
         {BATTLE_SET_TABLE_FILE, sample_battle_sets()},
         {ABILITY_TABLE_FILE, sample_abilities()},
+        {BATTLE_SOUND_TABLE_FILE, sample_battle_sounds()},
+        {CAST_VOICE_TABLE_FILE, sample_cast_voices()},
         {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
         {AREA_TABLE_FILE, sample_areas()},
     };
