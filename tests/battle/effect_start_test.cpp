@@ -144,6 +144,17 @@ TEST(EffectStart, TripleDropFallsUpToThreeTimesAndStopsWhenTheTargetIsOut) {
     }
 }
 
+// A drop that finds no free slot is not counted, so the launcher does not wait for it.
+TEST(EffectStart, TripleDropWithThePoolFullFinishesAnyway) {
+    EffectSetup s;
+    g_battle_double_animation_ends = true;
+    btl_start_ability_effect(128, &g_party_actors[0].head);
+    while (btl_task_spawn(TASK_SPRITE, 0) != TASK_NONE) {}
+    g_battle_flags |= BF_RELEASE;
+    EXPECT_GE(s.run_until_done(30), 0);
+    EXPECT_EQ(battle_count_calls("fld_set_sprite_sheet(467)"), 0);
+}
+
 TEST(EffectStart, EnemyCryPlaysTheFirstCueOfItsListAndFinishes) {
     EffectSetup s;
     s.h.watch_sound(0x0105);
