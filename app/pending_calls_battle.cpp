@@ -1,17 +1,14 @@
 // Stand-ins for what the battle set-up and the battle tasks call in parts not built yet: the
-// later flow phases, the battle actors and enemies, captions, windows and painters, the field's
-// sprite services, and the sprite types of the gene menu, the dragon forms, the scripted
-// formations and the party actors (each frees itself at once).
+// later flow phases, the battle actors and enemies, captions, windows and painters, and the
+// field's battle sprite pass. None of them calls into a library: a stand-in pulled in after the
+// libraries could not reach one.
 #include <cstdint>
 
 #include "app/pending.h"
 #include "battle/battle_display.h"
 #include "battle/battle_flow.h"
-#include "battle/battle_tasks.h"
-#include "battle/effect_start.h"
 #include "battle/enemy_setup.h"
-#include "battle/sprite_tasks.h"
-#include "field/field_services.h"
+#include "field/field.h"
 
 // battle flow phases, actors and enemies
 PENDING void btl_phase_command() { PENDING_SAY("btl_phase_command"); }
@@ -25,13 +22,6 @@ PENDING void btl_party_actors_animate() { PENDING_SAY("btl_party_actors_animate"
 PENDING void btl_enemies_animate() { PENDING_SAY("btl_enemies_animate"); }
 PENDING EnemyCombatant* g_enemy_current;  // enemy runner
 PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
-PENDING void btl_launcher_member_pose() { PENDING_SAY("btl_launcher_member_pose"); btl_launcher_generic(); }
-PENDING void btl_enemy_fx_2() { PENDING_SAY("btl_enemy_fx_2"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_3() { PENDING_SAY("btl_enemy_fx_3"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_4() { PENDING_SAY("btl_enemy_fx_4"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_5() { PENDING_SAY("btl_enemy_fx_5"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_6() { PENDING_SAY("btl_enemy_fx_6"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_7() { PENDING_SAY("btl_enemy_fx_7"); btl_task_free_current(); }
 
 // battle captions and windows
 PENDING void btl_captions_update() { PENDING_SAY("btl_captions_update"); }
@@ -53,28 +43,6 @@ PENDING void btl_draw_word(int16_t, int16_t, uint8_t) { PENDING_SAY("btl_draw_wo
 PENDING void btl_draw_screen_subtract(uint8_t) { PENDING_SAY("btl_draw_screen_subtract"); }
 PENDING void btl_draw_screen_blend(uint16_t) { PENDING_SAY("btl_draw_screen_blend"); }
 
-// sprite task types of the captions, scripted formations, gene menu, dragon forms, party actors
-#define SPRITE_TYPE(name) PENDING void name() { PENDING_SAY(#name); btl_task_free_current(); }
-SPRITE_TYPE(btl_sprite_jolt_flash)
-SPRITE_TYPE(btl_sprite_formation)
-SPRITE_TYPE(btl_sprite_gene_icon)
-SPRITE_TYPE(btl_sprite_gene_cursor)
-SPRITE_TYPE(btl_sprite_form_end_second)
-SPRITE_TYPE(btl_sprite_form_end)
-SPRITE_TYPE(btl_sprite_gene_history_a)
-SPRITE_TYPE(btl_sprite_gene_history_b)
-SPRITE_TYPE(btl_sprite_leaping_double)
-SPRITE_TYPE(btl_sprite_member_overlay)
-SPRITE_TYPE(btl_sprite_form_end_member)
-SPRITE_TYPE(btl_sprite_trail_image)
 
-// field sprites, animation and map
-PENDING bool fld_advance_animation() { PENDING_SAY("fld_advance_animation"); return true; }
-PENDING bool fld_advance_animation_once() { PENDING_SAY("fld_advance_animation_once"); return true; }
-PENDING void fld_set_animation(uint8_t) { PENDING_SAY("fld_set_animation"); }
-PENDING bool fld_set_sprite_sheet(uint16_t) { PENDING_SAY("fld_set_sprite_sheet"); return true; }
-PENDING int16_t fld_ground_height(int32_t, int32_t) { PENDING_SAY("fld_ground_height"); return 0; }
-PENDING void fld_queue_sprite() { PENDING_SAY("fld_queue_sprite"); }
-PENDING void fld_queue_screen_sprite() { PENDING_SAY("fld_queue_screen_sprite"); }
+// field engine
 PENDING void fld_queue_battle_actor_sprites() { PENDING_SAY("fld_queue_battle_actor_sprites"); }
-PENDING int16_t g_view_vertical_step;

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "app/pending.h"
-#include "field/cell_objects.h"
 #include "areas/areas.h"
 #include "effects/effects.h"
+#include "field/field_actor.h"
 #include "platform/geometry.h"
 
 
@@ -18,14 +18,12 @@ PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
 PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
 PENDING void fld_update_field_actors() { PENDING_SAY("fld_update_field_actors"); }
-PENDING void fld_index_cell_objects() { PENDING_SAY("fld_index_cell_objects"); }
 PENDING void fld_queue_extra_models() { PENDING_SAY("fld_queue_extra_models"); }
 PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
 PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites"); }
 PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
 PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }
 PENDING void fld_draw_field_objects() { PENDING_SAY("fld_draw_field_objects"); }
-PENDING void fld_clear_all_effects() { PENDING_SAY("fld_clear_all_effects"); }
 PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
 PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
@@ -33,12 +31,17 @@ PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battl
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
 PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
-// story events
-PENDING void evt_run_module() { PENDING_SAY("evt_run_module"); }
-PENDING void evt_select_module(uint8_t) { PENDING_SAY("evt_select_module"); }
+// story events: the global routines and object handlers
+PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
+PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }
+// what the story scenes and hooks call
+PENDING uint8_t fld_lock_player() { PENDING_SAY("fld_lock_player"); return 0; }  // field engine
+PENDING void fld_unlock_player() { PENDING_SAY("fld_unlock_player"); }
+PENDING uint8_t fld_find_free_effect() { PENDING_SAY("fld_find_free_effect"); return 255; }
+PENDING uint8_t fld_spawn_effect(uint8_t, int8_t, int8_t, uint16_t, uint16_t) { PENDING_SAY("fld_spawn_effect"); return 255; }
+PENDING bool fld_run_cast_script(uint8_t) { PENDING_SAY("fld_run_cast_script"); return true; }
+PENDING void fld_place_party_for_battle(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_for_battle"); }
 // field effect objects
-PENDING EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
-PENDING void fx_run_effect_objects() { PENDING_SAY("fx_run_effect_objects"); }
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services
 PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }

@@ -17,6 +17,12 @@ struct AreaCodeTables {
     const AreaRoutine* routines;
     uint16_t routine_count;
     AreaRoutine entry_hook;  // may be null
+    // The story's fall-backs, each null where the area has none: the step and arrival triggers
+    // take a 16.16 position, the action hook the cell before the leader; each answers non-zero
+    // when it took the event.
+    int8_t (*step_trigger)(int32_t x, int32_t z) = nullptr;
+    int8_t (*arrival_trigger)(int32_t x, int32_t z) = nullptr;
+    int8_t (*action_hook)(int32_t tile_x, int32_t tile_z) = nullptr;
 };
 
 // The code of area `area`; null when it has none. The field's only way into area code.

@@ -5,7 +5,9 @@
 #include "core/palettes.h"
 #include "effects/effects.h"
 #include "field/field.h"
-#include "field/field_services.h"
+#include "field/map.h"
+#include "field/sprite_layer.h"
+#include "field/story_names.h"
 
 // The flow's state bytes are written directly by the phases, the hooks and the scripted
 // battles; the tables below only read them.

@@ -10,7 +10,9 @@
 #include "core/item_use.h"
 #include "core/menu_windows.h"
 #include "core/palettes.h"
-#include "field/field_services.h"
+#include "field/map.h"
+#include "field/sprite_layer.h"
+#include "field/story_names.h"
 #include "field/party_actor.h"
 
 using BattleRoutine = void (*)();

@@ -8,7 +8,9 @@
 #include "battle/effect_start.h"
 #include "battle/enemy_records.h"
 #include "battle/sprite_tasks.h"
-#include "field/field_services.h"
+#include "field/map.h"
+#include "field/sprite_layer.h"
+#include "field/story_names.h"
 
 BattleTask g_battle_tasks[BATTLE_TASK_COUNT];
 BattleTask* g_battle_task_current;

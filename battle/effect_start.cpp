@@ -7,7 +7,9 @@
 #include "battle/enemy_records.h"
 #include "core/data_files.h"
 #include "core/sound_driver.h"
-#include "field/field_services.h"
+#include "field/map.h"
+#include "field/sprite_layer.h"
+#include "field/story_names.h"
 
 static void preload_launcher(uint8_t launcher) {
     uint32_t file = k_ability_launchers[launcher < LAUNCHER_COUNT ? launcher : 0].data_file;

@@ -9,7 +9,9 @@
 #include "core/menu_windows.h"
 #include "field/field.h"
 #include "field/field_actor.h"
-#include "field/field_services.h"
+#include "field/map.h"
+#include "field/sprite_layer.h"
+#include "field/story_names.h"
 #include "field/party_actor.h"
 
 EnemyCombatant g_enemy_combatants[ENEMY_COMBATANTS];

@@ -6,7 +6,9 @@
 #include "battle/battle_state.h"
 #include "battle/combatants.h"
 #include "battle/enemy_records.h"
-#include "field/field_services.h"
+#include "field/map.h"
+#include "field/sprite_layer.h"
+#include "field/story_names.h"
 
 const BattleTaskFn k_sprite_task_types[19] = {
     btl_nop,                     // 0 placeholder

@@ -1,5 +1,8 @@
 #include "heavy_frame.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
@@ -89,6 +92,36 @@ void heavy_frame_build(HeavyFrame& f) {
     }
 }
 
+// A hash of the back buffer's pixels (FNV-1a over its rows).
+uint64_t heavy_frame_hash() {
+    const Surface* s = g_gfx.back_buffer;
+    const int bytes = plat_format_bytes(s->format);
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < s->height; ++y) {
+        const uint8_t* row = plat_surface_lock(g_gfx.back_buffer, nullptr) + static_cast<size_t>(y) * s->pitch;
+        for (int i = 0; i < s->width * bytes; ++i) h = (h ^ row[i]) * 1099511628211ull;
+        plat_surface_unlock(g_gfx.back_buffer);
+    }
+    return h;
+}
+
+// Milliseconds of a memcpy of as many pixels as the frame draws, best of 20.
+static double memcpy_ms() {
+    std::vector<uint32_t> from(640 * 480, 0x123456), to(640 * 480);
+    const long copies = HEAVY_FRAME_PIXELS / (640 * 480);
+    const long rest = HEAVY_FRAME_PIXELS % (640 * 480);
+    double best = 1e9;
+    for (int run = 0; run < 20; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (long i = 0; i < copies; ++i) std::memcpy(to.data(), from.data(), to.size() * 4);
+        std::memcpy(to.data(), from.data(), static_cast<size_t>(rest) * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
 void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
     if (!heavy_frame_start(device, desktop_depth)) {
         state.SkipWithError("the device cannot be made");
@@ -96,14 +129,23 @@ void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
     }
     HeavyFrame f;
     heavy_frame_build(f);
+    // A fixed warm-up (caches filled), then the picture every setting must give.
+    for (int i = 0; i < 3; ++i) plat_draw_ordering_table(&f.ot->entry[OT_LAYERS - 1]);
+    const uint64_t hash = heavy_frame_hash();
+    const double copy_ms = memcpy_ms();
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         // The parts list lives for one frame; the runs stay equal, so the cache hits.
         plat_draw_ordering_table(&f.ot->entry[OT_LAYERS - 1]);
         benchmark::DoNotOptimize(g_gfx.back_buffer->pixels);
     }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                            static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_per_frame"] = frame_ms;
+    state.counters["memcpy_ms"] = copy_ms;
+    state.counters["x_memcpy"] = frame_ms / copy_ms;
+    // The low 48 bits: a counter is a double.
+    state.counters["pixel_hash"] = static_cast<double>(hash & 0xFFFFFFFFFFFFull);
     state.counters["pixels"] = static_cast<double>(HEAVY_FRAME_PIXELS);
     plat_release_graphics(PLAT_NO_WINDOW);
 }

@@ -1,16 +1,38 @@
 // The heavy frame (bench/heavy_frame.h) through the ordering-table walk on the stand-in 3D
-// device; beside it, a memcpy of as many pixels as the frame draws.
+// device, by (band workers, SIMD rows): (0, off) is the direct path, then one worker and the
+// cores but one; pixel_hash must be the same for all. Beside it, a memcpy of as many pixels as
+// the frame draws.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "heavy_frame.h"
+#include "platform/gfx/device3d.h"
 
 namespace {
 
-void BM_HeavyFrameThroughTheWalk(benchmark::State& state) { heavy_frame_bench(state, 1); }
-BENCHMARK(BM_HeavyFrameThroughTheWalk)->Unit(benchmark::kMillisecond);
+void BM_HeavyFrameThroughTheWalk(benchmark::State& state) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int workers = state.range(0) >= 0 ? static_cast<int>(state.range(0))
+                                            : (cores > 1 ? static_cast<int>(cores) - 1 : 0);
+    plat_set_render_workers(workers);
+    plat_set_simd_rows(state.range(1) != 0);
+    heavy_frame_bench(state, 1);
+    state.counters["workers"] = workers;
+    plat_set_render_workers(-1);
+    plat_set_simd_rows(true);
+}
+// Workers -1: the cores but one.
+BENCHMARK(BM_HeavyFrameThroughTheWalk)
+    ->ArgNames({"workers", "simd"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({-1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_CopySamePixelCount(benchmark::State& state) {
     std::vector<uint32_t> from(640 * 480, 0x123456), to(640 * 480);

@@ -14,6 +14,7 @@
 #include "core/panel_painters.h"
 #include "core/sound_driver.h"
 #include "events/event_core.h"
+#include "events/global_events.h"
 #include "field/party_roster.h"
 #include "platform/files.h"
 #include "platform/threads.h"
@@ -130,7 +131,8 @@ void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight) {
                                  highlight, k_highlight_channels);
 }
 
-// Saved values that later become table indexes: story module, area, party model set, party ids.
+// Saved values that later become table indexes: story module, its state and scene step, the
+// global routine, area, party model set, party ids.
 static constexpr int k_area_count = 200;
 static constexpr int k_model_set_count = 19;
 static constexpr int k_character_ids = 16;   // the ids g_character_slot_of_id maps
@@ -138,6 +140,12 @@ static constexpr uint8_t k_no_member = 255;
 
 bool sys_save_values_in_range(const GameState& state) {
     if (state.scene.module < 0 || state.scene.module >= STORY_MODULE_COUNT) return false;
+    const EventModuleTableSizes tables =
+        evt_module_table_sizes(static_cast<uint8_t>(state.scene.module));
+    if (state.scene.module_state < 0 || state.scene.module_state >= tables.states) return false;
+    if (state.scene.scene_step < 0 || state.scene.scene_step >= tables.scenes) return false;
+    const int8_t routine = state.global_events.routine;
+    if (routine < 0 || routine >= EVENT_ROUTINE_COUNT) return false;
     if (state.entry_area >= k_area_count) return false;
     if ((state.party_file & 0x7F) >= k_model_set_count) return false;
     for (int i = 0; i < 3; ++i) {

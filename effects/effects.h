@@ -1,31 +1,99 @@
-// The field effect objects as the core and the field engine reach them.
+// The field effect objects: the pool of 20, its runner, the kind table and the kinds that
+// other subsystems start or watch.
 //
 // An effect object is an ObjectHead used alone; its `slot` byte holds the effect kind. Slots
-// are allocated by the field engine (fld_find_free_effect) and filled by the caller; an effect
-// clears its flags byte when it has ended, which is what waiting code watches.
+// are allocated by the field engine (fld_find_free_effect, field/effect_slots.h) and filled by
+// the caller; an effect clears its flags byte when it has ended, which is what waiting code
+// watches.
+//
+// The kinds give the head's bytes their own roles; under the field engine's names:
+//   mode           the kind's state (kind 24: the set-piece sub-kind)
+//   state, sub_state, sub_sub_state   the second, third and fourth state bytes
+//   slot           the effect kind, 0..186
+//   kind           first spawn parameter (balloon type, animation, sub-kind ...)
+//   behaviour_flags  second spawn parameter (an end position, a first state)
+//   step_frames    the timer: frames left in the current state
+//   half_mark      a second counter
+//   parameter      the owner: placement parameter, an actor index, kind 24's first sub-kind
+//   carrier, carrier_offset, work_word   three work words (work_word: gravity)
+//   sprite_v_offset, colour_table, colour_mode   palette row, slot and bank
+//   variant        1 mirrors the sprite;  model_id  the sprite-sheet id
+//   model_flag     animation mode: 0 plain, 1 scaled by depth, 2 scaled by scale_x/y
+//   blend_mode     1: colour_r/g/b are used
+//   angle_x, angle_z, yaw   rotations; a camera pan's target angles
 #pragma once
 
 #include <cstdint>
 
 #include "field/object_head.h"
+#include "platform/geometry.h"
 
 using EffectObject = ObjectHead;
 constexpr int EFFECT_OBJECT_COUNT = 20;
 extern EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 
 // Runs the in-use slots in slot order, each as g_current_object; part of every field-like frame.
+// An object spawned into a later slot runs in the same pass, into an earlier one next frame.
 void fx_run_effect_objects();
 
-// Kind routines the field engine starts or watches; each works on g_current_object.
+// The kind routines by kind byte. Each works on g_current_object.
+constexpr int EFFECT_KIND_COUNT = 187;
+using EffectKindFn = void (*)();
+extern const EffectKindFn g_effect_kinds[EFFECT_KIND_COUNT];
+// Entry of every kind not built yet: says "not built yet: kind N" once per kind and frees the
+// slot, so that nothing waits for ever on an effect that will never end.
+void fx_run_kind_not_built();
+
+// The shared work area of the drawing-heavy kinds, which lay their own records over it. It
+// lives in the link arena, so packets a kind keeps there across frames can be linked.
+constexpr uint32_t EFFECT_SCRATCH_SIZE = 0x20000;
+constexpr uint8_t EFFECT_SCRATCH_UNCLAIMED = 255;
+extern uint8_t* g_effect_scratch;          // null until first claimed
+extern uint8_t g_effect_scratch_owner;     // the kind that laid its records there
+// Makes `kind` the owner and answers the area (reserved on the first claim); null when the
+// link arena has no room.
+uint8_t* fx_claim_effect_scratch(uint8_t kind);
+
+// Scratch of the effect drawers: corners are written here (x, z, height in geometry units)
+// before they are projected; a single projected point lands in the screen point (x, y).
+extern SVector g_fx_quad_vertices[4];
+extern float g_fx_screen_point[2];
+
+// Geometry units of effect drawing: 128 per cell, map coordinate 0x80000000 at 0; heights grow
+// downward, a ground height h being -h / 2.
+inline int32_t fx_geo_units(int32_t p) { return (p >> 9) - 16384; }
+inline int32_t fx_map_coord(int32_t g) {
+    return static_cast<int32_t>(static_cast<uint32_t>(g + 16384) << 9);
+}
+inline int32_t fx_geo_height(int16_t ground) { return -ground / 2; }
+
+// Sums of positions, speeds and offsets wrap as the 32-bit words they are, whatever a spawner
+// or a slot's last object left in them.
+inline int32_t fx_wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t fx_wrap_sub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// Kind routines the field engine starts or watches.
 void fx_run_balloon();           // kind 6
 void fx_run_camera_pan();        // kind 19
 void fx_run_rolling_object();    // kind 23
+void fx_run_set_piece();         // kind 24
 void fx_run_emote();             // kind 25
 void fx_run_party_shot();        // kind 27
 void fx_run_pushable_model();    // kind 48
 void fx_run_camera_pan_height(); // kind 49
 void fx_run_tile_effect();       // kind 52
 void fx_run_thrown_object();     // kind 58
+
+// The other sprite effects.
+void fx_run_coin_pop();             // kind 50
+void fx_run_texture_frames();       // kind 54
+void fx_run_anim_sprite();          // kind 55
+void fx_run_damage_number();        // kind 65
+void fx_run_actor_sprite_offset();  // kind 146
 
 // The map scroll's own work in area 189.
 void fx_area189_view_scroll();

@@ -26,6 +26,8 @@ void fld_scroll_map();
 void fld_queue_extra_models();
 void fld_queue_party_sprites();
 void fld_queue_actor_sprites();
+// The battle's pass over the field actors that stand for combatants.
+void fld_queue_battle_actor_sprites();
 void fld_queue_marked_actor_sprites();
 void fld_draw_marker();
 void fld_draw_field_objects();
@@ -41,3 +43,16 @@ void fld_clear_view_actor_state();
 void fld_start_marker_actor();
 // The turn byte of each of the three party actors, which the battle entry turns use.
 void fld_clear_party_battle_turns();
+
+// Player control: both lock bits (bit 8 of g_player_flags, SCENE_FLAG_PLAYER_LOCKED); the lock
+// answers the new scene-flags byte.
+uint8_t fld_lock_player();
+void fld_unlock_player();
+// First free effect object (flags byte 0), 255 when all 20 are in use.
+uint8_t fld_find_free_effect();
+// A balloon (effect kind 6): type, the two offsets and the screen position; the slot or 255.
+uint8_t fld_spawn_effect(uint8_t type, int8_t a, int8_t b, uint16_t c, uint16_t d);
+// Cast script n of the current area; true, with nothing done, when it does not fit the party.
+bool fld_run_cast_script(uint8_t n);
+// Records (x, z) as the battle spot and moves the party to the formation's battle places.
+void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation);

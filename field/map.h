@@ -66,6 +66,10 @@ extern uint8_t g_slope_flag;
 
 // Checks the block's header against the block and opens it; false (and no map) when damaged.
 bool fld_open_field_map();
+// Word `w` (4-byte units from the block start) of the block; reads past it give 0, writes past
+// it are ignored.
+uint32_t fld_map_word(uint32_t w);
+void fld_set_map_word(uint32_t w, uint32_t value);
 // Writes both shade colours of the header (the block and the opened copy).
 void fld_set_shade_colours(uint16_t first, uint16_t second);
 // True when cell (cx, cz) lies on the map.

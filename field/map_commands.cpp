@@ -22,26 +22,16 @@ uint8_t g_alt_map_state;
 
 static constexpr int MODULE_FLAG_BYTES = STORY_MODULE_COUNT * MODULE_FLAG_BLOCK_SIZE;
 
-// Word `w` (4-byte units from the block start) of the map block; 0 past it.
-static uint32_t map_word(uint32_t w) {
-    if (w >= g_map_info.size / 4) return 0;
-    const uint8_t* p = g_field_map + 4 * w;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-static void set_map_word(uint32_t w, uint32_t value) {
-    if (w >= g_map_info.size / 4) return;
-    uint8_t* p = g_field_map + 4 * w;
-    for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+static uint32_t map_word(uint32_t w) { return fld_map_word(w); }
+static void set_map_word(uint32_t w, uint32_t value) { fld_set_map_word(w, value); }
 
 // Module flags above 63 reach on into the later blocks and the global flags after them; a byte
 // past the global flags reads as clear.
 static bool map_flag(uint32_t block, uint32_t flag) {
     const uint32_t byte = 8 * block + flag / 8;
     const uint8_t mask = static_cast<uint8_t>(1u << (flag & 7));
-    if (byte < static_cast<uint32_t>(MODULE_FLAG_BYTES)) return (g_module_flag_blocks[0][byte] & mask) != 0;
+    if (byte < static_cast<uint32_t>(MODULE_FLAG_BYTES))
+        return (g_module_flag_blocks[byte / MODULE_FLAG_BLOCK_SIZE][byte % MODULE_FLAG_BLOCK_SIZE] & mask) != 0;
     if (byte < static_cast<uint32_t>(MODULE_FLAG_BYTES + GLOBAL_FLAG_BYTES))
         return (g_global_flags[byte - MODULE_FLAG_BYTES] & mask) != 0;
     return false;

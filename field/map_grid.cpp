@@ -51,6 +51,19 @@ bool fld_open_field_map() {
     return true;
 }
 
+uint32_t fld_map_word(uint32_t w) {
+    if (w >= k_map_region_size / 4) return 0;
+    const uint8_t* p = g_field_map + 4 * w;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void fld_set_map_word(uint32_t w, uint32_t value) {
+    if (w >= k_map_region_size / 4) return;
+    uint8_t* p = g_field_map + 4 * w;
+    for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 void fld_set_shade_colours(uint16_t first, uint16_t second) {
     if (s_map.width == 0) return;
     s_map.header.shade_colours[0] = first;

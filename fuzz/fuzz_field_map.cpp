@@ -1,12 +1,22 @@
 // The field map block. Input: the block as an area's data file would leave it in the data image
 // (cut to the block's region). The header check runs, then the ground-height queries, the
 // attribute reads and the writers at positions taken from the input's first bytes, and at the
-// map's far edges.
+// map's far edges; then the map window is built with the view at the map's centre (which runs
+// the map command list and the cell changes and indexes the cell objects), scrolled a few frames
+// with the per-frame list, the cell objects and row cells drawn and switches flipped, and a tint
+// run.
 #include <cstring>
 
 #include "core/data_files.h"
+#include "field/cell_objects.h"
+#include "field/field.h"
 #include "field/map.h"
+#include "field/map_commands.h"
+#include "field/map_window.h"
 #include "field/party_actor.h"
+#include "field/view.h"
+#include "platform/frame_loop.h"
+#include "platform/geometry.h"
 
 static void probe(int32_t x, int32_t z) {
     fld_ground_height(x, z);
@@ -41,5 +51,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fld_set_height_step(static_cast<int16_t>(x >> 2), static_cast<int16_t>(z >> 2), static_cast<int8_t>(data[i + 1]));
     }
     g_party_member_current = nullptr;
+    if (w == 0) return 0;
+    std::memcpy(&g_ground_wave, data, size < sizeof g_ground_wave ? size : sizeof g_ground_wave);
+    plat_geo_init();
+    g_field_draw_flags = 0x1F;
+    g_field_sprite_layer = 6;
+    g_view_target_x = (w / 2) << 16;
+    g_view_target_z = (d / 2) << 16;
+    fld_init_map();
+    g_view_scroll_speed = 64;
+    g_view_target_x += 0x18000;
+    g_view_yaw = static_cast<int16_t>(size * 37);
+    for (uint32_t f = 0; f < 6; f++) {
+        g_frame_index = f & 1;
+        g_frame_counter = f + static_cast<uint32_t>(size);
+        plat_reset_frame_lists();
+        fld_scroll_map();
+        fld_run_frame_map_commands();
+        for (int r = 0; r < MAP_ROWS; r++) {
+            fld_draw_row_cell_objects(r);
+            fld_draw_row_cells(r);
+        }
+        // Switches and clears at cells around the view, taken from the input.
+        const int32_t cx = (g_view_target_x >> 16) + static_cast<int8_t>(data[f % size]) % 8;
+        const int32_t cz = (g_view_target_z >> 16) + static_cast<int8_t>(data[(f + 1) % size]) % 8;
+        if (f & 1) fld_cell_state_on(cx, cz);
+        else fld_cell_state_off(cx, cz);
+        if (f == 3) fld_clear_cell(cx, cz);
+    }
+    fld_tint_map(static_cast<int8_t>(size));
+    fld_run_map_commands();
     return 0;
 }

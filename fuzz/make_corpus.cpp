@@ -14,9 +14,11 @@
 #include "core/item_use.h"
 #include "core/items.h"
 #include "core/upload_queue.h"
+#include "effects/effects.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "support/dat_writer.h"
+#include "support/effects_kit.h"
 #include "support/mp3_tone.h"
 #include "support/save_builder.h"
 #include "support/sound_bank_builder.h"
@@ -188,7 +190,33 @@ void field_map_seeds() {
         for (int x = 0; x < 6; x++) m.flat(x, z, static_cast<int8_t>(x + z));
     m.corners(2, 2, 1, 5, 1, 5).raised_floor(3, 3, 2).attribute(1, 1, 0x10).cell_index(2, 2, m.add_definition(0x1234));
     seed("field_map", "steps", m.bytes());
+    // Cell objects of several kinds around the centre, a switch and its cell change.
+    FieldMapBuilder o(24, 24);
+    o.ground_everywhere(0x00800023);
+    o.cell_changes = {0x8000 | 2u << 16, 3u << 24 | 13u << 8 | 12, 0x00200010};
+    o.cell_objects = {FieldMapBuilder::cell_record(12, 12, 9),
+                      FieldMapBuilder::record_head(0, 6, 0x4001),
+                      FieldMapBuilder::vertex_word(-20, -20, -32), FieldMapBuilder::vertex_word(20, -20, -32),
+                      FieldMapBuilder::vertex_word(-20, 20, -32), FieldMapBuilder::vertex_word(20, 20, -32), 0x00800045,
+                      FieldMapBuilder::record_head(1, 1, 0), FieldMapBuilder::record_head(35, 1, 0)};
+    for (uint8_t kind : {4, 15, 17, 63, 71})
+        o.cell_objects.insert(o.cell_objects.end(), {FieldMapBuilder::cell_record(13, 12, 2), FieldMapBuilder::record_head(kind, 1, 0)});
+    seed("field_map", "cell_objects", o.bytes());
     seed("field_map", "odd", FieldMapBuilder(3, 3).flat(2, 2, -4).bytes());
+}
+
+// A pool with one live object of each small sprite kind and a set piece, on dirty slots.
+void effect_pool_seeds() {
+    fx_kit_reset();
+    const uint8_t kinds[] = {6, 25, 50, 54, 55, 65, 146, 24};
+    for (uint8_t kind : kinds) {
+        EffectObject* o = fx_kit_spawn(kind);
+        o->kind = kind == 50 ? 3 : 1;
+        o->parameter = kind == 24 ? 14 : 2;
+        o->step_frames = kind == 54 ? 0 : 2;
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(g_effect_objects);
+    seed("effect_pool", "sprite_kinds", Bytes(p, p + sizeof(g_effect_objects)));
 }
 
 }  // namespace
@@ -209,5 +237,6 @@ int main(int argc, char** argv) {
     wave_seeds();
     sound_bank_seeds();
     music_seeds();
+    effect_pool_seeds();
     return 0;
 }

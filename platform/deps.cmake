@@ -18,3 +18,6 @@ target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_PNG)
 pkg_check_modules(TARN_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale
                   libswresample libavutil)
 target_link_libraries(tarn_platform PUBLIC PkgConfig::TARN_LIBAV)
+
+# --- the 3D device's float sums: the SIMD rows compute them exactly as the scalar rows do ------
+target_compile_options(tarn_platform PRIVATE -ffp-contract=off)

@@ -2,14 +2,22 @@
 #include "platform/gfx/device3d.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include "platform/gfx/simd_avx2.h"
 
 namespace {
 
 uint32_t s_draw_count;
+bool s_simd_rows = true;
 
 // One channel of a surface format: where its bits sit and how many there are.
 struct Channel {
@@ -286,7 +294,8 @@ struct Footprint {
 // same four again and again.
 struct TexelQuad {
     int ix = INT_MIN, iy = INT_MIN;
-    uint64_t rb[4], ga[4];
+    uint64_t rb[4] = {}, ga[4] = {};
+    uint32_t packed[4] = {};  // the same texels as R, G, B, A bytes (the SIMD rows read these)
 };
 
 [[gnu::always_inline]] inline void load_quad(const Pipeline& p, int ix, int iy, TexelQuad* q) {
@@ -302,6 +311,7 @@ struct TexelQuad {
     for (int i = 0; i < 4; ++i) {
         q->rb[i] = lanes_rb(c[i]);
         q->ga[i] = lanes_ga(c[i]);
+        q->packed[i] = c[i];
     }
     // Texels read from the target itself may change under the writes: never kept then.
     q->ix = p.reuse_texels ? ix : INT_MIN;
@@ -447,6 +457,125 @@ struct Span {
     Rgba flat_colour;
 };
 
+#if defined(__x86_64__)
+// The SIMD rows: eight pixels at a time with the scalar rows' arithmetic, operation for
+// operation (the same float sums in the same order, no contraction), so the pixels are equal.
+// Texels are fetched by the scalar quad loader; what is done per pixel with them is vector.
+
+bool s_has_avx2 = __builtin_cpu_supports("avx2");
+
+// The textured Gouraud row on a 16-bit texture into a 32-bit target: the hottest loop.
+template <BlendKind B, bool Flat>
+TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba flat, float* value, const float* step) {
+    __m256 v[6], st[6];
+    for (int n = 0; n < 6; ++n) {
+        alignas(32) float lane[8];
+        float x = value[n];
+        for (int k = 0; k < 8; ++k) {
+            lane[k] = x;
+            x += step[n];
+        }
+        v[n] = _mm256_load_ps(lane);
+        st[n] = _mm256_set1_ps(step[n]);
+    }
+    const __m256 half = _mm256_set1_ps(0.5f), k256 = _mm256_set1_ps(256.0f), big = _mm256_set1_ps(1e8f);
+    const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 tex_w = _mm256_set1_ps(static_cast<float>(p.tex_w)), tex_h = _mm256_set1_ps(static_cast<float>(p.tex_h));
+    const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+    const __m256i round16 = _mm256_set1_epi32(32768), byte = _mm256_set1_epi32(255);
+    const __m256i ref = _mm256_set1_epi32(p.alpha_ref), alpha_bits = _mm256_set1_epi32(static_cast<int>(p.alpha_bits));
+    TexelQuad quad;
+    const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i < count; i += 8, at += 32) {
+        // The last eight may be fewer: the lanes past the row are worked out but not written.
+        const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane_index);
+        __m256i col[4];
+        if constexpr (Flat) {
+            col[0] = _mm256_set1_epi32(flat.r);
+            col[1] = _mm256_set1_epi32(flat.g);
+            col[2] = _mm256_set1_epi32(flat.b);
+            col[3] = _mm256_set1_epi32(flat.a);
+        } else {
+            for (int n = 0; n < 4; ++n)
+                col[n] = simd_clamp255(_mm256_cvttps_epi32(_mm256_add_ps(v[n], half)));
+        }
+        __m256 s = _mm256_mul_ps(v[4], tex_w), t = _mm256_mul_ps(v[5], tex_h);
+        s = _mm256_blendv_ps(half, s, _mm256_cmp_ps(_mm256_and_ps(s, abs_mask), big, _CMP_LT_OQ));
+        t = _mm256_blendv_ps(half, t, _mm256_cmp_ps(_mm256_and_ps(t, abs_mask), big, _CMP_LT_OQ));
+        const __m256 fs = _mm256_sub_ps(s, half), ft = _mm256_sub_ps(t, half);
+        const __m256i ix = simd_floor(fs), iy = simd_floor(ft);
+        const __m256i ax = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(fs, _mm256_cvtepi32_ps(ix)), k256), half));
+        const __m256i ay = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(ft, _mm256_cvtepi32_ps(iy)), k256), half));
+        const __m256i nx = _mm256_sub_epi32(c256, ax), ny = _mm256_sub_epi32(c256, ay);
+        const __m256i w00 = _mm256_mullo_epi32(nx, ny), w10 = _mm256_mullo_epi32(ax, ny);
+        const __m256i w01 = _mm256_mullo_epi32(nx, ay), w11 = _mm256_mullo_epi32(ax, ay);
+        alignas(32) int xs[8], ys[8];
+        alignas(32) uint32_t texel[4][8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(xs), ix);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ys), iy);
+        for (int k = 0; k < 8; ++k) {
+            if (xs[k] != quad.ix || ys[k] != quad.iy) load_quad(p, xs[k], ys[k], &quad);
+            for (int c = 0; c < 4; ++c) texel[c][k] = quad.packed[c];
+        }
+        __m256i q[4];
+        for (int c = 0; c < 4; ++c) q[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(texel[c]));
+        __m256i out[4];
+        for (int ch = 0; ch < 4; ++ch) {
+            const __m128i shift = _mm_cvtsi32_si128(8 * ch);
+            __m256i part[4];
+            for (int c = 0; c < 4; ++c) part[c] = _mm256_and_si256(_mm256_srl_epi32(q[c], shift), byte);
+            __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(part[0], w00), _mm256_mullo_epi32(part[1], w10));
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(part[2], w01));
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(part[3], w11));
+            const __m256i tex = _mm256_srli_epi32(_mm256_add_epi32(sum, round16), 16);
+            out[ch] = simd_div255(_mm256_mullo_epi32(tex, col[ch]));  // R, G, B, A
+        }
+        __m256i keep = p.alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
+        keep = _mm256_and_si256(keep, in_row);
+        const __m256i back = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
+        __m256i r = out[0], g = out[1], b = out[2];
+        if constexpr (B == BlendKind::SRC_ALPHA) {
+            // Opaque pixels come out unchanged: (s x 255 + 127) / 255 = s.
+            const __m256i a = out[3], na = _mm256_sub_epi32(c255, a);
+            r = simd_mix(r, _mm256_and_si256(_mm256_srli_epi32(back, 16), byte), a, na);
+            g = simd_mix(g, _mm256_and_si256(_mm256_srli_epi32(back, 8), byte), a, na);
+            b = simd_mix(b, _mm256_and_si256(back, byte), a, na);
+        }
+        __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+        pixel = _mm256_or_si256(pixel, alpha_bits);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, pixel);
+        if (i + 8 >= count) break;
+        for (int n = Flat ? 4 : 0; n < 6; ++n)
+            for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
+    }
+    return count;
+}
+
+// A one-colour row blended with constant shares into a 32-bit target.
+TARN_AVX2 int fill_rows_avx2(uint8_t* at, int count, const int* front, const int* back_factor, uint32_t alpha_bits) {
+    const __m256i c255 = _mm256_set1_epi32(255), byte = _mm256_set1_epi32(255);
+    const __m256i bits = _mm256_set1_epi32(static_cast<int>(alpha_bits));
+    const __m256i f[3] = {_mm256_set1_epi32(front[0]), _mm256_set1_epi32(front[1]), _mm256_set1_epi32(front[2])};
+    const __m256i bf[3] = {_mm256_set1_epi32(back_factor[0]), _mm256_set1_epi32(back_factor[1]),
+                           _mm256_set1_epi32(back_factor[2])};
+    const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int i = 0; i < count; i += 8, at += 32) {
+        const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane_index);
+        const __m256i back = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
+        __m256i ch[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256i bk = _mm256_and_si256(_mm256_srl_epi32(back, _mm_cvtsi32_si128(16 - 8 * c)), byte);
+            ch[c] = _mm256_min_epi32(c255, simd_div255(_mm256_add_epi32(f[c], _mm256_mullo_epi32(bk, bf[c]))));
+        }
+        const __m256i pixel = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(ch[0], 16), _mm256_slli_epi32(ch[1], 8)), _mm256_or_si256(ch[2], bits));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), in_row, pixel);
+    }
+    return count;
+}
+#endif
+
 // A row of one colour that needs no texel: the colour's share of each channel and the back's
 // factor are the same for every pixel.
 template <BlendKind B>
@@ -467,6 +596,13 @@ void fill_span(const Pipeline& p, uint8_t* at, int count, Rgba c) {
         back_factor[i] = factor(p.dest_factor, s[i], c.a);
     }
     const Format& f = p.target_format;
+#if defined(__x86_64__)
+    if (s_simd_rows && s_has_avx2 && p.xrgb32) {
+        const int done = fill_rows_avx2(at, count, front, back_factor, p.alpha_bits);
+        at += done * bytes;
+        count -= done;
+    }
+#endif
     for (int i = 0; i < count; ++i, at += bytes) {
         const uint32_t raw = read_raw(at, bytes);
         const int back[3] = {p.xrgb32 ? static_cast<int>((raw >> 16) & 255) : expand(raw, f.r),
@@ -515,10 +651,30 @@ void shade_span(const Pipeline& pipeline, const Span& span, float* value_in, con
     const Rgba c = span.flat_colour;
     if (S == StageKind::DIFFUSE && span.flat) fill_span<B>(p, at, span.count, c);
     else if (S == StageKind::DIFFUSE) run_span<S, B, false, true>(p, at, span.count, c, value, step);
-    else if (span.flat && span.affine) run_span<S, B, true, true>(p, at, span.count, c, value, step);
+    else if (span.flat && span.affine) {
+        int done = 0;
+#if defined(__x86_64__)
+        if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
+            if (s_simd_rows && s_has_avx2 && p.xrgb32 && p.reuse_texels)
+                done = packed_rows_avx2<B, true>(p, at, span.count, c, value, step);
+        }
+#endif
+        run_span<S, B, true, true>(p, at + done * p.target_format.bytes, span.count - done, c, value, step);
+    }
     else if (span.flat) run_span<S, B, true, false>(p, at, span.count, c, value, step);
-    else if (span.affine) run_span<S, B, false, true>(p, at, span.count, c, value, step);
-    else run_span<S, B, false, false>(p, at, span.count, c, value, step);
+    else if (span.affine) {
+        int done = 0;
+#if defined(__x86_64__)
+        if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
+            // Texels read from the target would change under the writes of the same eight.
+            if (s_simd_rows && s_has_avx2 && p.xrgb32 && p.reuse_texels)
+                done = packed_rows_avx2<B, false>(p, at, span.count, c, value, step);
+        }
+#endif
+        run_span<S, B, false, true>(p, at + done * p.target_format.bytes, span.count - done, c, value, step);
+    } else {
+        run_span<S, B, false, false>(p, at, span.count, c, value, step);
+    }
 }
 
 using SpanFn = void (*)(const Pipeline&, const Span&, float*, const float*);
@@ -664,12 +820,14 @@ bool plat_device_begin_scene(D3dDevice* d) {
 
 bool plat_device_end_scene(D3dDevice* d) {
     if (!d || !d->in_scene) return false;
+    plat_device_flush(d);
     d->in_scene = 0;
     return true;
 }
 
 void plat_device_clear(D3dDevice* d, uint32_t argb) {
     if (!d || !d->target) return;
+    plat_device_flush(d);
     const Format f = format_of(d->target->format);
     const Rgba c = unpack_argb(argb);
     uint32_t raw = narrow(c.r, f.r) | narrow(c.g, f.g) | narrow(c.b, f.b);
@@ -715,11 +873,26 @@ void plat_device_set_stage_state(D3dDevice* d, int stage, StageState state, uint
     }
 }
 
-bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int count) {
-    Pipeline p;
-    if (!v || count < 1 || !make_pipeline(d, &p)) return false;
-    ++s_draw_count;
-    const bool flat = d->shade_mode == SHADE_FLAT;
+// ---------------------------------------------------------------------------------------------
+// Deferred drawing in bands. Calls of a scene are queued with their states and run at the end
+// of the scene (or at any earlier point that touches a surface); the target is cut into bands
+// of rows and a pool of workers takes bands one by one, running every queued call clipped to
+// its band, in order. Each pixel is written by one thread in the order of the calls, so the
+// picture is that of the direct path.
+
+namespace {
+
+constexpr int k_band_rows = 16;
+
+struct QueuedCall {
+    Pipeline pipeline;
+    PrimitiveType type;
+    bool flat;
+    uint32_t first, count;  // vertices in the queue's vertex store
+    int y0, y1;             // rows the call can touch, inclusive
+};
+
+void run_call(const Pipeline& p, PrimitiveType type, bool flat, const RenderVertex* v, int count) {
     switch (type) {
         case PRIMTYPE_POINT_LIST:
             for (int i = 0; i < count; ++i)
@@ -737,7 +910,188 @@ bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, i
         case PRIMTYPE_TRIANGLE_STRIP:
             for (int i = 0; i + 2 < count; ++i) draw_triangle(p, v[i], v[i + 1], v[i + 2], flat);
             break;
-        default: --s_draw_count; return false;
+    }
+}
+
+int s_requested_workers = -1;  // -1: TARN_RENDER_WORKERS, else the cores but one
+
+int default_workers() {
+    if (s_requested_workers >= 0) return s_requested_workers;
+    if (const char* env = std::getenv("TARN_RENDER_WORKERS")) {
+        char* end = nullptr;
+        const long n = std::strtol(env, &end, 10);
+        if (end != env && *end == 0 && n >= 0) return static_cast<int>(std::min(n, 256L));
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? static_cast<int>(cores) - 1 : 0;
+}
+
+struct BandQueue {
+    std::vector<QueuedCall> calls;        // storage kept between frames
+    std::vector<RenderVertex> vertices;
+    std::vector<std::thread> workers;
+    std::mutex lock;
+    std::condition_variable wake, finished;
+    uint64_t job = 0;       // moves with every run handed to the workers
+    bool quit = false;
+    int bands = 0;
+    std::atomic<int> next_band{0};
+    int busy = 0;           // workers still on the current run
+    int rows = 0;           // the target's height
+
+    // Takes bands until none is left.
+    void run_bands() {
+        for (;;) {
+            const int band = next_band.fetch_add(1, std::memory_order_relaxed);
+            if (band >= bands) return;
+            const int y0 = band * k_band_rows, y1 = std::min(rows, y0 + k_band_rows);
+            for (const QueuedCall& c : calls) {
+                if (c.y1 < y0 || c.y0 >= y1) continue;
+                Pipeline p = c.pipeline;
+                p.clip_y0 = std::max(p.clip_y0, y0);
+                p.clip_y1 = std::min(p.clip_y1, y1);
+                if (p.clip_y0 >= p.clip_y1) continue;
+                run_call(p, c.type, c.flat, vertices.data() + c.first, static_cast<int>(c.count));
+            }
+        }
+    }
+
+    void worker() {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> l(lock);
+                wake.wait(l, [&] { return quit || job != seen; });
+                if (quit) return;
+                seen = job;
+            }
+            run_bands();
+            std::lock_guard<std::mutex> l(lock);
+            if (--busy == 0) finished.notify_one();
+        }
+    }
+
+    void start(int count) {
+        for (int i = 0; i < count; ++i) workers.emplace_back([this] { worker(); });
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> l(lock);
+            quit = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : workers) t.join();
+        workers.clear();
+        quit = false;
+    }
+
+    // Runs every queued call; the calling thread takes bands too.
+    void run(int target_rows) {
+        if (calls.empty()) return;
+        rows = target_rows;
+        bands = (rows + k_band_rows - 1) / k_band_rows;
+        next_band.store(0, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> l(lock);
+            busy = static_cast<int>(workers.size());
+            ++job;
+        }
+        wake.notify_all();
+        run_bands();
+        std::unique_lock<std::mutex> l(lock);
+        finished.wait(l, [&] { return busy == 0; });
+        calls.clear();
+        vertices.clear();
+    }
+};
+
+// The device whose queue is not empty (one device exists at a time).
+D3dDevice* s_pending_device;
+
+void sync_pending() {
+    if (s_pending_device) plat_device_flush(s_pending_device);
+}
+
+}  // namespace
+
+void plat_set_render_workers(int count) { s_requested_workers = count; }
+
+void plat_set_simd_rows(bool on) { s_simd_rows = on; }
+
+bool plat_simd_rows_available() {
+#if defined(__x86_64__)
+    return s_has_avx2;
+#else
+    return false;
+#endif
+}
+
+void plat_device_open(D3dDevice* d) {
+    if (!d || d->bands) return;
+    const int workers = default_workers();
+    if (workers == 0) return;  // the direct path
+    BandQueue* q = new BandQueue;
+    q->start(workers);
+    d->bands = q;
+}
+
+void plat_device_close(D3dDevice* d) {
+    if (!d || !d->bands) return;
+    plat_device_flush(d);
+    BandQueue* q = static_cast<BandQueue*>(d->bands);
+    q->stop();
+    delete q;
+    d->bands = nullptr;
+}
+
+int plat_device_workers(const D3dDevice* d) {
+    return d && d->bands ? static_cast<int>(static_cast<const BandQueue*>(d->bands)->workers.size()) : 0;
+}
+
+void plat_device_flush(D3dDevice* d) {
+    if (!d || !d->bands) return;
+    BandQueue* q = static_cast<BandQueue*>(d->bands);
+    if (q->calls.empty()) return;
+    // Nothing below touches a surface through its calls; the hook stays off while it runs.
+    g_surface_sync = nullptr;
+    s_pending_device = nullptr;
+    q->run(d->target ? d->target->height : 0);
+}
+
+bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int count) {
+    Pipeline p;
+    if (!v || count < 1 || !make_pipeline(d, &p)) return false;
+    if (type != PRIMTYPE_POINT_LIST && type != PRIMTYPE_LINE_STRIP && type != PRIMTYPE_TRIANGLE_LIST &&
+        type != PRIMTYPE_TRIANGLE_STRIP)
+        return false;
+    ++s_draw_count;
+    const bool flat = d->shade_mode == SHADE_FLAT;
+    BandQueue* q = static_cast<BandQueue*>(d->bands);
+    // A draw that samples its own target reads pixels that earlier calls (and its own other
+    // rows) write: it runs alone, after everything before it.
+    if (!q || !p.reuse_texels) {
+        plat_device_flush(d);
+        run_call(p, type, flat, v, count);
+        return true;
+    }
+    float lo = v[0].sy, hi = v[0].sy;
+    for (int i = 1; i < count; ++i) {
+        lo = std::min(lo, v[i].sy);
+        hi = std::max(hi, v[i].sy);
+    }
+    // Rows a call can touch, with a margin for rounding; anything odd is kept everywhere.
+    int y0 = p.clip_y0, y1 = p.clip_y1 - 1;
+    if (std::isfinite(lo) && std::isfinite(hi) && std::fabs(lo) < 1e6f && std::fabs(hi) < 1e6f) {
+        y0 = std::max(y0, static_cast<int>(std::floor(lo)) - 1);
+        y1 = std::min(y1, static_cast<int>(std::ceil(hi)) + 1);
+    }
+    if (y0 > y1) return true;
+    q->calls.push_back({p, type, flat, static_cast<uint32_t>(q->vertices.size()), static_cast<uint32_t>(count), y0, y1});
+    q->vertices.insert(q->vertices.end(), v, v + count);
+    if (!s_pending_device) {
+        s_pending_device = d;
+        g_surface_sync = sync_pending;
     }
     return true;
 }

@@ -87,5 +87,23 @@ void plat_device_set_render_state(D3dDevice* d, RenderState state, uint32_t valu
 void plat_device_set_stage_state(D3dDevice* d, int stage, StageState state, uint32_t value);
 // Draws `count` vertices; false (nothing drawn) outside a scene or without a target.
 bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int count);
+// Deferred drawing. A device made with workers queues its draw calls (states copied once per
+// call) and runs them when the scene ends, when the target is cleared or presented, and before
+// any surface call touches pixels; bands of rows of the target go to a fixed pool of workers,
+// each running every queued call clipped to its band in order, so the picture is that of the
+// direct path. A draw that samples its own target runs alone, after what was queued.
+// The worker count: plat_set_render_workers, else TARN_RENDER_WORKERS, else the cores but one;
+// 0 draws every call at once on the calling thread.
+void plat_set_render_workers(int count);  // -1: back to the environment and the cores
+// The SIMD forms of the hottest row loops (chosen by the processor at run time; the scalar rows
+// are the fall-back and the reference, and both give the same pixels). On by default.
+void plat_set_simd_rows(bool on);
+bool plat_simd_rows_available();
+// Made with the device and released with it (the workers are joined).
+void plat_device_open(D3dDevice* d);
+void plat_device_close(D3dDevice* d);
+int plat_device_workers(const D3dDevice* d);
+// Runs every queued call now.
+void plat_device_flush(D3dDevice* d);
 // Draw calls the device accepted since start-up (tests and the benchmark count them).
 uint32_t plat_device_draw_count();

@@ -337,6 +337,7 @@ int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, co
             }
             g_gfx.device = static_cast<D3dDevice*>(std::calloc(1, sizeof(D3dDevice)));
             g_gfx.device->target = g_gfx.back_buffer;
+            plat_device_open(g_gfx.device);
         }
         break;
     }
@@ -374,6 +375,7 @@ void plat_release_graphics(PlatWindow) {
     g_gfx.material = nullptr;
     std::free(g_gfx.viewport);
     g_gfx.viewport = nullptr;
+    plat_device_close(g_gfx.device);
     std::free(g_gfx.device);
     g_gfx.device = nullptr;
     g_gfx.direct3d = false;
@@ -410,6 +412,7 @@ int plat_recreate_graphics(PlatWindow window, int* fullscreen, int* device_index
 
 void plat_present() {
     if (!g_gfx.primary || !g_gfx.back_buffer) return;
+    plat_device_flush(g_gfx.device);  // the buffers trade pixels below
     if (g_render_flags & RENDER_WINDOWED) blit_to_primary();
     else flip();
     if (g_draw_env.clear_background) plat_clear_back_buffer(1);

@@ -109,6 +109,7 @@ struct D3dDevice {
     uint8_t dest_blend;
     uint8_t shade_mode;
     uint8_t in_scene;
+    void* bands;  // the queue and workers of deferred drawing (platform/gfx/device3d.h); null: direct
 };
 
 struct GraphicsDevice {

@@ -36,17 +36,29 @@ void plat_capture_screen_to_vram(const RectI16* area) {
     const ChannelBits r = bits_of(s->format.red_mask), g = bits_of(s->format.green_mask),
                       b = bits_of(s->format.blue_mask);
     std::vector<uint16_t> pixels(static_cast<size_t>(area->w) * area->h, 0);
+    // One lock (which also finishes queued drawing), then the rows are read directly.
+    const uint8_t* base = plat_surface_lock(g_gfx.back_buffer, nullptr);
+    const int bytes = plat_format_bytes(s->format);
+    std::vector<int> columns;
+    for (int x = 0; x < area->w; ++x) {
+        const int sx = static_cast<int>(x * g_screen_scale.x);
+        if (sx >= s->width) break;
+        columns.push_back(sx * bytes);
+    }
     for (int y = 0; y < area->h; ++y) {
         const int sy = static_cast<int>(y * g_screen_scale.y);
         if (sy >= s->height) break;
-        for (int x = 0; x < area->w; ++x) {
-            const int sx = static_cast<int>(x * g_screen_scale.x);
-            if (sx >= s->width) break;
-            const uint32_t p = plat_surface_get_pixel(s, sx, sy);
-            pixels[static_cast<size_t>(y) * area->w + x] =
-                static_cast<uint16_t>(five(p, r) | five(p, g) << 5 | five(p, b) << 10);
+        const uint8_t* row = base + static_cast<size_t>(sy) * s->pitch;
+        uint16_t* out = &pixels[static_cast<size_t>(y) * area->w];
+        for (size_t x = 0; x < columns.size(); ++x) {
+            const uint8_t* at = row + columns[x];
+            uint32_t p = at[0] | uint32_t{at[1]} << 8;
+            if (bytes > 2) p |= uint32_t{at[2]} << 16;
+            if (bytes > 3) p |= uint32_t{at[3]} << 24;
+            out[x] = static_cast<uint16_t>(five(p, r) | five(p, g) << 5 | five(p, b) << 10);
         }
     }
+    plat_surface_unlock(g_gfx.back_buffer);
     // The normal load, so that textures and caches over the area see the new picture.
     plat_vram_load_rect(area, pixels.data());
 }

@@ -17,6 +17,8 @@ constexpr int k_max_side = 8192;
 
 int plat_format_bytes(const SurfaceFormat& format) { return (format.bits + 7) / 8; }
 
+void (*g_surface_sync)();
+
 Surface* plat_surface_create(int width, int height, const SurfaceFormat& format) {
     if (width <= 0 || height <= 0 || width > k_max_side || height > k_max_side) return nullptr;
     const int bytes = plat_format_bytes(format);
@@ -37,6 +39,7 @@ Surface* plat_surface_create(int width, int height, const SurfaceFormat& format)
 
 void plat_surface_release(Surface** holder) {
     if (!holder || !*holder) return;
+    plat_surface_sync();
     std::free((*holder)->pixels);
     std::free(*holder);
     *holder = nullptr;
@@ -44,6 +47,7 @@ void plat_surface_release(Surface** holder) {
 
 uint8_t* plat_surface_lock(Surface* s, int* pitch) {
     if (!s) return nullptr;
+    plat_surface_sync();
     ++s->lock_count;
     if (pitch) *pitch = s->pitch;
     return s->pixels;
@@ -76,11 +80,13 @@ static void write_pixel(uint8_t* p, int bytes, uint32_t v) {
 }
 
 uint32_t plat_surface_get_pixel(const Surface* s, int x, int y) {
+    plat_surface_sync();
     const int bytes = plat_format_bytes(s->format);
     return read_pixel(s->pixels + y * s->pitch + x * bytes, bytes);
 }
 
 void plat_surface_put_pixel(Surface* s, int x, int y, uint32_t pixel) {
+    plat_surface_sync();
     const int bytes = plat_format_bytes(s->format);
     write_pixel(s->pixels + y * s->pitch + x * bytes, bytes, pixel);
 }
@@ -94,6 +100,7 @@ static bool resolve(const Surface* s, const SurfaceRect* in, SurfaceRect* out) {
 bool plat_surface_blit(Surface* dst, const SurfaceRect* dst_rect, const Surface* src,
                        const SurfaceRect* src_rect, bool use_key) {
     if (!dst || !src) return false;
+    plat_surface_sync();
     const int bytes = plat_format_bytes(dst->format);
     if (bytes != plat_format_bytes(src->format)) return false;
     SurfaceRect d, r;
@@ -124,6 +131,7 @@ bool plat_surface_blit(Surface* dst, const SurfaceRect* dst_rect, const Surface*
 
 bool plat_surface_fill(Surface* s, const SurfaceRect* rect, uint32_t pixel) {
     if (!s) return false;
+    plat_surface_sync();
     SurfaceRect d;
     if (!resolve(s, rect, &d)) return false;
     const int bytes = plat_format_bytes(s->format);
@@ -151,6 +159,7 @@ bool plat_backend_format(const SurfaceFormat& f, uint8_t* out) {
 }
 
 PlatImage plat_surface_image(const Surface* s) {
+    plat_surface_sync();
     PlatImage img{};
     img.pixels = s->pixels;
     img.width = s->width;

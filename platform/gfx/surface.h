@@ -48,6 +48,13 @@ struct SurfaceRect {
 
 int plat_format_bytes(const SurfaceFormat& format);
 
+// Called before any surface call touches pixels while the 3D device holds queued drawing (it
+// runs the queue then, so every reader and writer sees the finished drawing); null otherwise.
+extern void (*g_surface_sync)();
+inline void plat_surface_sync() {
+    if (g_surface_sync) g_surface_sync();
+}
+
 // A zero-filled surface; null when the size is not positive or too large.
 Surface* plat_surface_create(int width, int height, const SurfaceFormat& format);
 // Frees the surface and empties the holder; safe on an empty holder.

@@ -13,6 +13,7 @@
 #include "field/party_actor.h"
 #include "support/battle_doubles.h"
 #include "support/battle_harness.h"
+#include "support/effects_kit.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int free_slots() {
 
 std::vector<std::string> calls_starting(const std::string& prefix) {
     std::vector<std::string> out;
-    for (const std::string& c : g_battle_calls)
+    for (const std::string& c : prefix.rfind("fld_", 0) == 0 ? g_fx_kit.calls : g_battle_calls)
         if (c.rfind(prefix, 0) == 0) out.push_back(c);
     return out;
 }
@@ -219,7 +220,6 @@ TEST(DamageNumber, SpawnersChooseTheModeFromTheResultFlags) {
 TEST(SpriteTasks, ReleaseAuraHoldsSixteenFramesThenLetsTheCastGoOn) {
     BattleHarness h;
     uint8_t slot = btl_task_spawn(TASK_SPRITE, 5);
-    g_battle_double_animation_ends = true;
     btl_tasks_run();  // set-up
     btl_tasks_run();  // the animation ends
     for (int i = 0; i < 15; i++) btl_tasks_run();
@@ -252,11 +252,11 @@ TEST(SpriteTasks, StatusIconShowsTheNextStatusInTurnEvery61Frames) {
     btl_tasks_run();
     EXPECT_TRUE(g_battle_tasks[0].head.flags & OBJ_HIDDEN);
     g_party_actors[0].character.status = 0x0008 | 0x0040;
-    battle_doubles_reset();
+    g_fx_kit.calls.clear();
     btl_tasks_run();
     EXPECT_FALSE(g_battle_tasks[0].head.flags & OBJ_HIDDEN);
     EXPECT_EQ(calls_starting("fld_set_animation"), std::vector<std::string>{"fld_set_animation(5)"});
-    battle_doubles_reset();
+    g_fx_kit.calls.clear();
     for (int i = 0; i < 61; i++) btl_tasks_run();
     EXPECT_EQ(calls_starting("fld_set_animation"), std::vector<std::string>{"fld_set_animation(3)"});
 }

@@ -14,6 +14,7 @@
 #include "field/party_actor.h"
 #include "support/battle_doubles.h"
 #include "support/battle_harness.h"
+#include "support/effects_kit.h"
 
 namespace {
 
@@ -128,8 +129,6 @@ TEST(EffectStart, TripleDropFallsUpToThreeTimesAndStopsWhenTheTargetIsOut) {
     for (bool falls : {false, true}) {
         SCOPED_TRACE(falls);
         EffectSetup s;
-        g_battle_double_animation_ends = true;
-        g_battle_double_ground_height = 0;
         btl_start_ability_effect(128, &g_party_actors[0].head);
         g_battle_flags |= BF_RELEASE;
         for (int pass = 0; pass < 400 && !(g_battle_flags & BF_ACTION_DONE); pass++) {
@@ -140,19 +139,18 @@ TEST(EffectStart, TripleDropFallsUpToThreeTimesAndStopsWhenTheTargetIsOut) {
         }
         EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
         // Each falling object takes its sprite set when it starts.
-        EXPECT_EQ(battle_count_calls("fld_set_sprite_sheet(467)"), falls ? 1 : 3);
+        EXPECT_EQ(fx_kit_count_calls("fld_set_sprite_sheet(467)"), falls ? 1 : 3);
     }
 }
 
 // A drop that finds no free slot is not counted, so the launcher does not wait for it.
 TEST(EffectStart, TripleDropWithThePoolFullFinishesAnyway) {
     EffectSetup s;
-    g_battle_double_animation_ends = true;
     btl_start_ability_effect(128, &g_party_actors[0].head);
     while (btl_task_spawn(TASK_SPRITE, 0) != TASK_NONE) {}
     g_battle_flags |= BF_RELEASE;
     EXPECT_GE(s.run_until_done(30), 0);
-    EXPECT_EQ(battle_count_calls("fld_set_sprite_sheet(467)"), 0);
+    EXPECT_EQ(fx_kit_count_calls("fld_set_sprite_sheet(467)"), 0);
 }
 
 TEST(EffectStart, EnemyCryPlaysTheFirstCueOfItsListAndFinishes) {
@@ -161,7 +159,6 @@ TEST(EffectStart, EnemyCryPlaysTheFirstCueOfItsListAndFinishes) {
     g_data_image[0x9000] = 0x01;  // first cue word 0x0101, played as 0x0105
     g_data_image[0x9001] = 0x01;
     g_enemy_combatants[0].cue_table = 0x9000;
-    g_battle_double_animation_ends = true;
     g_battle_phase = 1;  // past the set-up, which clears the pool
     btl_start_ability_effect(139, &g_enemy_combatants[0].head);
     g_battle_target = 0;
@@ -178,7 +175,6 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
     h.member(0, 0, 50, 50);
     h.enemy_data(0, 1, 100);
     h.encounter(0, 0);
-    g_battle_double_animation_ends = true;
     ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 20));
     for (int ability = 0; ability < 228; ability++) {
         SCOPED_TRACE(ability);

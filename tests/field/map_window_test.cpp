@@ -15,7 +15,12 @@
 #include "field/view.h"
 #include "platform/geometry.h"
 #include "support/field_kit.h"
+#include "platform/gfx/render3d.h"
+#include "platform/gfx/vram.h"
+#include "support/gameloop_doubles.h"
 #include "support/packet_trace.h"
+#include "support/render_scene.h"
+#include "support/screen_png.h"
 
 namespace {
 
@@ -87,6 +92,35 @@ TEST_F(MapWindowTest, InitPutsTheTargetInRow21Column13) {
     EXPECT_EQ(g_map_redraw, 3);
     EXPECT_EQ(g_cell_prim_free_pos, 1);
     expect_window_fresh();
+}
+
+TEST_F(MapWindowTest, ViewHeightMovesTheScreenOffsetUnlessTheHeaderFixesIt) {
+    start(flat_map());
+    g_map_redraw = 0;
+    const int16_t before = g_scroll_offset_y;
+    fld_set_view_height(100);
+    EXPECT_EQ(g_view_height, 100);
+    EXPECT_EQ(g_scroll_offset_y, before - 200);
+    EXPECT_EQ(g_map_redraw, 2);
+    FieldMapBuilder fixed = flat_map();
+    fixed.header_extra.screen_offset_y = 40;
+    start(fixed);
+    EXPECT_EQ(g_scroll_offset_y, 40);
+    fld_set_view_height(100);
+    EXPECT_EQ(g_scroll_offset_y, 40);
+}
+
+TEST_F(MapWindowTest, TheSkyCrossingScrollsItsOwnWay) {
+    start(flat_map());
+    gameloop_doubles_reset();
+    g_area_number = 189;
+    const int32_t x = g_view_pos_x;
+    g_view_target_x += 4 << 16;
+    g_view_scroll_speed = 8;
+    fld_scroll_map();
+    EXPECT_EQ(gameloop_count("fx_area189_view_scroll"), 1);
+    EXPECT_EQ(g_view_pos_x, x);
+    g_area_number = 0;
 }
 
 TEST_F(MapWindowTest, OutermostCellsAreNeverShown) {
@@ -336,8 +370,8 @@ TEST_F(MapWindowTest, CellCodesDecode) {
     }
 }
 
-// A small stand-in for the draw pass: every row's ground list onto the sprite layer, then the
-// row's upper cells.
+// A small stand-in for the draw pass: every row's ground list and water cells onto the sprite
+// layer, then the row's upper cells.
 std::vector<std::string> draw_map_frame() {
     plat_reset_frame_lists();
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
@@ -348,6 +382,9 @@ std::vector<std::string> draw_map_frame() {
             *g_layer_tails[6] = ground.head;
             g_layer_tails[6] = ground.tail;
         }
+        for (int i = 0; i < g_deferred_cell_count; i++)
+            if (static_cast<int>(g_deferred_cells[i] >> 24) == r)
+                plat_chain_append(&g_layer_tails[6], &g_cell_prims[g_deferred_cells[i] & 0xFFF][g_frame_index & 1]);
         fld_draw_row_cells(r);
     }
     plat_link_layers_into_ot();
@@ -370,6 +407,54 @@ TEST_F(MapWindowTest, DrawingTheSameMapTwiceGivesTheSameTrace) {
     EXPECT_EQ(traces[4], traces[5]);
     EXPECT_EQ(traces[3], traces[5]);
     EXPECT_EQ(trace_ordering_table(&g_cur_frame->ot), traces[5]);
+}
+
+// A small map scrolled two and a half cells, drawn headless by both devices and written as PNGs
+// for review (TARN_BINARY_DIR/field_map_device0.png and field_map_device1.png).
+TEST_F(MapWindowTest, ScrolledMapPicture) {
+    for (int device : {1, 0}) {
+        ASSERT_TRUE(render_start(device));
+        // An 8-bit page at (320, 256): 16 x 16 tiles of four texel values; their colours on row 483.
+        std::vector<uint16_t> page(128 * 256);
+        for (int y = 0; y < 256; y++)
+            for (int x = 0; x < 256; x += 2) {
+                const int tile = ((x / 16) + (y / 16)) & 3;
+                const int edge = (x % 16 == 0 || y % 16 == 0) ? 4 : 0;
+                const int texel = 1 + tile + edge;
+                page[y * 128 + x / 2] = static_cast<uint16_t>(texel | texel << 8);
+            }
+        const RectI16 page_rect = {320, 256, 128, 256};
+        plat_vram_load_rect_changed(&page_rect, page.data());
+        std::vector<uint16_t> clut(256, 0);
+        const int colours[8][3] = {{0, 0, 0}, {80, 150, 70}, {100, 170, 80}, {130, 120, 80}, {150, 140, 90},
+                                   {40, 90, 40}, {60, 100, 50}, {90, 80, 50}};
+        for (int i = 0; i < 8; i++) clut[i] = vram_colour(colours[i][0], colours[i][1], colours[i][2]);
+        const RectI16 clut_rect = {0, 483, 256, 1};
+        plat_vram_load_rect_changed(&clut_rect, clut.data());
+
+        FieldMapBuilder m(48, 48);
+        for (int z = 1; z < 47; z++)
+            for (int x = 1; x < 47; x++) m.cell_index(x, z, m.add_definition(0x00800000u | ((x + z) % 4) * 16u | ((x * 3 + z) % 4)));
+        // A raised block with walls, and a pool of water beside it.
+        for (int z = 30; z < 34; z++)
+            for (int x = 28; x < 31; x++) m.flat(x, z, 3).ground(x, z, {0x00800011, 0x00800032, 0x00800033});
+        for (int z = 26; z < 28; z++)
+            for (int x = 24; x < 27; x++) m.flat(x, z, -1).ground(x, z, {0x00804022});
+        g_view_target_x = 24 << 16;
+        g_view_target_z = 24 << 16;
+        start(m);
+        g_view_target_x += 0x28000;
+        g_view_scroll_speed = 16;
+        scroll_until_still();
+        frames(2);
+        screen_fill(0x304050);
+        std::vector<std::string> trace = draw_map_frame();
+        ASSERT_GT(trace.size(), 200u);
+        plat_draw_ordering_table(&g_cur_frame->ot.entry[OT_LAYERS - 1]);
+        EXPECT_NE(screen_rgb(320, 300), 0x304050u);  // ground below the middle of the screen
+        EXPECT_TRUE(write_screen_png(std::string(TARN_BINARY_DIR) + "/field_map_device" + std::to_string(device) + ".png"));
+        render_stop();
+    }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(g_backend->open());
         g_backend->set_title(k_title);
         g_backend->set_window(640, 480, false);
-        for (int i = 0; i < 200 && !window; ++i) {
+        for (int i = 0; i < 2000 && !window; ++i) {
             pump();
             window = find_window(x, DefaultRootWindow(x));
         }
@@ -95,7 +95,7 @@ TEST_F(SdlBackend, TheWindowShowsTheFramePresented) {
     std::vector<uint32_t> shown;
     int differing = -1;
     // The server may take a moment to show the first picture.
-    for (int attempt = 0; attempt < 50 && differing != 0; ++attempt) {
+    for (int attempt = 0; attempt < 400 && differing != 0; ++attempt) {
         g_backend->present(image);
         pump();
         ASSERT_TRUE(window_picture(&shown));
@@ -128,13 +128,13 @@ TEST_F(SdlBackend, KeysOnTheServerChangeThePadMaskThroughTheScanCodeMap) {
         ASSERT_NE(code, 0);
         XTestFakeKeyEvent(x, code, True, CurrentTime);
         uint32_t mask = 0;
-        for (int i = 0; i < 200 && mask != c.pad_bits; ++i) {
+        for (int i = 0; i < 2000 && mask != c.pad_bits; ++i) {
             pump();
             mask = plat_read_pad_mask();
         }
         EXPECT_EQ(mask, c.pad_bits);
         XTestFakeKeyEvent(x, code, False, CurrentTime);
-        for (int i = 0; i < 200 && mask != 0; ++i) {
+        for (int i = 0; i < 2000 && mask != 0; ++i) {
             pump();
             mask = plat_read_pad_mask();
         }

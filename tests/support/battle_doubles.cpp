@@ -7,14 +7,12 @@
 #include "battle/enemy_setup.h"
 #include "battle/sprite_tasks.h"
 #include "core/menu_windows.h"
-#include "field/field_services.h"
+#include "field/field.h"
 
 #define WEAK __attribute__((weak))
 
 std::vector<std::string> g_battle_calls;
 bool g_battle_double_message_ring_empty;
-bool g_battle_double_animation_ends;
-int16_t g_battle_double_ground_height;
 bool g_battle_double_windows_slide_in;
 BattleHooks g_battle_double_formation_hooks;
 
@@ -28,8 +26,6 @@ static std::string args(std::initializer_list<long long> values) {
 void battle_doubles_reset() {
     g_battle_calls.clear();
     g_battle_double_message_ring_empty = true;
-    g_battle_double_animation_ends = false;
-    g_battle_double_ground_height = 0;
     g_battle_double_windows_slide_in = true;
     g_battle_double_formation_hooks = BattleHooks{};
 }
@@ -115,16 +111,5 @@ SPRITE_TYPE(btl_sprite_member_overlay)
 SPRITE_TYPE(btl_sprite_form_end_member)
 SPRITE_TYPE(btl_sprite_trail_image)
 
-// field sprites, animation and map
-WEAK bool fld_advance_animation() { return g_battle_double_animation_ends; }
-WEAK bool fld_advance_animation_once() { return g_battle_double_animation_ends; }
-WEAK void fld_set_animation(uint8_t id) { log("fld_set_animation" + args({id})); }
-WEAK bool fld_set_sprite_sheet(uint16_t id) {
-    log("fld_set_sprite_sheet" + args({id}));
-    return false;
-}
-WEAK int16_t fld_ground_height(int32_t, int32_t) { return g_battle_double_ground_height; }
-WEAK void fld_queue_sprite() {}
-WEAK void fld_queue_screen_sprite() {}
+// field engine
 WEAK void fld_queue_battle_actor_sprites() { log("fld_queue_battle_actor_sprites"); }
-WEAK int16_t g_view_vertical_step;

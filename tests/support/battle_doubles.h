@@ -1,6 +1,7 @@
 // Recording doubles for what the battle set-up and the battle tasks call in parts not built
 // yet: the later flow phases, the battle actors and enemies, captions, windows, the painters and
-// the field's sprite services. Each call appends one line to g_battle_calls.
+// the field's battle sprite pass (the sprite layer's doubles are the effects kit's). Each call
+// appends one line to g_battle_calls.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,6 @@
 extern std::vector<std::string> g_battle_calls;
 // What the doubles answer.
 extern bool g_battle_double_message_ring_empty;    // btl_message_ring_empty
-extern bool g_battle_double_animation_ends;        // fld_advance_animation(_once)
-extern int16_t g_battle_double_ground_height;      // fld_ground_height
 // What btl_run_formation_setup installs as the battle hooks (a member left null stays as it was).
 extern BattleHooks g_battle_double_formation_hooks;
 // Opened by btl_open_party_status_window / btl_open_command_window: the windows slide in at once.

@@ -20,6 +20,7 @@
 #include "platform/random.h"
 #include "support/battle_doubles.h"
 #include "support/dat_writer.h"
+#include "support/effects_kit.h"
 #include "support/sound_bank_builder.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
@@ -58,6 +59,9 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     sys_close_all_menu_windows();
     clear_battle_state();
     battle_doubles_reset();
+    // Every animation is one frame long, so the poses and effects that wait for one end at once.
+    g_fx_kit = EffectsKit{};
+    g_fx_kit.animation_pairs = 1;
     g_pad1 = PadState{};
     snapshot();
 }

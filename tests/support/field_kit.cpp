@@ -169,6 +169,7 @@ std::vector<uint8_t> FieldMapBuilder::bytes() const {
     h.map_commands = list(map_commands);
     h.frame_commands = list(frame_commands);
     h.cell_changes = list(cell_changes);
+    h.cell_objects = list(cell_objects);
     std::memcpy(out.data(), &h, sizeof h);
     return out;
 }

@@ -76,7 +76,16 @@ struct FieldMapBuilder {
     // Every cell that is not on the outermost row or column gets this ground code.
     FieldMapBuilder& ground_everywhere(uint32_t code);
 
-    // Word 0 of a map-command, per-frame or cell-change record.
+    // Head of a cell-object record of `words` words (head included) for cell (x, z).
+    static uint32_t cell_record(int x, int z, uint16_t words) {
+        return static_cast<uint32_t>(words) << 16 | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(z);
+    }
+    // A vertex word: x and z offsets in 2-unit steps from the cell's model position, the height.
+    static uint32_t vertex_word(int dx, int dz, int height) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(dx)) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(dz)) << 16 |
+               static_cast<uint16_t>(height);
+    }
+    // Word 0 of a map-command, per-frame or cell-change record, or of a cell object.
     static uint32_t record_head(uint8_t kind, uint8_t words, uint16_t low) {
         return static_cast<uint32_t>(kind) << 24 | static_cast<uint32_t>(words) << 16 | low;
     }
@@ -95,5 +104,6 @@ struct FieldMapBuilder {
     std::vector<uint32_t> map_commands;    // records; bytes() ends each list with a zero word
     std::vector<uint32_t> frame_commands;
     std::vector<uint32_t> cell_changes;
+    std::vector<uint32_t> cell_objects;  // records of cell_record heads
     FieldMapHeader header_extra{};  // header fields the builder does not lay out (shade colours, ...)
 };

@@ -20,6 +20,8 @@
 
 std::vector<std::string> g_gameloop_calls;
 bool g_gameloop_demo_ends_on_step;
+void (*g_gameloop_load_area_hook)(uint16_t area, int32_t x, int32_t z, uint8_t entry);
+void (*g_gameloop_effects_hook)();
 
 #define WEAK __attribute__((weak))
 
@@ -72,16 +74,10 @@ WEAK void evt_select_module(uint8_t module) {
 
 // field effect objects
 WEAK EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
-WEAK void fx_run_effect_objects() { log("fx_run_effect_objects"); }
-WEAK void fx_run_balloon() { log("fx_run_balloon"); }
-WEAK void fx_run_camera_pan() { log("fx_run_camera_pan"); }
-WEAK void fx_run_rolling_object() { log("fx_run_rolling_object"); }
-WEAK void fx_run_emote() { log("fx_run_emote"); }
-WEAK void fx_run_party_shot() { log("fx_run_party_shot"); }
-WEAK void fx_run_pushable_model() { log("fx_run_pushable_model"); }
-WEAK void fx_run_camera_pan_height() { log("fx_run_camera_pan_height"); }
-WEAK void fx_run_tile_effect() { log("fx_run_tile_effect"); }
-WEAK void fx_run_thrown_object() { log("fx_run_thrown_object"); }
+WEAK void fx_run_effect_objects() {
+    log("fx_run_effect_objects");
+    if (g_gameloop_effects_hook) g_gameloop_effects_hook();
+}
 WEAK void fx_area189_view_scroll() { log("fx_area189_view_scroll"); }
 WEAK const uint8_t* fx_world_map_data() {
     static const uint8_t none[4] = {};
@@ -118,6 +114,7 @@ WEAK void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t e
 }
 WEAK void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     log("sys_load_area" + args({area, x, z, entry}));
+    if (g_gameloop_load_area_hook) g_gameloop_load_area_hook(area, x, z, entry);
 }
 WEAK int sys_find_area_exit(int16_t cell_x, int16_t cell_z) {
     log("sys_find_area_exit" + args({cell_x, cell_z}));
@@ -137,6 +134,8 @@ WEAK void sys_mode_actor_view() { log("sys_mode_actor_view"); }
 void gameloop_doubles_reset() {
     g_gameloop_calls.clear();
     g_gameloop_demo_ends_on_step = false;
+    g_gameloop_load_area_hook = nullptr;
+    g_gameloop_effects_hook = nullptr;
     g_field_flags = 0;
     g_field_draw_flags = 0;
     g_field_sprite_layer = 0;

@@ -1,0 +1,50 @@
+// Weak placeholders for the effect kinds that the field starts or watches and that are not built
+// yet, and for the field's sprite layer and script step that the built kinds call.
+// Each kind ends at once, so that nothing waits for ever on it.
+#include <cstdint>
+
+#include "app/pending.h"
+#include "core/game_state.h"
+#include "effects/effects.h"
+#include "field/effect_slots.h"
+#include "field/movement.h"
+#include "field/sprite_layer.h"
+#include "field/view.h"
+
+// A pan takes its target angles (and kind 49 its camera distance) at once; the scenes wait on
+// the pan bit.
+static void pan_at_once() {
+    ObjectHead& o = *g_current_object;
+    g_view_angles.x = static_cast<int16_t>(o.angle_x);
+    g_view_angles.y = static_cast<int16_t>(o.angle_z);
+    g_view_angles.z = static_cast<int16_t>(o.yaw);
+    g_map_redraw = 2;
+    g_event_scene_flags &= static_cast<uint8_t>(~SCENE_FLAG_CAMERA_PAN);
+    fld_deactivate_current();
+}
+PENDING void fx_run_camera_pan() { PENDING_SAY("fx_run_camera_pan"); pan_at_once(); }
+PENDING void fx_run_camera_pan_height() {
+    PENDING_SAY("fx_run_camera_pan_height");
+    g_view_distance_offset = static_cast<int16_t>(g_current_object->velocity_x);
+    pan_at_once();
+}
+PENDING void fx_run_rolling_object() { PENDING_SAY("fx_run_rolling_object"); fld_deactivate_current(); }
+PENDING void fx_run_party_shot() { PENDING_SAY("fx_run_party_shot"); fld_deactivate_current(); }
+PENDING void fx_run_pushable_model() { PENDING_SAY("fx_run_pushable_model"); fld_deactivate_current(); }
+PENDING void fx_run_tile_effect() { PENDING_SAY("fx_run_tile_effect"); fld_deactivate_current(); }
+PENDING void fx_run_thrown_object() { PENDING_SAY("fx_run_thrown_object"); fld_deactivate_current(); }
+
+// sprite and animation layer: no sheet, every sequence ends at once, nothing is queued
+PENDING bool fld_set_sprite_sheet(uint16_t) { PENDING_SAY("fld_set_sprite_sheet"); return true; }
+PENDING void fld_set_animation(uint8_t) { PENDING_SAY("fld_set_animation"); }
+PENDING bool fld_advance_animation() { PENDING_SAY("fld_advance_animation"); return true; }
+PENDING bool fld_advance_animation_once() { PENDING_SAY("fld_advance_animation_once"); return true; }
+PENDING void fld_queue_sprite() { PENDING_SAY("fld_queue_sprite"); }
+PENDING void fld_queue_sprite_default_layer() { PENDING_SAY("fld_queue_sprite_default_layer"); }
+PENDING void fld_queue_screen_sprite() { PENDING_SAY("fld_queue_screen_sprite"); }
+// movement
+PENDING void fld_begin_script_step(MoveScriptState*, uint8_t) {
+    PENDING_SAY("fld_begin_script_step");
+    g_current_object->velocity_x = g_current_object->velocity_z = 0;
+    g_current_object->vertical_velocity = 0;
+}

@@ -1,0 +1,197 @@
+// The effect-kind table: one routine per kind byte. Kinds not built yet run
+// fx_run_kind_not_built, which says so once and frees the slot.
+#include "effects/effects.h"
+#include "platform/dispatch.h"
+
+#define NOT_BUILT fx_run_kind_not_built
+
+// Sized by its entries: a missing or extra line does not compile against the header.
+const EffectKindFn g_effect_kinds[] = {
+    NOT_BUILT,                    //   0 world-map destination sign (module slot 0)
+    NOT_BUILT,                    //   1 ray of scrolling texture onto an extra actor's model point
+    NOT_BUILT,                    //   2 fishing distance meter
+    NOT_BUILT,                    //   3 fishing power gauge
+    NOT_BUILT,                    //   4 switch cool-down timer
+    NOT_BUILT,                    //   5 fishing lure
+    fx_run_balloon,               //   6 balloon over an actor
+    NOT_BUILT,                    //   7 full-screen glow: fade in, hold, fade out
+    NOT_BUILT,                    //   8 line chains reaching for a field actor
+    NOT_BUILT,                    //   9 star sigil drawn line by line
+    NOT_BUILT,                    //  10 fishing lure shadow
+    NOT_BUILT,                    //  11 glow puffs rising or drifting over extra actor 0
+    NOT_BUILT,                    //  12 fishing fight display
+    NOT_BUILT,                    //  13 fishing result sprite
+    NOT_BUILT,                    //  14 world-map fishing spot (module slot 1)
+    NOT_BUILT,                    //  15 fishing information banner
+    NOT_BUILT,                    //  16 textured strip between two extra actors
+    NOT_BUILT,                    //  17 full-screen blend quad
+    NOT_BUILT,                    //  18 darkening gradient over the top of the screen
+    fx_run_camera_pan,            //  19 camera pan
+    NOT_BUILT,                    //  20 leader split into a red and a blue copy
+    NOT_BUILT,                    //  21 strike timing game: the second party member
+    NOT_BUILT,                    //  22 world-map flocks of flying sprites (module slot 2)
+    fx_run_rolling_object,        //  23 sliding block pushed by the leader
+    fx_run_set_piece,             //  24 map set pieces (105 sub-kinds)
+    fx_run_emote,                 //  25 emote over an actor
+    NOT_BUILT,                    //  26 fishing tackle panels
+    fx_run_party_shot,            //  27 object thrown by the leader
+    NOT_BUILT,                    //  28 light ring with rising sparks
+    NOT_BUILT,                    //  29 wide light ring held by a script value
+    NOT_BUILT,                    //  30 wire-frame dissolve and shatter of extra actor 0
+    NOT_BUILT,                    //  31 burst of 32 shards
+    NOT_BUILT,                    //  32 rising flame shape
+    NOT_BUILT,                    //  33 spinning diamond
+    NOT_BUILT,                    //  34 ring of five spinning diamonds
+    NOT_BUILT,                    //  35 star-burst emitter
+    NOT_BUILT,                    //  36 four-line star at the leader
+    NOT_BUILT,                    //  37 flash disc at the leader's screen position
+    NOT_BUILT,                    //  38 growing light dome
+    NOT_BUILT,                    //  39 light-dome emitter
+    NOT_BUILT,                    //  40 laser barrier switched by global flag 11
+    NOT_BUILT,                    //  41 light gate
+    NOT_BUILT,                    //  42 laser barriers switched by global flag 13
+    NOT_BUILT,                    //  43 rising ring with sparks held by a script value
+    NOT_BUILT,                    //  44 particle streams from extra actor 0
+    NOT_BUILT,                    //  45 sigil between two field actors with a message
+    NOT_BUILT,                    //  46 glow particles welling up at field actor 1
+    NOT_BUILT,                    //  47 three red spiral trails
+    fx_run_pushable_model,        //  48 pushable model boulder that can shatter
+    fx_run_camera_pan_height,     //  49 camera pan with camera distance
+    fx_run_coin_pop,              //  50 coin popping out of an actor
+    NOT_BUILT,                    //  51 expanding dark fan
+    fx_run_tile_effect,           //  52 tile effects: rubble, coin, sparkles, falling sprites
+    NOT_BUILT,                    //  53 shatter of extra actor 1
+    fx_run_texture_frames,        //  54 texture-block animation
+    fx_run_anim_sprite,           //  55 animated sprite
+    NOT_BUILT,                    //  56 screen darkening around a message
+    NOT_BUILT,                    //  57 flash disc at a screen position
+    fx_run_thrown_object,         //  58 leader's strike that breaks cells
+    NOT_BUILT,                    //  59 three ribbons spiralling down around a glow
+    NOT_BUILT,                    //  60 field actor split into a red and a blue copy
+    NOT_BUILT,                    //  61 light column with rings over the leader
+    NOT_BUILT,                    //  62 electric fence of four jagged lines
+    NOT_BUILT,                    //  63 one-frame beam between two points
+    NOT_BUILT,                    //  64 dark vortex disc with sparks streaming out
+    fx_run_damage_number,         //  65 falling damage number of poison
+    NOT_BUILT,                    //  66 light pillar at cell (10, 99)
+    NOT_BUILT,                    //  67 mote swirl
+    NOT_BUILT,                    //  68 spotlight beam on field actor 1
+    NOT_BUILT,                    //  69 wave scope timing challenge
+    NOT_BUILT,                    //  70 pulsing darkness with lit actors
+    NOT_BUILT,                    //  71 leader or field actor 2 split into a red and a blue ghost
+    NOT_BUILT,                    //  72 sparkle bursts at a fixed point
+    NOT_BUILT,                    //  73 scene lights (ten sub-kinds)
+    NOT_BUILT,                    //  74 glowing ball with a twisting trail
+    NOT_BUILT,                    //  75 burst of 32 rays at a fixed place
+    NOT_BUILT,                    //  76 spark crackle at a fixed place
+    NOT_BUILT,                    //  77 light helix around an actor
+    NOT_BUILT,                    //  78 white disc flash at the leader
+    NOT_BUILT,                    //  79 calling field actor split into a red and a blue ghost
+    NOT_BUILT,                    //  80 spark spray
+    NOT_BUILT,                    //  81 screen lens: ripple or magnifier
+    NOT_BUILT,                    //  82 rising orbs or light ribbon of one scene
+    NOT_BUILT,                    //  83 sky beam onto an extra actor's model point
+    NOT_BUILT,                    //  84 strike timing game: the target actor
+    NOT_BUILT,                    //  85 strike timing game: clock and score
+    NOT_BUILT,                    //  86 drop marker under extra actor 0
+    NOT_BUILT,                    //  87 vignette around a bright centre
+    NOT_BUILT,                    //  88 world-map action panel and area-name plate (module slot 3)
+    plat_noop,                    //  89 no operation (the shared empty routine)
+    NOT_BUILT,                    //  90 light pillar at cell (10, 99), as kind 66
+    NOT_BUILT,                    //  91 scrolling textured strip
+    NOT_BUILT,                    //  92 model in the leader's place in areas 104 and 121
+    NOT_BUILT,                    //  93 item showcase window
+    NOT_BUILT,                    //  94 gift menu
+    NOT_BUILT,                    //  95 hopping dark blot
+    NOT_BUILT,                    //  96 light streak
+    NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
+    NOT_BUILT,                    //  98 gathering streaks and a closing ring
+    NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors
+    NOT_BUILT,                    // 100 rising orb that bursts and fires a beam
+    NOT_BUILT,                    // 101 battle-count quake of area 107
+    NOT_BUILT,                    // 102 picture window of area 135
+    NOT_BUILT,                    // 103 camera pan repeater
+    NOT_BUILT,                    // 104 rising sparks and a wall of light
+    NOT_BUILT,                    // 105 flame and lightning columns
+    NOT_BUILT,                    // 106 area 104's countdown (area code)
+    NOT_BUILT,                    // 107 field actor 2 crumbling into pixels
+    NOT_BUILT,                    // 108 burst of white puffs
+    NOT_BUILT,                    // 109 shower of falling debris
+    NOT_BUILT,                    // 110 rising green glow
+    NOT_BUILT,                    // 111 laser barriers of area 139
+    NOT_BUILT,                    // 112 conveyors
+    NOT_BUILT,                    // 113 area 140's switch timer (area code)
+    NOT_BUILT,                    // 114 burst of 32 wide shards
+    NOT_BUILT,                    // 115 dark smoke blown sideways
+    NOT_BUILT,                    // 116 rising textured helix
+    NOT_BUILT,                    // 117 darkness fading in with lit actors
+    NOT_BUILT,                    // 118 full-screen dark quad
+    NOT_BUILT,                    // 119 counted event timer
+    NOT_BUILT,                    // 120 red and white burst behind field actor 2
+    NOT_BUILT,                    // 121 full-screen dark quad until a cue
+    NOT_BUILT,                    // 122 full-screen quad, blend mode 0
+    NOT_BUILT,                    // 123 red full-screen pulse
+    NOT_BUILT,                    // 124 red full-screen pulse until a cue
+    NOT_BUILT,                    // 125 sliding panel grid of area 170
+    NOT_BUILT,                    // 126 area 148's searchlights (area code)
+    NOT_BUILT,                    // 127 expanding upright ring
+    NOT_BUILT,                    // 128 ribbon of light flying along a fixed line
+    NOT_BUILT,                    // 129 rising dark motes
+    NOT_BUILT,                    // 130 pulling contest: field actor 0
+    NOT_BUILT,                    // 131 pulling contest: field actor 1
+    NOT_BUILT,                    // 132 pulling contest: input and referee
+    NOT_BUILT,                    // 133 darkness with a chain of messages
+    NOT_BUILT,                    // 134 red and blue doubles gliding together
+    NOT_BUILT,                    // 135 box faces lighting up one after another
+    NOT_BUILT,                    // 136 comets flying toward a target point
+    NOT_BUILT,                    // 137 full darkness with the party lit
+    NOT_BUILT,                    // 138 red laser barrier of area 168
+    NOT_BUILT,                    // 139 leader pose on a cue
+    NOT_BUILT,                    // 140 press-count challenge
+    NOT_BUILT,                    // 141 darkness during a camera zoom
+    NOT_BUILT,                    // 142 collapsing wall
+    NOT_BUILT,                    // 143 smoke from vents around a block
+    NOT_BUILT,                    // 144 drifting smoke
+    NOT_BUILT,                    // 145 darkness with a message
+    fx_run_actor_sprite_offset,   // 146 sprite offset applied to a field actor
+    NOT_BUILT,                    // 147 bright rising helix
+    NOT_BUILT,                    // 148 darkness, then a white flash
+    NOT_BUILT,                    // 149 escape timer
+    NOT_BUILT,                    // 150 magenta full-screen pulse
+    NOT_BUILT,                    // 151 glow burst with white shards and a fade
+    NOT_BUILT,                    // 152 white screen flash, then a fading white disc
+    NOT_BUILT,                    // 153 dark disc spreading on the ground
+    NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
+    NOT_BUILT,                    // 155 circular wall of light rising from the ground
+    NOT_BUILT,                    // 156 beam, wall flash and red lightning at fixed cells
+    NOT_BUILT,                    // 157 glow over a field actor
+    NOT_BUILT,                    // 158 box of light that opens, shimmers and closes
+    NOT_BUILT,                    // 159 darkness dimming the party sprites
+    NOT_BUILT,                    // 160 orb that bursts and beams to a fixed point
+    NOT_BUILT,                    // 161 sprite dissolving into pixel particles
+    NOT_BUILT,                    // 162 orange shock ring
+    NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue
+    NOT_BUILT,                    // 164 darkness turning white
+    NOT_BUILT,                    // 165 area 172's screen wipe (area code)
+    NOT_BUILT,                    // 166 area 198's companion sprites (area code)
+    NOT_BUILT,                    // 167 opaque backdrop disc
+    NOT_BUILT,                    // 168 red bands rising over the screen until a cue
+    NOT_BUILT,                    // 169 red half-ellipse glow from the bottom edge
+    NOT_BUILT,                    // 170 red middle band flash (16 + 16 frames)
+    NOT_BUILT,                    // 171 sparks rising from 8 fixed cells
+    NOT_BUILT,                    // 172 red middle band flash (8 + 8 frames)
+    NOT_BUILT,                    // 173 half wall of light at party member 2
+    NOT_BUILT,                    // 174 light column dropping onto a fixed cell
+    NOT_BUILT,                    // 175 red full-screen pulse while the field is drawn
+    NOT_BUILT,                    // 176 red bands while the field is drawn
+    NOT_BUILT,                    // 177 camera roll swing
+    NOT_BUILT,                    // 178 light pillar of area 112 (area code)
+    NOT_BUILT,                    // 179 light pillar of area 143 (area code)
+    NOT_BUILT,                    // 180 light pillar of area 146 (area code)
+    NOT_BUILT,                    // 181 light pillar of area 36 (area code)
+    NOT_BUILT,                    // 182 light pillar of area 59 (area code)
+    NOT_BUILT,                    // 183 light pillar of area 100 (area code)
+    NOT_BUILT,                    // 184 light pillar of area 116 (area code)
+    NOT_BUILT,                    // 185 orb and beam like kind 100
+    NOT_BUILT,                    // 186 yellow line growing beside extra actor 1
+};

@@ -1,0 +1,47 @@
+// The effect-object pool, its runner and the shared work area.
+#include <cstdio>
+
+#include "effects/effects.h"
+#include "field/effect_slots.h"
+#include "platform/packets.h"
+
+EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
+
+void fx_run_effect_objects() {
+    for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) {
+        EffectObject& o = g_effect_objects[i];
+        if (o.flags == 0) continue;
+        g_current_object = &o;
+        // The kind byte comes from spawners and placement data: a kind past the table would
+        // call through whatever lies behind it.
+        if (o.slot >= EFFECT_KIND_COUNT) {
+            std::fprintf(stderr, "effect slot %d: no kind %d, freed\n", i, o.slot);
+            fld_deactivate_current();
+            continue;
+        }
+        g_effect_kinds[o.slot]();
+    }
+}
+
+void fx_run_kind_not_built() {
+    static bool said[EFFECT_KIND_COUNT];
+    const uint8_t kind = g_current_object->slot;
+    if (kind < EFFECT_KIND_COUNT && !said[kind]) {
+        said[kind] = true;
+        std::fprintf(stderr, "not built yet: kind %d\n", kind);
+    }
+    fld_deactivate_current();
+}
+
+SVector g_fx_quad_vertices[4];
+float g_fx_screen_point[2];
+
+uint8_t* g_effect_scratch;
+uint8_t g_effect_scratch_owner = EFFECT_SCRATCH_UNCLAIMED;
+
+uint8_t* fx_claim_effect_scratch(uint8_t kind) {
+    if (!g_effect_scratch)
+        g_effect_scratch = static_cast<uint8_t*>(plat_link_arena_reserve(EFFECT_SCRATCH_SIZE));
+    if (g_effect_scratch) g_effect_scratch_owner = kind;
+    return g_effect_scratch;
+}

@@ -1,0 +1,168 @@
+// Map set pieces (effect kind 24): the sub-kind table and its dispatch.
+#include "effects/set_piece.h"
+
+#include <cstdio>
+
+#include "core/flags.h"
+#include "core/game_loop.h"
+#include "core/game_state.h"
+#include "core/sound_driver.h"
+#include "effects/effects.h"
+#include "field/effect_slots.h"
+#include "field/object_head.h"
+
+void fx_play_door_sound(uint16_t id) {
+    if (g_mode_request == 0) sys_play_sound_effect(id);
+}
+
+uint8_t fx_test_event_flag(uint8_t block, uint8_t flag) {
+    if (block > EVENT_FLAG_BLOCK_GLOBAL) return 0;
+    // The global flags lie right after the module blocks, so block 20 is them.
+    const uint8_t* flags =
+        block == EVENT_FLAG_BLOCK_GLOBAL ? g_global_flags : g_module_flag_blocks[block];
+    return sys_test_flag(flags, flag);
+}
+
+void fx_init_set_piece() {
+    ObjectHead& o = *g_current_object;
+    o.mode = o.parameter;
+    o.state = 0;
+    o.sub_state = 0;
+    o.sub_sub_state = 0;
+    o.step_frames = 0;
+}
+
+void fx_run_set_piece_not_built() {
+    static bool said[SET_PIECE_KIND_COUNT];
+    const uint8_t sub_kind = g_current_object->mode;
+    if (sub_kind < SET_PIECE_KIND_COUNT && !said[sub_kind]) {
+        said[sub_kind] = true;
+        std::fprintf(stderr, "not built yet: set piece %d\n", sub_kind);
+    }
+    fld_deactivate_current();
+}
+
+#define NOT_BUILT fx_run_set_piece_not_built
+
+// By sub-kind, with where each is placed. Entries 2 and 3 share one routine, as do 75 and 76.
+// Sized by its entries: a missing or extra line does not compile against the header.
+const SetPieceFn g_set_piece_kinds[] = {
+    fx_init_set_piece,        //   0 initialisation
+    NOT_BUILT,                //   1 sky backdrop gradient (blue sky, sunset); area 23
+    NOT_BUILT,                // 2 world-map module draw routine; world-map areas 16, 33, 45, ...
+    NOT_BUILT,                //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
+    NOT_BUILT,                //   4 pair of swinging door leaves; area 27
+    NOT_BUILT,                //   5 five indicator lamps (colour-table copies); area 77
+    NOT_BUILT,                //   6 three raised floor strips with four heights; area 86
+    NOT_BUILT,                //   7 three sliding wall gates; area 41
+    NOT_BUILT,                //   8 panel that falls flat into a bridge; area 41
+    NOT_BUILT,                //   9 floor-level controller (draws nothing); area 109
+    NOT_BUILT,                //  10 double gate that turns and slides apart; area 48
+    NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
+    NOT_BUILT,                //  12 five torches; area 42
+    NOT_BUILT,                //  13 two lamps with a glow; area 48
+    NOT_BUILT,                //  14 sliding door; area 117
+    NOT_BUILT,                //  15 table-driven sliding doors, flag-locked; area 118
+    NOT_BUILT,                //  16 sliding door; area 119
+    NOT_BUILT,                //  17 barrier of 15 glowing tiles; area 95
+    NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
+    NOT_BUILT,                //  19 four crystal panels; area 117
+    NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
+    NOT_BUILT,                //  21 set piece; area 60
+    NOT_BUILT,                //  22 set piece; area 47
+    NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
+    NOT_BUILT,                //  24 set piece
+    NOT_BUILT,                //  25 set piece; area 37
+    NOT_BUILT,                // 26 block that slides one cell while g_area_effect_state is ...
+    NOT_BUILT,                //  27 switch effect at a floor switch; area 108's action hook
+    NOT_BUILT,                //  28 set piece (sound 512); area 102
+    NOT_BUILT,                //  29 set piece (sound 512); area 102
+    NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
+    NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
+    NOT_BUILT,                //  32 sliding gate (global flag 42); area 135
+    NOT_BUILT,                //  33 set piece; area 142
+    NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
+    NOT_BUILT,                //  35 set piece (global flag 40); area 111
+    NOT_BUILT,                //  36 set piece (sounds 512, 513, 516); area 82
+    NOT_BUILT,                //  37 door; area 147
+    NOT_BUILT,                //  38 door; area 148
+    NOT_BUILT,                //  39 door; area 139
+    NOT_BUILT,                // 40 set piece (12 states; sounds 512, 513, 517; global flag ...
+    NOT_BUILT,                //  41 door; area 167
+    NOT_BUILT,                //  42 door; area 170
+    NOT_BUILT,                //  43 door; area 171
+    NOT_BUILT,                //  44 door; area 168
+    NOT_BUILT,                //  45 door; area 157
+    NOT_BUILT,                //  46 door; area 158
+    NOT_BUILT,                //  47 door; area 160
+    NOT_BUILT,                //  48 door; area 161
+    NOT_BUILT,                //  49 door; area 162
+    NOT_BUILT,                //  50 door; area 163
+    NOT_BUILT,                //  51 door; area 164
+    NOT_BUILT,                //  52 door; area 165
+    NOT_BUILT,                //  53 door; area 166
+    NOT_BUILT,                //  54 set piece; area 171
+    NOT_BUILT,                //  55 set piece (sound 513)
+    NOT_BUILT,                //  56 set piece (sound 513)
+    NOT_BUILT,                //  57 set piece (sound 520; global flag 90; g_area_effect_state); ...
+    NOT_BUILT,                //  58 set piece (sounds 514, 515); area 168
+    NOT_BUILT,                //  59 door; area 169
+    NOT_BUILT,                //  60 set piece (sound 512; global flag 103); area 170
+    NOT_BUILT,                //  61 set piece; area 104
+    NOT_BUILT,                //  62 door; area 157
+    NOT_BUILT,                //  63 set piece (21 states; sounds 512, 513, 514, 520); area 82
+    NOT_BUILT,                //  64 set piece (sounds 514, 515, 518; g_area_effect_state); area 105
+    NOT_BUILT,                //  65 set piece (global flag 79; g_area_effect_state); area 106
+    NOT_BUILT,                //  66 set piece (sound 517); area 140
+    NOT_BUILT,                //  67 set piece (sound 512; g_area_effect_state); area 108
+    NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
+    NOT_BUILT,                //  69 set piece (g_area_effect_state); area 143
+    NOT_BUILT,                //  70 full-screen gradient backdrop; area 121
+    NOT_BUILT,                //  71 water ripple; area 91
+    NOT_BUILT,                //  72 door (global flag 143; g_area_effect_state); area 167
+    NOT_BUILT,                //  73 door (global flag 143; g_area_effect_state); area 167
+    NOT_BUILT,                //  74 set piece (sound 512; g_area_effect_state); area 168
+    NOT_BUILT,                //  75 set piece; area 167
+    NOT_BUILT,                //  76 the same routine as sub-kind 75; area 167
+    NOT_BUILT,                //  77 controller waiting for global flag 119; area 191
+    NOT_BUILT,                //  78 controller waiting for global flag 119; area 192
+    NOT_BUILT,                //  79 table doors that open on g_area_effect_state; area 118
+    NOT_BUILT,                //  80 two crystal panels; area 118
+    NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
+    NOT_BUILT,                //  82 set piece; area 142
+    NOT_BUILT,                //  83 set piece; area 141
+    NOT_BUILT,                //  84 set piece; area 169
+    NOT_BUILT,                //  85 set piece; area 197
+    NOT_BUILT,                //  86 light column; area 119
+    NOT_BUILT,                //  87 jet spawner; area 119
+    NOT_BUILT,                //  88 jet; sub-kind 87
+    NOT_BUILT,                //  89 set piece (g_area_effect_state); area 196
+    NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
+    NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173
+    NOT_BUILT,                //  92 door (g_area_effect_state); area 173
+    NOT_BUILT,                //  93 door; area 174
+    NOT_BUILT,                //  94 door; area 173
+    NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules
+    NOT_BUILT,                //  96 full-screen vertical gradient; area 145
+    NOT_BUILT,                //  97 set piece (g_area_effect_state); area 199
+    NOT_BUILT,                //  98 set piece; area 156
+    NOT_BUILT,                //  99 set piece; story modules
+    NOT_BUILT,                // 100 set piece; area 120
+    NOT_BUILT,                // 101 set piece; area 198
+    NOT_BUILT,                // 102 set piece; area 196
+    NOT_BUILT,                // 103 expanding ring of points; area 185
+    NOT_BUILT,                // 104 set piece; area 37
+};
+
+void fx_run_set_piece() {
+    ObjectHead& o = *g_current_object;
+    // The sub-kind comes from placement data; one past the table would call through whatever
+    // lies behind it.
+    if (o.mode >= SET_PIECE_KIND_COUNT) {
+        std::fprintf(stderr, "set piece in effect slot %d: no sub-kind %d, freed\n",
+                     static_cast<int>(&o - g_effect_objects), o.mode);
+        fld_deactivate_current();
+        return;
+    }
+    g_set_piece_kinds[o.mode]();
+}

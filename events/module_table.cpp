@@ -1,0 +1,49 @@
+// The table of the 20 story modules. A module that is not built yet is the placeholder: it
+// takes no step or arrival, has no action entry, and its run and talk entries say once that
+// the module is missing.
+#include <cstdio>
+
+#include "events/event_core.h"
+
+int8_t evt_hook_return_false(int32_t, int32_t) { return 0; }
+
+static void say_missing(const char* entry) {
+    static bool said[STORY_MODULE_COUNT][2];
+    const int m = g_event_module;
+    const int e = entry[0] == 'r' ? 0 : 1;
+    if (m < 0 || m >= STORY_MODULE_COUNT || said[m][e]) return;
+    said[m][e] = true;
+    std::fprintf(stderr, "not built yet: evt_module%02d_%s\n", m, entry);
+    std::fflush(stderr);
+}
+
+static void placeholder_run() { say_missing("run"); }
+
+static int8_t placeholder_talk(FieldActor*) {
+    say_missing("talk");
+    return 0;
+}
+
+// No state table: nothing indexes by the module's state, so any restored state is harmless.
+static constexpr uint8_t k_no_state_table = 0;
+
+static const EventModule k_placeholder_module = {
+    placeholder_run, placeholder_talk, evt_hook_return_false, evt_hook_return_false, nullptr,
+    k_no_state_table,
+};
+
+const EventModule* g_event_modules[STORY_MODULE_COUNT] = {
+    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
+    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
+    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
+    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
+    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
+};
+
+EventModuleTableSizes evt_module_table_sizes(uint8_t module) {
+    if (module >= STORY_MODULE_COUNT) return {0, 0};
+    const uint8_t n = g_event_modules[module]->state_count;
+    if (n == k_no_state_table) return {128, 128};
+    const uint8_t scenes = n > MODULE_FIRST_SCENE_ENTRY ? n - MODULE_FIRST_SCENE_ENTRY : 0;
+    return {n, scenes};
+}

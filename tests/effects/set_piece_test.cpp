@@ -1,0 +1,124 @@
+// Map set pieces: kind 24's dispatch, the initialisation entry and the sub-kind table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/flags.h"
+#include "core/game_loop.h"
+#include "core/game_state.h"
+#include "effects/effects.h"
+#include "effects/set_piece.h"
+#include "field/effect_slots.h"
+#include "support/effects_kit.h"
+#include "support/sound_bank_builder.h"
+
+namespace {
+
+constexpr uint8_t KIND_SET_PIECE = 24;
+
+class SetPiece : public ::testing::Test {
+protected:
+    void SetUp() override { fx_kit_reset(); }
+};
+
+TEST_F(SetPiece, InitialisationTakesTheParameterAndTheSubKindRunsNextFrame) {
+    EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
+    o->parameter = 14;
+    fx_kit_frame();
+    EXPECT_EQ(o->mode, 14);
+    EXPECT_EQ(o->state | o->sub_state | o->sub_sub_state | o->step_frames, 0);
+    EXPECT_EQ(o->flags, OBJ_ACTIVE);
+    EXPECT_EQ(o->half_mark, 0xCD);  // the rest is the sub-kind's
+    ::testing::internal::CaptureStderr();
+    fx_kit_frame();  // sub-kind 14 is still to come: it says so and ends
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 14\n");
+    EXPECT_EQ(o->flags, 0);
+}
+
+TEST_F(SetPiece, ParameterZeroIdlesInItsFirstState) {
+    EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
+    o->parameter = 0;
+    for (int i = 0; i < 5; i++) fx_kit_frame();
+    EXPECT_EQ(o->flags, OBJ_ACTIVE);
+    EXPECT_EQ(o->mode, 0);
+    EXPECT_TRUE(g_fx_kit.queued.empty());
+}
+
+TEST_F(SetPiece, AStateWrittenDirectlySkipsInitialisationAndKeepsTheOldTimer) {
+    EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
+    o->mode = 88;
+    o->state = 0;
+    o->parameter = 0;
+    ::testing::internal::CaptureStderr();
+    fx_kit_frame();
+    // Sub-kind 88 ran in the first frame (still to come, so it ended), not the parameter's 0.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 88\n");
+    EXPECT_EQ(o->step_frames, 0xCD);
+}
+
+TEST_F(SetPiece, SubKindsPastTheTableAreFreedWithOneLine) {
+    EffectObject* a = fx_kit_spawn(KIND_SET_PIECE);
+    a->parameter = 105;
+    EffectObject* b = fx_kit_spawn(KIND_SET_PIECE);
+    b->mode = 255;
+    ::testing::internal::CaptureStderr();
+    fx_kit_frame();  // a initialises; b is refused
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "set piece in effect slot 1: no sub-kind 255, freed\n");
+    EXPECT_EQ(b->flags, 0);
+    ::testing::internal::CaptureStderr();
+    fx_kit_frame();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "set piece in effect slot 0: no sub-kind 105, freed\n");
+    EXPECT_EQ(a->flags, 0);
+}
+
+// Entry 0 initialises; every sub-kind still to come says so: the work left at a glance.
+TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
+    EXPECT_EQ(g_effect_kinds[KIND_SET_PIECE], fx_run_set_piece);
+    EXPECT_EQ(g_set_piece_kinds[0], fx_init_set_piece);
+    EXPECT_EQ(g_set_piece_kinds[2], g_set_piece_kinds[3]);
+    EXPECT_EQ(g_set_piece_kinds[75], g_set_piece_kinds[76]);
+    std::string listing = "0 fx_init_set_piece\n";
+    for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
+        EXPECT_EQ(g_set_piece_kinds[k], fx_run_set_piece_not_built) << k;
+        listing += std::to_string(k) + " not built yet\n";
+    }
+    std::printf("%s", listing.c_str());
+}
+
+TEST(SetPieceConventions, EventFlagsByBlockWithTheGlobalFlagsAsBlock20) {
+    std::memset(g_module_flag_blocks, 0, sizeof(g_module_flag_blocks));
+    std::memset(g_global_flags, 0, sizeof(g_global_flags));
+    sys_set_flag(g_module_flag_blocks[9], 62);
+    sys_set_flag(g_global_flags, 143);
+    EXPECT_EQ(fx_test_event_flag(9, 62), 1);
+    EXPECT_EQ(fx_test_event_flag(9, 61), 0);
+    EXPECT_EQ(fx_test_event_flag(8, 64 + 62), 1);  // a block's flags run on into the next
+    EXPECT_EQ(fx_test_event_flag(EVENT_FLAG_BLOCK_GLOBAL, 143), 1);
+    EXPECT_EQ(fx_test_event_flag(19, 64 + 143), 1);
+    EXPECT_EQ(fx_test_event_flag(21, 143), 0);
+    EXPECT_EQ(fx_test_event_flag(255, 0), 0);
+}
+
+TEST(SetPieceConventions, DoorsAreHeardOnlyWithoutAModeRequest) {
+    SoundEffectProbe probe(SET_PIECE_SOUND_OPEN);
+    g_mode_request = 5;
+    fx_play_door_sound(SET_PIECE_SOUND_OPEN);
+    EXPECT_FALSE(probe.played());
+    g_mode_request = 0;
+    fx_play_door_sound(SET_PIECE_SOUND_OPEN);
+    EXPECT_TRUE(probe.played());
+}
+
+TEST(SetPieceConventions, GeometryUnitsCountACellAs128AndHeightsDownward) {
+    EXPECT_EQ(fx_geo_units(0), -16384);
+    EXPECT_EQ(fx_geo_units(5 * 0x10000), 5 * 128 - 16384);
+    EXPECT_EQ(fx_geo_units(5 * 0x10000 + 0xFFFF), 6 * 128 - 16384 - 1);
+    EXPECT_EQ(fx_map_coord(fx_geo_units(0x2A8000)), 0x2A8000);
+    EXPECT_EQ(fx_geo_height(64), -32);
+    EXPECT_EQ(fx_geo_height(-3), 1);  // truncating
+}
+
+}  // namespace

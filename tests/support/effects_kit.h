@@ -1,0 +1,64 @@
+// The field-effects test kit, over the field fixture kit: a dirty-slot spawner, a frame stepper,
+// a loaded field map for ground heights, and recording doubles of the sprite layer and the
+// script step that the effect kinds call.
+//
+// Slots are not zeroed when allocated (freeing clears only the flags and the four state
+// bytes), so every spawn here lands on a slot full of 0xCD, or of what a previous object left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effects/effects.h"
+#include "support/field_kit.h"
+
+struct QueuedSprite {
+    int frame;           // fx_kit_frame count when queued
+    int slot;            // effect slot, or -1 for another object
+    bool screen_list;    // fld_queue_screen_sprite
+    int16_t screen_x;    // as queued (world sprites: the projected point)
+    int16_t screen_y;
+    int32_t height;      // integer height units
+    uint8_t flags;
+    uint8_t colour_r;
+    uint8_t layer;
+};
+
+struct EffectsKit {
+    // Inputs. Every animation has `animation_pairs` one-frame pairs; positions run 2, 4, ...
+    int animation_pairs = 3;
+    // World sprites are "projected" to this point by fld_queue_sprite.
+    int16_t projected_x = 160;
+    int16_t projected_y = 120;
+
+    // Run by the doubles of the kinds the field starts or watches (19, 23, 27, 48, 49, 52, 58),
+    // with g_current_object set; null: the double only records.
+    void (*kind_hook)(EffectObject& o) = nullptr;
+
+    // Records.
+    int frame = 0;
+    std::vector<std::pair<int, int>> kinds_run;  // (slot, kind) of those doubles, in call order
+    std::vector<std::string> calls;  // "fld_set_sprite_sheet(24)", "fld_set_animation(8)", ...
+    std::vector<QueuedSprite> queued;
+};
+extern EffectsKit g_fx_kit;
+
+// Frees and dirties all 20 slots (0xCD in every byte but the flags and state bytes), clears
+// the field and party actors, the kit's records and the gameloop doubles' log, and loads a
+// flat 32 x 32 map of ground height 0.
+void fx_kit_reset();
+// Loads and opens a field map (ground heights, attributes) built with the field kit.
+void fx_kit_load_map(const FieldMapBuilder& map);
+// Fills slot n as freeing leaves it after an object whose bytes were all `fill`.
+void fx_kit_dirty_slot(int n, uint8_t fill = 0xCD);
+// Takes a free slot as spawners do (fld_find_free_effect, flags 1, the kind); null when full.
+EffectObject* fx_kit_spawn(uint8_t kind);
+// One pass of the runner; the frame count goes up first.
+void fx_kit_frame();
+// One pass of the runner on fresh packet lists; the packet trace of what it committed.
+std::vector<std::string> fx_kit_frame_trace();
+// The sprites queued by `slot` in frame `frame`.
+std::vector<QueuedSprite> fx_kit_queued(int slot, int frame);
+int fx_kit_count_calls(const std::string& call);
