@@ -23,4 +23,3 @@ PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint16_t g_area_number;     // area loading
 
-PENDING ObjectHead* g_current_object;                         // field objects

@@ -10,7 +10,9 @@
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
+#include "core/settings_screen.h"
 #include "core/table_file.h"
+#include "field/animation.h"
 #include "field/area_tables.h"
 #include "fuzz_harness.h"
 #include "platform/files.h"
@@ -23,6 +25,8 @@ static const char* const k_tables[] = {
     BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
     PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
     BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
+    SETTINGS_TEXT_TABLE_FILE,
+    SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

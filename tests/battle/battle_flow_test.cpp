@@ -121,8 +121,7 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         EXPECT_EQ(battle_count_calls("btl_party_actors_update"), 1);
         EXPECT_EQ(battle_count_calls("btl_enemies_animate"), 1);
         EXPECT_EQ(battle_count_calls("fld_queue_battle_actor_sprites"), 1);
-        EXPECT_EQ(gameloop_count("fx_run_effect_objects"), 1);
-        EXPECT_EQ(gameloop_count("fld_draw_field_objects"), 1);
+        EXPECT_EQ(battle_count_calls("btl_captions_update"), 1);
         sys_close_all_menu_windows();
     }
 }

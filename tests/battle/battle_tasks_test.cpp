@@ -252,13 +252,13 @@ TEST(SpriteTasks, StatusIconShowsTheNextStatusInTurnEvery61Frames) {
     btl_tasks_run();
     EXPECT_TRUE(g_battle_tasks[0].head.flags & OBJ_HIDDEN);
     g_party_actors[0].character.status = 0x0008 | 0x0040;
-    g_fx_kit.calls.clear();
     btl_tasks_run();
     EXPECT_FALSE(g_battle_tasks[0].head.flags & OBJ_HIDDEN);
-    EXPECT_EQ(calls_starting("fld_set_animation"), std::vector<std::string>{"fld_set_animation(5)"});
-    g_fx_kit.calls.clear();
-    for (int i = 0; i < 61; i++) btl_tasks_run();
-    EXPECT_EQ(calls_starting("fld_set_animation"), std::vector<std::string>{"fld_set_animation(3)"});
+    EXPECT_EQ(task_children(g_battle_tasks[0].head), 3);  // the icon of status bit 3
+    for (int i = 0; i < 60; i++) btl_tasks_run();
+    EXPECT_EQ(task_children(g_battle_tasks[0].head), 3);
+    btl_tasks_run();
+    EXPECT_EQ(task_children(g_battle_tasks[0].head), 6);
 }
 
 }  // namespace

@@ -131,15 +131,17 @@ TEST(EffectStart, TripleDropFallsUpToThreeTimesAndStopsWhenTheTargetIsOut) {
         EffectSetup s;
         btl_start_ability_effect(128, &g_party_actors[0].head);
         g_battle_flags |= BF_RELEASE;
+        int drops = 0;
         for (int pass = 0; pass < 400 && !(g_battle_flags & BF_ACTION_DONE); pass++) {
+            uint8_t state = task_state(g_battle_tasks[0].head);
+            drops += state == 3 || state == 5 || state == 7;  // each of them spawns one drop
             btl_tasks_run();
             // Each drop marks the target; the first one knocks it out when it falls.
             if (falls && (g_enemy_combatants[0].condition & COND_HIT)) g_enemy_combatants[0].status = STATUS_OUT;
             g_enemy_combatants[0].condition &= ~COND_HIT;
         }
         EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
-        // Each falling object takes its sprite set when it starts.
-        EXPECT_EQ(fx_kit_count_calls("fld_set_sprite_sheet(467)"), falls ? 1 : 3);
+        EXPECT_EQ(drops, falls ? 1 : 3);
     }
 }
 
@@ -150,7 +152,7 @@ TEST(EffectStart, TripleDropWithThePoolFullFinishesAnyway) {
     while (btl_task_spawn(TASK_SPRITE, 0) != TASK_NONE) {}
     g_battle_flags |= BF_RELEASE;
     EXPECT_GE(s.run_until_done(30), 0);
-    EXPECT_EQ(fx_kit_count_calls("fld_set_sprite_sheet(467)"), 0);
+    for (const BattleTask& t : g_battle_tasks) EXPECT_NE(t.head.slot, 93);
 }
 
 TEST(EffectStart, EnemyCryPlaysTheFirstCueOfItsListAndFinishes) {

@@ -12,11 +12,14 @@
 #include "core/game_state.h"
 #include "core/menu_windows.h"
 #include "core/table_file.h"
+#include "field/field.h"
 #include "field/field_actor.h"
 #include "field/party_actor.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/geometry.h"
 #include "platform/input.h"
+#include "platform/packets.h"
 #include "platform/random.h"
 #include "support/battle_doubles.h"
 #include "support/dat_writer.h"
@@ -58,6 +61,11 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     g_data_image[HARNESS_LOAD_MARK] = g_data_image[HARNESS_LOAD_MARK + 1] = 0;
     sys_close_all_menu_windows();
     clear_battle_state();
+    // A frame's packet lists for the draw pass; the battle's own pictures are the doubles'.
+    plat_geo_init();
+    g_frame_index = 0;
+    g_cur_frame = &g_frame_buffers[0];
+    g_field_draw_flags = 0;
     battle_doubles_reset();
     // Every animation is one frame long, so the poses and effects that wait for one end at once.
     g_fx_kit = EffectsKit{};
@@ -203,6 +211,8 @@ void BattleHarness::frame() {
     g_pad1.previous = g_pad1.now;
     g_pad1.now = word;
     g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ word) & word);
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     btl_frame();
     frames_run++;
     record_changes();

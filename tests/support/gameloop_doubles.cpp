@@ -7,11 +7,12 @@
 #include "core/area_change.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
-#include "core/start_menu.h"
 #include "effects/effects.h"
 #include "events/event_core.h"
 #include "extras/extras.h"
 #include "field/field.h"
+#include "field/object_head.h"
+#include "field/party_roster.h"
 #include "field/view.h"
 #include "menus/menus.h"
 #include "platform/input.h"
@@ -56,6 +57,8 @@ WEAK void fld_reset_encounter_steps(uint8_t full) { log("fld_reset_encounter_ste
 WEAK void fld_clear_view_actor_state() { log("fld_clear_view_actor_state"); }
 WEAK void fld_start_marker_actor() { log("fld_start_marker_actor"); }
 WEAK void fld_clear_party_battle_turns() { log("fld_clear_party_battle_turns"); }
+WEAK void fld_init_party_actor_model(uint8_t id, uint8_t slot) { log("fld_init_party_actor_model" + args({id, slot})); }
+// fld_set_animation: the one double is the effects kit's, which also logs here.
 
 // area handlers
 WEAK void area_clear_handler_state() { log("area_clear_handler_state"); }
@@ -91,9 +94,6 @@ WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 // extra games
 WEAK void mini_run_mode9_game() { log("mini_run_mode9_game"); }
 WEAK void mini_run_shisu_game() { log("mini_run_shisu_game"); }
-
-// start menu
-WEAK void sys_run_start_menu() { log("sys_run_start_menu"); }
 
 // area change and loading
 WEAK uint16_t g_next_area;
