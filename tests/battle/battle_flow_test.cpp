@@ -115,7 +115,7 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         g_battle_flags = c.flags;
         g_caption_kinds_running = c.captions;
         if (c.message) sys_open_menu_window(0, 0);
-        btl_frame();
+        h.frame();
         const char* phase = c.phase == 5 ? "btl_phase_end" : "btl_phase_actions";
         EXPECT_EQ(battle_count_calls(phase), c.steps ? 1 : 0);
         EXPECT_EQ(battle_count_calls("btl_party_actors_update"), 1);

@@ -65,6 +65,8 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     plat_geo_init();
     g_frame_index = 0;
     g_cur_frame = &g_frame_buffers[0];
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     g_field_draw_flags = 0;
     battle_doubles_reset();
     // Every animation is one frame long, so the poses and effects that wait for one end at once.
