@@ -15,12 +15,17 @@
 #include "field/party_actor.h"
 #include "fuzz_harness.h"
 #include "platform/files.h"
+#include "platform/geometry.h"
+#include "platform/packets.h"
 #include "support/table_builder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string root = fuzz_scratch_dir("enemy_data");
     if (!tbl_write_sample_tables(root)) return 1;
     g_drive_prefix = root + "/";
+    plat_geo_init();
+    g_frame_index = 0;
+    g_cur_frame = &g_frame_buffers[0];
     return sys_load_program_tables() ? 1 : 0;
 }
 
@@ -52,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_field_actors[i].spare = static_cast<uint8_t>(i);
     }
     g_battle_phase = g_battle_subphase = g_battle_step = 0;
-    for (int frame = 0; frame < 6; frame++) btl_frame();
+    for (int frame = 0; frame < 6; frame++) {
+        // Each frame draws into fresh packet lists, as the frame loop gives them.
+        plat_reset_frame_lists();
+        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+        btl_frame();
+    }
     btl_clear_enemy_slots();
     return 0;
 }
