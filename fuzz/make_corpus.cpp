@@ -26,6 +26,7 @@
 #include "support/sound_bank_builder.h"
 #include "field/area_tables.h"
 #include "support/field_kit.h"
+#include "menus/shop_stock.h"
 #include "support/table_builder.h"
 
 namespace fs = std::filesystem;
@@ -107,8 +108,9 @@ void table_seeds() {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
         BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
-        PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
-        BATTLE_SOUND_TABLE_FILE, CAST_VOICE_TABLE_FILE,
+        SHOP_STOCK_TABLE_FILE,
+        PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
+        BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
         SETTINGS_TEXT_TABLE_FILE,
         SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE,
     };
