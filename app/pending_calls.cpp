@@ -6,7 +6,6 @@
 
 #include "app/pending.h"
 
-#include "battle/ability_record.h"
 #include "field/object_head.h"
 #include "field/party.h"
 #include "platform/gfx/glyphs.h"
@@ -16,11 +15,6 @@
 #include "platform/window.h"
 
 
-PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
-    PENDING_SAY("btl_ability_record");
-    static const AbilityRecord none{};
-    return &none;
-}
 PENDING int fld_count_group_members(int) { PENDING_SAY("fld_count_group_members"); return 0; }  // field party
 PENDING CharacterRecord* fld_party_actor_record(int) { PENDING_SAY("fld_party_actor_record"); return nullptr; }  // field party
 PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY("fld_party_actor_position"); *x = *z = 0; }  // field party

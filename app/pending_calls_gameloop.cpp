@@ -38,12 +38,6 @@ PENDING void fld_unlock_player() { PENDING_SAY("fld_unlock_player"); }
 PENDING uint8_t fld_spawn_effect(uint8_t, int8_t, int8_t, uint16_t, uint16_t) { PENDING_SAY("fld_spawn_effect"); return 255; }
 PENDING bool fld_run_cast_script(uint8_t) { PENDING_SAY("fld_run_cast_script"); return true; }
 PENDING void fld_place_party_for_battle(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_for_battle"); }
-PENDING void btl_request_battle(uint8_t) { PENDING_SAY("btl_request_battle"); }  // battle system
-// battle system
-PENDING uint8_t g_battle_mode_flags;
-PENDING uint8_t g_battle_phase;
-PENDING uint8_t g_battle_subphase;
-PENDING uint8_t g_battle_step;
 // field effect objects
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services

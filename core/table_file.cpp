@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/battle_tables.h"
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
@@ -94,6 +95,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_frame_glyph_tables,
     sys_load_list_title_table,
     sys_load_panel_tables,
+    btl_load_battle_tables,
     menu_load_shop_stock_table,
     sys_load_pause_prompt_table,
     fld_load_area_tables,

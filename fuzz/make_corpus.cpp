@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_sounds.h"
+#include "battle/battle_tables.h"
+#include "battle/enemy_records.h"
 #include "core/characters.h"
 #include "core/data_files.h"
 #include "core/item_use.h"
 #include "core/items.h"
 #include "core/settings_screen.h"
 #include "core/upload_queue.h"
+#include "field/animation.h"
 #include "effects/effects.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
@@ -104,10 +108,12 @@ void table_seeds() {
     const char* const tables[] = {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
+        BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
         SHOP_STOCK_TABLE_FILE,
-        PAUSE_PROMPT_TABLE_FILE,
-        AREA_TABLE_FILE,
+        PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
+        BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
         SETTINGS_TEXT_TABLE_FILE,
+        SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];
@@ -118,6 +124,30 @@ void table_seeds() {
         seed("table_files", fs::path(rel).filename().c_str(), b);
     }
     fs::remove_all(root);
+}
+
+// The enemy-data target's input: the formation byte, the facing byte, the eight encounter slots,
+// the group table and the eight EnemyData records.
+void enemy_data_seeds() {
+    Bytes b = {0, 2};
+    for (int i = 0; i < ENCOUNTER_SLOT_COUNT; i++) {
+        EncounterSlot s{static_cast<uint8_t>(i % 2), static_cast<uint8_t>(i), {}, 0x40000, 0x50000};
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&s);
+        b.insert(b.end(), p, p + sizeof s);
+    }
+    for (int row = 0; row < ENEMY_GROUP_ROWS; row++)
+        for (int i = 0; i < ENEMY_GROUP_ROW_SIZE; i++) b.push_back(static_cast<uint8_t>(i < row ? i : 255));
+    for (int id = 0; id < ENEMY_DATA_COUNT; id++) {
+        EnemyData d{};
+        d.seen_index = static_cast<uint8_t>(id / 3);
+        d.max_hp = static_cast<uint16_t>(20 + id);
+        d.sprite_sheet = id == 3 ? 717 : 100;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&d);
+        b.insert(b.end(), p, p + sizeof d);
+    }
+    seed("enemy_data", "random", b);
+    b[0] = 1;
+    seed("enemy_data", "formation", b);
 }
 
 void config_seeds() {
@@ -272,6 +302,7 @@ int main(int argc, char** argv) {
     field_map_seeds();
     field_objects_seeds();
     config_seeds();
+    enemy_data_seeds();
     wave_seeds();
     sound_bank_seeds();
     music_seeds();
