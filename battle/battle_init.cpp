@@ -6,6 +6,7 @@
 #include "battle/battle_tasks.h"
 #include "battle/combatants.h"
 #include "battle/enemy_setup.h"
+#include "core/area_change.h"
 #include "core/data_files.h"
 #include "core/item_use.h"
 #include "core/menu_windows.h"

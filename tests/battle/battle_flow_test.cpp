@@ -7,6 +7,7 @@
 #include "battle/battle.h"
 #include "battle/battle_tasks.h"
 #include "battle/enemy_setup.h"
+#include "core/area_change.h"
 #include "core/item_use.h"
 #include "core/menu_windows.h"
 #include "field/party_actor.h"
