@@ -7,12 +7,12 @@
 #include "app/pending.h"
 #include "battle/battle_display.h"
 #include "battle/battle_flow.h"
+#include "battle/battle_state.h"
+#include "battle/command_input.h"
 #include "battle/enemy_setup.h"
 #include "field/field.h"
 
 // battle flow phases, actors and enemies
-PENDING void btl_phase_command() { PENDING_SAY("btl_phase_command"); }
-PENDING void btl_phase_input_end() { PENDING_SAY("btl_phase_input_end"); }
 PENDING void btl_phase_actions() { PENDING_SAY("btl_phase_actions"); }
 PENDING void btl_phase_round_end() { PENDING_SAY("btl_phase_round_end"); }
 PENDING void btl_phase_end() { PENDING_SAY("btl_phase_end"); }
@@ -43,6 +43,17 @@ PENDING void btl_draw_word(int16_t, int16_t, uint8_t) { PENDING_SAY("btl_draw_wo
 PENDING void btl_draw_screen_subtract(uint8_t) { PENDING_SAY("btl_draw_screen_subtract"); }
 PENDING void btl_draw_screen_blend(uint16_t) { PENDING_SAY("btl_draw_screen_blend"); }
 
+// command sub-menus and dragon menus: until built, each backs out to the command menu
+PENDING void btl_menu_attack() { PENDING_SAY("btl_menu_attack"); g_battle_subphase = 2; }
+PENDING void btl_menu_ability() { PENDING_SAY("btl_menu_ability"); g_battle_subphase = 2; }
+PENDING void btl_menu_item() { PENDING_SAY("btl_menu_item"); g_battle_subphase = 2; }
+PENDING void btl_menu_observe() { PENDING_SAY("btl_menu_observe"); g_battle_subphase = 2; }
+PENDING void btl_menu_flee() { PENDING_SAY("btl_menu_flee"); g_battle_subphase = 2; }
+PENDING void btl_menu_dragon() { PENDING_SAY("btl_menu_dragon"); g_battle_subphase = 2; }
+PENDING void btl_caption_actor_name(ObjectHead*) { PENDING_SAY("btl_caption_actor_name"); }
+PENDING void btl_free_caption_slot(uint8_t) { PENDING_SAY("btl_free_caption_slot"); }
+PENDING void btl_draw_command_help() { PENDING_SAY("btl_draw_command_help"); }
+PENDING void btl_eval_enemy_conditions() { PENDING_SAY("btl_eval_enemy_conditions"); }
 
 // field engine
 PENDING void fld_queue_battle_actor_sprites() { PENDING_SAY("fld_queue_battle_actor_sprites"); }

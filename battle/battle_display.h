@@ -13,3 +13,6 @@ void btl_draw_word(int16_t x, int16_t y, uint8_t word);
 // Full-screen rectangles, 321 x 241: subtractive grey and semi-transparent 15-bit colour.
 void btl_draw_screen_subtract(uint8_t grey);
 void btl_draw_screen_blend(uint16_t colour15);
+// The command menu's help view: the seven command icons, the cursor command's caption box and
+// the party status.
+void btl_draw_command_help();

@@ -2,6 +2,9 @@
 
 #include "battle/battle_display.h"
 #include "battle/battle_flow.h"
+#include "battle/battle_state.h"
+#include "battle/command_input.h"
+#include "battle/combatants.h"
 #include "battle/battle_tasks.h"
 #include "battle/effect_start.h"
 #include "battle/enemy_setup.h"
@@ -13,6 +16,7 @@
 
 std::vector<std::string> g_battle_calls;
 bool g_battle_double_message_ring_empty;
+bool g_battle_double_menus_attack;
 bool g_battle_double_windows_slide_in;
 BattleHooks g_battle_double_formation_hooks;
 
@@ -26,6 +30,7 @@ static std::string args(std::initializer_list<long long> values) {
 void battle_doubles_reset() {
     g_battle_calls.clear();
     g_battle_double_message_ring_empty = true;
+    g_battle_double_menus_attack = false;
     g_battle_double_windows_slide_in = true;
     g_battle_double_formation_hooks = BattleHooks{};
 }
@@ -37,8 +42,6 @@ int battle_count_calls(const std::string& prefix) {
 }
 
 // flow phases, actors and enemies
-WEAK void btl_phase_command() { log("btl_phase_command"); }
-WEAK void btl_phase_input_end() { log("btl_phase_input_end"); }
 WEAK void btl_phase_actions() { log("btl_phase_actions"); }
 WEAK void btl_phase_round_end() { log("btl_phase_round_end"); }
 WEAK void btl_phase_end() { log("btl_phase_end"); }
@@ -113,3 +116,32 @@ SPRITE_TYPE(btl_sprite_trail_image)
 
 // field engine
 WEAK void fld_queue_battle_actor_sprites() { log("fld_queue_battle_actor_sprites"); }
+
+// command sub-menus: recorded; they back out, or with g_battle_double_menus_attack complete the
+// member's command as an attack on the first enemy
+static void menu(const char* name) {
+    log(name);
+    if (!g_battle_double_menus_attack) {
+        g_battle_subphase = 2;
+        return;
+    }
+    CombatantView v = btl_combatant(g_input_member_id);
+    v.action->kind = ACTION_ATTACK;
+    v.action->target_code = 3;
+    v.head->mode = 2;
+    g_input_member++;
+    g_battle_subphase = 1;
+    g_battle_step = 0;
+}
+WEAK void btl_menu_attack() { menu("btl_menu_attack"); }
+WEAK void btl_menu_ability() { menu("btl_menu_ability"); }
+WEAK void btl_menu_item() { menu("btl_menu_item"); }
+WEAK void btl_menu_observe() { menu("btl_menu_observe"); }
+WEAK void btl_menu_flee() { menu("btl_menu_flee"); }
+WEAK void btl_menu_dragon() { menu("btl_menu_dragon"); }
+WEAK void btl_caption_actor_name(ObjectHead* actor) {
+    log("btl_caption_actor_name" + args({btl_combatant_id_of(actor)}));
+}
+WEAK void btl_free_caption_slot(uint8_t slot) { log("btl_free_caption_slot" + args({slot})); }
+WEAK void btl_draw_command_help() { log("btl_draw_command_help"); }
+WEAK void btl_eval_enemy_conditions() { log("btl_eval_enemy_conditions"); }

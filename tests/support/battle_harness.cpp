@@ -69,9 +69,7 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     g_field_draw_flags = 0;
     battle_doubles_reset();
-    // Every animation is one frame long, so the poses and effects that wait for one end at once.
     g_fx_kit = EffectsKit{};
-    g_fx_kit.animation_pairs = 1;
     g_pad1 = PadState{};
     snapshot();
 }
