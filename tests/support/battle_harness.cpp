@@ -6,6 +6,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_tables.h"
+#include "battle/command_input.h"
 #include "battle/battle_tasks.h"
 #include "battle/combatants.h"
 #include "core/data_files.h"
@@ -36,6 +37,9 @@ static void clear_battle_state() {
     g_battle_placement = 0;
     g_battle_party_count = 0;
     g_encounter_result = 0;
+    g_extra_round = g_exclusive_rounds = 0;
+    g_input_member = g_battle_timer = g_command_last_dir = g_command_cursor = 0;
+    g_enemy_caption_count = 0;
     g_caption_kinds_running = 0;
     g_battle_target = 0;
     g_ability_current = 0;

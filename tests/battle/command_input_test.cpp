@@ -1,0 +1,371 @@
+#include "battle/command_input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/battle_flow.h"
+#include "battle/battle_rules.h"
+#include "battle/battle_state.h"
+#include "battle/combatants.h"
+#include "battle/enemy_records.h"
+#include "core/characters.h"
+#include "core/game_state.h"
+#include "core/items.h"
+#include "field/party_actor.h"
+#include "platform/input.h"
+#include "support/battle_doubles.h"
+#include "support/battle_harness.h"
+#include "support/sound_bank_builder.h"
+
+namespace {
+
+constexpr uint16_t kConfirm = 0x0020;
+constexpr uint16_t kCancel = 0x0040;
+constexpr uint16_t kUp = 0x1000;
+constexpr uint16_t kDown = 0x4000;
+
+void set_buttons() {
+    g_button_map[7] = kConfirm;
+    g_button_map[8] = kCancel;
+}
+
+// One frame of the pad: `now` held, pressed from the previous frame.
+void pad(uint16_t now) {
+    g_pad1.previous = g_pad1.now;
+    g_pad1.now = now;
+    g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ now) & now);
+}
+
+void enemy(int slot, uint16_t agility, uint16_t level = 1) {
+    EnemyCombatant& e = g_enemy_combatants[slot];
+    e.head.flags = OBJ_ACTIVE;
+    e.hp = 10;
+    e.level = level;
+    btl_combatant(3 + slot).stats->agility = agility;
+}
+
+void member(BattleHarness& h, int slot, uint16_t agility, uint8_t level = 1) {
+    CharacterRecord& r = h.member(slot, static_cast<uint8_t>(slot), 50, 50);
+    r.level = level;
+    btl_combatant(slot).stats->agility = agility;
+}
+
+std::vector<int> turn_order() {
+    std::vector<int> ids;
+    for (int i = 0; i < g_turn_count; i++) ids.push_back(g_turn_order[i]);
+    return ids;
+}
+
+// Phase 1 for the member in input slot `index`, at the command menu.
+void at_menu(int index) {
+    set_buttons();
+    g_battle_phase = 1;
+    g_input_member = static_cast<uint8_t>(index);
+    g_input_member_id = g_input_order[index];
+    g_battle_subphase = 2;
+}
+
+TEST(TurnOrder, ExchangeSortSwapsEqualKeysOutOfCollectionOrder) {
+    BattleHarness h;
+    member(h, 0, 5);
+    member(h, 1, 5);
+    member(h, 2, 7);
+    btl_build_turn_order();
+    EXPECT_EQ(turn_order(), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(g_turn_order[3], COMBATANT_NONE);
+    EXPECT_EQ(g_turn_order[10], COMBATANT_NONE);
+    EXPECT_EQ(g_turn_index, 0);
+}
+
+TEST(TurnOrder, PartyKeyAddsTheBandBonusOfItsAbilityOrItem) {
+    struct Case {
+        uint8_t kind;
+        uint8_t category;
+        uint8_t level;
+        int16_t key;
+    } cases[] = {
+        {4, 0, 8, 17},    // 12 + 4 x 125 / 100
+        {4, 0, 7, 16},    // band 0: 12 + 4
+        {4, 1, 1, 14},
+        {4, 3, 48, 17},   // band 4: 12 + 2 x 250 / 100
+        {4, 2, 1, 12},
+        {5, 0, 32, 14},   // band 3: 12 + 200 / 100
+        {5, 0, 31, 13},   // band 2: 12 + 150 / 100, truncated
+        {1, 0, 90, 12},
+        {4, 0, 99, 22},   // past the last band: the last bonus
+    };
+    for (const Case& c : cases) {
+        BattleHarness h;
+        member(h, 0, 12, c.level);
+        h.ability(9).category = c.category;
+        CombatantAction& a = *btl_combatant(0).action;
+        a.kind = c.kind;
+        a.argument = 9;
+        EXPECT_EQ(btl_party_turn_key(0), c.key) << int(c.kind) << " " << int(c.category) << " " << int(c.level);
+    }
+}
+
+TEST(TurnOrder, EnemyKeysSpreadWithinTheirBand) {
+    BattleHarness h;
+    for (int level : {1, 20, 40, 98, 200}) {
+        int spread = level < 16 ? 4 : level < 36 ? 6 : level < 64 ? 8 : 10;
+        for (int n = 0; n < 40; n++) {
+            enemy(0, 100, static_cast<uint16_t>(level));
+            btl_build_turn_order();
+            ASSERT_EQ(g_turn_count, 1);
+            EXPECT_LE(std::abs(g_turn_keys[0].key - 100), spread) << level;
+        }
+    }
+}
+
+TEST(TurnOrder, EncounterResultsAndExtraRoundsLeaveSidesOut) {
+    BattleHarness h;
+    member(h, 0, 10);
+    member(h, 1, 20);
+    enemy(0, 15);
+    enemy(1, 50);
+    g_encounter_result = 1;
+    btl_build_input_order();
+    btl_build_turn_order();
+    EXPECT_EQ(turn_order(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(g_input_order[0], 1);
+    EXPECT_EQ(g_input_order[1], 0);
+    g_encounter_result = 2;
+    btl_build_input_order();
+    btl_build_turn_order();
+    EXPECT_EQ(turn_order(), (std::vector<int>{4, 3}));
+    EXPECT_EQ(g_input_order[0], COMBATANT_NONE);
+    g_encounter_result = 0;
+    g_extra_round = 1;
+    g_party_actors[0].flag_word |= 0x8000;
+    g_enemy_combatants[0].flags |= 0x8000;
+    btl_build_input_order();
+    btl_build_turn_order();
+    EXPECT_EQ(turn_order(), (std::vector<int>{3, 0}));
+    EXPECT_EQ(g_input_order[0], 0);
+    EXPECT_EQ(g_input_order[1], COMBATANT_NONE);
+}
+
+TEST(CommandInput, NobodyAbleEndsTheInputAtOnce) {
+    BattleHarness h;
+    member(h, 0, 10);
+    g_party_actors[0].flag_word = 0x1;
+    g_battle_phase = 1;
+    btl_phase_command();  // prepare
+    btl_phase_command();  // next member
+    EXPECT_EQ(g_battle_phase, 2);
+    EXPECT_EQ(g_battle_subphase, 0);
+    EXPECT_EQ(g_battle_delay, 14);
+}
+
+TEST(CommandInput, MembersAreAskedFastestFirst) {
+    BattleHarness h;
+    member(h, 0, 10);
+    member(h, 1, 30);
+    g_battle_phase = 1;
+    btl_phase_command();
+    btl_phase_command();
+    EXPECT_EQ(g_battle_subphase, 2);
+    EXPECT_EQ(g_input_member_id, 1);
+    EXPECT_EQ(g_input_actor, &g_party_actors[1].head);
+    EXPECT_EQ(battle_count_calls("btl_caption_actor_name(1)"), 1);
+}
+
+TEST(CommandInput, DoublePressWithinEightFramesOpensTheSubMenu) {
+    BattleHarness h;
+    member(h, 0, 10);
+    btl_build_input_order();
+    at_menu(0);
+    pad(kUp);
+    btl_phase_command();
+    EXPECT_EQ(g_command_cursor, 1);
+    EXPECT_EQ(g_battle_subphase, 2);
+    for (int i = 0; i < 6; i++) {
+        pad(0);
+        btl_phase_command();
+    }
+    EXPECT_EQ(g_command_cursor, 0);  // attack highlighted at rest
+    pad(kUp);
+    btl_phase_command();
+    EXPECT_EQ(g_battle_subphase, 4);
+    EXPECT_EQ(g_battle_step, 1);
+    btl_phase_command();
+    EXPECT_EQ(battle_count_calls("btl_menu_ability"), 1);
+
+    // The second press nine frames later only highlights.
+    at_menu(0);
+    g_battle_timer = g_command_last_dir = 0;
+    pad(kUp);
+    btl_phase_command();
+    for (int i = 0; i < 8; i++) {
+        pad(0);
+        btl_phase_command();
+    }
+    pad(kUp);
+    btl_phase_command();
+    EXPECT_EQ(g_battle_subphase, 2);
+    EXPECT_EQ(g_command_cursor, 1);
+}
+
+TEST(CommandInput, TwoHeldDirectionsHighlightTheLowerIndexAndConfirmTakesIt) {
+    BattleHarness h;
+    member(h, 0, 10);
+    btl_build_input_order();
+    at_menu(0);
+    pad(kUp | kDown);
+    btl_phase_command();
+    EXPECT_EQ(g_command_cursor, 1);
+    pad(kUp | kDown | kConfirm);
+    btl_phase_command();
+    EXPECT_EQ(g_battle_subphase, 4);
+    EXPECT_EQ(g_battle_step, 1);
+}
+
+TEST(CommandInput, DragonFormRefusesItemAndObserve) {
+    BattleHarness h;
+    SoundEffectProbe refused(263);
+    member(h, 0, 10);
+    g_party_actors[0].flag_word = 0x2;
+    btl_build_input_order();
+    at_menu(0);
+    pad(kDown);
+    btl_phase_command();
+    pad(kDown | kConfirm);
+    btl_phase_command();
+    EXPECT_TRUE(refused.played());
+    EXPECT_EQ(g_battle_subphase, 2);
+    // A double press of down takes nothing either.
+    pad(0);
+    btl_phase_command();
+    pad(kDown);
+    btl_phase_command();
+    EXPECT_EQ(g_battle_subphase, 2);
+    EXPECT_EQ(g_battle_timer, 0);
+    EXPECT_EQ(g_command_last_dir, 0);
+}
+
+TEST(CommandInput, CancelGoesBackAndReturnsTheReservedItem) {
+    BattleHarness h;
+    member(h, 0, 30);
+    member(h, 1, 10);
+    btl_build_input_order();
+    at_menu(0);
+    pad(kCancel);
+    btl_phase_command();  // the first member: nothing
+    EXPECT_EQ(g_input_member, 0);
+    EXPECT_EQ(g_battle_subphase, 2);
+
+    g_inventory.counts[0][4] = 2;
+    g_inventory.ids[0][4] = 7;
+    for (bool equipped : {false, true}) {
+        CombatantAction& a = *btl_combatant(0).action;
+        a.kind = ACTION_ITEM;
+        a.argument = 7;
+        a.inventory_row = 4;
+        g_party_actors[0].condition_word = equipped ? 0x4000 : 0;
+        g_party_actors[0].flag_word = 0x4;
+        at_menu(1);
+        pad(0);
+        btl_phase_command();
+        pad(kCancel);
+        btl_phase_command();
+        EXPECT_EQ(g_input_member, 0);
+        EXPECT_EQ(g_battle_subphase, 1);
+        EXPECT_EQ(a.kind, 0);
+        EXPECT_EQ(g_party_actors[0].condition_word, 0u);
+        EXPECT_EQ(g_party_actors[0].flag_word, 0u);
+        EXPECT_EQ(g_party_actors[0].head.mode, 2);
+        EXPECT_EQ(g_inventory.counts[0][4], 3) << equipped;  // the equipped use only loses its mark
+    }
+}
+
+TEST(CommandInput, GuardTargetsTheMemberItself) {
+    BattleHarness h;
+    member(h, 0, 30);
+    member(h, 1, 10);
+    btl_build_input_order();
+    at_menu(1);
+    g_battle_step = 4;
+    g_battle_subphase = 4;
+    btl_phase_command();
+    CombatantAction& a = *btl_combatant(1).action;
+    EXPECT_EQ(a.kind, ACTION_GUARD);
+    EXPECT_EQ(a.target_code, 1);
+    EXPECT_EQ(g_party_actors[1].condition_word, COND_GUARDING);
+    EXPECT_EQ(g_party_actors[1].head.mode, 2);
+    EXPECT_EQ(g_input_member, 2);
+    EXPECT_EQ(g_battle_subphase, 1);
+}
+
+TEST(CommandInput, AutomaticBattleReturnsItemsAttacksAndSkipsThePause) {
+    BattleHarness h;
+    member(h, 0, 30);
+    member(h, 1, 10);
+    btl_build_input_order();
+    g_inventory.counts[0][2] = 1;
+    CombatantAction& first = *btl_combatant(0).action;
+    first.kind = ACTION_ITEM;
+    first.argument = 5;
+    first.inventory_row = 2;
+    at_menu(1);
+    g_battle_step = 5;
+    g_battle_subphase = 4;
+    btl_phase_command();
+    EXPECT_EQ(g_inventory.counts[0][2], 2);
+    EXPECT_TRUE(g_battle_flags & BF_AUTO_BATTLE);
+    EXPECT_EQ(g_battle_subphase, 0);
+    btl_phase_command();  // prepare: every member attacks
+    EXPECT_EQ(g_battle_phase, 2);
+    EXPECT_EQ(first.kind, ACTION_ATTACK);
+    EXPECT_EQ(btl_combatant(1).action->kind, ACTION_ATTACK);
+    btl_phase_input_end();
+    btl_phase_input_end();
+    EXPECT_EQ(g_battle_subphase, 2);
+    g_battle_delay = 14;
+    btl_phase_input_end();
+    EXPECT_EQ(g_battle_phase, 3);
+    EXPECT_EQ(g_battle_delay, 0);
+}
+
+TEST(InputEnd, ReturnsOtherCategoriesShowsAnnouncementsNewestFirstAndPauses) {
+    BattleHarness h;
+    member(h, 0, 30);
+    enemy(0, 10);
+    enemy(1, 10);
+    g_enemy_combatants[0].name[0] = 'A';
+    g_enemy_combatants[1].name[0] = 'B';
+    g_inventory.counts[2][1] = 1;
+    CombatantAction& a = *btl_combatant(0).action;
+    a.kind = ACTION_ITEM;
+    a.argument = 0x0203;
+    a.inventory_row = 1;
+    g_enemy_captions[0] = {0, 0, 40};
+    g_enemy_captions[1] = {1, 0, 41};
+    g_enemy_caption_count = 2;
+    g_battle_phase = 2;
+    g_battle_subphase = 0;
+    g_battle_delay = 14;
+    btl_phase_input_end();
+    EXPECT_EQ(g_inventory.counts[2][1], 2);
+    EXPECT_TRUE(g_battle_flags & BF_INPUT_DONE);
+    EXPECT_EQ(g_turn_count, 3);
+    EXPECT_EQ(battle_count_calls("btl_eval_enemy_conditions"), 1);
+    btl_phase_input_end();
+    EXPECT_EQ(g_name_strings[0][0], 'B');
+    btl_phase_input_end();
+    EXPECT_EQ(g_name_strings[0][0], 'A');
+    EXPECT_EQ(battle_count_calls("btl_queue_battle_message(1,0,41)"), 1);
+    EXPECT_EQ(battle_count_calls("btl_queue_battle_message(1,0,40)"), 1);
+    btl_phase_input_end();
+    EXPECT_EQ(g_battle_subphase, 2);
+    int frames = 0;
+    while (g_battle_phase == 2 && frames < 40) {
+        btl_phase_input_end();
+        frames++;
+    }
+    EXPECT_EQ(frames, 15);
+    EXPECT_EQ(g_battle_phase, 3);
+}
+
+}  // namespace
