@@ -27,3 +27,6 @@ struct AreaCodeTables {
 
 // The code of area `area`; null when it has none. The field's only way into area code.
 const AreaCodeTables* area_code_tables(uint16_t area);
+// Leader mode 13 of area 189 (the hidden leader), each field frame with g_current_object = the
+// leader.
+void area_189_run_leader_mode13();

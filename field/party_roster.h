@@ -9,3 +9,12 @@
 void fld_load_model_set_file(uint8_t set, uint8_t kind);
 // Builds party actors 0 .. g_party_count - 1 from group 0 or 1.
 void fld_build_party_actors(int group);
+
+// HP and AP of the member with `character_id` (in its record and its party actor's copy); HP and
+// AP never fall below 1.
+void fld_heal_character(uint16_t amount, uint8_t character_id);
+void fld_damage_character(uint16_t amount, uint8_t character_id);
+void fld_drain_character_ap(uint16_t amount, uint8_t character_id);
+// Palette n (32 colours) of the model of party slot `slot` in the loaded model set; null when
+// the set has no such palette.
+const uint16_t* fld_party_model_palette(uint8_t slot, uint8_t n);

@@ -1,4 +1,5 @@
 #include "support/gameloop_doubles.h"
+#include "support/party_doubles.h"
 
 #include <algorithm>
 
@@ -124,7 +125,7 @@ WEAK void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
 }
 WEAK int sys_find_area_exit(int16_t cell_x, int16_t cell_z) {
     log("sys_find_area_exit" + args({cell_x, cell_z}));
-    return 1;
+    return g_party_answers.find_exit;
 }
 
 // game modes with sub-state tables
