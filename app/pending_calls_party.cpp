@@ -22,6 +22,7 @@ PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY(
 PENDING uint16_t g_prev_area;
 PENDING int32_t g_prev_view_x;
 PENDING int32_t g_prev_view_z;
+PENDING uint8_t g_exit_door_kind;
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
 PENDING void fld_run_party_scripted_mode() { PENDING_SAY("fld_run_party_scripted_mode"); }
 PENDING void fld_update_follower() { PENDING_SAY("fld_update_follower"); }

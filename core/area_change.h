@@ -28,6 +28,9 @@ enum : uint8_t {
 extern uint16_t g_prev_area;
 extern int32_t g_prev_view_x;  // 16.16
 extern int32_t g_prev_view_z;
+// Bits 4-6 of the entry byte of the last exit found, as 0..7 (the door sound of the leader's
+// exit step).
+extern uint8_t g_exit_door_kind;
 
 // Stores the destination, picks its transition and music and writes request 5.
 void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry);

@@ -4,6 +4,7 @@
 
 #include "areas/areas.h"
 #include "core/area_change.h"
+#include "core/game_loop.h"
 #include "extras/extras.h"
 #include "field/field_actor.h"
 #include "field/party.h"
@@ -63,6 +64,7 @@ WEAK const uint16_t* fld_party_model_palette(uint8_t slot, uint8_t n) {
 WEAK uint16_t g_prev_area;
 WEAK int32_t g_prev_view_x;
 WEAK int32_t g_prev_view_z;
+WEAK uint8_t g_exit_door_kind;
 
 // scripted moves, followers, entrances, free-walk checks, special modes, marker
 WEAK void fld_run_party_scripted_mode() { call("fld_run_party_scripted_mode"); }
@@ -79,7 +81,11 @@ WEAK void fld_leader_examine() { call("fld_leader_examine"); }
 WEAK void fld_leader_open_chest() { call("fld_leader_open_chest"); }
 WEAK void fld_leader_regroup() { call("fld_leader_regroup"); }
 WEAK void fld_leader_camp_menu() { call("fld_leader_camp_menu"); }
-WEAK void fld_leader_gather_for_battle() { call("fld_leader_gather_for_battle"); }
+// The gathering ends by requesting the battle.
+WEAK void fld_leader_gather_for_battle() {
+    call("fld_leader_gather_for_battle");
+    g_mode_request = REQUEST_BATTLE;
+}
 WEAK void fld_leader_idle_action() { call("fld_leader_idle_action"); }
 WEAK void fld_leader_climb() { call("fld_leader_climb"); }
 WEAK void fld_leader_character_action() { call("fld_leader_character_action"); }
