@@ -26,4 +26,3 @@ PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint16_t g_area_number;     // area loading
 
-PENDING ObjectHead* g_current_object;                         // field objects

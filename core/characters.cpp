@@ -428,3 +428,28 @@ uint8_t sys_ability_level(uint8_t ability) {
         if (bits & (1 << bit)) return static_cast<uint8_t>(bit + 1);
     return 0;
 }
+
+// ---------------------------------------------------------------------------------------------
+// A new game
+
+// By record: the gauge is level x 16 / divisor + addend.
+static const uint8_t k_gauge_divisor[7] = {32, 40, 24, 32, 32, 32, 32};
+static const uint8_t k_gauge_addend[7] = {1, 0, 3, 1, 1, 1, 1};
+
+void sys_init_character_records() {
+    for (int i = 0; i < CHARACTER_RECORD_COUNT - 1; i++) g_character_records[i] = g_initial_character_records[i];
+    // The eighth character's record is the one its id maps to.
+    g_character_records[g_character_slot_of_id[10]] = g_initial_character_records[CHARACTER_RECORD_COUNT - 1];
+    for (int i = 0; i < 7; i++) {
+        CharacterRecord& r = g_character_records[i];
+        const auto gauge = static_cast<uint8_t>(r.level * 16 / k_gauge_divisor[i] + k_gauge_addend[i]);
+        r.margin = gauge;
+        r.current.gauge_max = gauge;
+        r.base.gauge_max = gauge;
+    }
+}
+
+void sys_reset_character_bonus(int index) {
+    if (index < 0 || index >= CHARACTER_RECORD_COUNT) return;
+    g_resistance_bonus[index] = 0;
+}

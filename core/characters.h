@@ -67,3 +67,9 @@ int sys_add_stat_clamped(uint16_t* value, int delta);
 int sys_add_clamped(uint16_t* value, int limit, int delta);
 bool sys_adjust_attribute_level(uint8_t* level, int delta);
 bool sys_add_resistance(uint8_t* value, int delta);
+
+// A new game's eight records from g_initial_character_records, each of the first seven with its
+// battle gauge and gauge maximum set from its level.
+void sys_init_character_records();
+// Clears the resistance bonus of record `index` (0..7), as every start of play does.
+void sys_reset_character_bonus(int index);

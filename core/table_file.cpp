@@ -7,7 +7,9 @@
 #include "core/items.h"
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
+#include "core/settings_screen.h"
 #include "core/window_toolkit.h"
+#include "field/animation.h"
 #include "field/area_tables.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -81,6 +83,9 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_panel_tables,
     sys_load_pause_prompt_table,
     fld_load_area_tables,
+    sys_load_settings_table,
+    fld_load_sprite_id_table,
+    fld_load_member_animation_table,
 };
 
 const char* sys_load_program_tables() {

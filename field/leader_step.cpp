@@ -15,6 +15,7 @@
 #include "field/movement.h"
 #include "field/party.h"
 #include "field/party_actor.h"
+#include "field/animation.h"
 #include "field/sprite_layer.h"
 #include "field/view.h"
 

@@ -10,6 +10,7 @@
 #include "field/movement.h"
 #include "field/party_actor.h"
 #include "field/party_roster.h"
+#include "field/animation.h"
 #include "field/sprite_layer.h"
 #include "platform/frame_loop.h"
 

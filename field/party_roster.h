@@ -9,6 +9,13 @@
 void fld_load_model_set_file(uint8_t set, uint8_t kind);
 // Builds party actors 0 .. g_party_count - 1 from group 0 or 1.
 void fld_build_party_actors(int group);
+// Sets up g_current_object as the party actor of character `member_id` in slot `slot`, from
+// the loaded party model set.
+void fld_init_party_actor_model(uint8_t member_id, uint8_t slot);
+
+constexpr int PARTY_MODEL_SET_COUNT = 19;
+// By model set (party composition): its three character ids, ascending.
+extern const uint8_t g_party_model_set_ids[PARTY_MODEL_SET_COUNT][3];
 
 // HP and AP of the member with `character_id` (in its record and its party actor's copy); HP and
 // AP never fall below 1.

@@ -20,6 +20,3 @@ void fld_queue_sprite();
 void fld_queue_sprite_default_layer();
 // Appends the object to the screen-space list (at most 30 a frame).
 void fld_queue_screen_sprite();
-// True when `id` is the current animation; otherwise starts it from its first pair and answers
-// false.
-bool fld_set_animation_if_new(uint8_t id);

@@ -75,6 +75,43 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     EXPECT_GE(middle.size(), 3u);
 }
 
+// Start twice on the title (the first skips the picture strip), start on the start menu's new
+// game: the game loop takes over at module 0's entry and asks for area 0. The area loader and
+// the field are stand-ins yet, so the run goes as far as the field mode and ends at its pass
+// limit, a normal quit. The screenshots of the steps stay in the build folder for review.
+TEST(TarnProgram, SampleDataStartsANewGameFromTheTitle) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    dir.write("pad.txt",
+              "60 down 0x1C\n62 up 0x1C\n"     // start: the lettering at once
+              "300 down 0x1C\n302 up 0x1C\n"   // start: the start menu
+              "420 down 0x1C\n422 up 0x1C\n");  // start on new game
+    const std::string shots = TARN_BINARY_DIR "/screenshots/new_game";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    const Outcome o = run_tarn(data, "TARN_PASSES=600 TARN_PAD_SCRIPT='" + dir.path() +
+                                         "/pad.txt' TARN_SCREENSHOTS=250,380,440,599 TARN_SCREENSHOT_DIR='" +
+                                         shots + "'");
+    EXPECT_EQ(o.code, 0) << o.output;
+    for (const char* shot : {"/shot_00250.png", "/shot_00380.png", "/shot_00440.png", "/shot_00599.png"})
+        EXPECT_TRUE(std::filesystem::exists(shots + shot)) << shot;
+    // The new game made story module 0 current, and the game loop entered the game, asked for the
+    // area and ran the field mode: seen by the stand-ins on the way, which say so once (these
+    // markers give way to the area's own checks once the loader and the field are built).
+    for (const char* step : {"evt_module00_run", "sys_request_area_change", "sys_load_area", "fld_run_party_entrance"})
+        EXPECT_NE(o.output.find(std::string("not built yet: ") + step), std::string::npos) << step << "\n" << o.output;
+    // The start menu: the new-game choice lit in the middle of the dimmed title picture.
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_00380.png", &px));
+    const uint32_t choice = px[224 * 640 + 320], backdrop = px[100 * 640 + 100];
+    for (int shift : {0, 8, 16}) {
+        EXPECT_GE((choice >> shift) & 255, 0x40u) << std::hex << choice;
+        EXPECT_LT((backdrop >> shift) & 255, 0x40u) << std::hex << backdrop;
+    }
+}
+
 TEST(TarnProgram, DamagedPadScriptIsRefused) {
     TempDir dir;
     dir.write("KOSTAN.AVI", "");

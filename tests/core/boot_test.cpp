@@ -14,6 +14,7 @@
 #include "core/game_status.h"
 #include "core/palettes.h"
 #include "core/sound_driver.h"
+#include "core/start_menu.h"
 #include "core/transitions.h"
 #include "field/field.h"
 #include "platform/files.h"
@@ -198,7 +199,10 @@ TEST_F(BootTest, StartOnTheLetteringLeadsToTheStartMenu) {
     // and then runs the start menu each frame.
     run([] { return false; }, passes + 4);
     EXPECT_EQ(g_game_mode, 1);
-    EXPECT_EQ(gameloop_count("sys_run_start_menu"), 2);
+    // Its set-up, then the first state of the title choices.
+    EXPECT_EQ(gameloop_count("fld_init_party_actor_model(0,0)"), 1);
+    EXPECT_EQ(g_game_submode, START_MENU_TITLE_CHOICES);
+    EXPECT_EQ(g_start_menu_state, 1);
     EXPECT_FALSE(sys_game_in_play());
     EXPECT_EQ(gameloop_count("evt_select_module(16)"), 0);
 }
@@ -228,7 +232,7 @@ TEST_F(BootTest, StartDuringTheDemoFadesBackToTheTitle) {
     EXPECT_EQ(g_boot_state, 1);
     EXPECT_EQ(g_party_file, 255);
     EXPECT_EQ(g_current_music, BOOT_TITLE_MUSIC);
-    EXPECT_EQ(gameloop_count("sys_run_start_menu"), 0);
+    EXPECT_EQ(gameloop_count("fld_init_party_actor_model(0,0)"), 0);
 }
 
 TEST_F(BootTest, TheDemoEndingByItselfRestartsTheBootSequence) {

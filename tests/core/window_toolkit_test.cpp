@@ -12,7 +12,9 @@
 #include "core/data_files.h"
 #include "core/game_state.h"
 #include "core/items.h"
+#include "field/map.h"
 #include "support/core_doubles.h"
+#include "support/field_kit.h"
 #include "support/glyph_encoder.h"
 #include "support/text_doubles.h"
 
@@ -164,7 +166,15 @@ TEST_F(ItemTests, ItemAllowedByCheckKind) {
         {4, 0, 0, 1, 0, false},     // items have no class mask
     };
     for (const Case& c : cases) {
-        g_text_double_attribute = c.attribute;
+        // The leader stands on cell (1, 1) of a small map whose attribute there is the case's.
+        FieldMapBuilder m(3, 3);
+        m.attribute(1, 1, c.attribute);
+        std::memset(g_field_map, 0, DATA_VRAM_STAGING - DATA_FIELD_MAP);
+        const std::vector<uint8_t> b = m.bytes();
+        std::memcpy(g_field_map, b.data(), b.size());
+        ASSERT_TRUE(fld_open_field_map());
+        g_test_party_actor_x[0] = 0x18000;
+        g_test_party_actor_z[0] = 0x18000;
         EXPECT_EQ(sys_item_allowed(c.kind, c.record, c.category, c.id), c.want)
             << int(c.kind) << " " << int(c.record) << " " << int(c.category) << " " << int(c.id);
     }

@@ -15,6 +15,7 @@
 #include "field/party_actor.h"
 #include "field/view.h"
 #include "platform/input.h"
+#include "platform/packets.h"
 #include "support/field_kit.h"
 #include "support/gameloop_doubles.h"
 #include "support/party_doubles.h"
@@ -221,7 +222,7 @@ TEST_F(LeaderTest, StepCodes) {
         for (const auto& [cell, code] : c.cells) m.attribute(cell.first, cell.second, code);
         use_map(m);
         party_doubles_reset();
-        g_party_answers.find_exit = c.find_exit;
+        g_gameloop_find_exit_answer = c.find_exit;
         g_field_flags = 0;
         PartyActor& p = kit_party_member(0, 4, 4, 3);
         p.head.mode = 1;
@@ -270,7 +271,7 @@ TEST_F(LeaderTest, DoorExitStopsAndRequestsTheAreaChange) {
     FieldMapBuilder m(10, 10);
     m.attribute(4, 4, 0xC0).attribute(5, 4, 0xA1).flat(5, 4, 4);
     use_map(m);
-    g_party_answers.find_exit = 0;
+    g_gameloop_find_exit_answer = 0;
     PartyActor& p = kit_party_member(0, 4, 4, 3);
     p.head.mode = 1;
     p.head.state = 1;
@@ -311,7 +312,7 @@ TEST_F(LeaderTest, ExitOnArrivalCellNeedsAnExit) {
     EXPECT_EQ(gameloop_count("sys_find_area_exit(5,4)"), 1);
 
     kit_party_member(0, 4, 4, 3).head.mode = 1;
-    g_party_answers.find_exit = 0;
+    g_gameloop_find_exit_answer = 0;
     frames(12, 0x6000);
     EXPECT_EQ(g_mode_request, REQUEST_AREA_CHANGE);
     EXPECT_EQ(leader().head.x, cells(5));
@@ -353,11 +354,13 @@ TEST_F(LeaderTest, RandomEncounterBecomesBattleMode) {
     // The gathering (a double here) requests the battle; the field mode makes it game mode 5.
     frame(0);
     EXPECT_EQ(g_mode_request, REQUEST_BATTLE);
+    g_cur_frame = &g_frame_buffers[0];  // the field frame draws
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     g_game_mode = GAME_MODE_FIELD;
     g_mode_request = REQUEST_BATTLE;
     leader().head.mode = 1;  // the gathering double is done
     g_party_answers.random_encounter = false;
-    // (The field mode's request table, as the game loop runs it.)
     sys_mode_field();
     EXPECT_EQ(g_game_mode, GAME_MODE_BATTLE);
     EXPECT_EQ(leader().head.parameter, 0);

@@ -1,5 +1,7 @@
 #include "support/effects_kit.h"
 
+#include "support/gameloop_doubles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -96,6 +98,7 @@ WEAK bool fld_set_sprite_sheet(uint16_t sprite_id) {
 }
 WEAK void fld_set_animation(uint8_t id) {
     call("fld_set_animation", id);
+    g_gameloop_calls.push_back("fld_set_animation(" + std::to_string(id) + ")");
     g_current_object->animation = id;
     g_current_object->sequence_position = 2;
     g_current_object->frame_timer = 1;

@@ -1,5 +1,4 @@
 #include "support/gameloop_doubles.h"
-#include "support/party_doubles.h"
 
 #include <algorithm>
 
@@ -8,11 +7,12 @@
 #include "core/area_change.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
-#include "core/start_menu.h"
 #include "effects/effects.h"
 #include "events/event_core.h"
 #include "extras/extras.h"
 #include "field/field.h"
+#include "field/object_head.h"
+#include "field/party_roster.h"
 #include "field/view.h"
 #include "menus/menus.h"
 #include "platform/input.h"
@@ -57,6 +57,8 @@ WEAK void fld_reset_encounter_steps(uint8_t full) { log("fld_reset_encounter_ste
 WEAK void fld_clear_view_actor_state() { log("fld_clear_view_actor_state"); }
 WEAK void fld_start_marker_actor() { log("fld_start_marker_actor"); }
 WEAK void fld_clear_party_battle_turns() { log("fld_clear_party_battle_turns"); }
+WEAK void fld_init_party_actor_model(uint8_t id, uint8_t slot) { log("fld_init_party_actor_model" + args({id, slot})); }
+// fld_set_animation: the one double is the effects kit's, which also logs here.
 
 // area handlers
 WEAK void area_clear_handler_state() { log("area_clear_handler_state"); }
@@ -99,9 +101,6 @@ WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 WEAK void mini_run_mode9_game() { log("mini_run_mode9_game"); }
 WEAK void mini_run_shisu_game() { log("mini_run_shisu_game"); }
 
-// start menu
-WEAK void sys_run_start_menu() { log("sys_run_start_menu"); }
-
 // area change and loading
 WEAK uint16_t g_next_area;
 WEAK int32_t g_next_area_x;
@@ -123,9 +122,10 @@ WEAK void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     log("sys_load_area" + args({area, x, z, entry}));
     if (g_gameloop_load_area_hook) g_gameloop_load_area_hook(area, x, z, entry);
 }
+int g_gameloop_find_exit_answer = 1;
 WEAK int sys_find_area_exit(int16_t cell_x, int16_t cell_z) {
     log("sys_find_area_exit" + args({cell_x, cell_z}));
-    return g_party_answers.find_exit;
+    return g_gameloop_find_exit_answer;
 }
 
 // game modes with sub-state tables
@@ -143,6 +143,7 @@ void gameloop_doubles_reset() {
     g_gameloop_demo_ends_on_step = false;
     g_gameloop_load_area_hook = nullptr;
     g_gameloop_effects_hook = nullptr;
+    g_gameloop_find_exit_answer = 1;
     g_field_flags = 0;
     g_field_draw_flags = 0;
     g_field_sprite_layer = 0;

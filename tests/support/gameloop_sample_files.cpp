@@ -6,6 +6,7 @@
 #include "core/palettes.h"
 #include "support/dat_writer.h"
 #include "support/glyph_encoder.h"
+#include "support/system_texts.h"
 
 namespace {
 
@@ -45,6 +46,39 @@ Bytes clut_rows(int first, int last) {
     return b;
 }
 
+// The start menu's three choices: 4-bit texels on the page at (896, 0), 32 rows each, as wide
+// as the choice (96, 128, 64): a frame of colour 1 around stripes of 2 and 3. One tile wide,
+// three high.
+std::vector<uint16_t> choice_tiles() {
+    static const int widths[3] = {96, 128, 64};
+    std::vector<uint16_t> pixels;
+    for (int ty = 0; ty < 3; ++ty) {
+        for (int y = 0; y < TILE; ++y) {
+            for (int x = 0; x < TILE; ++x) {
+                uint16_t pixel = 0;
+                for (int n = 0; n < 4; ++n) {
+                    const int u = 4 * x + n, w = widths[ty];
+                    int texel = 0;
+                    if (u < w) texel = y < 2 || y > 29 || u < 2 || u > w - 3 ? 1 : 2 + ((u / 8 + ty) & 1);
+                    pixel = static_cast<uint16_t>(pixel | texel << (4 * n));
+                }
+                pixels.push_back(pixel);
+            }
+        }
+    }
+    return pixels;
+}
+
+// Colours 1 to 3 of a colour table at x within its row: light, then two mid tones.
+Bytes choice_colours() {
+    Bytes b;
+    for (const uint16_t colour : {uint16_t{0}, uint16_t{0x7FFF}, uint16_t{0x3E0F}, uint16_t{0x1CE7}}) {
+        b.push_back(static_cast<uint8_t>(colour));
+        b.push_back(static_cast<uint8_t>(colour >> 8));
+    }
+    return b;
+}
+
 }  // namespace
 
 bool gameloop_write_sample_files(const std::string& root) {
@@ -62,10 +96,15 @@ bool gameloop_write_sample_files(const std::string& root) {
         .tiles(576 / TILE, 256 / TILE, 12, pattern_tiles(12, 8, 8))
         // The small lettering's 4-bit page at x 960.
         .tiles(960 / TILE, 0, 2, pattern_tiles(2, 3, 8));
-    // The system data carries the glyph set; the start menu's holds nothing the title needs.
+    // The system data carries the glyph set and the system texts; the start menu's data the
+    // same texts.
     DatWriter first, start;
-    first.copy(DATA_SYSTEM_TEXT, Bytes(4, 0)).glyph_set(synthetic_glyph_set(2561));
-    start.copy(DATA_SYSTEM_TEXT, Bytes(4, 0));
+    first.copy(DATA_SYSTEM_TEXT, sample_system_texts()).glyph_set(synthetic_glyph_set(2561));
+    start.copy(DATA_SYSTEM_TEXT, sample_system_texts())
+        .tiles(896 / TILE, 0, 1, choice_tiles())
+        // The choices' colour tables: (32, 483) and the halo's (0, 491).
+        .copy(DATA_CLUT_BACKUP + (3 * CLUT_WIDTH + 32) * 2, choice_colours())
+        .copy(DATA_CLUT_BACKUP + (11 * CLUT_WIDTH) * 2, choice_colours());
     return first.write((dat / "FIRST.DAT").string()) && demo.write((dat / "DEMO.DAT").string()) &&
            start.write((dat / "START.DAT").string());
 }

@@ -9,7 +9,6 @@
 #include "field/field_actor.h"
 #include "field/party.h"
 #include "field/party_roster.h"
-#include "field/sprite_layer.h"
 
 std::vector<std::string> g_party_calls;
 PartyDoubleAnswers g_party_answers;
@@ -39,19 +38,12 @@ static bool answer(const char* name, bool value) {
 }
 static void call(const char* name) { log(name); }
 
-// object queries, roster, animation pick
+// object queries, roster
 WEAK uint8_t fld_find_actor_at_point(int32_t x, int32_t z, uint8_t margin) {
     log("fld_find_actor_at_point" + args({x, z, margin}));
     return g_party_answers.actor_at_point;
 }
 WEAK bool fld_push_actors_ahead() { return answer("fld_push_actors_ahead", g_party_answers.push_actors); }
-WEAK bool fld_set_animation_if_new(uint8_t id) {
-    if (g_current_object->animation == id) return true;
-    log("animation" + args({id}));
-    g_current_object->animation = id;
-    g_current_object->sequence_position = 0;
-    return false;
-}
 WEAK void fld_heal_character(uint16_t amount, uint8_t id) { log("heal" + args({amount, id})); }
 WEAK void fld_damage_character(uint16_t amount, uint8_t id) { log("damage" + args({amount, id})); }
 WEAK void fld_drain_character_ap(uint16_t amount, uint8_t id) { log("drain" + args({amount, id})); }

@@ -1,5 +1,5 @@
 // Recording doubles for what the party's movement and the leader call in routines not built yet:
-// object queries, the party roster's HP and AP, the animation pick, the free-walk checks, the
+// object queries, the party roster's HP and AP, the free-walk checks, the
 // leader's special modes and the followers. Each call appends one line to g_party_calls; the
 // answers are set in g_party_answers.
 #pragma once
@@ -15,7 +15,6 @@ struct PartyDoubleAnswers {
     bool idle_action = false;
     bool run_action = false;
     bool talk_or_examine = false;
-    int find_exit = 1;                  // sys_find_area_exit: 0 found
     const uint16_t* palette = nullptr;  // fld_party_model_palette
 };
 

@@ -10,9 +10,12 @@
 #include "core/items.h"
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
+#include "core/settings_screen.h"
 #include "core/window_toolkit.h"
 #include "platform/frame_loop.h"
+#include "field/animation.h"
 #include "support/field_kit.h"
+#include "support/glyph_encoder.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -154,6 +157,19 @@ static TableBuilder sample_texts(int count) {
 static TableBuilder sample_button_rows() {
     TableBuilder t(sizeof(ButtonRow));
     for (int i = 0; i < BUTTON_ROW_COUNT; i++) t.add(ButtonRow{1, {0, 0, 0, 0}});
+    // The settings screen's row: leave and defaults.
+    t.records[6 * sizeof(ButtonRow)] = 2;
+    t.records[6 * sizeof(ButtonRow) + 2] = 1;
+    return t;
+}
+
+// Settings texts: "S" and the record number.
+static TableBuilder sample_settings_texts() {
+    TableBuilder t(SETTINGS_TEXT_SIZE);
+    for (int i = 0; i < SETTINGS_TEXT_COUNT; i++) {
+        const std::vector<uint8_t> text = glyph_text("S" + std::to_string(i));
+        std::memcpy(t.add_record(), text.data(), text.size());
+    }
     return t;
 }
 
@@ -211,6 +227,24 @@ static TableBuilder sample_areas() {
     return areas.table();
 }
 
+// Every sprite id of the sample sheets: one-cell footprint, no depth bias.
+static TableBuilder sample_sprite_ids() {
+    TableBuilder t(2);
+    for (int i = 0; i < 256; i++) t.add_record();
+    return t;
+}
+
+// Per member id a few sprite animations, each showing sprite id 1.
+static TableBuilder sample_member_animations() {
+    TableBuilder t(8);
+    for (int m = 0; m < MEMBER_ID_COUNT; m++) {
+        const uint8_t entries[4][4] = {{1, 0, 0, 0}, {1, 0, 1, 0}, {1, 0, 2, 0}, {1, 0, 3, 0}};
+        const uint32_t list[2] = {t.add_data(entries, sizeof entries), 4};
+        std::memcpy(t.add_record(), list, sizeof list);
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -239,6 +273,9 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
         {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
         {AREA_TABLE_FILE, sample_areas()},
+        {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},
+        {SPRITE_ID_TABLE_FILE, sample_sprite_ids()},
+        {MEMBER_ANIMATION_TABLE_FILE, sample_member_animations()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -10,11 +10,9 @@
 #define WEAK __attribute__((weak))
 
 std::vector<std::string> g_text_double_calls;
-uint8_t g_text_double_attribute;
 
 void text_doubles_reset() {
     g_text_double_calls.clear();
-    g_text_double_attribute = 0;
 }
 
 static std::string args(std::initializer_list<int> values) {
@@ -36,7 +34,6 @@ WEAK void menu_window_type6() { record("menu_window_type6", {current_slot()}); }
 WEAK void menu_window_type7() { record("menu_window_type7", {current_slot()}); }
 WEAK void menu_window_type8() { record("menu_window_type8", {current_slot()}); }
 WEAK uint8_t g_battle_formation;
-WEAK uint8_t fld_attribute_at(int32_t, int32_t) { return g_text_double_attribute; }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing in tests

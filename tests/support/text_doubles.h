@@ -8,8 +8,6 @@
 
 // One line per call, e.g. "sys_draw_menu_frame(10,16,280,19,2)".
 extern std::vector<std::string> g_text_double_calls;
-// What fld_attribute_at answers.
-extern uint8_t g_text_double_attribute;
 
 void text_doubles_reset();
 

@@ -1,0 +1,16 @@
+// System texts for tests and the sample data: the block that a data file copies to the system
+// text region of the data image (DATA_SYSTEM_TEXT), in the layout sys_system_text reads.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// Four bank offsets (u32, all naming the one bank that follows them), then the bank: a u16 offset
+// per id from 0 to the largest id given, each from the bank's start, then the texts. An id
+// without a text gets the empty text.
+std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint8_t>>& texts);
+
+// The sample data's system texts: every text the start menu and the settings screen show, each
+// reading "SYSTEM TEXT" and its number.
+std::vector<uint8_t> sample_system_texts();
