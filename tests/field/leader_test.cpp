@@ -10,15 +10,18 @@
 #include "core/item_use.h"
 #include "events/event_core.h"
 #include "field/field.h"
+#include "field/map_window.h"
 #include "field/movement.h"
 #include "field/party.h"
 #include "field/party_actor.h"
 #include "field/view.h"
+#include "platform/geometry.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "support/field_kit.h"
 #include "support/gameloop_doubles.h"
 #include "support/party_doubles.h"
+#include "support/sound_bank_builder.h"
 
 namespace {
 
@@ -282,6 +285,33 @@ TEST_F(LeaderTest, DoorExitStopsAndRequestsTheAreaChange) {
     EXPECT_EQ(p.head.animation, 3);  // no door opened here: the facing pose
     EXPECT_EQ(g_view_scroll_speed, 0);
     EXPECT_EQ(gameloop_count("sys_find_area_exit(5,4)"), 1);
+}
+
+// A door whose cell switches on as the leader reaches it: the door sound of its kind and the
+// reaching pose, then the area change.
+TEST_F(LeaderTest, DoorThatOpensPlaysItsSound) {
+    plat_geo_init();
+    g_cur_frame = &g_frame_buffers[0];
+    g_view_target_x = g_view_target_z = 32 << 16;
+    FieldMapBuilder m(64, 64);
+    m.ground_everywhere(0x00F80023);
+    m.attribute(33, 32, 0xC0).attribute(34, 32, 0xA1).flat(34, 32, 4);
+    m.cell_changes = {0x8000 | 2u << 16, 3u << 24 | 40u << 8 | 40, 0x00200010};  // switches a far cell
+    m.cell_objects = {FieldMapBuilder::cell_record(33, 32, 2), FieldMapBuilder::record_head(35, 1, 0)};
+    use_map(m);
+    fld_init_map();
+    fld_scroll_map();  // the window holds the door cell
+    g_gameloop_find_exit_answer = 0;
+    g_exit_door_kind = 1;
+    PartyActor& p = kit_party_member(0, 33, 32, 3);
+    p.head.mode = 1;
+    p.head.state = 1;
+    SoundEffectProbe door(265);
+    frame(0x6000);
+    EXPECT_TRUE(door.played());
+    EXPECT_EQ(p.head.animation, 3 / 2 + 16);
+    EXPECT_EQ(g_mode_request, REQUEST_AREA_CHANGE);
+    EXPECT_EQ(p.head.x, cells(33));
 }
 
 TEST_F(LeaderTest, StepHook) {
