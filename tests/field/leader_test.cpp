@@ -396,6 +396,27 @@ TEST_F(LeaderTest, RandomEncounterBecomesBattleMode) {
     EXPECT_EQ(leader().head.parameter, 0);
 }
 
+// On a world map a random battle opens the encounter window toward the area's encounter area;
+// the window closes after its steps or on a marked cell.
+TEST_F(LeaderTest, WorldMapEncounterWindow) {
+    use_map(FieldMapBuilder(20, 20).attribute(6, 4, 0x60));
+    g_area_flags = AREA_FLAG_WORLD_MAP;
+    g_area_number = 16;
+    leader().head.mode = 1;
+    g_party_answers.random_encounter = true;
+    frames(4, 0x6000);  // the start delay, then the first step
+    EXPECT_EQ(g_next_area, 20);
+    EXPECT_EQ(g_next_area_x, cells(25));
+    EXPECT_EQ(g_area_entry_index, 4);
+    EXPECT_EQ(leader().head.kind, 4);
+    EXPECT_TRUE(g_field_flags & 0x1000);
+    g_party_answers.random_encounter = false;
+    frames(3 * 4, 0x6000);  // steps to 5, 5.5 and 6: the last one heads for the marked cell
+    EXPECT_FALSE(g_field_flags & 0x1000);
+    EXPECT_EQ(gameloop_count("fld_reset_encounter_steps(0)"), 1);
+    EXPECT_EQ(leader().head.kind, 1);
+}
+
 TEST_F(LeaderTest, ArrivalHookStopsTheWalk) {
     leader().head.mode = 1;
     s_arrival_answer = 1;
