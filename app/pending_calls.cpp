@@ -16,7 +16,6 @@
 #include "platform/window.h"
 
 PENDING const uint8_t* sys_draw_text(uint16_t, uint16_t, uint8_t, uint8_t, const uint8_t* t) { PENDING_SAY("sys_draw_text"); return t; }  // glyph text
-PENDING bool menu_quick_save() { PENDING_SAY("menu_quick_save"); return false; }                    // camp menu and services
 
 PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
     PENDING_SAY("btl_ability_record");
@@ -26,3 +25,7 @@ PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint16_t g_area_number;     // area loading
 
+// what the shared area routines call
+PENDING void fld_start_view_script(uint8_t) { PENDING_SAY("fld_start_view_script"); }  // view actor
+PENDING uint8_t g_apprentice_state;                            // apprenticeship screen
+PENDING uint8_t g_apprentice_option;

@@ -5,6 +5,7 @@
 #include "app/pending.h"
 #include "areas/areas.h"
 #include "effects/effects.h"
+#include "menus/subscreen_state.h"
 #include "field/object_head.h"
 #include "field/field_actor.h"
 #include "platform/geometry.h"
@@ -22,9 +23,8 @@ PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_st
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
+PENDING void fld_run_placement_script(const AreaScript&) { PENDING_SAY("fld_run_placement_script"); }
 PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
-PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
-PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
 // story events: the global routines and object handlers
 PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
 PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }
@@ -45,7 +45,12 @@ PENDING uint8_t g_battle_step;
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services
 PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }
-PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen"); }
+// Service screens of later kinds leave at once, so the service mode returns to the field.
+PENDING void menu_run_service_kind3() { PENDING_SAY("menu_run_service_kind3"); g_subscreen_mode = 1; }
+PENDING void menu_run_party_change() { PENDING_SAY("menu_run_party_change"); g_subscreen_mode = 1; }
+PENDING void menu_run_note_service() { PENDING_SAY("menu_run_note_service"); g_subscreen_mode = 1; }
+PENDING void menu_run_inventory_service() { PENDING_SAY("menu_run_inventory_service"); g_subscreen_mode = 1; }
+PENDING void menu_run_teacher_service() { PENDING_SAY("menu_run_teacher_service"); g_subscreen_mode = 1; }
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }

@@ -11,6 +11,7 @@
 #include "core/window_toolkit.h"
 #include "field/animation.h"
 #include "field/area_tables.h"
+#include "menus/shop_stock.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -81,6 +82,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_frame_glyph_tables,
     sys_load_list_title_table,
     sys_load_panel_tables,
+    menu_load_shop_stock_table,
     sys_load_pause_prompt_table,
     fld_load_area_tables,
     sys_load_settings_table,

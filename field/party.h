@@ -27,9 +27,11 @@ enum : uint8_t {
     STEP_CODE_HOOK_TOOK = 255,  // the story step hook took over a scripted move
 };
 
-// Leader globals: this frame's pad word, steps since the last random battle, and the step being
-// begun (16.16 destination, the cell it enters).
+// Leader globals: this frame's pad word, and the step being begun (16.16 destination, the cell
+// it enters).
 extern uint16_t g_leader_input;
+// Leader steps since the last random battle; the encounter check compares it with the leader's
+// encounter counter.
 extern uint16_t g_leader_step_count;
 extern int32_t g_step_dest_x;
 extern int32_t g_step_dest_z;

@@ -22,6 +22,7 @@
 #include "support/sound_bank_builder.h"
 #include "field/area_tables.h"
 #include "support/field_kit.h"
+#include "menus/shop_stock.h"
 #include "support/table_builder.h"
 
 namespace fs = std::filesystem;
@@ -102,7 +103,9 @@ void table_seeds() {
     const char* const tables[] = {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
-        PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
+        SHOP_STOCK_TABLE_FILE,
+        PAUSE_PROMPT_TABLE_FILE,
+        AREA_TABLE_FILE,
         SETTINGS_TEXT_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {

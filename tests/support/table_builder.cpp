@@ -12,6 +12,7 @@
 #include "core/panel_painters.h"
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
+#include "menus/shop_stock.h"
 #include "platform/frame_loop.h"
 #include "field/animation.h"
 #include "support/field_kit.h"
@@ -210,6 +211,21 @@ static TableBuilder sample_menu_backgrounds() {
     return t;
 }
 
+// Shop n offers n % 12 entries of category n % 4; shops 40 to 49 are empty.
+static TableBuilder sample_shop_stock() {
+    TableBuilder t(sizeof(ShopStockList));
+    for (int n = 0; n < SHOP_STOCK_LIST_COUNT; n++) {
+        ShopStockList list{};
+        if (n < 40) {
+            list.count = static_cast<uint8_t>(n % (SHOP_STOCK_ENTRIES + 1));
+            for (int e = 0; e < SHOP_STOCK_ENTRIES; e++)
+                list.entries[e] = ShopStockEntry{static_cast<uint8_t>(n % 4), static_cast<uint8_t>(e + 1)};
+        }
+        t.add(list);
+    }
+    return t;
+}
+
 // Pause prompt: short runs of one-byte glyphs, a pattern and no words.
 static TableBuilder sample_pause_prompt() {
     TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
@@ -271,6 +287,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {PANEL_FRAME_TABLE_FILE, sample_panel_frames()},
         {FORMATION_TABLE_FILE, sample_formations()},
         {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
+        {SHOP_STOCK_TABLE_FILE, sample_shop_stock()},
         {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
         {AREA_TABLE_FILE, sample_areas()},
         {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},
