@@ -59,16 +59,14 @@ void fld_for_footprint_cells(int32_t x, int32_t z, uint8_t size, Fn fn) {
             for (int32_t i = x0; i <= x1; i++) fn(i, j);
         return;
     }
+    // A two-cell actor: its 2 x 2 cells, with the column before them on a cell boundary in x,
+    // the row before them on one in z, and the corner cell when on both.
     x1 = cx + 1;
     z1 = cz + 1;
     if (!fx) x0 = cx - 1;
     if (!fz) z0 = cz - 1;
-    // The extra column and row of a two-cell actor meet only in the corner cell.
     for (int32_t j = z0; j <= z1; j++)
-        for (int32_t i = x0; i <= x1; i++) {
-            if (i == cx - 1 && j == cz - 1 && (fx || fz)) continue;
-            fn(i, j);
-        }
+        for (int32_t i = x0; i <= x1; i++) fn(i, j);
 }
 // True when the spot can't take the current object at `height` (cells, slopes, ground, actors).
 bool fld_is_spot_blocked(int32_t x, int32_t z, uint8_t size, int16_t height);
