@@ -221,7 +221,7 @@ TEST(SpriteTasks, ReleaseAuraHoldsSixteenFramesThenLetsTheCastGoOn) {
     BattleHarness h;
     uint8_t slot = btl_task_spawn(TASK_SPRITE, 5);
     btl_tasks_run();  // set-up
-    btl_tasks_run();  // the animation ends
+    for (int i = 0; i < 3; i++) btl_tasks_run();  // the kit's animation: three one-frame pairs
     for (int i = 0; i < 15; i++) btl_tasks_run();
     EXPECT_FALSE(g_battle_flags & BF_CAST_READY);
     btl_tasks_run();

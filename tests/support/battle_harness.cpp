@@ -73,7 +73,9 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     g_field_draw_flags = 0;
     battle_doubles_reset();
-    g_fx_kit = EffectsKit{};
+    // The effects kit's model table: every animation is a few one-frame pairs, so the poses and
+    // effects that wait for one end quickly.
+    fx_kit_reset();
     g_pad1 = PadState{};
     snapshot();
 }
