@@ -9,6 +9,7 @@
 #include "battle/battle_flow.h"
 #include "battle/battle_state.h"
 #include "battle/command_input.h"
+#include "battle/enemy_actions.h"
 #include "battle/enemy_setup.h"
 #include "field/field.h"
 
@@ -54,6 +55,7 @@ PENDING void btl_caption_actor_name(ObjectHead*) { PENDING_SAY("btl_caption_acto
 PENDING void btl_free_caption_slot(uint8_t) { PENDING_SAY("btl_free_caption_slot"); }
 PENDING void btl_draw_command_help() { PENDING_SAY("btl_draw_command_help"); }
 PENDING void btl_eval_enemy_conditions() { PENDING_SAY("btl_eval_enemy_conditions"); }
+PENDING uint8_t btl_run_enemy_callback(uint8_t) { PENDING_SAY("btl_run_enemy_callback"); return 0; }
 
 // field engine
 PENDING void fld_queue_battle_actor_sprites() { PENDING_SAY("fld_queue_battle_actor_sprites"); }

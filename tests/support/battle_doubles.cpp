@@ -4,6 +4,7 @@
 #include "battle/battle_flow.h"
 #include "battle/battle_state.h"
 #include "battle/command_input.h"
+#include "battle/enemy_actions.h"
 #include "battle/combatants.h"
 #include "battle/battle_tasks.h"
 #include "battle/effect_start.h"
@@ -31,6 +32,7 @@ void battle_doubles_reset() {
     g_battle_calls.clear();
     g_battle_double_message_ring_empty = true;
     g_battle_double_menus_attack = false;
+    g_battle_double_enemy_callback = nullptr;
     g_battle_double_windows_slide_in = true;
     g_battle_double_formation_hooks = BattleHooks{};
 }
@@ -145,3 +147,8 @@ WEAK void btl_caption_actor_name(ObjectHead* actor) {
 WEAK void btl_free_caption_slot(uint8_t slot) { log("btl_free_caption_slot" + args({slot})); }
 WEAK void btl_draw_command_help() { log("btl_draw_command_help"); }
 WEAK void btl_eval_enemy_conditions() { log("btl_eval_enemy_conditions"); }
+uint8_t (*g_battle_double_enemy_callback)(uint8_t point);
+WEAK uint8_t btl_run_enemy_callback(uint8_t point) {
+    log("btl_run_enemy_callback" + args({point}));
+    return g_battle_double_enemy_callback ? g_battle_double_enemy_callback(point) : 0;
+}

@@ -1,0 +1,155 @@
+#include "battle/enemy_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/battle_rules.h"
+#include "battle/battle_state.h"
+#include "battle/combatants.h"
+#include "battle/enemy_records.h"
+#include "core/game_state.h"
+#include "field/party_actor.h"
+#include "support/battle_doubles.h"
+#include "support/battle_harness.h"
+
+namespace {
+
+EnemyCombatant& enemy(int slot, uint8_t pattern, uint16_t capability, uint16_t hp = 10) {
+    EnemyCombatant& e = g_enemy_combatants[slot];
+    e.head.flags = OBJ_ACTIVE;
+    e.hp = hp;
+    e.action_pattern = pattern;
+    e.capability = capability;
+    e.stats.wisdom = 5;
+    return e;
+}
+
+void party(BattleHarness& h, int n) {
+    for (int i = 0; i < n; i++) h.member(i, static_cast<uint8_t>(i), static_cast<uint16_t>(50 - 10 * i), 50);
+}
+
+TEST(EnemyActions, PatternAndCapabilityGiveTheKind) {
+    struct Case {
+        uint8_t pattern;
+        uint16_t capability;
+        uint8_t kind;
+    } cases[] = {
+        {0, 0xFF, ACTION_ATTACK},
+        {3, 0x00, ACTION_ATTACK},       // ability choice without abilities
+        {3, 0x20, ACTION_ABILITY},
+        {2, 0x00, ACTION_ATTACK},       // run away without the capability
+        {2, 0x40, ACTION_RUN_AWAY},
+        {1, 0x80, ACTION_GUARD},
+    };
+    for (const Case& c : cases) {
+        BattleHarness h;
+        party(h, 1);
+        EnemyCombatant& e = enemy(0, c.pattern, c.capability);
+        for (int i = 0; i < 8; i++) e.abilities[i] = static_cast<uint8_t>(20 + i);
+        for (int n = 0; n < 30; n++) {
+            e.condition = 0;
+            btl_enemy_choose_action(0);
+            ASSERT_EQ(g_action_kind, c.kind) << int(c.pattern) << " " << c.capability;
+            EXPECT_EQ(e.action.kind, c.kind);
+            if (c.kind == ACTION_ABILITY) {
+                EXPECT_GE(e.action.argument, 20);
+            }
+            if (c.kind == ACTION_GUARD) {
+                EXPECT_EQ(e.condition, COND_GUARDING);
+            }
+            if (c.kind == ACTION_ATTACK) {
+                EXPECT_EQ(g_battle_target, 0);
+            }
+            if (c.kind == ACTION_RUN_AWAY || c.kind == ACTION_GUARD) {
+                EXPECT_EQ(g_battle_target, 3);
+            }
+        }
+    }
+}
+
+TEST(EnemyActions, LinkedPairMakesASimpleEnemyAttackTheLinkedCombatant) {
+    BattleHarness h;
+    party(h, 3);
+    EnemyCombatant& e = enemy(0, 3, 0x20);
+    e.stats.wisdom = 1;
+    g_battle_flags |= BF_LINKED;
+    g_linked_target = 2;
+    for (int n = 0; n < 20; n++) {
+        btl_enemy_choose_action(0);
+        EXPECT_EQ(g_action_kind, ACTION_ATTACK);
+        EXPECT_EQ(g_battle_target, 2);
+    }
+}
+
+TEST(EnemyActions, LoneEnemyTurnedOnItsSideFallsBackOnTheWeightedPick) {
+    BattleHarness h;
+    party(h, 2);  // member 1 is the weakest
+    enemy(0, 0, 0x11);
+    int picks[2] = {};
+    for (int n = 0; n < 200; n++) {
+        btl_enemy_choose_action(0);
+        ASSERT_LT(g_battle_target, 2);
+        picks[g_battle_target]++;
+    }
+    EXPECT_GT(picks[0], 0);
+    EXPECT_GT(picks[1], 0);
+    enemy(1, 0, 0);
+    for (int n = 0; n < 20; n++) {
+        btl_enemy_choose_action(0);
+        EXPECT_EQ(g_battle_target, 4);
+    }
+}
+
+TEST(EnemyActions, WeightedPickFollowsTheFormationAndSkipsTheOut) {
+    BattleHarness h;
+    party(h, 2);
+    g_party_formation = 1;  // 12 to 4
+    int picks[2] = {};
+    for (int n = 0; n < 1600; n++) picks[btl_weighted_member()]++;
+    EXPECT_NEAR(picks[0] / double(picks[1]), 3.0, 0.6);
+    g_party_actors[0].character.status = STATUS_OUT;
+    for (int n = 0; n < 50; n++) EXPECT_EQ(btl_weighted_member(), 1);
+}
+
+TEST(EnemyActions, WeightedPickWithoutWeightsTakesTheFirstLivingMember) {
+    BattleHarness h;
+    party(h, 3);
+    g_party_actors[0].character.status = STATUS_OUT;
+    g_party_formation = 7;  // no column for it
+    EXPECT_EQ(btl_weighted_member(), 1);
+    g_battle_party_count = 2;
+    g_party_formation = 4;
+    EXPECT_EQ(btl_weighted_member(), 1);
+}
+
+TEST(EnemyActions, WeakestHelpersTakeTheFirstOfEquals) {
+    BattleHarness h;
+    party(h, 3);
+    g_party_actors[1].character.hp = 5;
+    g_party_actors[2].character.hp = 5;
+    EXPECT_EQ(btl_weakest_member(), 1);
+    enemy(0, 0, 0, 9);
+    enemy(1, 0, 0, 4);
+    enemy(2, 0, 0, 4);
+    EXPECT_EQ(btl_weakest_enemy(), 4);
+    for (int n = 0; n < 20; n++) EXPECT_NE(btl_random_other_enemy(4), 4);
+}
+
+uint8_t no_target(uint8_t) {
+    g_battle_target = COMBATANT_NONE;
+    return 0;
+}
+
+TEST(EnemyActions, ScriptedCallbackWithoutATargetLeavesNoAction) {
+    BattleHarness h;
+    party(h, 1);
+    EnemyCombatant& e = enemy(0, 0, 0);
+    g_battle_formation = 5;
+    g_battle_double_enemy_callback = no_target;
+    btl_enemy_choose_action(0);
+    EXPECT_EQ(battle_count_calls("btl_run_enemy_callback(0)"), 1);
+    EXPECT_EQ(g_action_kind, 0);
+    EXPECT_EQ(e.action.kind, 0);
+    EXPECT_EQ(g_enemy_current, &e);
+}
+
+}  // namespace
