@@ -153,3 +153,34 @@ TEST(EnemyActions, ScriptedCallbackWithoutATargetLeavesNoAction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnemyActions, AbilityTargetsFollowTheTargetingFlags) {
+    struct Case {
+        uint16_t capability;
+        uint8_t usage;
+        uint8_t target;
+    } cases[] = {
+        {0x20, 0x30, TARGET_PARTY},
+        {0x20, 0x10, TARGET_ENEMIES},
+        {0x21, 0x30, TARGET_ENEMIES},  // turned on its own side: sides exchanged
+        {0x20, 0x90, TARGET_PARTY | TARGET_ENEMIES},
+        {0x20, 0x00, 3},               // itself
+        {0x20, 0x40, 3},               // the weakest enemy: the only one
+        {0x30, 0x60, 1},               // the weakest member
+        {0x31, 0x40, 1},
+    };
+    for (const Case& c : cases) {
+        BattleHarness h;
+        party(h, 2);
+        h.ability(30).usage = c.usage;
+        EnemyCombatant& e = enemy(0, 3, c.capability);
+        for (uint8_t& a : e.abilities) a = 30;
+        btl_enemy_choose_action(0);
+        EXPECT_EQ(g_action_kind, ACTION_ABILITY);
+        EXPECT_EQ(g_battle_target, c.target) << c.capability << " " << int(c.usage);
+    }
+}
+
+}  // namespace
