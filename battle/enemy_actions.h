@@ -23,3 +23,13 @@ uint8_t btl_weighted_member();
 
 // Runs the enemy's scripted-battle callback (at `g_enemy_current`) with `point`.
 uint8_t btl_run_enemy_callback(uint8_t point);
+
+// Animation index n of g_enemy_current on g_current_object: byte n of the enemy's animation
+// index table for facings 0 and 1, byte n + 1 for 2 and 3; bit 7 chooses the mirrored use.
+void btl_enemy_play_animation(uint8_t index);
+void btl_enemy_play_animation_by_id(uint8_t id, uint8_t index);
+uint8_t btl_enemy_play_animation_as_current(uint8_t id, uint8_t index);
+// Step the current enemy's animation; one held still or left out of an exclusive round does
+// not move and answers true.
+bool btl_enemy_advance_animation();
+bool btl_enemy_advance_animation_once();

@@ -6,6 +6,7 @@
 #include "battle/battle_state.h"
 #include "battle/combatants.h"
 #include "battle/enemy_records.h"
+#include "core/data_files.h"
 #include "core/game_state.h"
 #include "field/party_actor.h"
 #include "support/battle_doubles.h"
@@ -181,6 +182,41 @@ TEST(EnemyActions, AbilityTargetsFollowTheTargetingFlags) {
         EXPECT_EQ(g_action_kind, ACTION_ABILITY);
         EXPECT_EQ(g_battle_target, c.target) << c.capability << " " << int(c.usage);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnemyAnimation, FacingPicksTheEntryAndTheMirror) {
+    struct Case {
+        uint8_t facing;
+        uint8_t animation;
+        uint8_t variant;
+    } cases[] = {{0, 5, 0}, {1, 5, 1}, {2, 6, 1}, {3, 6, 0}};
+    for (const Case& c : cases) {
+        BattleHarness h;
+        EnemyCombatant& e = enemy(0, 0, 0);
+        e.animation_table = 0xF0000;
+        g_data_image[0xF0000 + 2] = 0x05;
+        g_data_image[0xF0000 + 3] = 0x86;
+        e.head.facing = c.facing;
+        e.head.animation = 0;
+        e.head.variant = 9;
+        EXPECT_EQ(btl_enemy_play_animation_as_current(3, 2), 0);
+        EXPECT_EQ(e.head.animation, c.animation) << int(c.facing);
+        EXPECT_EQ(e.head.variant, c.variant) << int(c.facing);
+    }
+}
+
+TEST(EnemyAnimation, HeldStillEnemiesDoNotMove) {
+    BattleHarness h;
+    EnemyCombatant& e = enemy(0, 0, 0);
+    g_enemy_current = &e;
+    g_current_object = &e.head;
+    e.status = STATUS_0040;
+    EXPECT_TRUE(btl_enemy_advance_animation());
+    EXPECT_TRUE(btl_enemy_advance_animation_once());
 }
 
 }  // namespace
