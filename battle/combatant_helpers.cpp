@@ -153,6 +153,7 @@ void btl_queue_auto_attacks() {
         if (btl_is_party(g_input_member_id)) {
             CombatantAction& a = *btl_combatant(g_input_member_id).action;
             a.kind = 1;
+            a.target_code = 3;
         }
         g_input_member++;
     }

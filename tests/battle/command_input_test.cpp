@@ -319,6 +319,7 @@ TEST(CommandInput, AutomaticBattleReturnsItemsAttacksAndSkipsThePause) {
     EXPECT_EQ(g_battle_phase, 2);
     EXPECT_EQ(first.kind, ACTION_ATTACK);
     EXPECT_EQ(btl_combatant(1).action->kind, ACTION_ATTACK);
+    EXPECT_EQ(btl_combatant(1).action->target_code, 3);
     btl_phase_input_end();
     btl_phase_input_end();
     EXPECT_EQ(g_battle_subphase, 2);
