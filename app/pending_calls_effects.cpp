@@ -43,8 +43,3 @@ PENDING void fld_queue_sprite() { PENDING_SAY("fld_queue_sprite"); }
 PENDING void fld_queue_sprite_default_layer() { PENDING_SAY("fld_queue_sprite_default_layer"); }
 PENDING void fld_queue_screen_sprite() { PENDING_SAY("fld_queue_screen_sprite"); }
 // movement
-PENDING void fld_begin_script_step(MoveScriptState*, uint8_t) {
-    PENDING_SAY("fld_begin_script_step");
-    g_current_object->velocity_x = g_current_object->velocity_z = 0;
-    g_current_object->vertical_velocity = 0;
-}

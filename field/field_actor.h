@@ -60,3 +60,8 @@ extern FieldActor g_field_actors[FIELD_ACTOR_COUNT];
 extern FieldActor g_extra_actors[EXTRA_ACTOR_COUNT];
 // The actor being run; set beside g_current_object.
 extern FieldActor* g_current_field_actor;
+
+// First half of a talk of the actor whose script state this is; false when it has nothing to say.
+bool fld_start_actor_message(MoveScriptState* state);
+// Runs movement mode routine `mode` once for g_current_field_actor.
+void fld_run_actor_mode(uint8_t mode);

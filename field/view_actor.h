@@ -17,3 +17,9 @@ enum : uint8_t {
 
 // Head mode byte: 0 idle, 1 running a view script.
 extern FieldActor g_view_actor;
+
+// One view-script step in `facing`, over the steps left already stored in the view actor's state.
+void fld_view_step(uint8_t facing);
+// Clear or set the hidden flag of the three party actors.
+void fld_show_party();
+void fld_hide_party();
