@@ -10,6 +10,7 @@
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
 #include "field/area_tables.h"
+#include "field/move_script.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -83,6 +84,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_pause_prompt_table,
     fld_load_area_tables,
     sys_load_settings_table,
+    fld_load_member_script_tables,
 };
 
 const char* sys_load_program_tables() {

@@ -88,6 +88,21 @@ void fld_script_owner(ScriptCall& c, MoveScriptState* state) {
     }
 }
 
+const PartyActor* fld_script_member(MoveScriptState* state) {
+    for (const PartyActor& p : g_party_actors) {
+        if (state == &p.state.script) return &p;
+    }
+    return g_party_member_current;
+}
+
+// Command 0x0F's animation: row k of the member table, by the character id of the member being
+// run; 255 when the table has no such entry.
+static uint8_t member_animation(MoveScriptState* s, uint8_t k) {
+    const PartyActor* p = fld_script_member(s);
+    const uint32_t i = k * MEMBER_ANIMATION_ROW + (p ? p->character.character_id : 0);
+    return i < g_member_script_animation_count ? g_member_script_animations[i] : 255;
+}
+
 void fld_halt_move_script(MoveScriptState* state, const char* why) {
     static const char* said[4];
     bool seen = false;
@@ -252,9 +267,8 @@ static bool run_control(MoveScriptState* s, const AreaScript& script, uint8_t& f
                 if (op[2] & 1) o->flags |= OBJ_MOVING;
                 else o->flags &= static_cast<uint8_t>(~OBJ_MOVING);
                 o->variant = op[1];
-                // 0x0F's member animation table is not in the program yet: it takes the plain
-                // animation number.
-                fld_set_animation(op[0]);
+                const uint8_t anim = command == 0x0E ? op[0] : member_animation(s, op[0]);
+                if (anim != 255) fld_set_animation(anim);
                 if (op[2] & 2) o->sequence_position = op[3];
             }
             break;

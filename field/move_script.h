@@ -55,3 +55,18 @@ void fld_model_point_world(int32_t out[3], uint8_t n);
 
 // An emote bubble (effect kind 25) at a world position; the slot or 255.
 uint8_t fld_spawn_effect_kind25(uint8_t type, int8_t a, int8_t b, int32_t x, int32_t z, int32_t h);
+
+// Tables of the party members' script animations and emote-bubble heights (table files; their
+// contents are data).
+constexpr const char* MEMBER_ANIMATION_TABLE_FILE = "TABLES\\MEMBANIM.TBL";
+constexpr const char* MEMBER_BUBBLE_TABLE_FILE = "TABLES\\BUBBLEHT.TBL";
+constexpr int MEMBER_ANIMATION_ROW = 11;      // one entry per character id 0..10
+constexpr int MEMBER_ANIMATION_ROWS_MAX = 64;
+constexpr int MEMBER_BUBBLE_SLOTS = 8;        // by character record slot
+// Command 0x0F's animation k x 11 + character id; entries past the loaded rows select nothing.
+extern uint8_t g_member_script_animations[MEMBER_ANIMATION_ROWS_MAX * MEMBER_ANIMATION_ROW];
+extern uint32_t g_member_script_animation_count;
+// Command 0x8C's bubble height offset by the character slot of the party actor being run.
+extern int8_t g_member_bubble_heights[MEMBER_BUBBLE_SLOTS];
+// An entry of the start-up loaders: both tables; the failing file's name, or null.
+const char* fld_load_member_script_tables();

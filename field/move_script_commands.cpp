@@ -2,6 +2,7 @@
 // rides, jumps, slides, carrier and model points, effect objects.
 #include <cstdlib>
 
+#include "core/characters.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
 #include "core/palettes.h"
@@ -215,11 +216,14 @@ static uint8_t effects_and_story(ScriptCall& c, uint8_t facing) {
     case 0x88: fade(c, false); break;
     case 0x89: sys_play_sound_stream(static_cast<uint16_t>(word(op))); break;
     case 0x8B: c.hold = !sys_sound_stream_done(); break;
-    case 0x8C:
-        // The member bubble heights are not in the program yet: the bubble sits at offset 0.
-        o.parameter = fld_spawn_effect_kind25(static_cast<uint8_t>(op[0] + 0x70), op[0] == 0x94 ? 10 : 0, 0,
+    case 0x8C: {
+        const PartyActor* p = fld_script_member(c.state);
+        const uint8_t id = p ? p->character.character_id : 0;
+        const int8_t rise = g_member_bubble_heights[g_character_slot_of_id[id & (CHARACTER_ID_COUNT - 1)]];
+        o.parameter = fld_spawn_effect_kind25(static_cast<uint8_t>(op[0] + 0x70), op[0] == 0x94 ? 10 : 0, rise,
                                               o.x, o.z, o.height);
         break;
+    }
     case 0x9F: c.hold = o.parameter < EFFECT_OBJECT_COUNT && g_effect_objects[o.parameter].flags != 0; break;
     default: break;
     }

@@ -27,6 +27,9 @@ struct ScriptCall {
 
 // Fills the owner fields of a call for `state`.
 void fld_script_owner(ScriptCall& c, MoveScriptState* state);
+// The party actor being run: the owner when it is one, else the current party member (null:
+// none).
+const PartyActor* fld_script_member(MoveScriptState* state);
 // Stops the script where it stands (one log line per reason).
 void fld_halt_move_script(MoveScriptState* state, const char* why);
 // Action commands from 0x60 on; answers the facing.

@@ -358,6 +358,32 @@ TEST_F(MoveScriptCommandsTest, EffectSpawnersFillTheFirstFreeSlotAndAnswer255Whe
     EXPECT_EQ(actor.script.pause, 4);
 }
 
+TEST_F(MoveScriptCommandsTest, MemberTablesGiveAnimationsAndBubbleHeightsOfThePartyActorBeingRun) {
+    std::memset(g_member_script_animations, 0, sizeof g_member_script_animations);
+    g_member_script_animations[1 * MEMBER_ANIMATION_ROW + 10] = 41;
+    g_member_script_animation_count = 2 * MEMBER_ANIMATION_ROW;
+    for (int8_t& h : g_member_bubble_heights) h = 0;
+    g_member_bubble_heights[7] = 25;  // character id 10 is record slot 7
+    PartyActor& p = g_party_actors[2];
+    p.character.character_id = 10;
+    g_current_object = &p.head;
+    kit.state = &p.state.script;
+    for (EffectObject& o : g_effect_objects) o.flags = 0;
+    kit.load(Asm().op(0x0F, {1, 0, 0}).op(0x8C, {0x94}).op(0x0F, {2, 0, 0}).op(0x8C, {0x20}));
+    kit.step();
+    EXPECT_EQ(p.head.animation, 41);
+    const EffectObject& e = g_effect_objects[p.head.parameter];
+    EXPECT_EQ(e.slot, 25);
+    EXPECT_EQ(e.kind, 0x04);  // (0x94 + 0x70) AND 0xFF
+    EXPECT_EQ(e.velocity_x, 10);
+    EXPECT_EQ(e.velocity_z, 25);
+    p.head.animation = 99;
+    kit.step();  // row 2 is not loaded: no animation
+    EXPECT_EQ(p.head.animation, 99);
+    EXPECT_EQ(g_effect_objects[p.head.parameter].kind, 0x90);
+    EXPECT_EQ(g_effect_objects[p.head.parameter].velocity_x, 0);
+}
+
 TEST_F(MoveScriptCommandsTest, SpeedIndexesWithoutAStepLengthDoNotMove) {
     for (uint8_t speed : {6, 7, 8}) {
         kit.reset();
