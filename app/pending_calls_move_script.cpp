@@ -1,13 +1,13 @@
 // Weak placeholders for the field calls that move-script commands make and that are not built
-// yet: the actors' animation choice and talks, the view steps and the party's visibility.
+// yet: the next animation position, the actors' talks, the view steps and the party's visibility.
 #include <cstdint>
 
 #include "app/pending.h"
 #include "field/field_actor.h"
+#include "field/animation.h"
 #include "field/sprite_layer.h"
 #include "field/view_actor.h"
 
-PENDING void fld_choose_actor_animation(uint8_t) { PENDING_SAY("fld_choose_actor_animation"); }
 PENDING uint16_t fld_next_sequence_position() {
     PENDING_SAY("fld_next_sequence_position");
     return g_current_object ? g_current_object->sequence_position : 0;

@@ -13,6 +13,7 @@
 #include "field/move_script_internal.h"
 #include "field/movement.h"
 #include "field/party_actor.h"
+#include "field/animation.h"
 #include "field/sprite_layer.h"
 #include "field/view_actor.h"
 

@@ -58,7 +58,7 @@ uint8_t fld_spawn_effect_kind25(uint8_t type, int8_t a, int8_t b, int32_t x, int
 
 // Tables of the party members' script animations and emote-bubble heights (table files; their
 // contents are data).
-constexpr const char* MEMBER_ANIMATION_TABLE_FILE = "TABLES\\MEMBANIM.TBL";
+constexpr const char* SCRIPT_ANIMATION_TABLE_FILE = "TABLES\\SCRANIM.TBL";
 constexpr const char* MEMBER_BUBBLE_TABLE_FILE = "TABLES\\BUBBLEHT.TBL";
 constexpr int MEMBER_ANIMATION_ROW = 11;      // one entry per character id 0..10
 constexpr int MEMBER_ANIMATION_ROWS_MAX = 64;

@@ -12,6 +12,7 @@
 #include "field/move_script.h"
 #include "field/move_script_internal.h"
 #include "field/movement.h"
+#include "field/animation.h"
 #include "field/sprite_layer.h"
 #include "field/view.h"
 #include "field/view_actor.h"

@@ -9,7 +9,7 @@ uint32_t g_member_script_animation_count;
 int8_t g_member_bubble_heights[MEMBER_BUBBLE_SLOTS];
 
 const char* fld_load_member_script_tables() {
-    static const TableShape animations{MEMBER_ANIMATION_TABLE_FILE, MEMBER_ANIMATION_ROW, 1, MEMBER_ANIMATION_ROWS_MAX};
+    static const TableShape animations{SCRIPT_ANIMATION_TABLE_FILE, MEMBER_ANIMATION_ROW, 1, MEMBER_ANIMATION_ROWS_MAX};
     static const TableShape bubbles{MEMBER_BUBBLE_TABLE_FILE, 1, MEMBER_BUBBLE_SLOTS, MEMBER_BUBBLE_SLOTS};
     TableFile a, b;
     if (sys_read_table(animations, &a) != TBL_OK) return animations.name;

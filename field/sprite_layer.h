@@ -20,8 +20,3 @@ void fld_queue_sprite();
 void fld_queue_sprite_default_layer();
 // Appends the object to the screen-space list (at most 30 a frame).
 void fld_queue_screen_sprite();
-// Chooses a field actor's standing (a = facing) or walking (a = facing + 8) animation by its
-// kind.
-void fld_choose_actor_animation(uint8_t a);
-// The animation sequence position the object will have after this frame's step.
-uint16_t fld_next_sequence_position();

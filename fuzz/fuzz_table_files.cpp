@@ -10,6 +10,7 @@
 #include "core/items.h"
 #include "core/settings_screen.h"
 #include "core/table_file.h"
+#include "field/animation.h"
 #include "field/area_tables.h"
 #include "field/move_script.h"
 #include "fuzz_harness.h"
@@ -21,7 +22,8 @@ static const char* const k_tables[] = {
     ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
     KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
     PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
-    SETTINGS_TEXT_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE, MEMBER_BUBBLE_TABLE_FILE,
+    SETTINGS_TEXT_TABLE_FILE,
+    SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE, SCRIPT_ANIMATION_TABLE_FILE, MEMBER_BUBBLE_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

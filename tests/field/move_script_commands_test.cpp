@@ -109,8 +109,6 @@ TEST_F(MoveScriptCommandsTest, TurnCommandsStepOneFacingPerCallWithTheirPauses) 
         kit.step();  // facing it: the command ends
         kit.step();
         EXPECT_EQ(actor.script.pause, 9);
-        EXPECT_EQ(g_ms_doubles.calls.size(), c.facings.size());
-        EXPECT_EQ(g_ms_doubles.calls.back(), "fld_choose_actor_animation(2)");
     }
     // 0xCE turns the short way to face the leader (the opposite of its facing).
     kit.reset();

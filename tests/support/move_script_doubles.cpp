@@ -1,6 +1,7 @@
 #include "support/move_script_doubles.h"
 
 #include "field/field_actor.h"
+#include "field/animation.h"
 #include "field/sprite_layer.h"
 #include "field/view_actor.h"
 
@@ -12,7 +13,6 @@ static void call(const char* name, int arg = -1) {
     g_ms_doubles.calls.push_back(std::string(name) + "(" + (arg < 0 ? "" : std::to_string(arg)) + ")");
 }
 
-WEAK void fld_choose_actor_animation(uint8_t a) { call("fld_choose_actor_animation", a); }
 WEAK uint16_t fld_next_sequence_position() { return g_ms_doubles.next_sequence_position; }
 WEAK bool fld_start_actor_message(MoveScriptState* state) {
     call("fld_start_actor_message", state->talk_id);
