@@ -345,8 +345,8 @@ void fld_begin_script_step(MoveScriptState* state, uint8_t facing) {
     o->velocity_x = g_facing_steps[facing][0] * d;
     o->velocity_z = g_facing_steps[facing][1] * d;
     if (!(state->flags & SCRIPT_KEEP_HEIGHT)) {
-        const int32_t dest_x = o->x + o->velocity_x * frames;
-        const int32_t dest_z = o->z + o->velocity_z * frames;
+        const int32_t dest_x = fld_wrap_add(o->x, o->velocity_x * frames);
+        const int32_t dest_z = fld_wrap_add(o->z, o->velocity_z * frames);
         const int32_t ground = fld_ground_height_slope(dest_x, dest_z, facing);
         o->vertical_velocity = static_cast<int32_t>((static_cast<int64_t>(ground) * 65536 - o->height) / frames);
     }
@@ -368,8 +368,8 @@ void fld_begin_move_to_point(int32_t x, int32_t z, int32_t frames, MoveScriptSta
 
 void fld_snap_to_half_cell() {
     ObjectHead* o = g_current_object;
-    if (o->velocity_x > 0) o->x += o->velocity_x;
-    if (o->velocity_z > 0) o->z += o->velocity_z;
+    if (o->velocity_x > 0) fld_wrap_add_to(o->x, o->velocity_x);
+    if (o->velocity_z > 0) fld_wrap_add_to(o->z, o->velocity_z);
     o->x &= ~0x7FFF;
     o->z &= ~0x7FFF;
 }

@@ -103,13 +103,13 @@ static void view_to_leader(ScriptCall& c) {
         c.hold = false;
         return;
     }
-    const int32_t dx = std::abs((leader.x - g_view_target_x) >> 15);
-    const int32_t dz = std::abs((leader.z - g_view_target_z) >> 15);
-    const int32_t far = dx > dz ? dx : dz;
+    const int64_t dx = std::abs((static_cast<int64_t>(leader.x) - g_view_target_x) >> 15);
+    const int64_t dz = std::abs((static_cast<int64_t>(leader.z) - g_view_target_z) >> 15);
+    const int64_t far = dx > dz ? dx : dz;
     g_view_target_x = leader.x;
     g_view_target_z = leader.z;
     g_view_scroll_speed = 32;
-    g_view_height_step = static_cast<int16_t>(far ? (ground - g_view_height) / (4 * far) : 0);
+    g_view_height_step = static_cast<int16_t>(far ? (static_cast<int64_t>(ground) - g_view_height) / (4 * far) : 0);
 }
 
 // 0x86: another script of the owner's list, from its start.
@@ -255,8 +255,8 @@ static uint8_t look(ScriptCall& c, uint8_t facing) {
     case 0xC4: {
         const int32_t sign = c.command == 0xC3 ? 1 : -1;
         o.model_flag = op[0];
-        o.scale_x += sign * (word(op + 1) * 256);
-        o.scale_y += sign * (word(op + 3) * 256);
+        fld_wrap_add_to(o.scale_x, sign * (word(op + 1) * 256));
+        fld_wrap_add_to(o.scale_y, sign * (word(op + 3) * 256));
         break;
     }
     case 0xC5:
@@ -271,11 +271,11 @@ static uint8_t look(ScriptCall& c, uint8_t facing) {
         break;
     case 0xC7:
         o.model_flag = 2;
-        o.scale_x += word(op) * 256;
-        o.scale_y += word(op + 2) * 256;
-        o.x += word(op + 4) * 256;
-        o.z += word(op + 6) * 256;
-        o.height += word(op + 8) * 256;
+        fld_wrap_add_to(o.scale_x, word(op) * 256);
+        fld_wrap_add_to(o.scale_y, word(op + 2) * 256);
+        fld_wrap_add_to(o.x, word(op + 4) * 256);
+        fld_wrap_add_to(o.z, word(op + 6) * 256);
+        fld_wrap_add_to(o.height, word(op + 8) * 256);
         break;
     case 0xC8:
         if (facing == (op[0] & 7)) break;

@@ -25,6 +25,12 @@ struct ScriptCall {
     bool moved_pc;       // the command set the program counter itself
 };
 
+// Positions, speeds and scales that scripts add to wrap as the 32-bit words they are.
+inline int32_t fld_wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline void fld_wrap_add_to(int32_t& a, int32_t b) { a = fld_wrap_add(a, b); }
+
 // Fills the owner fields of a call for `state`.
 void fld_script_owner(ScriptCall& c, MoveScriptState* state);
 // The party actor being run: the owner when it is one, else the current party member (null:

@@ -61,8 +61,8 @@ bool fld_carrier_point_world(uint8_t c, uint8_t n, int32_t* x, int32_t* z, int32
     if (!carrier || !p) return false;
     LVector r{};
     rotate_point(*p, carrier->angle_x, carrier->angle_z, carrier->yaw, &r);
-    *x = carrier->x + r.x * 512;
-    *z = carrier->z + r.y * 512;
+    *x = fld_wrap_add(carrier->x, r.x * 512);
+    *z = fld_wrap_add(carrier->z, r.y * 512);
     *height = (carrier->height >> 16) - 2 * r.z;
     return true;
 }
@@ -144,7 +144,7 @@ static bool jump_end(ObjectHead& o) {
 
 static void jump_fall(ObjectHead& o, int16_t g) {
     o.height = add_units(o.height, o.vertical_velocity >> 8);
-    o.vertical_velocity += g;
+    fld_wrap_add_to(o.vertical_velocity, g);
 }
 
 bool fld_run_jump_routine(MoveScriptState* state, int8_t dx, int8_t dz, int16_t vh, int16_t g, uint8_t anim,
@@ -161,8 +161,8 @@ bool fld_run_jump_routine(MoveScriptState* state, int8_t dx, int8_t dz, int16_t 
         o.half_mark = static_cast<uint8_t>(per_half);
         o.vertical_velocity = vh * 256;
         if (view) {
-            g_view_target_x += dx * HALF_CELL;
-            g_view_target_z += dz * HALF_CELL;
+            fld_wrap_add_to(g_view_target_x, dx * HALF_CELL);
+            fld_wrap_add_to(g_view_target_z, dz * HALF_CELL);
             g_view_scroll_speed = static_cast<int16_t>(speed * 8);
             g_view_height_step = 0;
             o.sub_sub_state = JUMP_VIEW;
@@ -178,8 +178,8 @@ bool fld_run_jump_routine(MoveScriptState* state, int8_t dx, int8_t dz, int16_t 
         return true;
     }
     case JUMP_AIR: {
-        o.x += o.velocity_x;
-        o.z += o.velocity_z;
+        fld_wrap_add_to(o.x, o.velocity_x);
+        fld_wrap_add_to(o.z, o.velocity_z);
         const int32_t before = o.vertical_velocity;
         jump_fall(o, g);
         const int32_t ground = fld_ground_height(o.x, o.z);
@@ -254,16 +254,16 @@ bool fld_slide_step(MoveScriptState* state, uint8_t a, uint8_t d) {
     const int shift = d < 31 ? d : 31;
     const int32_t acc_x = (a ? 1 : -1) * (full_x >> shift), acc_z = (a ? 1 : -1) * (full_z >> shift);
     if (o.sub_sub_state == 0) {
-        o.carrier_offset = o.x + g_facing_steps[f][0] * 2 * d;
-        o.work_word = o.z + g_facing_steps[f][1] * 2 * d;
+        o.carrier_offset = fld_wrap_add(o.x, g_facing_steps[f][0] * 2 * d);
+        o.work_word = fld_wrap_add(o.z, g_facing_steps[f][1] * 2 * d);
         o.velocity_x = a ? 0 : full_x;
         o.velocity_z = a ? 0 : full_z;
         o.sub_sub_state = 1;
     }
-    o.x += o.velocity_x;
-    o.z += o.velocity_z;
-    o.velocity_x += acc_x;
-    o.velocity_z += acc_z;
+    fld_wrap_add_to(o.x, o.velocity_x);
+    fld_wrap_add_to(o.z, o.velocity_z);
+    fld_wrap_add_to(o.velocity_x, acc_x);
+    fld_wrap_add_to(o.velocity_z, acc_z);
     const int32_t tx = o.carrier_offset, tz = o.work_word;
     const bool reached_x = full_x > 0 ? o.x >= tx : full_x < 0 ? o.x <= tx : true;
     const bool reached_z = full_z > 0 ? o.z >= tz : full_z < 0 ? o.z <= tz : true;

@@ -455,6 +455,31 @@ TEST_F(MoveScriptCommandsTest, FlagsColourAndScaleCommands) {
     EXPECT_EQ(actor.script.talk_handler, 9);
 }
 
+TEST_F(MoveScriptCommandsTest, SwitchingScriptsAndBringingTheViewBack) {
+    kit.load(Asm().pause(0).op(0x86, {4}), 1);
+    kit.step();
+    EXPECT_EQ(actor.script.script_index, 4);
+    EXPECT_EQ(kit.pc(), 0);
+    // 0x85: the view target goes to party slot 0, then the command waits for the scroll.
+    g_party_actors[0].head.x = 12 << 16;
+    g_party_actors[0].head.z = 8 << 16;
+    g_view_target_x = 8 << 16;
+    g_view_target_z = 8 << 16;
+    g_view_height = 0;
+    g_view_scrolling = 1;
+    kit.load(Asm().op(0x85).pause(3));
+    kit.step();
+    EXPECT_EQ(g_view_target_x, 12 << 16);
+    EXPECT_EQ(g_view_scroll_speed, 32);
+    EXPECT_EQ(g_view_height_step, 0);
+    kit.step();
+    EXPECT_EQ(kit.pc(), 0);  // scrolling
+    g_view_scrolling = 0;
+    kit.step();
+    kit.step();
+    EXPECT_EQ(actor.script.pause, 3);
+}
+
 // Cell switches over a map with one switchable cell at (33, 32).
 class MoveScriptCellsTest : public ::testing::Test {
 protected:
