@@ -111,6 +111,7 @@ void fld_set_actor_move_mode(MoveScriptState* state, int8_t m, uint8_t c, uint8_
     const bool party = is_party_state(state);
     uint8_t& mode = party ? obj->state : obj->mode;
     const uint8_t riding = party ? PARTY_STATE_RIDE : MODE_RIDE;
+    const uint8_t before = mode == riding ? 0 : mode;
     if (mode == riding) fld_detach_rider();
     if (m != MODE_RIDE) {
         mode = party ? 0 : static_cast<uint8_t>(m);
@@ -124,7 +125,7 @@ void fld_set_actor_move_mode(MoveScriptState* state, int8_t m, uint8_t c, uint8_
     if (bad_carrier) {
         // A carrier code past the extra actors names nothing to ride: the rider gets off.
         fld_detach_rider();
-        mode = party ? 0 : 0;
+        mode = before;
         return;
     }
     if (state->speed_index != 0) {
