@@ -8,7 +8,6 @@
 #include "core/area_change.h"
 #include "core/flags.h"
 #include "core/game_state.h"
-#include "core/item_use.h"
 #include "field/map.h"
 #include "field/move_script_internal.h"
 #include "field/movement.h"

@@ -9,7 +9,7 @@
 #include "core/sound_driver.h"
 #include "core/transitions.h"
 #include "effects/effects.h"
-#include "core/item_use.h"
+#include "core/area_change.h"
 #include "field/area_tables.h"
 #include "field/cell_objects.h"
 #include "field/effect_slots.h"

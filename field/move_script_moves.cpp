@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "effects/effects.h"
-#include "core/item_use.h"
+#include "core/area_change.h"
 #include "field/area_tables.h"
 #include "field/effect_slots.h"
 #include "field/field.h"

@@ -75,12 +75,6 @@ WEAK void evt_select_module(uint8_t module) {
     g_scene_step = 0;
 }
 
-// battle system
-WEAK uint8_t g_battle_mode_flags;
-WEAK uint8_t g_battle_phase;
-WEAK uint8_t g_battle_subphase;
-WEAK uint8_t g_battle_step;
-
 // field effect objects
 WEAK EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 WEAK void fx_run_effect_objects() {

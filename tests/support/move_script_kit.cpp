@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
-#include "core/item_use.h"
+#include "core/area_change.h"
 #include "field/party_actor.h"
 #include "field/view_actor.h"
 #include "support/effects_kit.h"
