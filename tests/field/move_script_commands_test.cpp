@@ -301,6 +301,15 @@ TEST_F(MoveScriptCommandsTest, SlidesReachTheirTarget) {
         EXPECT_GT(n, 1) << int(a);
         EXPECT_EQ(actor.head.x, x0 + 2048 * 2 * 4) << int(a);
     }
+    // A slowing slide at step length 1 runs out of speed short of its target: it ends on the
+    // target instead of sliding back for ever.
+    kit.reset();
+    actor.head.facing = 3;
+    actor.script.speed_index = 1;
+    const int32_t x0 = actor.head.x;
+    kit.load(Asm().op(0xF9, {0, 2}).pause(1));
+    EXPECT_EQ(calls_until_past(0, 200), 4);
+    EXPECT_EQ(actor.head.x, x0 + 2048 * 2 * 2);
     for (uint8_t speed : {0, 6, 7, 8}) {
         kit.reset();
         actor.script.speed_index = speed;
