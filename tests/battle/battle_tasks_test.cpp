@@ -25,7 +25,7 @@ int free_slots() {
 
 std::vector<std::string> calls_starting(const std::string& prefix) {
     std::vector<std::string> out;
-    for (const std::string& c : prefix.rfind("fld_", 0) == 0 ? g_fx_kit.calls : g_battle_calls)
+    for (const std::string& c : g_battle_calls)
         if (c.rfind(prefix, 0) == 0) out.push_back(c);
     return out;
 }

@@ -146,14 +146,6 @@ std::vector<QueuedSprite> fx_kit_queued(int slot, int frame) {
     return out;
 }
 
-int fx_kit_count_calls(const std::string& call) {
-    return static_cast<int>(std::count(g_fx_kit.calls.begin(), g_fx_kit.calls.end(), call));
-}
-
-static void call(const std::string& name, int arg) {
-    g_fx_kit.calls.push_back(name + "(" + std::to_string(arg) + ")");
-}
-
 
 // The kinds the field starts or watches that are not built yet.
 static void run_kind_double() {

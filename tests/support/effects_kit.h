@@ -45,7 +45,6 @@ struct EffectsKit {
     // Records.
     int frame = 0;
     std::vector<std::pair<int, int>> kinds_run;  // (slot, kind) of those doubles, in call order
-    std::vector<std::string> calls;
     std::vector<QueuedSprite> queued;
 };
 extern EffectsKit g_fx_kit;
@@ -70,4 +69,3 @@ std::vector<std::string> fx_kit_frame_trace();
 std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t height);
 // The sprites queued by `slot` in frame `frame`.
 std::vector<QueuedSprite> fx_kit_queued(int slot, int frame);
-int fx_kit_count_calls(const std::string& call);
