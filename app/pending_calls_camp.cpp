@@ -14,5 +14,3 @@ PENDING void menu_run_camp_settings() { PENDING_SAY("menu_run_camp_settings"); b
 // The camp visit stays refused until its rule is built.
 PENDING bool menu_camp_visit_allowed() { PENDING_SAY("menu_camp_visit_allowed"); return false; }
 PENDING void menu_draw_camp_choice_box(MenuWindow*) { PENDING_SAY("menu_draw_camp_choice_box"); }
-PENDING void menu_draw_attribute_values(MenuWindow*) { PENDING_SAY("menu_draw_attribute_values"); }
-PENDING void menu_draw_gene_grid(MenuWindow*) { PENDING_SAY("menu_draw_gene_grid"); }

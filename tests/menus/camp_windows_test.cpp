@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "core/menu_windows.h"
+#include "core/panel_painters.h"
 #include "support/camp_doubles.h"
+#include "core/characters.h"
 #include "core/data_files.h"
+#include "core/game_state.h"
 #include "support/camp_frames.h"
 #include "support/glyph_encoder.h"
 #include "support/system_texts.h"
@@ -21,6 +24,8 @@ protected:
     void SetUp() override {
         camp_frames_reset({0, 1, 2});
         camp_doubles_reset();
+        // Frame layouts as a loaded table leaves them: ended.
+        for (PanelFrameLayout& l : g_panel_frames) l.entries[0].glyph = FRAME_LAYOUT_END;
         text_frame_begin();
     }
     static MenuWindow& window(uint8_t state, uint8_t sub_state, int x, int y) {
@@ -186,6 +191,51 @@ TEST_F(CampWindowsTest, MemberPanelsDrawTheirOwnPositionBadge) {
     }
     EXPECT_NE(traces[0], traces[1]);
     EXPECT_NE(traces[1], traces[2]);
+}
+
+TEST_F(CampWindowsTest, GeneListGathersTheOwnedGenesAndAnswersTheOneUnderTheCursor) {
+    MenuWindow& w = window(CW_GENES, 0, 150, 40);
+    text_frame_begin();
+    menu_window_type6();
+    const auto empty = text_frame_trace();
+    EXPECT_EQ(w.bytes[CW_P4], 0);
+
+    g_owned_genes = (1u << 0) | (1u << 5) | (1u << 17);
+    struct Case {
+        uint8_t cursor, gene;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 6}, Case{2, 18}, Case{3, 0}, Case{200, 0}}) {
+        w.bytes[CW_P3] = c.cursor;
+        text_frame_begin();
+        menu_window_type6();
+        EXPECT_EQ(w.bytes[CW_P4], c.gene) << int(c.cursor);
+    }
+    w.bytes[CW_P3] = 9;
+    text_frame_begin();
+    menu_window_type6();
+    const auto three = text_frame_trace();
+    EXPECT_GT(three.size(), empty.size()) << "the empty list draws no rows";
+    g_owned_genes = 0;
+    text_frame_begin();
+    menu_window_type6();
+    EXPECT_EQ(text_frame_trace(), empty);
+}
+
+TEST_F(CampWindowsTest, CharacterCardsDrawOneCardPerIdAndGreyAFixedCharacter) {
+    uint8_t ids[2] = {1, 2};
+    MenuWindow& w = window(CW_CARDS, 0, 150, 40);
+    w.list = ids;
+    auto trace = [&](uint8_t count) {
+        w.bytes[CW_P2] = count;
+        text_frame_begin();
+        menu_window_type6();
+        return text_frame_trace();
+    };
+    const auto none = trace(0), one = trace(1), two = trace(2);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(two.size(), 2 * one.size());
+    g_character_records[g_character_slot_of_id[1]].roster |= ROSTER_KEPT;
+    EXPECT_NE(trace(1), one);
 }
 
 }  // namespace

@@ -29,5 +29,3 @@ static void drawn(const char* name, const MenuWindow* w) {
     g_camp_double_calls.push_back(std::string(name) + "(" + std::to_string(w->x) + "," + std::to_string(w->y) + ")");
 }
 WEAK void menu_draw_camp_choice_box(MenuWindow* w) { drawn("menu_draw_camp_choice_box", w); }
-WEAK void menu_draw_attribute_values(MenuWindow* w) { drawn("menu_draw_attribute_values", w); }
-WEAK void menu_draw_gene_grid(MenuWindow* w) { drawn("menu_draw_gene_grid", w); }
