@@ -13,4 +13,3 @@ PENDING void menu_run_camp_formation() { PENDING_SAY("menu_run_camp_formation");
 PENDING void menu_run_camp_settings() { PENDING_SAY("menu_run_camp_settings"); back_to_main(); }
 // The camp visit stays refused until its rule is built.
 PENDING bool menu_camp_visit_allowed() { PENDING_SAY("menu_camp_visit_allowed"); return false; }
-PENDING void menu_draw_camp_choice_box(MenuWindow*) { PENDING_SAY("menu_draw_camp_choice_box"); }

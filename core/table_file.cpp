@@ -11,6 +11,7 @@
 #include "core/window_toolkit.h"
 #include "field/animation.h"
 #include "field/area_tables.h"
+#include "menus/camp_windows.h"
 #include "menus/shop_stock.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -88,6 +89,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_settings_table,
     fld_load_sprite_id_table,
     fld_load_member_animation_table,
+    menu_load_camp_choice_table,
 };
 
 const char* sys_load_program_tables() {

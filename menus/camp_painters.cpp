@@ -1,10 +1,12 @@
-// The camp windows' own painters: the character cards and the gene list.
+// The camp windows' own painters: the choice box, the character cards and the gene list.
 #include <cstdio>
+#include <cstring>
 
 #include "core/characters.h"
 #include "core/game_state.h"
 #include "core/message_window.h"
 #include "core/panel_painters.h"
+#include "core/table_file.h"
 #include "core/text.h"
 #include "core/window_toolkit.h"
 #include "menus/camp_windows.h"
@@ -95,4 +97,46 @@ void menu_draw_gene_grid(MenuWindow* w) {
     sys_draw_frame_layout(i16(x), i16(y), g_panel_frames[PANEL_FRAME_INVENTORY_LEFT].entries, FRAME_SET_1);
     sys_draw_frame_layout(i16(x), i16(y), g_panel_frames[PANEL_FRAME_INVENTORY_RIGHT].entries, FRAME_SET_1);
     sys_draw_list_scrollbar(genes, w->bytes[CW_P2], i16(x + 144), i16(y + 24), GENE_ROWS, GENE_COUNT, 116);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choice box
+
+uint8_t g_camp_choice_labels[CAMP_CHOICE_LABEL_COUNT][CAMP_CHOICE_LABEL_SIZE + 1];
+
+const char* menu_load_camp_choice_table() {
+    static const TableShape shape{CAMP_CHOICE_TABLE_FILE, CAMP_CHOICE_LABEL_SIZE, CAMP_CHOICE_LABEL_COUNT,
+                                  CAMP_CHOICE_LABEL_COUNT};
+    TableFile t;
+    if (sys_read_table(shape, &t) != TBL_OK) return CAMP_CHOICE_TABLE_FILE;
+    std::memset(g_camp_choice_labels, 0, sizeof g_camp_choice_labels);  // the extra byte ends a full label
+    for (uint32_t i = 0; i < CAMP_CHOICE_LABEL_COUNT; ++i)
+        sys_table_record(t, i, g_camp_choice_labels[i], CAMP_CHOICE_LABEL_SIZE);
+    return nullptr;
+}
+
+// The rows of each label set, by label number; 0 ends a set.
+static const uint8_t k_choice_sets[7][3] = {{1, 2, 3}, {1, 4}, {1, 5, 6}, {1, 6}, {1}, {1, 7, 8}, {1, 7, 8}};
+
+void menu_draw_camp_choice_box(MenuWindow* w) {
+    const uint8_t* set = k_choice_sets[w->bytes[CW_P2] < 7 ? w->bytes[CW_P2] : 0];
+    int n = 0;
+    while (n < 3 && set[n] != 0) ++n;
+    const int x = w->x, y = w->y;
+    sys_draw_window_box(i16(x + 3), i16(y + 3), 101, i16(16 * n + 25), 0, g_window_colour);
+    sys_draw_text(u16(x + 42), u16(y + 7), TEXT_NORMAL, CAMP_CHOICE_LABEL_SIZE, g_camp_choice_labels[0]);
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* label = g_camp_choice_labels[set[i]];
+        const int ry = y + 26 + 16 * i;
+        if (i == w->bytes[CW_P4]) {
+            sys_draw_text(u16(x + 7), u16(ry), TEXT_GREYED, CAMP_CHOICE_LABEL_SIZE, label);
+            sys_draw_text(u16(x + 7), u16(ry - 2), TEXT_HIGHLIGHT, CAMP_CHOICE_LABEL_SIZE, label);
+        } else if (i == w->bytes[CW_P3]) {
+            sys_draw_text(u16(x + 7), u16(ry), TEXT_GREYED, CAMP_CHOICE_LABEL_SIZE, label);
+            sys_draw_text(u16(x + 7), u16(ry - 2), TEXT_NORMAL, CAMP_CHOICE_LABEL_SIZE, label);
+        } else {
+            sys_draw_text(u16(x + 7), u16(ry), TEXT_NORMAL, CAMP_CHOICE_LABEL_SIZE, label);
+        }
+    }
+    sys_draw_glyph_frame(i16(x), i16(y), 12, static_cast<uint8_t>((16 * n + 25) / 8));
 }

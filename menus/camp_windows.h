@@ -50,6 +50,14 @@ void menu_draw_camp_choice_box(MenuWindow* w);
 void menu_draw_attribute_values(MenuWindow* w);
 void menu_draw_gene_grid(MenuWindow* w);
 
+// The choice box's labels (game texts): label 0 the box's title, then the rows' labels.
+constexpr int CAMP_CHOICE_LABEL_COUNT = 11;
+constexpr int CAMP_CHOICE_LABEL_SIZE = 16;
+constexpr const char* CAMP_CHOICE_TABLE_FILE = "TABLES\\CAMPCHOI.TBL";
+extern uint8_t g_camp_choice_labels[CAMP_CHOICE_LABEL_COUNT][CAMP_CHOICE_LABEL_SIZE + 1];
+// Null, or the name of the table file that failed.
+const char* menu_load_camp_choice_table();
+
 // The slides shared by the window types of the camp and service screens, on g_current_window.
 void menu_slide_window_out_up();
 void menu_slide_window_in_top();

@@ -238,4 +238,30 @@ TEST_F(CampWindowsTest, CharacterCardsDrawOneCardPerIdAndGreyAFixedCharacter) {
     EXPECT_NE(trace(1), one);
 }
 
+TEST_F(CampWindowsTest, ChoiceBoxDrawsTheRowsOfItsLabelSet) {
+    for (int i = 0; i < CAMP_CHOICE_LABEL_COUNT; ++i) {
+        const std::vector<uint8_t> t = glyph_text(std::string(1, static_cast<char>('A' + i)));
+        std::memset(g_camp_choice_labels[i], 0, sizeof g_camp_choice_labels[i]);
+        std::memcpy(g_camp_choice_labels[i], t.data(), t.size());
+    }
+    MenuWindow& w = window(CW_CHOICE_BOX, 0, 100, 60);
+    auto trace = [&](uint8_t set, uint8_t marked, uint8_t cursor) {
+        w.bytes[CW_P2] = set;
+        w.bytes[CW_P3] = marked;
+        w.bytes[CW_P4] = cursor;
+        text_frame_begin();
+        menu_window_type6();
+        return text_frame_trace();
+    };
+    const size_t one = trace(4, 255, 255).size(), two = trace(1, 255, 255).size(), three = trace(0, 255, 255).size();
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+    EXPECT_EQ(trace(5, 255, 255), trace(6, 255, 255));
+    EXPECT_NE(trace(2, 255, 255), trace(0, 255, 255)) << "other labels";
+    const auto cursor = trace(0, 255, 1), marked = trace(0, 1, 255);
+    EXPECT_GT(cursor.size(), three) << "the cursor row is drawn over its shadow";
+    EXPECT_EQ(marked.size(), cursor.size());
+    EXPECT_NE(marked, cursor);
+}
+
 }  // namespace

@@ -25,7 +25,3 @@ WEAK void menu_run_camp_formation() { back("menu_run_camp_formation"); }
 WEAK void menu_run_camp_settings() { back("menu_run_camp_settings"); }
 WEAK bool menu_camp_visit_allowed() { return g_camp_double_visit_allowed; }
 
-static void drawn(const char* name, const MenuWindow* w) {
-    g_camp_double_calls.push_back(std::string(name) + "(" + std::to_string(w->x) + "," + std::to_string(w->y) + ")");
-}
-WEAK void menu_draw_camp_choice_box(MenuWindow* w) { drawn("menu_draw_camp_choice_box", w); }

@@ -12,6 +12,7 @@
 #include "core/panel_painters.h"
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
+#include "menus/camp_windows.h"
 #include "menus/shop_stock.h"
 #include "platform/frame_loop.h"
 #include "field/animation.h"
@@ -293,6 +294,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},
         {SPRITE_ID_TABLE_FILE, sample_sprite_ids()},
         {MEMBER_ANIMATION_TABLE_FILE, sample_member_animations()},
+        {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
