@@ -26,6 +26,8 @@ void fld_scroll_map();
 void fld_queue_extra_models();
 void fld_queue_party_sprites();
 void fld_queue_actor_sprites();
+// The battle's pass over the field actors that stand for combatants.
+void fld_queue_battle_actor_sprites();
 void fld_queue_marked_actor_sprites();
 void fld_draw_marker();
 void fld_draw_field_objects();
