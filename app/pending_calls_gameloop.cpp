@@ -37,7 +37,6 @@ PENDING void fld_place_party_for_battle(int32_t, int32_t, uint8_t) { PENDING_SAY
 // field effect objects
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services
-PENDING void menu_run_camp_menu() { PENDING_SAY("menu_run_camp_menu"); }
 // Service screens of later kinds leave at once, so the service mode returns to the field.
 PENDING void menu_run_service_kind3() { PENDING_SAY("menu_run_service_kind3"); g_subscreen_mode = 1; }
 PENDING void menu_run_party_change() { PENDING_SAY("menu_run_party_change"); g_subscreen_mode = 1; }

@@ -10,7 +10,6 @@
 PENDING void btl_window_party_panel() { PENDING_SAY("btl_window_party_panel"); }  // battle windows
 PENDING void btl_window_item_detail() { PENDING_SAY("btl_window_item_detail"); }  // battle windows
 PENDING void btl_window_member_rows() { PENDING_SAY("btl_window_member_rows"); }  // battle windows
-PENDING void menu_window_type6() { PENDING_SAY("menu_window_type6"); }       // camp menu
 // service windows of the NOTE service and the teacher overview
 PENDING void menu_draw_note_list(MenuWindow*) { PENDING_SAY("menu_draw_note_list"); }
 PENDING void menu_draw_skill_slots(MenuWindow*) { PENDING_SAY("menu_draw_skill_slots"); }

@@ -94,21 +94,15 @@ static void slide(int16_t& position, int16_t delta, int16_t end) {
 void sys_slide_window_x(int16_t delta, int16_t end) { slide(g_current_window->x, delta, end); }
 void sys_slide_window_y(int16_t delta, int16_t end) { slide(g_current_window->y, delta, end); }
 
-// A slide per sub-state of a window state: axis 0 none, 'x' or 'y'.
-struct SlideRow {
-    char axis;
-    int16_t delta;
-    int16_t end;
-};
-using SlideTable = SlideRow[4];
-
-static void run_slide(const SlideTable& slides) {
+void sys_run_slide(const SlideRow* slides, int count) {
     const uint8_t sub = g_current_window->sub_state;
-    if (sub >= 4) return;
+    if (sub >= count) return;
     const SlideRow& s = slides[sub];
     if (s.axis == 'x') sys_slide_window_x(s.delta, s.end);
     else if (s.axis == 'y') sys_slide_window_y(s.delta, s.end);
 }
+
+static void run_slide(const SlideTable& slides) { sys_run_slide(slides, 4); }
 
 static const SlideTable k_slide_title = {{}, {'y', -16, -20}, {'y', 16, 16}, {}};
 static const SlideTable k_slide_buttons = {{}, {'y', -16, -20}, {'y', 16, 38}, {}};

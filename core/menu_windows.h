@@ -86,6 +86,17 @@ void sys_run_window_type2();
 void sys_slide_window_x(int16_t delta, int16_t end);
 void sys_slide_window_y(int16_t delta, int16_t end);
 
+// A slide per sub-state of a window state, indexed by the sub-state: axis 0 none, 'x' or 'y'.
+struct SlideRow {
+    char axis;
+    int16_t delta;
+    int16_t end;
+};
+using SlideTable = SlideRow[4];
+// One frame of the slide of g_current_window's sub-state; a sub-state of `count` or more, or a
+// row without an axis, does nothing.
+void sys_run_slide(const SlideRow* slides, int count);
+
 struct FrameLayoutEntry;
 
 // One list window of item lines: the type-2 inventory list and the panel painters' lists draw

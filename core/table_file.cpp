@@ -14,8 +14,8 @@
 #include "field/animation.h"
 #include "field/area_tables.h"
 #include "field/move_script.h"
+#include "menus/camp_windows.h"
 #include "menus/shop_stock.h"
-#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/window.h"
@@ -105,6 +105,7 @@ static const TableLoaderFn k_table_loaders[] = {
     fld_load_sprite_id_table,
     fld_load_member_animation_table,
     fld_load_member_script_tables,
+    menu_load_camp_choice_table,
 };
 
 const char* sys_load_program_tables() {

@@ -16,6 +16,7 @@
 #include "field/area_tables.h"
 #include "field/move_script.h"
 #include "fuzz_harness.h"
+#include "menus/camp_windows.h"
 #include "menus/shop_stock.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -30,6 +31,7 @@ static const char* const k_tables[] = {
     BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
     SETTINGS_TEXT_TABLE_FILE,
     SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE, SCRIPT_ANIMATION_TABLE_FILE, MEMBER_BUBBLE_TABLE_FILE,
+    CAMP_CHOICE_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

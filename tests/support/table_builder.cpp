@@ -15,6 +15,7 @@
 #include "field/move_script.h"
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
+#include "menus/camp_windows.h"
 #include "menus/shop_stock.h"
 #include "platform/frame_loop.h"
 #include "field/animation.h"
@@ -388,6 +389,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {MEMBER_ANIMATION_TABLE_FILE, sample_member_animations()},
         {SCRIPT_ANIMATION_TABLE_FILE, sample_script_animations()},
         {MEMBER_BUBBLE_TABLE_FILE, sample_member_bubbles()},
+        {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
