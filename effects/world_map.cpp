@@ -26,6 +26,10 @@ static int32_t move_cells(int32_t p, int32_t cells) {
     return static_cast<int32_t>(static_cast<uint32_t>(p) + (static_cast<uint32_t>(cells) << 16));
 }
 
+static int32_t wrap_times(int32_t v, uint8_t n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v) * n);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Slot 0: the destination sign, a screen sprite that unfolds at the top of the screen.
 
@@ -138,8 +142,8 @@ static const ObjectStateFn k_sign_states[] = {
 // The class of the cell the leader stands on or is stepping to.
 static uint8_t sign_cell_class(ObjectHead& o) {
     const ObjectHead& leader = g_party_actors[0].head;
-    int32_t x = fx_wrap_add(leader.x, leader.velocity_x * leader.step_frames);
-    int32_t z = fx_wrap_add(leader.z, leader.velocity_z * leader.step_frames);
+    int32_t x = fx_wrap_add(leader.x, wrap_times(leader.velocity_x, leader.step_frames));
+    int32_t z = fx_wrap_add(leader.z, wrap_times(leader.velocity_z, leader.step_frames));
     o.velocity_x = cell_of(x);
     o.velocity_z = cell_of(z);
     switch (fld_read_attr_grid(static_cast<int16_t>(o.velocity_x), static_cast<int16_t>(o.velocity_z))) {
