@@ -1,13 +1,14 @@
 // The effect-kind table: one routine per kind byte. Kinds not built yet run
 // fx_run_kind_not_built, which says so once and frees the slot.
 #include "effects/effects.h"
+#include "effects/world_map.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
 
 // Sized by its entries: a missing or extra line does not compile against the header.
 const EffectKindFn g_effect_kinds[] = {
-    NOT_BUILT,                    //   0 world-map destination sign (module slot 0)
+    fx_run_world_map_slot0,       //   0 world-map destination sign (module slot 0)
     NOT_BUILT,                    //   1 ray of scrolling texture onto an extra actor's model point
     NOT_BUILT,                    //   2 fishing distance meter
     NOT_BUILT,                    //   3 fishing power gauge
@@ -21,7 +22,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  11 glow puffs rising or drifting over extra actor 0
     NOT_BUILT,                    //  12 fishing fight display
     NOT_BUILT,                    //  13 fishing result sprite
-    NOT_BUILT,                    //  14 world-map fishing spot (module slot 1)
+    fx_run_world_map_slot1,       //  14 world-map fishing spot (module slot 1)
     NOT_BUILT,                    //  15 fishing information banner
     NOT_BUILT,                    //  16 textured strip between two extra actors
     NOT_BUILT,                    //  17 full-screen blend quad
@@ -29,7 +30,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_camera_pan,            //  19 camera pan
     NOT_BUILT,                    //  20 leader split into a red and a blue copy
     NOT_BUILT,                    //  21 strike timing game: the second party member
-    NOT_BUILT,                    //  22 world-map flocks of flying sprites (module slot 2)
+    fx_run_world_map_slot2,       //  22 world-map flocks of flying sprites (module slot 2)
     fx_run_rolling_object,        //  23 sliding block pushed by the leader
     fx_run_set_piece,             //  24 map set pieces (105 sub-kinds)
     fx_run_emote,                 //  25 emote over an actor

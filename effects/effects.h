@@ -97,5 +97,7 @@ void fx_run_actor_sprite_offset();  // kind 146
 
 // The map scroll's own work in area 189.
 void fx_area189_view_scroll();
-// The current world-map module's entrance list: 4-byte entries {x cell, z cell, area, entry}.
-const uint8_t* fx_world_map_data();
+// The current world-map area's fishing-spot points and their count (0 and null in any other
+// area); a search goes no further than the count.
+struct WorldMapPoint;
+const WorldMapPoint* fx_world_map_data(uint8_t* count);

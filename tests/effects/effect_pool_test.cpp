@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effects/effects.h"
+#include "effects/world_map.h"
 #include "field/effect_slots.h"
 #include "platform/dispatch.h"
 #include "platform/packets.h"
@@ -159,8 +160,11 @@ TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
 // Every kind with its routine, or "not built yet": the work still to do at a glance.
 TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
     const std::map<int, std::pair<EffectKindFn, const char*>> built = {
+        {0, {fx_run_world_map_slot0, "fx_run_world_map_slot0"}},
         {6, {fx_run_balloon, "fx_run_balloon"}},
+        {14, {fx_run_world_map_slot1, "fx_run_world_map_slot1"}},
         {19, {fx_run_camera_pan, "fx_run_camera_pan"}},
+        {22, {fx_run_world_map_slot2, "fx_run_world_map_slot2"}},
         {23, {fx_run_rolling_object, "fx_run_rolling_object"}},
         {24, {fx_run_set_piece, "fx_run_set_piece"}},
         {25, {fx_run_emote, "fx_run_emote"}},
@@ -189,7 +193,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
             not_built++;
         }
     }
-    EXPECT_EQ(not_built, EFFECT_KIND_COUNT - 16);
+    EXPECT_EQ(not_built, EFFECT_KIND_COUNT - static_cast<int>(built.size()));
     std::printf("%s", listing.c_str());
 }
 

@@ -82,9 +82,9 @@ WEAK void fx_run_effect_objects() {
     if (g_gameloop_effects_hook) g_gameloop_effects_hook();
 }
 WEAK void fx_area189_view_scroll() { log("fx_area189_view_scroll"); }
-WEAK const uint8_t* fx_world_map_data() {
-    static const uint8_t none[4] = {};
-    return none;
+WEAK const WorldMapPoint* fx_world_map_data(uint8_t* count) {
+    *count = 0;
+    return nullptr;
 }
 
 // camp menu and services
