@@ -62,8 +62,8 @@ TEST_F(SpriteEffects, BlinkingBalloonShowsTimerValues15To12And7To4ThenEnds) {
     EXPECT_EQ(o->draw_flags | o->variant | o->model_flag | o->blend_mode, 0);
     EXPECT_EQ(o->colour_r | o->colour_g | o->colour_b, 0);
     EXPECT_EQ(o->flags, OBJ_ACTIVE);
-    EXPECT_EQ(g_fx_kit.calls,
-              (std::vector<std::string>{"fld_set_sprite_sheet(24)", "fld_set_animation(0)"}));
+    EXPECT_EQ(o->model_id, 24);  // the kit's sheet: sprite id 24 is model 24
+    EXPECT_EQ(o->animation, 0);
     std::vector<int> shown;
     for (int timer = 15; timer >= 1; timer--) {
         fx_kit_frame();
@@ -95,7 +95,7 @@ TEST_F(SpriteEffects, EachBalloonTypeHasItsAnimationAndLength) {
         fx_kit_reset();
         EffectObject* o = spawn_balloon(KIND_BALLOON, c.type, 0, 0, 10, 10);
         EXPECT_EQ(frames_until_free(o), c.frames) << int(c.type);
-        EXPECT_EQ(g_fx_kit.calls[1], "fld_set_animation(" + std::to_string(c.animation) + ")");
+        EXPECT_EQ(o->animation, c.animation) << int(c.type);
     }
     fx_kit_reset();
     EffectObject* bad = spawn_balloon(KIND_BALLOON, 6, 0, 0, 10, 10);
@@ -178,6 +178,8 @@ TEST_F(SpriteEffects, EmoteFadeSinksByLoweringItsOffset) {
     o->kind = 3;
     o->velocity_x = 0;
     o->velocity_z = 40;
+    o->x = 0x50000;  // on the map's visible rows
+    o->z = 0x60000;
     fx_kit_frame();
     fx_kit_frame();  // timer 19: sinks
     EXPECT_EQ(o->velocity_z, 39);
@@ -198,6 +200,8 @@ TEST_F(SpriteEffects, AnimatedSpritePlaysItsPassesOrEndsAtAPosition) {
         g_field_sprite_layer = 6;
         EffectObject* o = fx_kit_spawn(KIND_ANIM_SPRITE);
         o->model_id = 70;
+        o->x = 0x50000;  // on the map's visible rows
+        o->z = 0x60000;
         o->kind = 0x80 | 9;
         o->step_frames = c.passes;
         o->behaviour_flags = c.end_position;
@@ -207,8 +211,8 @@ TEST_F(SpriteEffects, AnimatedSpritePlaysItsPassesOrEndsAtAPosition) {
         EXPECT_EQ(o->layer, 6);  // the field's sprite layer, not the slot's 0xCD
         EXPECT_EQ(o->blend_mode | o->colour_r | o->colour_g | o->colour_b, 0);
         EXPECT_EQ(o->draw_flags, 0);
-        EXPECT_EQ(g_fx_kit.calls,
-                  (std::vector<std::string>{"fld_set_sprite_sheet(70)", "fld_set_animation(9)"}));
+        EXPECT_EQ(o->model_id, 70);
+        EXPECT_EQ(o->animation, 9);
         EXPECT_EQ(frames_until_free(o) + 1, c.frames)
             << int(c.passes) << "," << int(c.end_position);
         EXPECT_EQ(g_fx_kit.queued.size(), size_t(c.frames - 2));
@@ -240,7 +244,7 @@ TEST_F(SpriteEffects, CoinBouncesOffTheGroundWithItsSoundAndGoes) {
     EXPECT_EQ(fx_kit_count_calls("fld_begin_script_step(33)"), 1);  // speed 3, facing 3
     EXPECT_EQ(o->x, 0xC8000 + 0x8000 / 4);  // one frame of the step, then straight up
     EXPECT_EQ(g_fx_kit.queued.size(), 5u);
-    EXPECT_EQ(g_fx_kit.calls[1], "fld_set_animation(8)");
+    EXPECT_EQ(o->animation, 8);
     fx_kit_frame();
     EXPECT_EQ(o->flags, 0);
 }

@@ -11,7 +11,11 @@
 #include "field/map.h"
 #include "field/movement.h"
 #include "field/party_actor.h"
+#include "field/draw_pass.h"
+#include "field/field.h"
+#include "field/map_window.h"
 #include "field/sprite_layer.h"
+#include "platform/geometry.h"
 #include "platform/packets.h"
 #include "support/gameloop_doubles.h"
 #include "support/packet_trace.h"
@@ -24,6 +28,51 @@ static int effect_slot_of(const ObjectHead* o) {
     if (o >= g_effect_objects && o < g_effect_objects + EFFECT_OBJECT_COUNT)
         return static_cast<int>(o - g_effect_objects);
     return -1;
+}
+
+static void record_queued(const ObjectHead& o, bool screen_list) {
+    g_fx_kit.queued.push_back({g_fx_kit.frame, effect_slot_of(&o), screen_list, o.screen_x,
+                               o.screen_y, static_cast<int16_t>(o.height >> 16), o.flags,
+                               o.colour_r, o.layer});
+}
+
+// The real animation layer over kit data: sprite id s is model s of the sheet, and every
+// animation of every model is `animation_pairs` one-frame pairs (positions run 2, 4, ...).
+static int s_built_pairs = -1;
+static void build_object_data() {
+    if (s_built_pairs == g_fx_kit.animation_pairs) return;
+    s_built_pairs = g_fx_kit.animation_pairs;
+    KitSequence sequence;
+    for (int i = 0; i < g_fx_kit.animation_pairs; i++) {
+        sequence.pairs.push_back({1, static_cast<uint8_t>(i)});
+        sequence.frames.push_back(kit_frame({{0, -8, -8, 0, 0}}));
+    }
+    const KitBytes seq = kit_sequence_bytes(sequence);
+    KitBytes models(4 * 256 + 2 * 256);
+    const uint32_t model = 1024;  // one model after the table, its sequence after its 256 offsets
+    for (int m = 0; m < 256; m++) std::memcpy(models.data() + 4 * m, &model, 4);
+    for (int a = 0; a < 256; a++) {
+        const uint16_t at = 512;
+        std::memcpy(models.data() + 1024 + 2 * a, &at, 2);
+    }
+    models.insert(models.end(), seq.begin(), seq.end());
+    std::memcpy(g_data_image + DATA_MODEL_TABLE, models.data(), models.size());
+    std::vector<SpriteSheetEntry> sheet;
+    for (int s = 0; s < 256; s++) sheet.push_back({static_cast<uint16_t>(s), 0, 0, 0, 0, 0, static_cast<uint8_t>(s)});
+    const KitBytes sheet_bytes = kit_sprite_sheet(sheet);
+    std::memcpy(g_data_image + DATA_AREA_SPRITE_TABLE - 4, sheet_bytes.data(), sheet_bytes.size());
+    g_model_table = g_data_image + DATA_MODEL_TABLE;
+    g_area_sprite_table = g_data_image + DATA_AREA_SPRITE_TABLE;
+}
+
+// A current matrix without rotation: every world point projects to the screen centre.
+static void flat_projection() {
+    Matrix m = {};
+    m.t[2] = 1000;
+    plat_geo_init();
+    plat_geo_set_offset(g_fx_kit.projected_x, g_fx_kit.projected_y);
+    plat_geo_set_rotation(&m);
+    plat_geo_set_translation_current(&m);
 }
 
 void fx_kit_dirty_slot(int n, uint8_t fill) {
@@ -43,6 +92,7 @@ void fx_kit_reset() {
     std::memset(g_field_actors, 0, sizeof(g_field_actors));
     std::memset(g_party_actors, 0, sizeof(g_party_actors));
     g_fx_kit = EffectsKit{};
+    s_built_pairs = -1;
     gameloop_doubles_reset();
     fx_kit_load_map(FieldMapBuilder(32, 32));
 }
@@ -58,7 +108,14 @@ EffectObject* fx_kit_spawn(uint8_t kind) {
 
 void fx_kit_frame() {
     g_fx_kit.frame++;
+    build_object_data();
+    flat_projection();
+    g_window_origin_x = g_window_origin_z = 0;
+    g_sprite_count = g_screen_sprite_count = 0;
     fx_run_effect_objects();
+    for (int i = 0; i < g_sprite_count; i++) record_queued(*g_sprite_list[i], false);
+    for (int i = 0; i < g_screen_sprite_count; i++) record_queued(*g_screen_sprite_list[i], true);
+    g_sprite_count = g_screen_sprite_count = 0;
 }
 
 std::vector<std::string> fx_kit_frame_trace() {
@@ -84,48 +141,6 @@ static void call(const std::string& name, int arg) {
     g_fx_kit.calls.push_back(name + "(" + std::to_string(arg) + ")");
 }
 
-static void queue(bool screen_list) {
-    ObjectHead& o = *g_current_object;
-    g_fx_kit.queued.push_back({g_fx_kit.frame, effect_slot_of(&o), screen_list, o.screen_x,
-                               o.screen_y, static_cast<int16_t>(o.height >> 16), o.flags,
-                               o.colour_r, o.layer});
-}
-
-// Sprite and animation layer: a sequence of `animation_pairs` pairs of one frame each.
-WEAK bool fld_set_sprite_sheet(uint16_t sprite_id) {
-    call("fld_set_sprite_sheet", sprite_id);
-    return false;
-}
-WEAK void fld_set_animation(uint8_t id) {
-    call("fld_set_animation", id);
-    g_gameloop_calls.push_back("fld_set_animation(" + std::to_string(id) + ")");
-    g_current_object->animation = id;
-    g_current_object->sequence_position = 2;
-    g_current_object->frame_timer = 1;
-}
-static bool advance(bool once) {
-    ObjectHead& o = *g_current_object;
-    if (o.frame_timer > 1) {
-        o.frame_timer--;
-        return false;
-    }
-    if (o.sequence_position >= 2 * g_fx_kit.animation_pairs) {
-        if (once) return true;
-        o.sequence_position = 2;
-        return true;
-    }
-    o.sequence_position += 2;
-    return false;
-}
-WEAK bool fld_advance_animation() { return advance(false); }
-WEAK bool fld_advance_animation_once() { return advance(true); }
-WEAK void fld_queue_sprite() {
-    g_current_object->screen_x = g_fx_kit.projected_x;
-    g_current_object->screen_y = g_fx_kit.projected_y;
-    queue(false);
-}
-WEAK void fld_queue_sprite_default_layer() { fld_queue_sprite(); }
-WEAK void fld_queue_screen_sprite() { queue(true); }
 
 // Half a cell in the facing at the move-script speeds, down or up to the ground there.
 WEAK void fld_begin_script_step(MoveScriptState* state, uint8_t facing) {

@@ -1,6 +1,7 @@
 // The field-effects test kit, over the field fixture kit: a dirty-slot spawner, a frame stepper,
-// a loaded field map for ground heights, and recording doubles of the sprite layer and the
-// script step that the effect kinds call.
+// a loaded field map for ground heights, the real sprite layer over kit model data (every
+// sprite id its own model, every animation `animation_pairs` one-frame pairs; queued sprites
+// recorded after each frame), and a recording double of the script step.
 //
 // Slots are not zeroed when allocated (freeing clears only the flags and the four state
 // bytes), so every spawn here lands on a slot full of 0xCD, or of what a previous object left.
@@ -29,7 +30,7 @@ struct QueuedSprite {
 struct EffectsKit {
     // Inputs. Every animation has `animation_pairs` one-frame pairs; positions run 2, 4, ...
     int animation_pairs = 3;
-    // World sprites are "projected" to this point by fld_queue_sprite.
+    // World sprites are projected to this point (the kit's view has no rotation).
     int16_t projected_x = 160;
     int16_t projected_y = 120;
 
@@ -40,7 +41,7 @@ struct EffectsKit {
     // Records.
     int frame = 0;
     std::vector<std::pair<int, int>> kinds_run;  // (slot, kind) of those doubles, in call order
-    std::vector<std::string> calls;  // "fld_set_sprite_sheet(24)", "fld_set_animation(8)", ...
+    std::vector<std::string> calls;  // "fld_begin_script_step(33)", ...
     std::vector<QueuedSprite> queued;
 };
 extern EffectsKit g_fx_kit;
