@@ -11,6 +11,7 @@
 
 
 // field engine
+PENDING void fld_start_view_script(uint8_t) { PENDING_SAY("fld_start_view_script"); }
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
 PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
