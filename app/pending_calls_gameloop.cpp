@@ -13,9 +13,7 @@
 // field engine
 PENDING void fld_start_view_script(uint8_t) { PENDING_SAY("fld_start_view_script"); }
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
-PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
-PENDING void fld_update_field_actors() { PENDING_SAY("fld_update_field_actors"); }
 PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
 PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
 PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }

@@ -428,11 +428,12 @@ void fld_start_view_script_record(const uint8_t* record) {
     fld_start_view_script(record[1]);
 }
 
+// The last created actor is the current one; a talk script runs with the talking actor current.
 void fld_set_actor_talk_data(const uint8_t* record) {
-    if (g_placement_count <= 0 || g_placement_count > FIELD_ACTOR_COUNT) return;
-    FieldActor& a = g_field_actors[g_placement_count - 1];
-    if (record[1] == 0) a.script.talk_id = be16(record + 2);
-    else a.script.talk_handler = record[3];
+    FieldActor* a = g_current_field_actor;
+    if (!a) return;
+    if (record[1] == 0) a->script.talk_id = be16(record + 2);
+    else a->script.talk_handler = record[3];
 }
 
 void fld_create_effect_from_record(const uint8_t* record) {
