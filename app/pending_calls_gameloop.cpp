@@ -11,7 +11,6 @@
 
 
 // field engine
-PENDING void fld_start_view_script(uint8_t) { PENDING_SAY("fld_start_view_script"); }
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
 PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
@@ -24,8 +23,6 @@ PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battl
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
 PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
-PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
-PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
 // story events: the global routines and object handlers
 PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
 PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }

@@ -16,7 +16,6 @@
 #include "field/field_actor.h"
 #include "field/map.h"
 #include "field/party_roster.h"
-#include "field/view.h"
 #include "field/view_actor.h"
 
 int16_t g_placement_count;

@@ -45,6 +45,3 @@ extern int16_t g_scroll_offset_x;
 extern int16_t g_scroll_offset_y;
 // The field camera, built by the map scroll every field frame and left current.
 extern Matrix g_view_matrix;
-
-// Starts view script n of the current area on the view actor.
-void fld_start_view_script(uint8_t n);

@@ -20,6 +20,7 @@
 #include "field/map.h"
 #include "support/field_kit.h"
 #include "support/gameloop_doubles.h"
+#include "support/story_doubles.h"
 
 namespace {
 
@@ -49,10 +50,10 @@ protected:
     }
     // The view scripts started, in order: the control tests' records are kind 12, "R n".
     std::vector<int> run(const Bytes& script) {
-        g_gameloop_calls.clear();
+        g_story_calls.clear();
         fld_run_placement_records(AreaScript{script.data(), static_cast<uint32_t>(script.size())});
         std::vector<int> out;
-        for (const std::string& c : g_gameloop_calls)
+        for (const std::string& c : g_story_calls)
             if (c.rfind("fld_start_view_script(", 0) == 0) out.push_back(std::stoi(c.substr(22)));
         return out;
     }

@@ -58,7 +58,6 @@ WEAK void fld_clear_view_actor_state() { log("fld_clear_view_actor_state"); }
 WEAK void fld_start_marker_actor() { log("fld_start_marker_actor"); }
 WEAK void fld_clear_party_battle_turns() { log("fld_clear_party_battle_turns"); }
 WEAK void fld_init_party_actor_model(uint8_t id, uint8_t slot) { log("fld_init_party_actor_model" + args({id, slot})); }
-WEAK void fld_start_view_script(uint8_t n) { log("fld_start_view_script" + args({n})); }
 WEAK void fld_set_animation(uint8_t id) { log("fld_set_animation" + args({id})); }
 
 // area handlers
