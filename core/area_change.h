@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+// The area loaded now (0xFFFF while none is, from the game's entry until the first load).
+extern uint16_t g_area_number;
 extern uint16_t g_next_area;
 extern int32_t g_next_area_x;  // 16.16
 extern int32_t g_next_area_z;

@@ -8,7 +8,6 @@
 #include "core/boot.h"
 #include "core/game_state.h"
 #include "core/game_status.h"
-#include "core/item_use.h"  // g_area_number
 #include "core/menu_windows.h"
 #include "core/message_window.h"
 #include "core/palettes.h"

@@ -3,6 +3,7 @@
 
 #include "core/game_loop.h"
 #include "core/game_state.h"
+#include "core/area_change.h"
 #include "core/item_use.h"
 #include "core/message_window.h"
 #include "events/event_core.h"

@@ -26,6 +26,8 @@ void fld_scroll_map();
 void fld_queue_extra_models();
 void fld_queue_party_sprites();
 void fld_queue_actor_sprites();
+// The battle's pass over the field actors that stand for combatants.
+void fld_queue_battle_actor_sprites();
 void fld_queue_marked_actor_sprites();
 void fld_draw_marker();
 void fld_draw_field_objects();
@@ -54,3 +56,6 @@ uint8_t fld_spawn_effect(uint8_t type, int8_t a, int8_t b, uint16_t c, uint16_t 
 bool fld_run_cast_script(uint8_t n);
 // Records (x, z) as the battle spot and moves the party to the formation's battle places.
 void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation);
+struct AreaScript;
+// Runs an area's placement script: the field actors are placed anew.
+void fld_run_placement_script(const AreaScript& script);

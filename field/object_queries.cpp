@@ -86,13 +86,3 @@ void fld_queue_actor_sprites() {
     }
 }
 
-void fld_queue_battle_actor_sprites() {
-    for (FieldActor& a : g_field_actors) {
-        const uint8_t kind = a.head.kind;
-        if (!(a.head.flags & OBJ_ACTIVE) || (kind != 7 && kind < 8) || kind == ACTOR_KIND_CHEST) continue;
-        g_current_object = &a.head;
-        g_current_field_actor = &a;
-        if (kind == ACTOR_KIND_MODEL) fld_queue_model();
-        else fld_queue_sprite_default_layer();
-    }
-}

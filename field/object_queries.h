@@ -19,5 +19,3 @@ uint8_t fld_find_party_actor_at_point(int32_t x, int32_t z, uint8_t margin);
 bool fld_push_actors_ahead();
 // Queues the active field actors for this frame's draw pass.
 void fld_queue_actor_sprites();
-// In battle: only the objects of kind 7, 8 and up (not chests) stay on the field.
-void fld_queue_battle_actor_sprites();

@@ -201,7 +201,7 @@ void fld_run_placement_records(AreaScript script) {
     walk(s, true, nullptr, 0);
 }
 
-void fld_run_placement_script(AreaScript script) {
+void fld_run_placement_script(const AreaScript& script) {
     g_placement_count = 0;
     for (FieldActor& a : g_extra_actors) a.head.flags = 0;
     fld_run_placement_records(script);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "field/area_record.h"
+#include "field/field.h"
 
 // The next field-actor slot to fill (0..30) and the module block that condition 2 tests.
 extern int16_t g_placement_count;
@@ -16,8 +17,8 @@ extern uint8_t g_scene_effect_slot;
 constexpr int PLACEMENT_KIND_COUNT = 15;
 extern const uint8_t k_placement_record_lengths[PLACEMENT_KIND_COUNT];
 
-// The area loader's run: every field-actor slot the script does not fill is made inactive.
-void fld_run_placement_script(AreaScript script);
+// The area loader's run, fld_run_placement_script (field/field.h): every field-actor slot the
+// script does not fill is made inactive.
 // Runs records and control codes to the script's 0xFF or end; examine scripts run this alone.
 void fld_run_placement_records(AreaScript script);
 

@@ -9,6 +9,7 @@
 #include "core/data_files.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
+#include "core/area_change.h"
 #include "core/item_use.h"
 #include "core/message_window.h"
 #include "field/area_tables.h"

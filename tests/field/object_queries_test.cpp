@@ -124,15 +124,6 @@ TEST_F(ObjectQueriesTest, ActorSpritesQueueOnTheirLayer) {
         EXPECT_EQ(g_field_actors[0].head.layer, layer);
         EXPECT_EQ(g_field_actors[2].head.layer, 4);
     }
-    // In battle only kinds 7, 8 and up but 9 are queued.
-    g_field_actors[0].head.kind = 7;
-    g_field_actors[2].head.kind = 3;
-    actor(g_field_actors[3].head, 0x58000, 0x58000).kind = 8;
-    g_sprite_count = 0;
-    fld_queue_battle_actor_sprites();
-    EXPECT_EQ(g_sprite_count, 2);
-    EXPECT_EQ(g_sprite_list[0], &g_field_actors[0].head);
-    EXPECT_EQ(g_sprite_list[1], &g_field_actors[3].head);
     g_sprite_count = 0;
 }
 

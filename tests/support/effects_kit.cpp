@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "field/effect_slots.h"
-#include "field/field_actor.h"
 #include "core/data_files.h"
+#include "field/animation.h"
+#include "field/draw_pass.h"
+#include "field/effect_slots.h"
+#include "field/field.h"
+#include "field/field_actor.h"
 #include "field/map.h"
+#include "field/map_window.h"
+#include "field/view.h"
 #include "field/movement.h"
 #include "field/party_actor.h"
-#include "field/draw_pass.h"
-#include "field/field.h"
-#include "field/map_window.h"
 #include "field/sprite_layer.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
@@ -30,51 +32,6 @@ static int effect_slot_of(const ObjectHead* o) {
     return -1;
 }
 
-static void record_queued(const ObjectHead& o, bool screen_list) {
-    g_fx_kit.queued.push_back({g_fx_kit.frame, effect_slot_of(&o), screen_list, o.screen_x,
-                               o.screen_y, static_cast<int16_t>(o.height >> 16), o.flags,
-                               o.colour_r, o.layer});
-}
-
-// The real animation layer over kit data: sprite id s is model s of the sheet, and every
-// animation of every model is `animation_pairs` one-frame pairs (positions run 2, 4, ...).
-static int s_built_pairs = -1;
-static void build_object_data() {
-    if (s_built_pairs == g_fx_kit.animation_pairs) return;
-    s_built_pairs = g_fx_kit.animation_pairs;
-    KitSequence sequence;
-    for (int i = 0; i < g_fx_kit.animation_pairs; i++) {
-        sequence.pairs.push_back({1, static_cast<uint8_t>(i)});
-        sequence.frames.push_back(kit_frame({{0, -8, -8, 0, 0}}));
-    }
-    const KitBytes seq = kit_sequence_bytes(sequence);
-    KitBytes models(4 * 256 + 2 * 256);
-    const uint32_t model = 1024;  // one model after the table, its sequence after its 256 offsets
-    for (int m = 0; m < 256; m++) std::memcpy(models.data() + 4 * m, &model, 4);
-    for (int a = 0; a < 256; a++) {
-        const uint16_t at = 512;
-        std::memcpy(models.data() + 1024 + 2 * a, &at, 2);
-    }
-    models.insert(models.end(), seq.begin(), seq.end());
-    std::memcpy(g_data_image + DATA_MODEL_TABLE, models.data(), models.size());
-    std::vector<SpriteSheetEntry> sheet;
-    for (int s = 0; s < 256; s++) sheet.push_back({static_cast<uint16_t>(s), 0, 0, 0, 0, 0, static_cast<uint8_t>(s)});
-    const KitBytes sheet_bytes = kit_sprite_sheet(sheet);
-    std::memcpy(g_data_image + DATA_AREA_SPRITE_TABLE - 4, sheet_bytes.data(), sheet_bytes.size());
-    g_model_table = g_data_image + DATA_MODEL_TABLE;
-    g_area_sprite_table = g_data_image + DATA_AREA_SPRITE_TABLE;
-}
-
-// A current matrix without rotation: every world point projects to the screen centre.
-static void flat_projection() {
-    Matrix m = {};
-    m.t[2] = 1000;
-    plat_geo_init();
-    plat_geo_set_offset(g_fx_kit.projected_x, g_fx_kit.projected_y);
-    plat_geo_set_rotation(&m);
-    plat_geo_set_translation_current(&m);
-}
-
 void fx_kit_dirty_slot(int n, uint8_t fill) {
     std::memset(&g_effect_objects[n], fill, sizeof(EffectObject));
     fld_clear_effect(static_cast<uint8_t>(n));
@@ -87,14 +44,67 @@ void fx_kit_load_map(const FieldMapBuilder& map) {
     fld_open_field_map();
 }
 
+// Every animation of the kit's models: one-frame pairs over frames of one part each.
+static KitSequence kit_animation() {
+    KitSequence s;
+    for (int i = 0; i < KIT_ANIMATION_PAIRS; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({{0, -8, -16, 8 * i, 0}}));
+    }
+    return s;
+}
+
+static void load_sprite_fixture() {
+    std::memset(g_data_image + DATA_MODEL_TABLE, 0, DATA_FIELD_MAP - DATA_MODEL_TABLE);
+    g_model_table = g_data_image + DATA_MODEL_TABLE;
+    g_area_sprite_table = g_data_image + DATA_AREA_SPRITE_TABLE;
+    ObjectDataBuilder models;
+    for (uint8_t m : {KIT_BALLOON_MODEL, KIT_OTHER_MODEL}) models.model(m).assign(10, kit_animation());
+    const KitBytes table = models.bytes();
+    std::memcpy(g_data_image + DATA_MODEL_TABLE, table.data(), table.size());
+    const KitBytes sheet = kit_sprite_sheet({{KIT_BALLOON_SHEET, 2, 0, KIT_BALLOON_PAGE, 0, 0, KIT_BALLOON_MODEL},
+                                             {KIT_OTHER_SHEET, 3, 0, KIT_OTHER_PAGE, 64, 0, KIT_OTHER_MODEL}});
+    std::memcpy(g_data_image + DATA_AREA_SPRITE_TABLE - 4, sheet.data(), sheet.size());
+}
+
+// The field tests' camera (no rotation, 4500 units away), moved over map position (16, 16).
+static void set_camera() {
+    plat_geo_init();
+    g_view_matrix = Matrix{};
+    for (int i = 0; i < 3; i++) g_view_matrix.m[i][i] = 4096;
+    g_view_matrix.t[0] = g_view_matrix.t[1] = 16384 - 16 * 128;
+    g_view_matrix.t[2] = 4500;
+    plat_geo_set_rotation(&g_view_matrix);
+    plat_geo_set_translation_current(&g_view_matrix);
+    plat_geo_set_offset(160, 120);
+}
+
 void fx_kit_reset() {
     for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) fx_kit_dirty_slot(i);
     std::memset(g_field_actors, 0, sizeof(g_field_actors));
+    std::memset(g_extra_actors, 0, sizeof(g_extra_actors));
     std::memset(g_party_actors, 0, sizeof(g_party_actors));
+    g_sprite_count = g_screen_sprite_count = 0;
     g_fx_kit = EffectsKit{};
-    s_built_pairs = -1;
     gameloop_doubles_reset();
     fx_kit_load_map(FieldMapBuilder(32, 32));
+    g_window_origin_x = g_window_origin_z = 0;
+    load_sprite_fixture();
+    set_camera();
+}
+
+std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t height) {
+    ObjectHead probe{};
+    probe.x = x;
+    probe.z = z;
+    probe.height = height;
+    ObjectHead* const current = g_current_object;
+    const uint8_t count = g_sprite_count;
+    g_current_object = &probe;
+    fld_queue_sprite();
+    g_current_object = current;
+    g_sprite_count = count;  // the probe is not left in the list
+    return {probe.screen_x, probe.screen_y};
 }
 
 EffectObject* fx_kit_spawn(uint8_t kind) {
@@ -108,14 +118,17 @@ EffectObject* fx_kit_spawn(uint8_t kind) {
 
 void fx_kit_frame() {
     g_fx_kit.frame++;
-    build_object_data();
-    flat_projection();
-    g_window_origin_x = g_window_origin_z = 0;
-    g_sprite_count = g_screen_sprite_count = 0;
+    g_sprite_count = g_screen_sprite_count = 0;  // what the draw pass does after each frame
     fx_run_effect_objects();
-    for (int i = 0; i < g_sprite_count; i++) record_queued(*g_sprite_list[i], false);
-    for (int i = 0; i < g_screen_sprite_count; i++) record_queued(*g_screen_sprite_list[i], true);
-    g_sprite_count = g_screen_sprite_count = 0;
+    const auto record = [](ObjectHead* const* list, int n, bool screen_list) {
+        for (int i = 0; i < n; i++) {
+            const ObjectHead& o = *list[i];
+            g_fx_kit.queued.push_back({g_fx_kit.frame, effect_slot_of(&o), screen_list, o.screen_x, o.screen_y,
+                                       static_cast<int16_t>(o.height >> 16), o.flags, o.colour_r, o.layer});
+        }
+    };
+    record(g_sprite_list, g_sprite_count, false);
+    record(g_screen_sprite_list, g_screen_sprite_count, true);
 }
 
 std::vector<std::string> fx_kit_frame_trace() {
@@ -140,7 +153,6 @@ int fx_kit_count_calls(const std::string& call) {
 static void call(const std::string& name, int arg) {
     g_fx_kit.calls.push_back(name + "(" + std::to_string(arg) + ")");
 }
-
 
 // Half a cell in the facing at the move-script speeds, down or up to the ground there.
 WEAK void fld_begin_script_step(MoveScriptState* state, uint8_t facing) {

@@ -58,7 +58,6 @@ WEAK void fld_clear_view_actor_state() { log("fld_clear_view_actor_state"); }
 WEAK void fld_start_marker_actor() { log("fld_start_marker_actor"); }
 WEAK void fld_clear_party_battle_turns() { log("fld_clear_party_battle_turns"); }
 WEAK void fld_init_party_actor_model(uint8_t id, uint8_t slot) { log("fld_init_party_actor_model" + args({id, slot})); }
-WEAK void fld_set_animation(uint8_t id) { log("fld_set_animation" + args({id})); }
 
 // area handlers
 WEAK void area_clear_handler_state() { log("area_clear_handler_state"); }
@@ -74,12 +73,6 @@ WEAK void evt_select_module(uint8_t module) {
     g_event_module = static_cast<int8_t>(module);
     g_scene_step = 0;
 }
-
-// battle system
-WEAK uint8_t g_battle_mode_flags;
-WEAK uint8_t g_battle_phase;
-WEAK uint8_t g_battle_subphase;
-WEAK uint8_t g_battle_step;
 
 // field effect objects
 WEAK EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
