@@ -15,14 +15,10 @@
 #include "platform/window.h"
 
 
-PENDING int fld_count_group_members(int) { PENDING_SAY("fld_count_group_members"); return 0; }  // field party
-PENDING CharacterRecord* fld_party_actor_record(int) { PENDING_SAY("fld_party_actor_record"); return nullptr; }  // field party
-PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY("fld_party_actor_position"); *x = *z = 0; }  // field party
 PENDING uint8_t g_warp_area;        // game modes
 PENDING uint16_t g_area_number;     // area loading
 
 // what the shared area routines call
 PENDING void fld_start_view_script(uint8_t) { PENDING_SAY("fld_start_view_script"); }  // view actor
-PENDING uint16_t g_leader_step_count;                          // leader control
 PENDING uint8_t g_apprentice_state;                            // apprenticeship screen
 PENDING uint8_t g_apprentice_option;

@@ -19,6 +19,21 @@ extern uint8_t g_area_flags;
 // Zone byte of the encounter region that holds the arrival cell.
 extern uint8_t g_area_entry_zone;
 
+// Bits of g_area_flags.
+enum : uint8_t {
+    AREA_FLAG_WORLD_MAP = 0x01,
+    AREA_FLAG_EDGE_EXITS = 0x02,
+    AREA_FLAG_HIDDEN_LEADER = 0x20,
+};
+
+// The area being left and its view target, taken at the start of every load.
+extern uint16_t g_prev_area;
+extern int32_t g_prev_view_x;  // 16.16
+extern int32_t g_prev_view_z;
+// Bits 4-6 of the entry byte of the last exit found, as 0..7 (the door sound of the leader's
+// exit step).
+extern uint8_t g_exit_door_kind;
+
 // Stores the destination, picks its transition and music and writes request 5.
 void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry);
 // Loads the area and places the party (game mode 1).

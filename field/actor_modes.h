@@ -30,7 +30,6 @@ void fld_run_npc_behaviour(uint16_t leader_id);
 // The field-actor pass and its parts.
 extern FieldActor* g_talked_actor;
 extern uint8_t g_anim_refresh_request;   // 255: re-choose the animation
-extern uint16_t g_leader_step_count;     // the leader's steps so far
 // The leader's step count at the end of the last pass.
 inline uint16_t& g_leader_step_mark = g_seen_leader_step_count;
 bool fld_start_actor_message(MoveScriptState* state);

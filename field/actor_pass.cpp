@@ -11,6 +11,7 @@
 #include "field/animation.h"
 #include "field/area_tables.h"
 #include "field/field.h"
+#include "field/party.h"
 #include "field/party_actor.h"
 #include "field/placement.h"
 #include "menus/subscreen_state.h"
@@ -18,7 +19,6 @@
 
 FieldActor* g_talked_actor;
 uint8_t g_anim_refresh_request;
-uint16_t g_leader_step_count;
 
 const ActorModeFn g_actor_mode_table[ACTOR_MODE_COUNT] = {
     fld_actor_mode_wander,       // 0

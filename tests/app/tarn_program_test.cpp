@@ -109,7 +109,7 @@ TEST(TarnProgram, SampleDataStartsANewGameFromTheTitle) {
     // The new game made story module 0 current, and the game loop entered the game, asked for the
     // area and ran the field mode: seen by the stand-ins on the way, which say so once (these
     // markers give way to the area's own checks once the loader and the field are built).
-    for (const char* step : {"evt_module00_run", "sys_request_area_change", "sys_load_area", "fld_update_party_actors"})
+    for (const char* step : {"evt_module00_run", "sys_request_area_change", "sys_load_area", "fld_run_party_entrance"})
         EXPECT_NE(o.output.find(std::string("not built yet: ") + step), std::string::npos) << step << "\n" << o.output;
     // The start menu: the new-game choice lit in the middle of the dimmed title picture.
     std::vector<uint32_t> px;
@@ -158,7 +158,7 @@ TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
     EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_02049.png"));
     // Each stand-in reached says so once.
     EXPECT_EQ(occurrences(o.output, "not built yet: evt_module16_run\n"), 1) << o.output;
-    EXPECT_EQ(occurrences(o.output, "not built yet: fld_update_party_actors\n"), 1) << o.output;
+    EXPECT_EQ(occurrences(o.output, "not built yet: fld_run_view_actor\n"), 1) << o.output;
 }
 
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {

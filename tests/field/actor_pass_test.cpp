@@ -14,6 +14,7 @@
 #include "core/message_window.h"
 #include "field/area_tables.h"
 #include "field/field.h"
+#include "field/party.h"
 #include "field/party_actor.h"
 #include "field/placement.h"
 #include "menus/subscreen_state.h"

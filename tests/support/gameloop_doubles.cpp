@@ -115,9 +115,10 @@ WEAK void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     log("sys_load_area" + args({area, x, z, entry}));
     if (g_gameloop_load_area_hook) g_gameloop_load_area_hook(area, x, z, entry);
 }
+int g_gameloop_find_exit_answer = 1;
 WEAK int sys_find_area_exit(int16_t cell_x, int16_t cell_z) {
     log("sys_find_area_exit" + args({cell_x, cell_z}));
-    return 1;
+    return g_gameloop_find_exit_answer;
 }
 
 // game modes with sub-state tables
@@ -135,6 +136,7 @@ void gameloop_doubles_reset() {
     g_gameloop_demo_ends_on_step = false;
     g_gameloop_load_area_hook = nullptr;
     g_gameloop_effects_hook = nullptr;
+    g_gameloop_find_exit_answer = 1;
     g_field_flags = 0;
     g_field_draw_flags = 0;
     g_field_sprite_layer = 0;

@@ -14,6 +14,8 @@ extern bool g_gameloop_demo_ends_on_step;
 // When set, the area loader's double and the effect runner's double also call these.
 extern void (*g_gameloop_load_area_hook)(uint16_t area, int32_t x, int32_t z, uint8_t entry);
 extern void (*g_gameloop_effects_hook)();
+// What the exit search's double answers: 0 an exit was found, 1 (the default) none.
+extern int g_gameloop_find_exit_answer;
 
 // Empties the log, clears the controls and the doubles' variables.
 void gameloop_doubles_reset();
