@@ -10,8 +10,6 @@
 #include "core/area_change.h"
 
 // field engine: object queries, the party roster
-PENDING uint8_t fld_find_actor_at_point(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_find_actor_at_point"); return ACTOR_NONE; }
-PENDING bool fld_push_actors_ahead() { PENDING_SAY("fld_push_actors_ahead"); return false; }
 PENDING void fld_heal_character(uint16_t, uint8_t) { PENDING_SAY("fld_heal_character"); }
 PENDING void fld_damage_character(uint16_t, uint8_t) { PENDING_SAY("fld_damage_character"); }
 PENDING void fld_drain_character_ap(uint16_t, uint8_t) { PENDING_SAY("fld_drain_character_ap"); }

@@ -15,10 +15,6 @@ ObjectHead* g_current_object;
 uint8_t* g_model_table = g_data_image + DATA_MODEL_TABLE;
 uint8_t* g_area_sprite_table = g_data_image + DATA_AREA_SPRITE_TABLE;
 
-SpriteIdEntry g_sprite_id_table[SPRITE_ID_MAX];
-uint16_t g_sprite_id_count;
-MemberSpriteAnimation g_member_sprite_animations[MEMBER_ID_COUNT][MEMBER_ANIMATION_MAX];
-uint8_t g_member_sprite_animation_counts[MEMBER_ID_COUNT];
 
 bool fld_image_holds(uint32_t offset, uint32_t size) {
     return offset <= DATA_IMAGE_SIZE && size <= DATA_IMAGE_SIZE - offset;

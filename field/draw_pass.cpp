@@ -3,6 +3,7 @@
 #include "field/draw_pass.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/commit.h"
 #include "field/animation.h"

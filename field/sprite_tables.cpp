@@ -4,6 +4,11 @@
 #include "core/table_file.h"
 #include "field/animation.h"
 
+SpriteIdEntry g_sprite_id_table[SPRITE_ID_MAX];
+uint16_t g_sprite_id_count;
+MemberSpriteAnimation g_member_sprite_animations[MEMBER_ID_COUNT][MEMBER_ANIMATION_MAX];
+uint8_t g_member_sprite_animation_counts[MEMBER_ID_COUNT];
+
 const char* fld_load_sprite_id_table() {
     static const TableShape shape = {SPRITE_ID_TABLE_FILE, sizeof(SpriteIdEntry), 1, SPRITE_ID_MAX};
     TableFile t;

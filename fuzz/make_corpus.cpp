@@ -266,6 +266,16 @@ void move_script_seeds() {
         b.insert(b.end(), code.begin(), code.end());
         seed("move_script", ("script" + std::to_string(n++)).c_str(), b);
     }
+// Actors of several kinds inside a conditional block and a selection, a chest, a model, an
+// effect and talk data.
+void placement_seeds() {
+    const std::vector<uint8_t> actor = {0x03, 0, 1, 0x85, 4, 5, 1, 6, 0, 7, 2, 4, 9, 0x40, 0x12, 0x34, 7};
+    std::vector<uint8_t> s = {0xF0, 0x00, 3};
+    s.insert(s.end(), actor.begin(), actor.end());
+    s.insert(s.end(), {0xFD, 0x94, 0, 1, 0, 1, 10, 1, 10, 9, 2, 3, 0x10, 1, 0xFE, 0xF4, 0x00, 0xF6, 3, 0xC0, 1, 0xF8, 0xF7,
+                       0xD0, 0, 0x44, 0x55, 0xF8, 0xF5, 0xF9, 5, 0xFA, 0xB5, 1, 6, 0, 7, 1, 0, 2, 0, 0, 3, 2, 0x01, 0x02,
+                       0xE0, 52, 1, 3, 0, 4, 6, 0xFF});
+    seed("placement", "blocks", s);
 }
 
 // Header, then the blocks at the image's start, at the system texts and at its end.
@@ -322,6 +332,7 @@ int main(int argc, char** argv) {
     table_seeds();
     field_map_seeds();
     field_objects_seeds();
+    placement_seeds();
     config_seeds();
     enemy_data_seeds();
     wave_seeds();

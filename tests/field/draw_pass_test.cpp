@@ -51,6 +51,7 @@ protected:
     const AreaRecord* saved_area = nullptr;
     const uint8_t* saved_data = nullptr;
     uint32_t saved_size = 0;
+    bool saved = false;
 
     void SetUp() override {
         plat_geo_init();
@@ -78,9 +79,12 @@ protected:
         std::memset(g_extra_actors, 0, sizeof g_extra_actors);
         std::memset(g_field_actors, 0, sizeof g_field_actors);
         g_area_number = 0;
-        saved_area = g_area_records[0];
-        saved_data = g_area_data;
-        saved_size = g_area_data_size;
+        if (!saved) {  // tests call SetUp again for each case: keep what was there first
+            saved = true;
+            saved_area = g_area_records[0];
+            saved_data = g_area_data;
+            saved_size = g_area_data_size;
+        }
         g_area_records[0] = &area;
     }
     void TearDown() override {

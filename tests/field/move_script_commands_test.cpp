@@ -15,6 +15,7 @@
 #include "core/area_change.h"
 #include "core/game_loop.h"
 #include "field/cell_objects.h"
+#include "field/actor_modes.h"
 #include "field/field.h"
 #include "field/map.h"
 #include "field/map_window.h"
@@ -150,11 +151,12 @@ TEST_F(MoveScriptCommandsTest, TalkCommandsMarkTalkedToUnlessTheTalkEndsAtOnce) 
         actor.script.flags = SCRIPT_READY_TO_TALK;
         if (c.ends_at_once) actor.head.behaviour_flags = ACTOR_TALK_ENDS_AT_ONCE;
         kit.load(c.script);
+        g_talked_actor = nullptr;
         EXPECT_EQ(kit.step(), c.facing);
         EXPECT_EQ((actor.script.flags & SCRIPT_TALKED_TO) != 0, c.talked_to);
         EXPECT_EQ(actor.script.talk_id, c.talk_id);
-        const std::string talk = "fld_start_actor_message(" + std::to_string(c.talk_id) + ")";
-        EXPECT_EQ(std::count(g_ms_doubles.calls.begin(), g_ms_doubles.calls.end(), talk), c.talk_started ? 1 : 0);
+        // The field-actor pass's talk start marks the actor as the one talked to.
+        EXPECT_EQ(g_talked_actor == &actor, c.talk_started) << std::hex << c.talk_id;
         if (c.talk_started) {
             EXPECT_EQ(actor.script.saved_facing, 3);
             EXPECT_EQ(actor.script.flags & SCRIPT_READY_TO_TALK, 0);

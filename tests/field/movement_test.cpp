@@ -11,6 +11,7 @@
 #include "core/game_state.h"
 #include "core/palettes.h"
 #include "effects/effects.h"
+#include "field/field_actor.h"
 #include "field/field.h"
 #include "field/party_actor.h"
 #include "field/view.h"
@@ -197,10 +198,15 @@ TEST_F(MovementTest, SpotTest) {
     p.head.height = 5 * 0x10000;
     EXPECT_TRUE(fld_is_spot_blocked(cells(2), cells(2), 0, 193));
     EXPECT_FALSE(fld_is_spot_blocked(cells(2), cells(2), 0, 192));
-    g_party_answers.actor_at_point = 4;
+    ObjectHead& actor = g_field_actors[4].head;
+    actor = ObjectHead{};
+    actor.flags = OBJ_ACTIVE;
+    actor.x = cells(3);  // a two-cell query (margin 1) reaches it, a one-cell one does not
+    actor.z = cells(2);
+    EXPECT_FALSE(fld_is_spot_blocked(cells(2), cells(2), 0, 0));
     EXPECT_TRUE(fld_is_spot_blocked(cells(2), cells(2), 1, 0));
-    EXPECT_EQ(g_party_calls.back(), "fld_find_actor_at_point(131072,131072,1)");
     EXPECT_EQ(p.head.height, 5 * 0x10000);  // put back after the query
+    actor.flags = 0;
 }
 
 TEST_F(MovementTest, FloorDamageFollowsItsTable) {

@@ -58,7 +58,6 @@ WEAK void fld_clear_view_actor_state() { log("fld_clear_view_actor_state"); }
 WEAK void fld_start_marker_actor() { log("fld_start_marker_actor"); }
 WEAK void fld_clear_party_battle_turns() { log("fld_clear_party_battle_turns"); }
 WEAK void fld_init_party_actor_model(uint8_t id, uint8_t slot) { log("fld_init_party_actor_model" + args({id, slot})); }
-// fld_set_animation: the one double is the effects kit's, which also logs here.
 
 // area handlers
 WEAK void area_clear_handler_state() { log("area_clear_handler_state"); }

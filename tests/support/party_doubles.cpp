@@ -39,11 +39,6 @@ static bool answer(const char* name, bool value) {
 static void call(const char* name) { log(name); }
 
 // object queries, roster
-WEAK uint8_t fld_find_actor_at_point(int32_t x, int32_t z, uint8_t margin) {
-    log("fld_find_actor_at_point" + args({x, z, margin}));
-    return g_party_answers.actor_at_point;
-}
-WEAK bool fld_push_actors_ahead() { return answer("fld_push_actors_ahead", g_party_answers.push_actors); }
 WEAK void fld_heal_character(uint16_t amount, uint8_t id) { log("heal" + args({amount, id})); }
 WEAK void fld_damage_character(uint16_t amount, uint8_t id) { log("damage" + args({amount, id})); }
 WEAK void fld_drain_character_ap(uint16_t amount, uint8_t id) { log("drain" + args({amount, id})); }

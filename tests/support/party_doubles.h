@@ -9,8 +9,6 @@
 #include <vector>
 
 struct PartyDoubleAnswers {
-    uint8_t actor_at_point = 255;       // fld_find_actor_at_point
-    bool push_actors = false;
     bool random_encounter = false;
     bool idle_action = false;
     bool run_action = false;
