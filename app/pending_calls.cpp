@@ -27,6 +27,5 @@ PENDING int fld_count_group_members(int) { PENDING_SAY("fld_count_group_members"
 PENDING CharacterRecord* fld_party_actor_record(int) { PENDING_SAY("fld_party_actor_record"); return nullptr; }  // field party
 PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY("fld_party_actor_position"); *x = *z = 0; }  // field party
 PENDING uint8_t g_warp_area;        // game modes
-PENDING uint16_t g_area_number;     // area loading
 
 PENDING ObjectHead* g_current_object;                         // field objects

@@ -4,6 +4,7 @@
 
 #include "app/pending.h"
 #include "areas/areas.h"
+#include "field/party_placement.h"
 #include "effects/effects.h"
 #include "field/object_head.h"
 #include "field/field_actor.h"
@@ -58,18 +59,10 @@ PENDING void menu_run_service_screen() { PENDING_SAY("menu_run_service_screen");
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
-// area change and loading
-PENDING uint16_t g_next_area;
-PENDING int32_t g_next_area_x;
-PENDING int32_t g_next_area_z;
-PENDING uint8_t g_area_entry_index;
-PENDING uint8_t g_area_transition;
-PENDING uint8_t g_area_music;
-PENDING uint8_t g_area_flags;
-PENDING uint8_t g_area_entry_zone;
-PENDING void sys_request_area_change(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_request_area_change"); }
-PENDING void sys_load_area(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_load_area"); }
-PENDING int sys_find_area_exit(int16_t, int16_t) { PENDING_SAY("sys_find_area_exit"); return 1; }
+// area loading: the field's parts not built yet
+PENDING void fld_run_placement_script() { PENDING_SAY("fld_run_placement_script"); }
+PENDING void fld_place_party_at_entry(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_at_entry"); }
+PENDING void fld_start_party_after_load() { PENDING_SAY("fld_start_party_after_load"); }
 // game modes with sub-state tables
 PENDING void sys_mode_camp_menu() { PENDING_SAY("sys_mode_camp_menu"); }
 PENDING void sys_mode_battle() { PENDING_SAY("sys_mode_battle"); }

@@ -8,7 +8,6 @@
 #include "core/boot.h"
 #include "core/game_state.h"
 #include "core/game_status.h"
-#include "core/item_use.h"  // g_area_number
 #include "core/menu_windows.h"
 #include "core/message_window.h"
 #include "core/palettes.h"
@@ -25,8 +24,6 @@
 uint8_t g_area_leave_transition;
 uint8_t g_input_delay;
 
-constexpr uint16_t AREA_WORLD_MAP = 0x01;
-constexpr uint16_t AREA_FISHING = 0x08;
 constexpr uint16_t AREA_CROSSING = 189;  // the long crossing: its own leave transition
 constexpr uint8_t LEAVE_WORLD_MAP = 10;
 constexpr uint8_t LEAVE_CROSSING = 20;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/area_change.h"  // g_area_number
+
 // Result codes of item use: the caller uses up one item on USED and USED_AT_CAP.
 enum : uint8_t {
     ITEM_USED = 0,
@@ -51,4 +53,3 @@ uint32_t sys_exp_for_level(int record_index, int level);
 
 // State owned by the game modes and the camp menu, which the warp item sets.
 extern uint8_t g_warp_area;        // area of a warp to perform when the camp menu closes
-extern uint16_t g_area_number;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
@@ -83,6 +84,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_pause_prompt_table,
     fld_load_area_tables,
     sys_load_settings_table,
+    sys_load_zone_music_table,
 };
 
 const char* sys_load_program_tables() {

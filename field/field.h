@@ -52,5 +52,7 @@ uint8_t fld_find_free_effect();
 uint8_t fld_spawn_effect(uint8_t type, int8_t a, int8_t b, uint16_t c, uint16_t d);
 // Cast script n of the current area; true, with nothing done, when it does not fit the party.
 bool fld_run_cast_script(uint8_t n);
+// Runs the current area's placement script (its field actors and objects).
+void fld_run_placement_script();
 // Records (x, z) as the battle spot and moves the party to the formation's battle places.
 void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation);

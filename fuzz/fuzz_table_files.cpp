@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
@@ -21,6 +22,7 @@ static const char* const k_tables[] = {
     KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
     PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
     SETTINGS_TEXT_TABLE_FILE,
+    ZONE_MUSIC_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

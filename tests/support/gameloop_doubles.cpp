@@ -12,6 +12,7 @@
 #include "extras/extras.h"
 #include "field/field.h"
 #include "field/object_head.h"
+#include "field/party_placement.h"
 #include "field/party_roster.h"
 #include "field/view.h"
 #include "menus/menus.h"
@@ -21,7 +22,6 @@
 
 std::vector<std::string> g_gameloop_calls;
 bool g_gameloop_demo_ends_on_step;
-void (*g_gameloop_load_area_hook)(uint16_t area, int32_t x, int32_t z, uint8_t entry);
 void (*g_gameloop_effects_hook)();
 
 #define WEAK __attribute__((weak))
@@ -101,31 +101,18 @@ WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 WEAK void mini_run_mode9_game() { log("mini_run_mode9_game"); }
 WEAK void mini_run_shisu_game() { log("mini_run_shisu_game"); }
 
-// area change and loading
-WEAK uint16_t g_next_area;
-WEAK int32_t g_next_area_x;
-WEAK int32_t g_next_area_z;
-WEAK uint8_t g_area_entry_index;
-WEAK uint8_t g_area_transition;
-WEAK uint8_t g_area_music;
-WEAK uint8_t g_area_flags;
-WEAK uint8_t g_area_entry_zone;
-WEAK void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
-    log("sys_request_area_change" + args({area, x, z, entry}));
-    g_next_area = area;
-    g_next_area_x = x;
-    g_next_area_z = z;
-    g_area_entry_index = entry;
-    g_mode_request = REQUEST_AREA_CHANGE;
+// area loading: the field's parts the loader calls
+WEAK void fld_run_placement_script() { log("fld_run_placement_script"); }
+WEAK void fld_place_party_at_entry(int32_t x, int32_t z, uint8_t entry) {
+    log("fld_place_party_at_entry" + args({x, z, entry}));
 }
-WEAK void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
-    log("sys_load_area" + args({area, x, z, entry}));
-    if (g_gameloop_load_area_hook) g_gameloop_load_area_hook(area, x, z, entry);
+WEAK void fld_start_party_after_load() { log("fld_start_party_after_load"); }
+WEAK void fld_init_map() { log("fld_init_map"); }
+WEAK bool fld_cell_state_on(int32_t x, int32_t z) {
+    log("fld_cell_state_on" + args({x, z}));
+    return false;
 }
-WEAK int sys_find_area_exit(int16_t cell_x, int16_t cell_z) {
-    log("sys_find_area_exit" + args({cell_x, cell_z}));
-    return 1;
-}
+WEAK void fld_apply_area_lighting() { log("fld_apply_area_lighting"); }
 
 // game modes with sub-state tables
 WEAK void sys_mode_camp_menu() { log("sys_mode_camp_menu"); }
@@ -140,7 +127,6 @@ WEAK void sys_mode_actor_view() { log("sys_mode_actor_view"); }
 void gameloop_doubles_reset() {
     g_gameloop_calls.clear();
     g_gameloop_demo_ends_on_step = false;
-    g_gameloop_load_area_hook = nullptr;
     g_gameloop_effects_hook = nullptr;
     g_field_flags = 0;
     g_field_draw_flags = 0;
@@ -154,6 +140,7 @@ void gameloop_doubles_reset() {
     g_next_area = 0;
     g_next_area_x = g_next_area_z = 0;
     g_area_entry_index = g_area_transition = g_area_music = g_area_flags = 0;
+    g_area_entry_zone = 0;
 }
 
 int gameloop_count(const std::string& line) {

@@ -11,8 +11,7 @@ extern std::vector<std::string> g_gameloop_calls;
 // When set, the story module's step ends its thread once module 16 has scene step 1, as the
 // attract demo does.
 extern bool g_gameloop_demo_ends_on_step;
-// When set, the area loader's double and the effect runner's double also call these.
-extern void (*g_gameloop_load_area_hook)(uint16_t area, int32_t x, int32_t z, uint8_t entry);
+// When set, the effect runner's double also calls this.
 extern void (*g_gameloop_effects_hook)();
 
 // Empties the log, clears the controls and the doubles' variables.
