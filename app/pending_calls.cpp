@@ -26,6 +26,5 @@ PENDING const AbilityRecord* btl_ability_record(int) {  // battle tables
 PENDING int fld_count_group_members(int) { PENDING_SAY("fld_count_group_members"); return 0; }  // field party
 PENDING CharacterRecord* fld_party_actor_record(int) { PENDING_SAY("fld_party_actor_record"); return nullptr; }  // field party
 PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY("fld_party_actor_position"); *x = *z = 0; }  // field party
-PENDING uint8_t g_warp_area;        // game modes
 
 PENDING ObjectHead* g_current_object;                         // field objects

@@ -63,12 +63,3 @@ PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
 PENDING void fld_run_placement_script() { PENDING_SAY("fld_run_placement_script"); }
 PENDING void fld_place_party_at_entry(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_at_entry"); }
 PENDING void fld_start_party_after_load() { PENDING_SAY("fld_start_party_after_load"); }
-// game modes with sub-state tables
-PENDING void sys_mode_camp_menu() { PENDING_SAY("sys_mode_camp_menu"); }
-PENDING void sys_mode_battle() { PENDING_SAY("sys_mode_battle"); }
-PENDING void sys_mode_camera_look() { PENDING_SAY("sys_mode_camera_look"); }
-PENDING void sys_mode_services() { PENDING_SAY("sys_mode_services"); }
-PENDING void sys_mode_fishing() { PENDING_SAY("sys_mode_fishing"); }
-PENDING void sys_mode_minigame_bate() { PENDING_SAY("sys_mode_minigame_bate"); }
-PENDING void sys_mode_minigame_shisu() { PENDING_SAY("sys_mode_minigame_shisu"); }
-PENDING void sys_mode_actor_view() { PENDING_SAY("sys_mode_actor_view"); }

@@ -11,3 +11,14 @@ void fld_place_party_at_entry(int32_t x, int32_t z, uint8_t entry);
 void fld_start_party_after_load();
 // One step of the running entrance (g_party_entrance).
 void fld_run_party_entrance();
+
+// The battle mode's steps: the party turns toward the battle, fades onto its battle spots and
+// plays its stances; afterwards the view goes back and the field party is restored.
+void fld_battle_intro_begin_turns();
+bool fld_battle_intro_turn_party();   // true when every member faces the battle
+bool fld_battle_intro_move_party();   // true when every member stands on its spot
+void fld_battle_place_party();
+bool fld_battle_outro_wait_party();   // true when every stance has played
+void fld_battle_outro_set_view();
+void fld_advance_party_animations();
+void fld_battle_outro_restore_party();

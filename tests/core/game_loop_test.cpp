@@ -337,10 +337,11 @@ TEST_F(GameLoopTest, NothingMovesWhileTheMarkerRequestStands) {
     set(g_countdown_a, {0, 0, 5, 0});
     g_game_mode = GAME_MODE_ACTOR_VIEW;
     g_mode_request = REQUEST_MARKER;
+    g_gameloop_marker_frames = 100;  // the marker stays up
     passes(10);
     EXPECT_EQ(clock(g_play_time), (Clock{1, 2, 3, 4}));
     EXPECT_EQ(clock(g_countdown_a), (Clock{0, 0, 5, 0}));
-    EXPECT_EQ(gameloop_count("sys_mode_actor_view"), 10);
+    EXPECT_EQ(gameloop_count("fld_update_marker_mode"), 10);
 
     g_mode_request = REQUEST_NONE;
     passes(1);
