@@ -27,4 +27,8 @@ PENDING int fld_count_group_members(int) { PENDING_SAY("fld_count_group_members"
 PENDING CharacterRecord* fld_party_actor_record(int) { PENDING_SAY("fld_party_actor_record"); return nullptr; }  // field party
 PENDING void fld_party_actor_position(int, int32_t* x, int32_t* z) { PENDING_SAY("fld_party_actor_position"); *x = *z = 0; }  // field party
 
-PENDING ObjectHead* g_current_object;                         // field objects
+// what the shared area routines call
+PENDING void fld_start_view_script(uint8_t) { PENDING_SAY("fld_start_view_script"); }  // view actor
+PENDING uint16_t g_leader_step_count;                          // leader control
+PENDING uint8_t g_apprentice_state;                            // apprenticeship screen
+PENDING uint8_t g_apprentice_option;

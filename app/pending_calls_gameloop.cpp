@@ -12,20 +12,14 @@
 
 
 // field engine
-PENDING uint8_t g_field_draw_flags;
-PENDING uint8_t g_field_sprite_layer;
-PENDING uint8_t* g_model_table;
-PENDING uint8_t* g_area_sprite_table;
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
 PENDING void fld_update_extra_actors() { PENDING_SAY("fld_update_extra_actors"); }
 PENDING void fld_update_party_actors() { PENDING_SAY("fld_update_party_actors"); }
 PENDING void fld_update_field_actors() { PENDING_SAY("fld_update_field_actors"); }
-PENDING void fld_queue_extra_models() { PENDING_SAY("fld_queue_extra_models"); }
 PENDING void fld_queue_party_sprites() { PENDING_SAY("fld_queue_party_sprites"); }
 PENDING void fld_queue_actor_sprites() { PENDING_SAY("fld_queue_actor_sprites"); }
 PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
 PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }
-PENDING void fld_draw_field_objects() { PENDING_SAY("fld_draw_field_objects"); }
 PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
 PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
 PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
@@ -33,8 +27,6 @@ PENDING void fld_clear_party_battle_turns() { PENDING_SAY("fld_clear_party_battl
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
 PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
-PENDING void area_clear_handler_state() { PENDING_SAY("area_clear_handler_state"); }  // area handlers
-PENDING const AreaCodeTables* area_code_tables(uint16_t) { PENDING_SAY("area_code_tables"); return nullptr; }  // area handlers
 // story events: the global routines and object handlers
 PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
 PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }

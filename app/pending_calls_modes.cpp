@@ -10,10 +10,8 @@
 // field engine
 PENDING uint32_t g_battle_placement;
 PENDING int32_t g_battle_height;
-PENDING uint8_t g_battle_depth_axis;
 PENDING uint16_t g_leader_step_count;
 PENDING void fld_load_party_model_set(uint8_t, uint8_t, uint8_t, uint8_t) { PENDING_SAY("fld_load_party_model_set"); }
-PENDING void fld_choose_actor_animation(uint8_t) { PENDING_SAY("fld_choose_actor_animation"); }
 // Leaves the marker mode at once.
 PENDING void fld_update_marker_mode() { PENDING_SAY("fld_update_marker_mode"); g_mode_request = REQUEST_NONE; }
 PENDING void fld_battle_intro_begin_turns() { PENDING_SAY("fld_battle_intro_begin_turns"); }

@@ -5,7 +5,8 @@
 
 #include "field/area_record.h"
 
-// Game mode 0 clears the two bytes of the area handlers' own state.
+// The two bytes of the area handlers' own state; game mode 0 clears them.
+extern uint8_t g_area_handler_state[2];
 void area_clear_handler_state();
 
 // The compiled code of one area: its message-choice handlers (by choice kind), its routines
@@ -27,3 +28,15 @@ struct AreaCodeTables {
 
 // The code of area `area`; null when it has none. The field's only way into area code.
 const AreaCodeTables* area_code_tables(uint16_t area);
+
+// The registry behind the lookup, by area number: each area group's file defines the tables of
+// its areas and the entry here names them; null for an area without code. Constant-initialised
+// (nothing registers itself at start-up); tests may put synthetic tables in and take them out.
+extern const AreaCodeTables* g_area_code[AREA_COUNT];
+
+// The area loader's call after the placement script: the current area's entry hook, when it
+// has one.
+void area_run_entry_hook();
+
+// Ends an NPC behaviour: clears the behaviour request flag of g_current_field_actor.
+void area_end_npc_behaviour();

@@ -14,6 +14,7 @@
 #include "core/settings_screen.h"
 #include "core/sound_driver.h"
 #include "extras/extras.h"
+#include "field/animation.h"
 #include "field/field.h"
 #include "field/field_actor.h"
 #include "field/party_actor.h"

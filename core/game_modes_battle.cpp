@@ -8,6 +8,7 @@
 #include "core/menu_windows.h"
 #include "core/sound_driver.h"
 #include "extras/extras.h"
+#include "field/draw_pass.h"
 #include "field/field.h"
 #include "field/map.h"
 #include "field/map_window.h"

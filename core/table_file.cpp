@@ -10,6 +10,7 @@
 #include "core/panel_painters.h"
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
+#include "field/animation.h"
 #include "field/area_tables.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -84,6 +85,8 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_pause_prompt_table,
     fld_load_area_tables,
     sys_load_settings_table,
+    fld_load_sprite_id_table,
+    fld_load_member_animation_table,
     sys_load_zone_music_table,
 };
 

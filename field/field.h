@@ -63,13 +63,9 @@ void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation);
 extern uint32_t g_battle_placement;
 // Average ground height of the battle spots.
 extern int32_t g_battle_height;
-// 1: battle sprites are ordered by x instead of z.
-extern uint8_t g_battle_depth_axis;
 // Steps since the last random battle.
 extern uint16_t g_leader_step_count;
 // Loads the field model set of the three members and waits for it.
 void fld_load_party_model_set(uint8_t id0, uint8_t id1, uint8_t id2, uint8_t variant);
-// Chooses g_current_object's standing (a = facing) or walking (facing + 8) animation.
-void fld_choose_actor_animation(uint8_t a);
 // One frame of the marker mode; it writes request 0 when the mode ends.
 void fld_update_marker_mode();

@@ -14,3 +14,7 @@ int fld_count_group_members(int group);
 CharacterRecord* fld_party_actor_record(int slot);
 // The 16.16 map position of party actor `slot`.
 void fld_party_actor_position(int slot, int32_t* x, int32_t* z);
+
+// Leader steps since the last random battle; the encounter check compares it with the leader's
+// encounter counter.
+extern uint16_t g_leader_step_count;

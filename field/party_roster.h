@@ -12,3 +12,7 @@ void fld_build_party_actors(int group);
 // Sets up g_current_object as the party actor of character `member_id` in slot `slot`, from
 // the loaded party model set.
 void fld_init_party_actor_model(uint8_t member_id, uint8_t slot);
+
+constexpr int PARTY_MODEL_SET_COUNT = 19;
+// By model set (party composition): its three character ids, ascending.
+extern const uint8_t g_party_model_set_ids[PARTY_MODEL_SET_COUNT][3];

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "field/move_script_state.h"
 #include "field/view.h"
 
 // The middle one of the three view angles.
@@ -11,9 +12,12 @@ inline int16_t& g_view_middle_angle = g_view_angles.y;
 inline int16_t& g_camera_distance = g_view_distance_offset;
 inline int16_t& g_camera_offset_x = g_view_offset_x;
 inline int16_t& g_camera_offset_y = g_view_offset_y;
+inline int16_t& g_camera_offset_z = g_view_distance_offset;
 // The view position the map scroll moves toward the view target.
 inline int32_t& g_view_position_x = g_view_pos_x;
 inline int32_t& g_view_position_z = g_view_pos_z;
 // Non-zero while the view moves; the height added to the view each frame meanwhile.
 inline uint8_t& g_view_catch_up = g_view_scrolling;
 inline int16_t& g_view_vertical_step = g_view_height_step;
+// The move-script state the interpreter is running; callouts move its program counter.
+inline MoveScriptState*& g_script_context = g_current_move_state;

@@ -17,3 +17,6 @@ enum : uint8_t {
 
 // Head mode byte: 0 idle, 1 running a view script.
 extern FieldActor g_view_actor;
+
+// Starts view script n of the current area on the view actor.
+void fld_start_view_script(uint8_t n);

@@ -11,6 +11,7 @@
 #include "core/items.h"
 #include "core/settings_screen.h"
 #include "core/table_file.h"
+#include "field/animation.h"
 #include "field/area_tables.h"
 #include "fuzz_harness.h"
 #include "platform/files.h"
@@ -22,6 +23,7 @@ static const char* const k_tables[] = {
     KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
     PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
     SETTINGS_TEXT_TABLE_FILE,
+    SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE,
     ZONE_MUSIC_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];

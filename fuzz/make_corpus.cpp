@@ -177,6 +177,28 @@ void field_map_seeds() {
     seed("field_map", "odd", FieldMapBuilder(3, 3).flat(2, 2, -4).bytes());
 }
 
+// Two models of looping and jumping sequences and a sprite-data block with an image; the sheet
+// region left empty.
+void field_objects_seeds() {
+    ObjectDataBuilder b;
+    const KitBytes frame = kit_frame({{0x85, -8, -16, 0, 0}, {0, 0, 0, 8, 8}});
+    b.model(0) = {KitSequence{{{2, 0}, {3, 1}}, {frame, kit_frame({})}}, KitSequence{{{1, 0}, {200, 0}}, {frame}}};
+    b.model(1) = {KitSequence{{{4, 0}}, {frame}}};
+    std::vector<uint8_t> in = {0, 0, 1, 1, 8, 9, 2, 1, 0, 2, 0x80, 16, 0, 0, 255, 1};
+    const KitBytes models = b.bytes();
+    in.insert(in.end(), models.begin(), models.end());
+    seed("field_objects", "models", in);
+    SpriteDataBuilder s;
+    s.images = {kit_raw_image(4, 4, 0x1234)};
+    s.sequences = {KitSequence{{{2, 0}}, {frame}}};
+    s.animations = {{0, 0, 1}};
+    std::vector<uint8_t> sheet(16 + 64 * 3, 0);
+    sheet[0] = 3;  // the sprite data at 3 x 64
+    const KitBytes sd = s.bytes();
+    sheet.insert(sheet.end(), sd.begin(), sd.end());
+    seed("field_objects", "sprite_data", sheet);
+}
+
 // A pool with one live object of each small sprite kind and a set piece, on dirty slots.
 void effect_pool_seeds() {
     fx_kit_reset();
@@ -204,6 +226,7 @@ int main(int argc, char** argv) {
     save_seeds();
     table_seeds();
     field_map_seeds();
+    field_objects_seeds();
     config_seeds();
     wave_seeds();
     sound_bank_seeds();

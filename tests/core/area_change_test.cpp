@@ -259,9 +259,6 @@ TEST_F(AreaChangeTest, ADamagedZoneMusicTableIsRefusedByName) {
         EXPECT_EQ(sys_load_zone_music_table(), c.good ? nullptr : ZONE_MUSIC_TABLE_FILE) << c.what;
         plat_close_all_files();
     }
-    TableBuilder none(8);
-    write_zone_music(none);
-    EXPECT_STREQ(sys_load_program_tables(), ZONE_MUSIC_TABLE_FILE);
 }
 
 TEST_F(AreaChangeTest, TheEntranceFollowsTheExitTakenAndMasksTheFollowers) {

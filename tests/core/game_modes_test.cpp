@@ -18,6 +18,7 @@
 #include "core/sound_driver.h"
 #include "core/transitions.h"
 #include "extras/extras.h"
+#include "field/draw_pass.h"
 #include "field/field.h"
 #include "field/field_actor.h"
 #include "field/party_actor.h"
@@ -275,7 +276,6 @@ TEST_F(GameModesTest, ServicesOpenAndCloseAndAKind9ActorEndsAtOnce) {
         EXPECT_EQ(g_player_flags, 0);
         EXPECT_EQ(a.head.facing, behaviour ? 2 : 5);
         EXPECT_EQ(a.head.flags, behaviour ? 0x01 : 0x09);
-        EXPECT_EQ(gameloop_count("fld_choose_actor_animation(5)"), behaviour ? 0 : 1);
         EXPECT_EQ(gameloop_count("fld_run_view_actor"), 1);  // its one field frame
         plat_reset_threads();
     }

@@ -10,6 +10,7 @@
 #include "core/area_change.h"
 #include "core/data_files.h"
 #include "core/item_use.h"
+#include "field/draw_pass.h"
 #include "field/field.h"
 #include "field/map.h"
 #include "field/view.h"
@@ -45,6 +46,8 @@ protected:
         g_area_number = 0;
         g_area_flags = 0;
         g_field_sprite_layer = 6;
+        g_field_draw_flags = 0x1F;
+        g_sprite_count = g_screen_sprite_count = 0;
         g_frame_index = 0;
         g_view_target_x = 32 << 16;
         g_view_target_z = 32 << 16;
@@ -370,23 +373,12 @@ TEST_F(MapWindowTest, CellCodesDecode) {
     }
 }
 
-// A small stand-in for the draw pass: every row's ground list and water cells onto the sprite
-// layer, then the row's upper cells.
+// One frame of the map through the draw pass, with nothing queued.
 std::vector<std::string> draw_map_frame() {
     plat_reset_frame_lists();
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     fld_scroll_map();
-    for (int r = 0; r < MAP_ROWS - 1; r++) {
-        PacketChain& ground = g_row_lists[g_frame_index & 1][r][ROW_LIST_GROUND];
-        if (ground.tail && ground.tail != &ground.head) {
-            *g_layer_tails[6] = ground.head;
-            g_layer_tails[6] = ground.tail;
-        }
-        for (int i = 0; i < g_deferred_cell_count; i++)
-            if (static_cast<int>(g_deferred_cells[i] >> 24) == r)
-                plat_chain_append(&g_layer_tails[6], &g_cell_prims[g_deferred_cells[i] & 0xFFF][g_frame_index & 1]);
-        fld_draw_row_cells(r);
-    }
+    fld_draw_map_rows();
     plat_link_layers_into_ot();
     return trace_ordering_table(&g_cur_frame->ot);
 }

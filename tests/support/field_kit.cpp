@@ -173,3 +173,95 @@ std::vector<uint8_t> FieldMapBuilder::bytes() const {
     std::memcpy(out.data(), &h, sizeof h);
     return out;
 }
+
+namespace {
+void put_u16(KitBytes& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void put_u32v(KitBytes& b, size_t at, uint32_t v) {
+    put_u16(b, at, static_cast<uint16_t>(v));
+    put_u16(b, at + 2, static_cast<uint16_t>(v >> 16));
+}
+void append(KitBytes& to, const KitBytes& from) { to.insert(to.end(), from.begin(), from.end()); }
+void align4(KitBytes& b) {
+    while (b.size() % 4) b.push_back(0);
+}
+}  // namespace
+
+KitBytes kit_frame(std::initializer_list<std::array<int, 5>> parts) {
+    KitBytes b = {static_cast<uint8_t>(parts.size())};
+    for (const auto& p : parts)
+        for (int v : p) b.push_back(static_cast<uint8_t>(v));
+    return b;
+}
+
+KitBytes kit_sequence_bytes(const KitSequence& s) {
+    KitBytes b = {0, static_cast<uint8_t>(s.pairs.size())};
+    for (const auto& [d, f] : s.pairs) {
+        b.push_back(d);
+        b.push_back(f);
+    }
+    const size_t table = b.size();
+    b.resize(table + 2 * s.frames.size());
+    for (size_t i = 0; i < s.frames.size(); i++) {
+        put_u16(b, table + 2 * i, static_cast<uint16_t>(b.size() - table));
+        append(b, s.frames[i]);
+    }
+    return b;
+}
+
+KitBytes ObjectDataBuilder::bytes() const {
+    KitBytes b(4 * models.size());
+    for (size_t m = 0; m < models.size(); m++) {
+        align4(b);
+        put_u32v(b, 4 * m, static_cast<uint32_t>(b.size()));
+        const size_t model = b.size();
+        b.resize(model + 2 * models[m].size());
+        for (size_t a = 0; a < models[m].size(); a++) {
+            put_u16(b, model + 2 * a, static_cast<uint16_t>(b.size() - model));
+            append(b, kit_sequence_bytes(models[m][a]));
+        }
+    }
+    align4(b);
+    return b;
+}
+
+KitBytes SpriteDataBuilder::bytes() const {
+    KitBytes b(16);
+    put_u32v(b, 0, static_cast<uint32_t>(b.size()));
+    const size_t images_at = b.size();
+    b.resize(images_at + 4 * images.size());
+    for (size_t i = 0; i < images.size(); i++) {
+        put_u32v(b, images_at + 4 * i, static_cast<uint32_t>(b.size() - images_at));
+        append(b, images[i]);
+        align4(b);
+    }
+    put_u32v(b, 8, static_cast<uint32_t>(b.size()));
+    const size_t sequences_at = b.size();
+    b.resize(sequences_at + 2 * sequences.size());
+    for (size_t i = 0; i < sequences.size(); i++) {
+        put_u16(b, sequences_at + 2 * i, static_cast<uint16_t>(b.size() - sequences_at));
+        append(b, kit_sequence_bytes(sequences[i]));
+    }
+    align4(b);
+    put_u32v(b, 12, static_cast<uint32_t>(b.size()));
+    for (const auto& a : animations) b.insert(b.end(), a.begin(), a.end());
+    align4(b);
+    return b;
+}
+
+KitBytes kit_raw_image(int16_t w, int16_t h, uint16_t value) {
+    KitBytes b(8 + 2 * static_cast<size_t>(w) * h);
+    put_u16(b, 0, static_cast<uint16_t>(w));
+    put_u16(b, 2, static_cast<uint16_t>(h));
+    for (size_t i = 8; i < b.size(); i += 2) put_u16(b, i, value);
+    return b;
+}
+
+KitBytes kit_sprite_sheet(const std::vector<SpriteSheetEntry>& entries) {
+    KitBytes b(4 + 8 * entries.size());
+    put_u16(b, 0, static_cast<uint16_t>(entries.size()));
+    if (!entries.empty()) std::memcpy(b.data() + 4, entries.data(), 8 * entries.size());
+    return b;
+}

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "field/area_record.h"
+#include "field/animation.h"
 #include "field/area_tables.h"
 #include "field/map.h"
 #include "support/table_builder.h"
@@ -107,3 +108,40 @@ struct FieldMapBuilder {
     std::vector<uint32_t> cell_objects;  // records of cell_record heads
     FieldMapHeader header_extra{};  // header fields the builder does not lay out (shade colours, ...)
 };
+
+// Object model and sprite data for the data image (the animation layer's formats).
+//
+//   ObjectDataBuilder models;
+//   models.model(0).push_back({{{4, 0}, {4, 1}}, {kit_frame({{0, -8, -16, 0, 0}}), kit_frame({})}});
+//   std::vector<uint8_t> b = models.bytes();   // copy to the data image at DATA_MODEL_TABLE
+struct KitSequence {
+    std::vector<std::pair<uint8_t, uint8_t>> pairs;  // (duration, frame index); 128 and up: a jump
+    std::vector<KitBytes> frames;                    // each a part count and 5 bytes per part
+};
+// A frame of parts (flags, x, y, u, v).
+KitBytes kit_frame(std::initializer_list<std::array<int, 5>> parts);
+// A sequence's bytes: unused byte, pair count, the pairs, the frame table, the frames.
+KitBytes kit_sequence_bytes(const KitSequence& s);
+
+struct ObjectDataBuilder {
+    std::vector<std::vector<KitSequence>> models;  // by model id, then by animation id
+    std::vector<KitSequence>& model(size_t id) {
+        if (models.size() <= id) models.resize(id + 1);
+        return models[id];
+    }
+    KitBytes bytes() const;  // u32 model offsets from the table, then each model
+};
+
+// The data of a sprite-data object: images (VramImageBlock heads with pixels), sequences and the
+// animation table (image, sequence, variant).
+struct SpriteDataBuilder {
+    std::vector<KitBytes> images;
+    std::vector<KitSequence> sequences;
+    std::vector<std::array<uint8_t, 3>> animations;
+    KitBytes bytes() const;
+};
+// A raw image of w x h 16-bit units, all `value`.
+KitBytes kit_raw_image(int16_t w, int16_t h, uint16_t value);
+// The sheet region: the i16 count, two unused bytes, then the entries (copy to data image
+// offset DATA_AREA_SPRITE_TABLE - 4).
+KitBytes kit_sprite_sheet(const std::vector<SpriteSheetEntry>& entries);

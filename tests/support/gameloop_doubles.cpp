@@ -123,12 +123,12 @@ WEAK uint8_t g_view_scrolling;
 WEAK void fld_set_view_height(int32_t height) { log("fld_set_view_height" + args({height})); }
 WEAK uint32_t g_battle_placement;
 WEAK int32_t g_battle_height;
-WEAK uint8_t g_battle_depth_axis;
 WEAK uint16_t g_leader_step_count;
+// Keeps the sprite queue out of programs that only need the game modes.
+WEAK uint8_t g_battle_depth_axis;
 WEAK void fld_load_party_model_set(uint8_t id0, uint8_t id1, uint8_t id2, uint8_t variant) {
     log("fld_load_party_model_set" + args({id0, id1, id2, variant}));
 }
-WEAK void fld_choose_actor_animation(uint8_t a) { log("fld_choose_actor_animation" + args({a})); }
 WEAK void fld_update_marker_mode() {
     log("fld_update_marker_mode");
     if (g_gameloop_marker_frames == 0 || --g_gameloop_marker_frames == 0) g_mode_request = 0;

@@ -13,6 +13,7 @@
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
 #include "platform/frame_loop.h"
+#include "field/animation.h"
 #include "support/field_kit.h"
 #include "support/glyph_encoder.h"
 
@@ -226,6 +227,24 @@ static TableBuilder sample_areas() {
     return areas.table();
 }
 
+// Every sprite id of the sample sheets: one-cell footprint, no depth bias.
+static TableBuilder sample_sprite_ids() {
+    TableBuilder t(2);
+    for (int i = 0; i < 256; i++) t.add_record();
+    return t;
+}
+
+// Per member id a few sprite animations, each showing sprite id 1.
+static TableBuilder sample_member_animations() {
+    TableBuilder t(8);
+    for (int m = 0; m < MEMBER_ID_COUNT; m++) {
+        const uint8_t entries[4][4] = {{1, 0, 0, 0}, {1, 0, 1, 0}, {1, 0, 2, 0}, {1, 0, 3, 0}};
+        const uint32_t list[2] = {t.add_data(entries, sizeof entries), 4};
+        std::memcpy(t.add_record(), list, sizeof list);
+    }
+    return t;
+}
+
 // Two music rows: row 0 one flag entry (module 0, flag 40) before its default, row 1 only a
 // default.
 static TableBuilder sample_zone_music() {
@@ -271,6 +290,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
         {AREA_TABLE_FILE, sample_areas()},
         {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},
+        {SPRITE_ID_TABLE_FILE, sample_sprite_ids()},
+        {MEMBER_ANIMATION_TABLE_FILE, sample_member_animations()},
         {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
     };
     for (const auto& [name, table] : files)

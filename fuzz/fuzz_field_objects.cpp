@@ -1,0 +1,124 @@
+// Object model and sprite data. Input: 16 control bytes, then the data image from the object
+// model region on (the model table, sprite data and the sprite-sheet region after it). The
+// control bytes choose the objects' model ids, animations, sprite ids and draw flags and one
+// model entry whose polygons are the input itself. A plain object, a sprite-data object in the
+// party sprite form and a 3D model are animated, queued and drawn through the row walk.
+#include <cstring>
+
+#include "core/data_files.h"
+#include "core/item_use.h"
+#include "core/upload_queue.h"
+#include "field/animation.h"
+#include "field/area_tables.h"
+#include "field/draw_pass.h"
+#include "field/field.h"
+#include "field/field_actor.h"
+#include "field/map_window.h"
+#include "field/view.h"
+#include "platform/frame_loop.h"
+#include "platform/geometry.h"
+#include "platform/gfx/glyphs.h"
+#include "platform/packets.h"
+
+static void animate(const uint8_t* c) {
+    fld_set_animation(c[1]);
+    for (int i = 0; i < 40; i++) fld_advance_animation();
+    fld_set_animation_if_new(c[2]);
+    for (int i = 0; i < 40; i++) fld_advance_animation_once();
+    fld_set_animation_copy(c[3], g_sequence_copies, 64 + c[4]);
+    for (int i = 0; i < 40; i++) fld_advance_animation();
+    fld_choose_actor_animation(c[5]);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 16) return 0;
+    const uint8_t* c = data;
+    const uint8_t* image = data + 16;
+    const size_t region = DATA_FIELD_MAP - DATA_MODEL_TABLE;
+    const size_t n = size - 16 < region ? size - 16 : region;
+    std::memset(g_data_image + DATA_MODEL_TABLE, 0, region);
+    std::memcpy(g_data_image + DATA_MODEL_TABLE, image, n);
+    g_model_table = g_data_image + DATA_MODEL_TABLE;
+    g_area_sprite_table = g_data_image + DATA_AREA_SPRITE_TABLE;
+    g_sprite_id_count = 16;
+    for (int i = 0; i < 16; i++) g_sprite_id_table[i] = {static_cast<uint8_t>(c[i] & 3), static_cast<uint8_t>(c[i] % 7)};
+    g_member_sprite_animation_counts[c[6] % MEMBER_ID_COUNT] = 4;
+
+    // A model entry whose polygons are the input.
+    static AreaRecord area;
+    static AreaModelEntry entry;
+    entry = {static_cast<uint16_t>(c[7] | (c[8] & 1) << 8), static_cast<int8_t>(c[9]), c[10], static_cast<uint32_t>(c[11])};
+    area.model_list = &entry;
+    area.model_count = 1;
+    const AreaRecord* saved_area = g_area_records[0];
+    const uint8_t* saved_data = g_area_data;
+    const uint32_t saved_size = g_area_data_size;
+    g_area_records[0] = &area;
+    g_area_number = 0;
+    g_area_data = data;
+    g_area_data_size = static_cast<uint32_t>(size);
+
+    plat_geo_init();
+    plat_geo_set_offset(160, 120);
+    g_view_matrix = Matrix{};
+    for (int i = 0; i < 3; i++) g_view_matrix.m[i][i] = 4096;
+    g_view_matrix.t[2] = 4500 - c[12] * 16;
+    plat_geo_set_rotation(&g_view_matrix);
+    plat_geo_set_translation_current(&g_view_matrix);
+    g_frame_index = 0;
+    g_cur_frame = &g_frame_buffers[0];
+    plat_reset_frame_lists();
+    plat_reset_sprite_parts();
+    g_vram_upload_count = 0;
+    g_field_draw_flags = 0x1F & ~0x04;
+    g_field_sprite_layer = (c[13] & 1) ? 4 : 6;
+    g_window_origin_x = 126;
+    g_window_origin_z = 126;
+
+    std::memset(g_field_actors, 0, sizeof g_field_actors);
+    std::memset(g_extra_actors, 0, sizeof g_extra_actors);
+    // A plain object.
+    FieldActor& plain = g_field_actors[0];
+    g_current_object = &plain.head;
+    plain.head.flags = OBJ_ACTIVE;
+    plain.head.model_id = c[0];
+    plain.head.kind = c[13] & 7;
+    plain.walk_start_position = c[14];
+    plain.head.x = (128 << 16) | (c[15] << 8);
+    plain.head.z = 128 << 16;
+    plain.head.model_flag = c[14] & 1;
+    fld_set_sprite_sheet(c[15] & 15);
+    animate(c);
+    fld_queue_sprite_default_layer();
+    // A sprite-data object in and out of the party sprite form.
+    FieldActor& sheet = g_field_actors[1];
+    g_current_object = &sheet.head;
+    sheet.head.flags = OBJ_ACTIVE;
+    sheet.head.slot = 1;
+    sheet.head.draw_flags = static_cast<uint8_t>(DRAW_SPRITE_DATA | (c[13] & 0xA4));
+    sheet.head.sprite_data = DATA_MODEL_TABLE + (static_cast<uint32_t>(c[0]) << 6);
+    sheet.head.carrier = 2;
+    animate(c + 2);
+    fld_set_animation(static_cast<uint8_t>(128 | (c[5] & 7)));
+    fld_set_animation(c[6] & 127);
+    fld_queue_sprite();
+    // A 3D model, standing on the row walk and offering itself as a platform.
+    FieldActor& model = g_extra_actors[0];
+    g_current_object = &model.head;
+    model.head.facing = c[4];
+    fld_init_model_object(0);
+    model.head.kind = ACTOR_KIND_MODEL;
+    model.head.x = plain.head.x;
+    model.head.z = plain.head.z;
+    model.head.model_flag = c[3] & 1;
+    model.head.scale_x = c[2] << 8;
+    fld_queue_extra_models();
+
+    fld_draw_field_objects();
+    plat_link_layers_into_ot();
+    sys_flush_vram_uploads();
+    g_area_records[0] = saved_area;
+    g_area_data = saved_data;
+    g_area_data_size = saved_size;
+    return 0;
+}
