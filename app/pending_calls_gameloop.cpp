@@ -53,5 +53,6 @@ PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
 // area loading: the field's parts not built yet
 PENDING void fld_run_placement_script() { PENDING_SAY("fld_run_placement_script"); }
-PENDING void fld_place_party_at_entry(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_at_entry"); }
-PENDING void fld_start_party_after_load() { PENDING_SAY("fld_start_party_after_load"); }
+PENDING void fld_reset_party_modes() { PENDING_SAY("fld_reset_party_modes"); }
+PENDING void fld_update_leader() { PENDING_SAY("fld_update_leader"); }
+PENDING void fld_update_follower() { PENDING_SAY("fld_update_follower"); }

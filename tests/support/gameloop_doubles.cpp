@@ -109,6 +109,9 @@ WEAK void fld_place_party_at_entry(int32_t x, int32_t z, uint8_t entry) {
     log("fld_place_party_at_entry" + args({x, z, entry}));
 }
 WEAK void fld_start_party_after_load() { log("fld_start_party_after_load"); }
+WEAK void fld_reset_party_modes() { log("fld_reset_party_modes"); }
+WEAK void fld_update_leader() { log("fld_update_leader"); }
+WEAK void fld_update_follower() { log("fld_update_follower"); }
 WEAK void fld_init_map() { log("fld_init_map"); }
 WEAK bool fld_cell_state_on(int32_t x, int32_t z) {
     log("fld_cell_state_on" + args({x, z}));
