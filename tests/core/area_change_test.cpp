@@ -68,6 +68,8 @@ protected:
     void TearDown() override {
         plat_close_all_files();
         g_drive_prefix.clear();
+        g_party_count = 0;
+        g_field_flags = 0;
     }
     void load(const AreaTableBuilder& b) {
         const std::vector<uint8_t> bytes = b.table().bytes();
@@ -256,7 +258,8 @@ TEST_F(AreaChangeTest, ADamagedZoneMusicTableIsRefusedByName) {
     };
     for (Case& c : cases) {
         write_zone_music(c.t);
-        EXPECT_EQ(sys_load_zone_music_table(), c.good ? nullptr : ZONE_MUSIC_TABLE_FILE) << c.what;
+        const char* refused = sys_load_zone_music_table();
+        EXPECT_EQ(std::string(refused ? refused : ""), c.good ? "" : ZONE_MUSIC_TABLE_FILE) << c.what;
         plat_close_all_files();
     }
 }

@@ -10,6 +10,7 @@
 #include "battle/battle.h"
 #include "core/area_change.h"
 #include "core/boot.h"
+#include "core/characters.h"
 #include "core/game_state.h"
 #include "core/game_status.h"
 #include "core/item_use.h"
@@ -41,6 +42,7 @@ protected:
         std::memset(&g_game_state, 0, sizeof g_game_state);
         g_area_transition = 255;
         g_area_number = 0;
+        g_party_count = 0;
         g_area_leave_transition = 255;
         g_current_music = MUSIC_NONE;
         g_message_flags = 0;
