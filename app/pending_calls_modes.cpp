@@ -20,7 +20,6 @@ PENDING bool fld_battle_intro_move_party() { PENDING_SAY("fld_battle_intro_move_
 PENDING void fld_battle_place_party() { PENDING_SAY("fld_battle_place_party"); }
 PENDING bool fld_battle_outro_wait_party() { PENDING_SAY("fld_battle_outro_wait_party"); return true; }
 PENDING void fld_battle_outro_set_view() { PENDING_SAY("fld_battle_outro_set_view"); }
-PENDING void fld_advance_party_animations() { PENDING_SAY("fld_advance_party_animations"); }
 PENDING void fld_battle_outro_restore_party() { PENDING_SAY("fld_battle_outro_restore_party"); }
 
 // battle system

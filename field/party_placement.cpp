@@ -350,3 +350,13 @@ void fld_run_party_entrance() {
     if (!g_party_entrance.active) return;
     dispatch(k_entrance_steps, g_party_entrance.kind);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Battle return
+
+void fld_advance_party_animations() {
+    for (int i = 0; i < g_party_count && i < PARTY_ACTOR_COUNT; ++i) {
+        make_current(i);
+        fld_advance_animation();
+    }
+}
