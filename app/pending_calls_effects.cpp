@@ -34,14 +34,6 @@ PENDING void fx_run_pushable_model() { PENDING_SAY("fx_run_pushable_model"); fld
 PENDING void fx_run_tile_effect() { PENDING_SAY("fx_run_tile_effect"); fld_deactivate_current(); }
 PENDING void fx_run_thrown_object() { PENDING_SAY("fx_run_thrown_object"); fld_deactivate_current(); }
 
-// sprite and animation layer: no sheet, every sequence ends at once, nothing is queued
-PENDING bool fld_set_sprite_sheet(uint16_t) { PENDING_SAY("fld_set_sprite_sheet"); return true; }
-PENDING void fld_set_animation(uint8_t) { PENDING_SAY("fld_set_animation"); }
-PENDING bool fld_advance_animation() { PENDING_SAY("fld_advance_animation"); return true; }
-PENDING bool fld_advance_animation_once() { PENDING_SAY("fld_advance_animation_once"); return true; }
-PENDING void fld_queue_sprite() { PENDING_SAY("fld_queue_sprite"); }
-PENDING void fld_queue_sprite_default_layer() { PENDING_SAY("fld_queue_sprite_default_layer"); }
-PENDING void fld_queue_screen_sprite() { PENDING_SAY("fld_queue_screen_sprite"); }
 // movement
 PENDING void fld_begin_script_step(MoveScriptState*, uint8_t) {
     PENDING_SAY("fld_begin_script_step");

@@ -8,9 +8,7 @@
 #include "field/party_placement.h"
 
 // field engine
-PENDING uint32_t g_battle_placement;
 PENDING int32_t g_battle_height;
-PENDING uint16_t g_leader_step_count;
 PENDING void fld_load_party_model_set(uint8_t, uint8_t, uint8_t, uint8_t) { PENDING_SAY("fld_load_party_model_set"); }
 // Leaves the marker mode at once.
 PENDING void fld_update_marker_mode() { PENDING_SAY("fld_update_marker_mode"); g_mode_request = REQUEST_NONE; }
@@ -21,18 +19,6 @@ PENDING void fld_battle_place_party() { PENDING_SAY("fld_battle_place_party"); }
 PENDING bool fld_battle_outro_wait_party() { PENDING_SAY("fld_battle_outro_wait_party"); return true; }
 PENDING void fld_battle_outro_set_view() { PENDING_SAY("fld_battle_outro_set_view"); }
 PENDING void fld_battle_outro_restore_party() { PENDING_SAY("fld_battle_outro_restore_party"); }
-
-// battle system
-PENDING uint8_t g_battle_substep;
-PENDING uint8_t g_battle_substep2;
-PENDING uint16_t g_battle_flags;
-PENDING uint8_t g_battle_party_count;
-PENDING uint8_t g_battle_over;
-PENDING uint8_t g_caption_kinds_running;
-// Ends the battle at once.
-PENDING void btl_frame() { PENDING_SAY("btl_frame"); ++g_game_submode; }
-PENDING const BattleFormationRow* btl_formation_row(uint8_t) { PENDING_SAY("btl_formation_row"); return nullptr; }
-PENDING const BattleSetRow* btl_battle_set(uint8_t) { PENDING_SAY("btl_battle_set"); return nullptr; }
 
 // extra games
 // Leaves the fishing at once.

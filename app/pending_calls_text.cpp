@@ -4,12 +4,17 @@
 #include "app/pending.h"
 #include "battle/battle_state.h"
 #include "battle/battle_windows.h"
+#include "menus/service_windows.h"
 #include "menus/window_types.h"
 
 PENDING void btl_window_party_panel() { PENDING_SAY("btl_window_party_panel"); }  // battle windows
 PENDING void btl_window_item_detail() { PENDING_SAY("btl_window_item_detail"); }  // battle windows
 PENDING void btl_window_member_rows() { PENDING_SAY("btl_window_member_rows"); }  // battle windows
-PENDING uint8_t g_battle_formation;       // battle state
 PENDING void menu_window_type6() { PENDING_SAY("menu_window_type6"); }       // camp menu
-PENDING void menu_window_type7() { PENDING_SAY("menu_window_type7"); }       // services
+// service windows of the NOTE service and the teacher overview
+PENDING void menu_draw_note_list(MenuWindow*) { PENDING_SAY("menu_draw_note_list"); }
+PENDING void menu_draw_skill_slots(MenuWindow*) { PENDING_SAY("menu_draw_skill_slots"); }
+PENDING void menu_draw_teacher_list(MenuWindow*) { PENDING_SAY("menu_draw_teacher_list"); }
+PENDING void menu_draw_teacher_pupils(MenuWindow*) { PENDING_SAY("menu_draw_teacher_pupils"); }
+PENDING void menu_draw_item88_counter(int16_t, int16_t) { PENDING_SAY("menu_draw_item88_counter"); }
 PENDING void menu_window_type8() { PENDING_SAY("menu_window_type8"); }       // camp menu

@@ -40,3 +40,7 @@ void area_run_entry_hook();
 
 // Ends an NPC behaviour: clears the behaviour request flag of g_current_field_actor.
 void area_end_npc_behaviour();
+
+// Leader mode 13 of area 189 (the hidden leader), each field frame with g_current_object = the
+// leader.
+void area_189_run_leader_mode13();

@@ -210,8 +210,9 @@ void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     fld_init_map();
     fld_apply_area_lighting();
     advance_story_module();
-    fld_run_placement_script();
-    if (const AreaRecord* rec = area_record(g_area_number); rec && rec->entry_hook) rec->entry_hook();
+    const AreaRecord* rec = area_record(g_area_number);
+    if (rec) fld_run_placement_script(rec->placement_script);
+    if (rec && rec->entry_hook) rec->entry_hook();
     sys_clear_flag(g_global_flags, GLOBAL_FLAG_AREA_EVENT);
     g_event_module_state = MODULE_STATE_AREA_LOGIC;
     evt_run_module();

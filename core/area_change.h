@@ -5,7 +5,6 @@
 
 // Bits of g_area_flags.
 constexpr uint8_t AREA_WORLD_MAP = 0x01;   // exit lookup at arrival, leave transition 10, escape warp
-constexpr uint8_t AREA_EDGE_EXITS = 0x02;
 constexpr uint8_t AREA_FISHING = 0x08;     // game mode 8 after the load
 constexpr uint8_t AREA_COMMUNITY = 0x10;   // the community stock roll when a menu closes
 constexpr uint8_t AREA_MODEL_LEADER = 0x40;
@@ -16,7 +15,7 @@ constexpr uint8_t AREA_TRANSITION_PLAIN = 1;
 constexpr uint8_t AREA_TRANSITION_SWIRL = 11;
 constexpr uint8_t AREA_ENTRY_NO_ENTRANCE = 0x80;
 
-// The current area 0..199 (AREA_NONE before the first load).
+// The area loaded now (AREA_NONE while none is, from the game's entry until the first load).
 extern uint16_t g_area_number;
 extern uint16_t g_next_area;
 extern int32_t g_next_area_x;  // 16.16
@@ -31,6 +30,13 @@ extern uint8_t g_area_music;
 extern uint8_t g_area_flags;
 // Zone byte of the encounter region that holds the arrival cell.
 extern uint8_t g_area_entry_zone;
+
+// Bits of g_area_flags, as the leader names them.
+enum : uint8_t {
+    AREA_FLAG_WORLD_MAP = 0x01,
+    AREA_FLAG_EDGE_EXITS = 0x02,
+    AREA_FLAG_HIDDEN_LEADER = 0x20,
+};
 
 // The area being left, taken at the start of every load.
 extern uint16_t g_prev_area;

@@ -44,9 +44,6 @@ constexpr uint16_t SOUND_START = 261;
 
 static bool slot0_free() { return g_thread_slots[GAME_THREAD_SLOT].state == THREAD_FREE; }
 static bool start_pressed() { return (g_pad1.pressed & PAD_START) != 0; }
-static void wait_load() {
-    while (!sys_poll_load_done()) plat_thread_sleep(1);
-}
 
 static void stop_music() {
     if (g_current_music != MUSIC_NONE) {
@@ -55,11 +52,7 @@ static void stop_music() {
     }
 }
 
-static void draw_mode(uint16_t texture_page, uint8_t layer) {
-    auto* p = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(p, 0, 0, texture_page, nullptr);
-    sys_commit_primitive(layer, sizeof(PrimDrawMode));
-}
+static void draw_mode(uint16_t texture_page, uint8_t layer) { sys_commit_draw_mode(layer, texture_page); }
 
 static void set_brightness(PrimSprite* p, int16_t level) {
     const auto v = static_cast<uint8_t>(level);
@@ -185,7 +178,7 @@ bool sys_title_on_screen() {
 
 static void boot_load_title() {
     sys_load_dat_file(DAT_FILE_DEMO);
-    wait_load();
+    sys_wait_load_done();
     sys_restore_all_cluts();
     g_clut_dirty = 1;
     sys_play_music(BOOT_TITLE_MUSIC, 8);
@@ -312,6 +305,6 @@ void sys_run_boot_sequence() {
 
 void sys_boot_thread() {
     sys_load_dat_file(DAT_FILE_BOOT_EMPTY);
-    wait_load();
+    sys_wait_load_done();
     sys_run_boot_sequence();
 }

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/vram.h"
+#include "platform/threads.h"
 
 alignas(16) uint8_t g_data_image[DATA_IMAGE_SIZE];
 uint8_t* const g_system_text = g_data_image + DATA_SYSTEM_TEXT;
@@ -84,7 +85,6 @@ enum DatCheck : uint8_t {
     DAT_TILE_OUTSIDE_VRAM,
 };
 
-#ifndef NDEBUG
 const char* const k_check_texts[] = {
     "ok",
     "a chunk header passes the end of the file",
@@ -92,7 +92,14 @@ const char* const k_check_texts[] = {
     "a copy passes the end of the data image",
     "a tile lies outside video memory",
 };
-#endif
+
+// Far more than the data image, video memory, the sound banks and a glyph set hold together: a
+// larger file is damaged and is refused before it is read.
+constexpr int64_t DAT_MAX_FILE_SIZE = 64 << 20;
+
+void refuse(int n, const char* name, const char* why) {
+    std::fprintf(stderr, "data file %d (%s) refused: %s\n", n, name, why);
+}
 
 DatCheck check_dat_image(const uint8_t* bytes, size_t length) {
     for (size_t offset = 0; offset < length;) {
@@ -157,20 +164,27 @@ void load_file(int n, bool sound_banks_only) {
     std::snprintf(path, sizeof path, "DAT\\%s", name);
     const int slot = plat_open_read(path);
     if (slot < 0) return;
-    const int32_t length = plat_file_length(slot);
-    const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
+    const int64_t file_size = plat_file_size(slot);
+    if (file_size < 0 || file_size > DAT_MAX_FILE_SIZE) {
+        plat_close(slot);
+        refuse(n, name, file_size < 0 ? "its size cannot be read" : "it is larger than a data file can be");
+        return;
+    }
+    const auto length = static_cast<int32_t>(file_size);
+    const size_t size = static_cast<size_t>(length);
     // One read into one block; the chunks are routed from it.
     const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(size);
     const int32_t got = length > 0 ? plat_read(slot, block.get(), length) : 0;
     plat_close(slot);
-    if (got != length) return;  // unreadable: treated like a missing file
+    if (got != length) {
+        refuse(n, name, "it cannot be read whole");
+        return;
+    }
 
     const uint8_t* bytes = block.get();
     const DatCheck check = check_dat_image(bytes, size);
     if (check != DAT_OK) {
-#ifndef NDEBUG
-        std::fprintf(stderr, "data file %d (%s) refused: %s\n", n, name, k_check_texts[check]);
-#endif
+        refuse(n, name, k_check_texts[check]);
         return;
     }
     for (size_t offset = 0; offset < size;) {
@@ -189,3 +203,7 @@ void sys_load_dat_file(int n) { load_file(n, false); }
 void sys_load_dat_sound_banks(int n) { load_file(n, true); }
 
 bool sys_poll_load_done() { return true; }
+
+void sys_wait_load_done() {
+    while (!sys_poll_load_done()) plat_thread_sleep(1);
+}

@@ -66,3 +66,5 @@ void sys_load_dat_sound_banks(int n);
 // Whether the last load has finished. Loads finish inside the call, so this always answers
 // true; callers still wait on it a frame at a time.
 bool sys_poll_load_done();
+// The wait every load is followed by: a frame at a time until the poll says done (at once).
+void sys_wait_load_done();

@@ -21,7 +21,7 @@ void sys_game_entry() {
     g_game_loop_running = false;
     sys_clear_vram_rect(0, 0, 1024, 512);
     sys_load_dat_file(DAT_FILE_FIRST);
-    while (!sys_poll_load_done()) plat_thread_sleep(1);
+    sys_wait_load_done();
 
     sys_clear_game_state();
     std::memcpy(g_button_map, k_default_button_map, sizeof g_button_map);

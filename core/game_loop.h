@@ -54,6 +54,8 @@ constexpr uint8_t AREA_LEAVE_NONE = 255;
 extern uint8_t g_area_leave_transition;
 // Frames during which the leader ignores the action button.
 extern uint8_t g_input_delay;
+// Area of a warp to perform when the camp menu closes (set by the warp item).
+extern uint8_t g_warp_area;
 
 using GameModeFn = void (*)();
 extern const GameModeFn g_game_mode_table[GAME_MODE_COUNT];

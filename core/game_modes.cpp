@@ -17,6 +17,7 @@
 #include "field/animation.h"
 #include "field/field.h"
 #include "field/field_actor.h"
+#include "field/party.h"
 #include "field/party_actor.h"
 #include "field/view.h"
 #include "menus/subscreen_state.h"

@@ -1,6 +1,7 @@
 // The battle mode (5): the party turns toward the battle and takes its spots, the battle file
 // loads, the battle runs, then the view goes back and the field party returns.
 #include "battle/battle.h"
+#include "battle/battle_tables.h"
 #include "core/area_change.h"
 #include "core/data_files.h"
 #include "core/game_loop.h"
@@ -12,6 +13,7 @@
 #include "field/field.h"
 #include "field/map.h"
 #include "field/map_window.h"
+#include "field/party.h"
 #include "field/party_placement.h"
 #include "field/party_roster.h"
 #include "field/view.h"
@@ -85,10 +87,9 @@ void sys_mode_battle_load() {
     int file;
     uint8_t music;
     if (g_battle_formation != 0) {
-        const BattleFormationRow* row = btl_formation_row(g_battle_formation);
-        const BattleSetRow* set = row ? btl_battle_set(row->battle_set) : nullptr;
-        file = set ? set->file : 0;  // entry 0 loads nothing
-        music = set ? static_cast<uint8_t>(set->music) : MUSIC_NONE;
+        const BattleSet& set = btl_battle_set(btl_formation(g_battle_formation).battle_set);
+        file = set.data_file;
+        music = set.music == BATTLE_MUSIC_KEEP ? MUSIC_NONE : static_cast<uint8_t>(set.music);
     } else if (g_event_module < FIRST_LATE_MODULE) {
         file = FILE_BATTLE;
         music = MUSIC_BATTLE;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/sound_driver.h"
+
 GameState g_game_state;
 
 EventSceneState g_event_scene_state;
@@ -11,4 +13,6 @@ uint16_t g_button_map[BUTTON_MAP_WORDS];
 
 void sys_clear_game_state() {
     std::memset(&g_game_state, 0, sizeof g_game_state);
+    // 0 is a music number: a cleared state has none.
+    g_current_music = MUSIC_NONE;
 }

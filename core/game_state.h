@@ -442,6 +442,9 @@ extern EventSceneState g_event_scene_state;
 extern uint8_t g_script_scratch[4];
 extern uint16_t g_player_flags;
 extern uint16_t g_button_map[BUTTON_MAP_WORDS];
+// The words of g_button_map that menus and messages answer to.
+constexpr int BUTTON_CONFIRM = 7;
+constexpr int BUTTON_CANCEL = 8;
 
 inline int8_t& g_event_module = g_event_scene_state.module;
 inline uint8_t& g_event_scene_flags = g_event_scene_state.scene_flags;

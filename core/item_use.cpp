@@ -1,8 +1,10 @@
 #include "core/item_use.h"
 #include "menus/subscreen_state.h"
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/flags.h"
+#include "core/game_loop.h"
 #include "core/game_state.h"
 #include "core/items.h"
 #include "field/party.h"
@@ -147,7 +149,7 @@ static constexpr uint8_t WARP_ITEM = 87;
 // when it closes.
 static uint8_t use_warp(int, bool) {
     sys_add_item(0, WARP_ITEM, 1);  // the caller's use then leaves the count as it was
-    g_thread_slots[0].persistent[1].u32 += 1;  // g_game_submode: the camp menu's leave step
+    g_game_submode = static_cast<uint16_t>(g_game_submode + 1);  // the camp menu's leave step
     g_subscreen_state = 10;
     g_warp_area = 185;
     for (int flag = 255; flag >= 246; flag--) {

@@ -50,6 +50,3 @@ void sys_apply_level_up(int record_index);
 // SYS_NO_LEVEL above 99 and for a record without rows in the level table.
 constexpr uint32_t SYS_NO_LEVEL = 0xFFFFFFFF;
 uint32_t sys_exp_for_level(int record_index, int level);
-
-// State owned by the game modes and the camp menu, which the warp item sets.
-extern uint8_t g_warp_area;        // area of a warp to perform when the camp menu closes

@@ -183,6 +183,19 @@ bool sys_add_item(int category, uint8_t id, uint8_t count) {
     return false;
 }
 
+int sys_item_room(int category, uint8_t id) {
+    if (id == 0 || category < 0 || category > 4) return 0;
+    if (category == 4) return find_entry(g_inventory.key_items, KEY_ITEM_ENTRIES, 0) >= 0 ? 1 : 0;
+    const uint8_t* ids = g_inventory.ids[category];
+    const uint8_t* counts = g_inventory.counts[category];
+    const int i = find_entry(ids, INVENTORY_ENTRIES, id);
+    if (i >= 0) return counts[i] >= ITEM_COUNT_CAP ? 0 : ITEM_COUNT_CAP - counts[i];
+    for (int e = 0; e < INVENTORY_ENTRIES; e++) {
+        if (ids[e] == 0 || counts[e] == 0) return ITEM_COUNT_CAP;
+    }
+    return 0;
+}
+
 bool sys_remove_item(int category, uint8_t id, uint8_t count) {
     if (id == 0 || count == 0 || category < 0 || category > 4) return false;
     if (category == 4) return sys_remove_key_item(id);

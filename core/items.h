@@ -120,6 +120,11 @@ uint16_t sys_item_price(int category, int id);
 // Inventory.
 bool sys_add_item(int category, uint8_t id, uint8_t count);
 bool sys_remove_item(int category, uint8_t id, uint8_t count);
+// How many more of an item sys_add_item would take whole: 99 less the count of its entry, 99
+// when it has none and an entry is free, 0 when the category is full or the count is at 99 (a
+// key item: 1 while a key-item entry is free). Every exchange of items asks this before it
+// takes money or items, so a full inventory never swallows what was paid or given.
+int sys_item_room(int category, uint8_t id);
 uint8_t sys_count_item(int category, uint8_t id, bool worn);
 uint8_t sys_count_inventory_entries(int category);
 bool sys_has_key_item(uint8_t id);

@@ -123,16 +123,6 @@ static const SlideTable k_slide_list_title = {{}, {'y', -16, -20}, {'y', 16, 16}
 
 static int16_t at(int v) { return static_cast<int16_t>(v); }
 
-// Area message n of the area text at the start of the data image (u16 offsets from the image
-// base); an offset outside the image reads as an empty text.
-static const uint8_t* area_text(uint16_t n) {
-    static const uint8_t empty[1] = {0};
-    const uint32_t entry = 2u * n;
-    if (entry + 1 >= DATA_IMAGE_SIZE) return empty;
-    const uint32_t offset = g_data_image[entry] | (g_data_image[entry + 1] << 8);
-    return offset < DATA_IMAGE_SIZE ? g_data_image + offset : empty;
-}
-
 static void draw_frame_glyph_run(int x, int y, int dx, int dy, int count, uint8_t glyph) {
     for (int i = 0; i < count; i++) sys_draw_frame_glyph(at(x + dx * i), at(y + dy * i), glyph, FRAME_SET_1);
 }
@@ -153,7 +143,7 @@ static void type1_title(MenuWindow& w) {
     run_slide(k_slide_title);
     sys_draw_menu_frame(w.x, w.y, 280, 19, g_window_colour);
     if (w.word[MW_TITLE] != 0)
-        sys_draw_text(static_cast<uint16_t>(w.x + 7), static_cast<uint16_t>(w.y + 3), 0, 255, area_text(w.word[MW_TITLE]));
+        sys_draw_text(static_cast<uint16_t>(w.x + 7), static_cast<uint16_t>(w.y + 3), 0, 255, sys_area_text(w.word[MW_TITLE]));
 }
 
 static void type1_buttons(MenuWindow& w) {
@@ -335,10 +325,5 @@ void sys_run_window_type2() { dispatch(k_type2_states, g_current_window->state, 
 // Category titles
 
 const char* sys_load_list_title_table() {
-    static const TableShape shape{LIST_TITLE_TABLE_FILE, LIST_TITLE_SIZE, 5, 5};
-    TableFile t;
-    if (sys_read_table(shape, &t) != TBL_OK) return LIST_TITLE_TABLE_FILE;
-    std::memset(g_list_titles, 0, sizeof g_list_titles);  // the extra byte ends a full title
-    for (uint32_t i = 0; i < 5; i++) sys_table_record(t, i, g_list_titles[i], LIST_TITLE_SIZE);
-    return nullptr;
+    return sys_load_text_table(LIST_TITLE_TABLE_FILE, g_list_titles) ? nullptr : LIST_TITLE_TABLE_FILE;
 }

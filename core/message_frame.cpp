@@ -120,7 +120,7 @@ void set_up_short_choice() {
 
 // The length of the step at s while options are measured.
 int option_step(const uint8_t* s) {
-    const uint8_t b = s[0];
+    const uint8_t b = sys_text_byte(s);
     if (b == 4 || b == 5 || b == 7 || b == 8 || b >= 0x80) return 2;
     return 1;
 }
@@ -135,13 +135,13 @@ void set_up_list_choice() {
     for (int i = 0; i <= m; i++) {
         starts[i] = lines;
         for (;;) {
-            if (*s == TEXT_END) {
+            if (sys_text_char_bytes(s) == 0) {
                 lines++;
-                s++;
+                s = sys_text_skip(s, 1);
                 break;
             }
-            if (*s == TEXT_NEW_LINE) lines++;
-            s += option_step(s);
+            if (sys_text_byte(s) == TEXT_NEW_LINE) lines++;
+            s = sys_text_skip(s, option_step(s));
         }
     }
     const int h = OPTION_LINE * lines + 2 * (m + 4);
@@ -271,18 +271,6 @@ const BoxKindFn k_box_kinds[] = {
 // ---------------------------------------------------------------------------------------------
 // Option text
 
-// Text n of the code-8 insert table: the u32 at image offset 4 locates a table of u16 offsets
-// relative to itself; the text starts one byte after table + entry. Out of the image: empty.
-const uint8_t* insert_text(uint8_t n) {
-    static const uint8_t empty[1] = {0};
-    const uint32_t table = g_data_image[4] | (g_data_image[5] << 8) | (g_data_image[6] << 16) |
-                           (static_cast<uint32_t>(g_data_image[7]) << 24);
-    const uint64_t entry = uint64_t{table} + 2u * n;
-    if (entry + 1 >= DATA_IMAGE_SIZE) return empty;
-    const uint64_t at = uint64_t{table} + (g_data_image[entry] | (g_data_image[entry + 1] << 8)) + 1;
-    return at < DATA_IMAGE_SIZE ? g_data_image + at : empty;
-}
-
 struct OptionPen {
     int16_t x;
     int16_t y;
@@ -292,14 +280,14 @@ struct OptionPen {
 
 // Draws the glyphs of an inserted text, at most `limit` characters.
 void draw_insert(OptionPen& pen, const uint8_t* s, int limit) {
-    for (; limit > 0 && *s != TEXT_END; limit--) {
-        const int length = (*s & 0x80) ? 2 : 1;
-        if (*s >= TEXT_FIRST_GLYPH) {
-            const uint8_t glyph[3] = {s[0], static_cast<uint8_t>(length == 2 ? s[1] : 0), TEXT_END};
-            sys_draw_text(static_cast<uint16_t>(pen.x), static_cast<uint16_t>(pen.y), pen.colour, 1, glyph);
-        }
-        if (*s >= TEXT_FIRST_GLYPH || *s == TEXT_SPACE) pen.x = at(pen.x + 12);
-        s += length;
+    if (!s) return;
+    for (; limit > 0; limit--) {
+        const int length = sys_text_char_bytes(s);
+        if (length == 0) break;
+        const uint8_t b = sys_text_byte(s);
+        if (b >= TEXT_FIRST_GLYPH) sys_draw_text(static_cast<uint16_t>(pen.x), static_cast<uint16_t>(pen.y), pen.colour, 1, s);
+        if (b >= TEXT_FIRST_GLYPH || b == TEXT_SPACE) pen.x = at(pen.x + 12);
+        s = sys_text_skip(s, length);
     }
 }
 
@@ -310,9 +298,9 @@ void sys_message_window_type() { dispatch(k_box_kinds, win().state, win()); }
 const uint8_t* sys_draw_option_text(int16_t x, int16_t y, const uint8_t* text) {
     OptionPen pen{x, y, x, TEXT_NORMAL};
     const uint8_t* s = text;
-    while (*s != TEXT_END) {
-        const uint8_t b = *s;
-        const uint8_t operand = s[1];
+    while (sys_text_char_bytes(s) != 0) {
+        const uint8_t b = sys_text_byte(s);
+        const uint8_t operand = sys_text_byte(s, 1);
         int step = 1;
         switch (b) {
         case 1:
@@ -338,19 +326,19 @@ const uint8_t* sys_draw_option_text(int16_t x, int16_t y, const uint8_t* text) {
             step = 2;
             break;
         case 8:
-            draw_insert(pen, insert_text(operand), 16);
+            draw_insert(pen, sys_insert_text(operand), 16);
             step = 2;
             break;
         default:
             if (b >= TEXT_FIRST_GLYPH || b == TEXT_SPACE) {
                 draw_insert(pen, s, 1);
-                step = (b & 0x80) ? 2 : 1;
+                step = sys_text_char_bytes(s);
             }
             break;
         }
-        s += step;
+        s = sys_text_skip(s, step);
     }
-    return s + 1;
+    return sys_text_skip(s, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -385,9 +373,7 @@ void sys_draw_box_outline(int16_t x, int16_t y, int16_t w, int16_t h) { draw_fra
 
 void sys_draw_message_box(int16_t x, int16_t y, int16_t w, int16_t h) {
     constexpr uint16_t pattern_page = 15;
-    auto* mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, pattern_page, nullptr);
-    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(WINDOW_LAYER, pattern_page);
 
     auto* shade = reinterpret_cast<PrimTile*>(g_prim_cursor);
     plat_init_tile(shade);
@@ -400,9 +386,7 @@ void sys_draw_message_box(int16_t x, int16_t y, int16_t w, int16_t h) {
     sys_commit_primitive(WINDOW_LAYER, sizeof(PrimTile));
 
     const RectI16 pattern{0, 240, 16, 16};
-    mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, pattern_page, &pattern);
-    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(WINDOW_LAYER, pattern_page, 0, &pattern);
 
     auto* fill = reinterpret_cast<PrimGouraudTexturedQuad*>(g_prim_cursor);
     plat_init_gouraud_textured_quad(fill);
@@ -431,9 +415,7 @@ void sys_draw_message_box(int16_t x, int16_t y, int16_t w, int16_t h) {
     sys_commit_primitive(WINDOW_LAYER, sizeof(PrimGouraudTexturedQuad));
 
     const RectI16 full{0, 0, 256, 256};
-    mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, 5, &full);
-    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(WINDOW_LAYER, 5, 0, &full);
 
     draw_frame_ring(x, y, w, h, 200);
     sys_draw_grey_line(at(x - 2), y, at(x - 2), at(y + h), 140);

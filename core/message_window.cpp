@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/commit.h"
 #include "core/data_files.h"
 #include "core/game_state.h"
-#include "core/item_use.h"  // g_area_number
 #include "core/menu_windows.h"
 #include "core/message_frame.h"
 #include "core/pad_repeat.h"
@@ -74,8 +74,6 @@ constexpr uint16_t SOUND_BASE = 0x200;
 constexpr uint16_t BUTTON_TEXT_FAST = 0x20;
 constexpr uint8_t CLIP_GONE = 7;
 constexpr uint32_t INSERT_TABLE_POINTER = 4;
-constexpr int BUTTON_CONFIRM = 7;
-constexpr int BUTTON_CANCEL = 8;
 
 // Glyph delays; held fast button gives T[speed], otherwise T[speed + 1].
 const uint8_t k_glyph_delays[4] = {0, 0, 1, 2};
@@ -89,8 +87,6 @@ uint8_t insert_countdown(uint8_t code) {
     }
 }
 
-const uint8_t k_empty_text[1] = {0};
-
 uint16_t image_u16(uint32_t offset) {
     if (offset + 2 > DATA_IMAGE_SIZE) return 0;
     return static_cast<uint16_t>(g_data_image[offset] | (g_data_image[offset + 1] << 8));
@@ -103,12 +99,14 @@ uint32_t image_u32(uint32_t offset) {
 
 // A text at `offset` of the data image, or the empty text when it lies outside.
 const uint8_t* image_text(uint64_t offset) {
-    return offset < DATA_IMAGE_SIZE ? g_data_image + offset : k_empty_text;
+    return offset < DATA_IMAGE_SIZE ? g_data_image + offset : k_text_end;
 }
 
-// Text n of the code-8 table. The texts follow the table, so its first entry also bounds the
-// count of entries: a number past it is refused (null).
-const uint8_t* insert_text(uint8_t n) {
+
+}  // namespace
+
+// The texts follow the table, so its first entry also bounds the count of entries.
+const uint8_t* sys_insert_text(uint8_t n) {
     const uint32_t table = image_u32(INSERT_TABLE_POINTER);
     if (table >= DATA_IMAGE_SIZE) return nullptr;
     const uint32_t count = image_u16(table) / 2u;
@@ -116,6 +114,8 @@ const uint8_t* insert_text(uint8_t n) {
     const uint64_t start = static_cast<uint64_t>(table) + image_u16(table + 2u * n) + 1;
     return start < DATA_IMAGE_SIZE ? g_data_image + start : nullptr;
 }
+
+namespace {
 
 // The text an insert code stands for, or null when its operand names nothing.
 const uint8_t* insert_source(uint8_t code, uint8_t n) {
@@ -126,7 +126,7 @@ const uint8_t* insert_source(uint8_t code, uint8_t n) {
     }
     case CODE_RECORD_NAME: return n < CHARACTER_RECORD_COUNT ? g_character_records[n].name : nullptr;
     case CODE_NAME_STRING: return n < NAME_STRING_COUNT ? g_name_strings[n] : nullptr;
-    case CODE_INSERT_TEXT: return insert_text(n);
+    case CODE_INSERT_TEXT: return sys_insert_text(n);
     default: return nullptr;
     }
 }
@@ -213,15 +213,19 @@ bool run_text_step() {
     if (mw.flags & MSG_IN_INSERT) {
         if (--mw.insert_countdown == 0) {
             mw.flags &= static_cast<uint16_t>(~MSG_IN_INSERT);
-            mw.cursor = mw.insert_return + 1;
+            mw.cursor = sys_text_skip(mw.insert_return, 1);
         }
     }
     const uint8_t* s = mw.cursor;
-    const uint8_t b = s[0];
+    // A glyph cut by the end of the data image ends the text like its zero byte.
+    const int length = sys_text_char_bytes(s);
+    const uint8_t b = length != 0 ? sys_text_byte(s) : static_cast<uint8_t>(CODE_END);
+    // Only a byte that is not the end has one after it.
+    const uint8_t operand = b != CODE_END ? sys_text_byte(s, 1) : 0;
     const bool instant = (mw.flags & MSG_INSTANT) != 0;
     if (b >= CODE_LIMIT) {
         mw.revealed++;
-        mw.cursor = s + ((b & 0x80) ? 2 : 1);
+        mw.cursor = sys_text_skip(s, length);
         if (instant) return true;
         const uint8_t speed = g_text_speed < 2 ? g_text_speed : 2;
         mw.delay = k_glyph_delays[(g_pad1.now & BUTTON_TEXT_FAST) ? speed : speed + 1];
@@ -232,14 +236,14 @@ bool run_text_step() {
     case CODE_END:
         if (mw.flags & MSG_IN_INSERT) {
             mw.flags &= static_cast<uint16_t>(~MSG_IN_INSERT);
-            mw.cursor = mw.insert_return + 1;
+            mw.cursor = sys_text_skip(mw.insert_return, 1);
             return instant;
         }
         mw.text_state = MSG_STATE_END;
         mw.text_sub_state = 0;
         return false;
     case CODE_PAGE:
-        mw.cursor = s + 1;
+        mw.cursor = sys_text_skip(s, 1);
         mw.text_state = MSG_STATE_PAGE;
         mw.text_sub_state = 0;
         return false;
@@ -247,52 +251,53 @@ bool run_text_step() {
     case CODE_RECORD_NAME:
     case CODE_NAME_STRING:
     case CODE_INSERT_TEXT: {
-        const int length = b == CODE_LEADER_NAME ? 1 : 2;
+        const int code_length = b == CODE_LEADER_NAME ? 1 : 2;
         // One return point: an insert inside an insert is passed over.
-        const uint8_t* text = (mw.flags & MSG_IN_INSERT) ? nullptr : insert_source(b, s[1]);
+        const uint8_t* text = (mw.flags & MSG_IN_INSERT) ? nullptr : insert_source(b, operand);
         if (!text) {
-            mw.cursor = s + length;
+            mw.cursor = sys_text_skip(s, code_length);
             return true;
         }
         mw.flags |= MSG_IN_INSERT;
-        mw.insert_return = s + length - 1;
+        mw.insert_return = sys_text_skip(s, code_length - 1);
         mw.insert_countdown = insert_countdown(b);
         mw.cursor = text;
         return b == CODE_INSERT_TEXT || instant;
     }
     case CODE_COLOUR:
     case CODE_STYLE:
-        mw.cursor = s + 2;
+        mw.cursor = sys_text_skip(s, 2);
         return true;
     case CODE_SOUND:
-        sys_play_sound_effect(static_cast<uint16_t>(SOUND_BASE + s[1]));
-        mw.cursor = s + 2;
+        sys_play_sound_effect(static_cast<uint16_t>(SOUND_BASE + operand));
+        mw.cursor = sys_text_skip(s, 2);
         return true;
     case CODE_PAUSE:
         mw.delay = static_cast<uint8_t>(mw.delay + PAUSE_FRAMES);
         mw.text_state = MSG_STATE_DELAY;
-        mw.cursor = s + 1;
+        mw.cursor = sys_text_skip(s, 1);
         return false;
     case CODE_EFFECT:
-        if (s[1] < MESSAGE_EFFECT_PRESETS) {
-            const MessageEffectPreset& p = k_message_effect_presets[s[1]];
+        if (operand < MESSAGE_EFFECT_PRESETS) {
+            const MessageEffectPreset& p = k_message_effect_presets[operand];
             mw.effect_state = p.effect_state;
             mw.effect_sub_state = 0;
             mw.effect_value = p.effect_value;
             mw.effect_timer = p.effect_timer;
         }
-        mw.cursor = s + 2;
+        mw.cursor = sys_text_skip(s, 2);
         return true;
     case CODE_INSTANT_A:
     case CODE_INSTANT_B:
         mw.flags ^= MSG_INSTANT;
-        mw.cursor = s + 1;
+        mw.cursor = sys_text_skip(s, 1);
         return true;
     case CODE_CHOICE: {
-        mw.choice_kind = s[1];
-        mw.choice_layout = static_cast<uint8_t>(s[3] >> 4);
-        mw.highest_choice = static_cast<int8_t>((s[3] & 15) - 1);
-        mw.cursor = s + 4;
+        const uint8_t counts = sys_text_byte(s, 3);
+        mw.choice_kind = operand;
+        mw.choice_layout = static_cast<uint8_t>(counts >> 4);
+        mw.highest_choice = static_cast<int8_t>((counts & 15) - 1);
+        mw.cursor = sys_text_skip(s, 4);
         mw.text_sub_state = 0;
         // A choice without options, of no known kind or without its area handler cannot be
         // answered: the message ends there.
@@ -301,13 +306,13 @@ bool run_text_step() {
         return false;
     }
     case CODE_AUTO_CLOSE:
-        mw.delay = s[1];
-        mw.cursor = s + 2;
+        mw.delay = operand;
+        mw.cursor = sys_text_skip(s, 2);
         mw.text_state = MSG_STATE_AUTO_CLOSE;
         mw.text_sub_state = 0;
         return false;
     default:  // 1, 6, 9, 13, 14 and the unused codes
-        mw.cursor = s + 1;
+        mw.cursor = sys_text_skip(s, 1);
         return true;
     }
 }
@@ -563,19 +568,16 @@ struct DrawWalk {
     int left;  // glyphs still to draw
 };
 
-uint16_t glyph_number(const uint8_t* s) {
-    return (s[0] & 0x80) ? static_cast<uint16_t>((s[0] & 0x7F) * 256 + s[1]) : static_cast<uint16_t>(s[0] - 38);
-}
-
 void draw_glyph(DrawWalk& w, const uint8_t* s) {
     int16_t x = static_cast<int16_t>(mw.draw_x);
     // These two glyphs hang out into the margin at the start of a line.
-    if (x == w.line_x && (s[0] == 0x2A || s[0] == 0x3C)) x = static_cast<int16_t>(x - CELL);
+    const uint8_t b = sys_text_byte(s);
+    if (x == w.line_x && (b == 0x2A || b == 0x3C)) x = static_cast<int16_t>(x - CELL);
     const uint8_t attribute = static_cast<uint8_t>(mw.clip_level * 16 + w.colour);
     if (w.region && (mw.flags & MSG_ENLARGED)) {
         const uint16_t saved = mw.draw_x;
         mw.draw_x = static_cast<uint16_t>(x);
-        if (s[0] != GLYPH_SPACE) sys_draw_enlarged_glyph(glyph_number(s), w.colour);
+        if (b != GLYPH_SPACE) sys_draw_enlarged_glyph(sys_text_glyph(s), w.colour);
         mw.draw_x = static_cast<uint16_t>(saved + mw.effect_value + CELL);
         return;
     }
@@ -588,39 +590,42 @@ void draw_glyph(DrawWalk& w, const uint8_t* s) {
 // are followed from the top level only. Answers false once the glyph count is reached.
 bool draw_walk(DrawWalk& w, const uint8_t* s, int steps, bool in_insert) {
     for (; w.left > 0 && steps != 0; steps--) {
-        const uint8_t b = s[0];
+        const int length = sys_text_char_bytes(s);
+        const uint8_t b = length != 0 ? sys_text_byte(s) : static_cast<uint8_t>(CODE_END);
+        const uint8_t operand = b != CODE_END ? sys_text_byte(s, 1) : 0;
         if (b >= CODE_LIMIT) {
             draw_glyph(w, s);
             w.left--;
-            s += (b & 0x80) ? 2 : 1;
+            s = sys_text_skip(s, length);
             continue;
         }
+        int step = 1;
         switch (b) {
         case CODE_END: return true;
         case CODE_NEW_LINE:
             mw.draw_x = static_cast<uint16_t>(w.line_x);
             mw.draw_y = static_cast<uint16_t>(mw.draw_y + LINE_HEIGHT);
-            s++;
             break;
         case CODE_LEADER_NAME:
         case CODE_RECORD_NAME:
         case CODE_NAME_STRING:
         case CODE_INSERT_TEXT: {
-            const uint8_t* text = in_insert ? nullptr : insert_source(b, s[1]);
+            const uint8_t* text = in_insert ? nullptr : insert_source(b, operand);
             if (text && !draw_walk(w, text, insert_countdown(b) - 1, true)) return false;
-            s += b == CODE_LEADER_NAME ? 1 : 2;
+            step = b == CODE_LEADER_NAME ? 1 : 2;
             break;
         }
-        case CODE_COLOUR: w.colour = s[1] & 15; s += 2; break;
-        case CODE_COLOUR_OFF: w.colour = 0; s++; break;
-        case CODE_REGION_ON: w.region = true; s++; break;
-        case CODE_REGION_OFF: w.region = false; s++; break;
+        case CODE_COLOUR: w.colour = operand & 15; step = 2; break;
+        case CODE_COLOUR_OFF: w.colour = 0; break;
+        case CODE_REGION_ON: w.region = true; break;
+        case CODE_REGION_OFF: w.region = false; break;
         case CODE_SOUND:
         case CODE_STYLE:
         case CODE_EFFECT:
-        case CODE_CHOICE: s += 2; break;
-        default: s++; break;
+        case CODE_CHOICE: step = 2; break;
+        default: break;
         }
+        s = sys_text_skip(s, step);
     }
     return w.left > 0;
 }
@@ -630,10 +635,12 @@ bool draw_walk(DrawWalk& w, const uint8_t* s, int steps, bool in_insert) {
 // ---------------------------------------------------------------------------------------------
 // Interfaces
 
+const uint8_t* sys_area_text(uint16_t n) { return image_text(image_u16(DATA_AREA_TEXT_TABLE + 2u * n)); }
+
 const uint8_t* sys_system_text(uint16_t id) {
     const uint32_t bank = image_u32(DATA_SYSTEM_TEXT + 4u * (id >> 14));
     const uint64_t bank_start = static_cast<uint64_t>(DATA_SYSTEM_TEXT) + bank;
-    if (bank_start + 2u * (id & 0x3FFF) + 2 > DATA_IMAGE_SIZE) return k_empty_text;
+    if (bank_start + 2u * (id & 0x3FFF) + 2 > DATA_IMAGE_SIZE) return k_text_end;
     return image_text(bank_start + image_u16(static_cast<uint32_t>(bank_start + 2u * (id & 0x3FFF))));
 }
 
@@ -647,9 +654,9 @@ void sys_reset_message_window() {
     mw.revealed = 0;
     mw.effect_value = 0;
     mw.clip_level = 0;
-    if (mw.page_start[0] == CODE_STYLE) {
-        mw.window_style = mw.page_start[1];
-        mw.cursor = mw.page_start + 2;
+    if (sys_text_byte(mw.page_start) == CODE_STYLE) {
+        mw.window_style = sys_text_byte(mw.page_start, 1);
+        mw.cursor = sys_text_skip(mw.page_start, 2);
     } else {
         mw.window_style = 0;
     }
@@ -658,7 +665,7 @@ void sys_reset_message_window() {
 }
 
 void sys_show_area_message(uint16_t n) {
-    mw.page_start = mw.cursor = image_text(image_u16(2u * n));
+    mw.page_start = mw.cursor = sys_area_text(n);
     sys_reset_message_window();
     g_message_id = n;
 }
@@ -670,7 +677,7 @@ void sys_show_system_message(uint16_t id) {
 }
 
 void sys_start_next_message() {
-    mw.page_start = mw.cursor = image_text(image_u16(2u * g_message_id));
+    mw.page_start = mw.cursor = sys_area_text(g_message_id);
     mw.revealed = 0;
     mw.delay = PAGE_DELAY;
     mw.text_state = MSG_STATE_DELAY;
@@ -703,7 +710,7 @@ void sys_draw_message_text() {
     mw.draw_y = mw.text_y;
     DrawWalk w{static_cast<int16_t>(mw.text_x), 0, false, mw.revealed};
     const uint8_t* s = mw.page_start;
-    if (s[0] == CODE_STYLE) s += 2;  // read when the message started
+    if (sys_text_byte(s) == CODE_STYLE) s = sys_text_skip(s, 2);  // read when the message started
     draw_walk(w, s, -1, false);
 }
 

@@ -61,6 +61,12 @@ extern int8_t& g_message_choice;
 // Once per frame while the message box is shown or closing: runs the text states and effects
 // and draws the revealed text. Answers 1 while the message runs, 0 once it has finished.
 uint8_t sys_update_message_window();
+// Area message n: the u16 table at the start of the data image holds its offset from the image
+// base; an offset outside the image reads as the empty text.
+const uint8_t* sys_area_text(uint16_t n);
+// Text n of the code-8 insert table (the u32 at image offset 4 locates a table of u16 offsets
+// relative to itself; text n starts one byte after table + entry n), or null past the table.
+const uint8_t* sys_insert_text(uint8_t n);
 // The address of system text `id` (bank id >> 14, entry id & 0x3FFF).
 const uint8_t* sys_system_text(uint16_t id);
 

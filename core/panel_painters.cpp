@@ -45,8 +45,6 @@ constexpr uint16_t SMALL_ICON_PAGE = 47;
 constexpr uint16_t SMALL_ICON_CLUT = 0x7800;
 constexpr uint32_t EXP_NONE = 0xFFFFFFFFu;
 constexpr int GAUGE_LENGTH = 57;
-constexpr int BUTTON_CONFIRM = 7;
-constexpr int BUTTON_CANCEL = 8;
 constexpr uint16_t SOUND_MOVE = 257;
 constexpr uint16_t SOUND_YES = 260;
 constexpr uint16_t SOUND_NO = 262;
@@ -70,8 +68,7 @@ P* at_cursor() {
 
 void commit_draw_mode(int dither, uint16_t page) {
     const RectI16 full{0, 0, 256, 256};
-    plat_make_draw_mode(at_cursor<PrimDrawMode>(), 0, dither, page, &full);
-    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(WINDOW_LAYER, page, dither, &full);
 }
 
 void box(int x, int y, int w, int h, uint8_t flags = 0) {
@@ -130,16 +127,6 @@ bool load_table(const char* name, Record (&out)[N]) {
     return true;
 }
 
-template <size_t N>
-bool load_texts(const char* name, uint8_t (&out)[N][PANEL_TEXT_SIZE + 1]) {
-    const TableShape shape{name, PANEL_TEXT_SIZE, N, N};
-    TableFile t;
-    if (sys_read_table(shape, &t) != TBL_OK) return false;
-    std::memset(out, 0, sizeof out);  // the extra byte ends a full text
-    for (uint32_t i = 0; i < N; i++) sys_table_record(t, i, out[i], PANEL_TEXT_SIZE);
-    return true;
-}
-
 // A layout without its end mark would run past its record.
 bool layout_ended(const PanelFrameLayout& f) {
     for (const FrameLayoutEntry& e : f.entries)
@@ -167,11 +154,11 @@ bool backgrounds_fill(const MenuBackgroundSetting (&settings)[MENU_BACKGROUND_CO
 // Tables
 
 const char* sys_load_panel_tables() {
-    if (!load_texts(PANEL_LABEL_TABLE_FILE, g_panel_labels)) return PANEL_LABEL_TABLE_FILE;
-    if (!load_texts(BUTTON_LABEL_TABLE_FILE, g_button_labels)) return BUTTON_LABEL_TABLE_FILE;
+    if (!sys_load_text_table(PANEL_LABEL_TABLE_FILE, g_panel_labels)) return PANEL_LABEL_TABLE_FILE;
+    if (!sys_load_text_table(BUTTON_LABEL_TABLE_FILE, g_button_labels)) return BUTTON_LABEL_TABLE_FILE;
     if (!load_table(BUTTON_ROW_TABLE_FILE, g_button_rows)) return BUTTON_ROW_TABLE_FILE;
     if (!load_table(FACE_TABLE_FILE, g_face_pictures)) return FACE_TABLE_FILE;
-    if (!load_texts(PANEL_TITLE_TABLE_FILE, g_panel_titles)) return PANEL_TITLE_TABLE_FILE;
+    if (!sys_load_text_table(PANEL_TITLE_TABLE_FILE, g_panel_titles)) return PANEL_TITLE_TABLE_FILE;
     PanelFrameLayout frames[PANEL_FRAME_COUNT];
     if (!load_table(PANEL_FRAME_TABLE_FILE, frames) || !frames_ended(frames)) return PANEL_FRAME_TABLE_FILE;
     std::memcpy(g_panel_frames, frames, sizeof frames);
@@ -494,10 +481,9 @@ void sys_draw_save_slot_panel(uint8_t slot, int16_t x, int16_t y, const SaveSlot
     std::snprintf(buffer, sizeof buffer, "%02d %02d", summary->play_time[0], summary->play_time[1]);
     sys_draw_ascii_small(static_cast<int16_t>(x + 39), static_cast<int16_t>(y + 37), 0, buffer);
     sys_draw_ascii_small(static_cast<int16_t>(x + 39), static_cast<int16_t>(y + 37), 0, "  :");
-    const uint8_t leader = summary->member_ids[0];
-    if (leader < CHARACTER_RECORD_COUNT)
-        sys_draw_exp_gauge(static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 18), leader, summary->level,
-                           summary->experience);
+    // The summary's level and experience are record 0's, so its level table measures them.
+    sys_draw_exp_gauge(static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 18), 0, summary->level,
+                       summary->experience);
     if (summary->flag_146) {
         commit_draw_mode(0, plat_texture_page_word(0, 0, 896, 256));
         sys_draw_frame_glyph(static_cast<int16_t>(x + 50), static_cast<int16_t>(y + 22), SAVE_FLAG_GLYPH, 0);

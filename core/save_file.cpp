@@ -1,9 +1,6 @@
 #include "core/save_file.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -52,19 +49,13 @@ int32_t sys_read_save_file(const char* name, int32_t count, int32_t offset) {
 
 int sys_write_save_file(const char* name, int32_t count) {
     if (count < 0 || count > SAVE_BUFFER_SIZE) return -1;
-    // An existing save may be spelt in another case; replace that file rather than add a second.
-    std::string target = plat_resolve_path("", name);
-    if (target.empty()) target = name;
-    const std::string temp = target + ".tmp";
-
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return -1;
-    bool ok = std::fwrite(g_save_buffer, 1, static_cast<size_t>(count), f) == static_cast<size_t>(count);
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return 0;
-    std::remove(temp.c_str());
+    // Written beside the save and renamed over it, so a failed write keeps the old save whole.
+    const int slot = plat_open_write_temporary(name);
+    if (slot < 0) return -1;
+    bool ok = (count == 0 || plat_write(slot, g_save_buffer, count) == count) && plat_flush(slot);
+    plat_close(slot);
+    if (ok && plat_replace_with_temporary(name)) return 0;
+    plat_discard_temporary(name);
     return -1;
 }
 
@@ -76,19 +67,14 @@ static bool is_save_file_name(const char* name) {
 
 int sys_list_save_files() {
     std::memset(g_save_directory, 0, sizeof g_save_directory);
-    DIR* dir = opendir(".");
-    if (!dir) return 0;
     int count = 0;
-    while (count < SAVE_SLOT_COUNT) {
-        const dirent* e = readdir(dir);
-        if (!e) break;
-        struct stat st;
-        if (!is_save_file_name(e->d_name) || stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    for (const PlatFolderEntry& e : plat_list_folder("")) {
+        if (count == SAVE_SLOT_COUNT) break;
+        if (!is_save_file_name(e.name.c_str())) continue;
         SaveDirectoryEntry& entry = g_save_directory[count++];
-        std::memcpy(entry.name, e->d_name, 12);
-        entry.size = static_cast<uint32_t>(st.st_size);
+        std::memcpy(entry.name, e.name.c_str(), 12);
+        entry.size = static_cast<uint32_t>(e.size);
     }
-    closedir(dir);
     return count;
 }
 
@@ -196,9 +182,6 @@ static const uint16_t k_second_button_defaults[BUTTON_MAP_WORDS] = {
 
 static constexpr uint16_t k_pad_start = 0x800;
 
-static void wait_for_load() {
-    while (!sys_poll_load_done()) plat_thread_sleep(1);
-}
 
 bool sys_restore_loaded_game(uint16_t held_buttons, bool transition_running) {
     if (transition_running && (held_buttons & k_pad_start)) g_second_button_defaults = 1;
@@ -211,15 +194,15 @@ bool sys_restore_loaded_game(uint16_t held_buttons, bool transition_running) {
     g_party_count = fld_count_group_members(0);
     const uint8_t set = g_party_file & 0x7F;
     fld_load_model_set_file(set, 3);
-    wait_for_load();
+    sys_wait_load_done();
     fld_load_model_set_file(set, 0);
-    wait_for_load();
+    sys_wait_load_done();
     fld_build_party_actors(0);
 
     g_event_scene_state = g_game_state.scene;
     g_module_flags = g_module_flag_blocks[g_event_module];
     std::memcpy(g_script_scratch, g_game_state.script_scratch, sizeof g_script_scratch);
     evt_load_module_data();
-    wait_for_load();
+    sys_wait_load_done();
     return true;
 }

@@ -33,10 +33,19 @@ static uint32_t s_fade_frame;
 
 // The whole file into a new heap block; false (nothing allocated) when it is missing, empty or
 // cannot be read whole.
+// Far longer than any piece of music or stream; a larger file is damaged and is not read.
+constexpr int64_t SOUND_FILE_MAX_SIZE = 256 << 20;
+
 static bool read_whole_file(const char* name, uint8_t** image, uint32_t* size) {
     const int slot = plat_open_read(name);
     if (slot < 0) return false;
-    const int32_t length = plat_file_length(slot);
+    const int64_t file_size = plat_file_size(slot);
+    if (file_size > SOUND_FILE_MAX_SIZE) {
+        plat_close(slot);
+        std::fprintf(stderr, "sound file %s refused: it is larger than a sound file can be\n", name);
+        return false;
+    }
+    const auto length = static_cast<int32_t>(file_size);
     uint8_t* block = length > 0 ? static_cast<uint8_t*>(std::malloc(length)) : nullptr;
     const bool whole = block && plat_read(slot, block, length) == length;
     plat_close(slot);

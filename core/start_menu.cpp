@@ -9,7 +9,7 @@
 #include "core/flags.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
-#include "core/item_use.h"  // g_area_number
+#include "core/area_change.h"
 #include "core/save_file.h"
 #include "core/settings_screen.h"
 #include "core/sound_driver.h"

@@ -1,8 +1,10 @@
 #include "core/table_file.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "core/area_change.h"
+#include "battle/battle_tables.h"
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
@@ -12,9 +14,10 @@
 #include "core/window_toolkit.h"
 #include "field/animation.h"
 #include "field/area_tables.h"
-#include "platform/backend.h"
+#include "menus/shop_stock.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
+#include "platform/window.h"
 
 static const char k_table_magic[4] = {'T', 'T', 'B', 'L'};
 
@@ -40,14 +43,25 @@ TblResult sys_parse_table(const TableShape& shape, const uint8_t* data, size_t s
     return TBL_OK;
 }
 
+const char* sys_tables_folder() {
+    const char* folder = std::getenv("TARN_TABLES");
+    return folder && *folder ? folder : nullptr;
+}
+
+static int open_table(const char* name) {
+    if (const char* folder = sys_tables_folder()) return plat_open_read_in(folder, name);
+    return plat_open_read(name);
+}
+
 TblResult sys_read_table(const TableShape& shape, TableFile* out) {
-    int slot = plat_open_read(shape.name);
+    int slot = open_table(shape.name);
     if (slot < 0) return TBL_MISSING;
-    int32_t length = plat_file_length(slot);
-    if (length < 0 || static_cast<uint32_t>(length) > TBL_MAX_FILE_SIZE) {
+    const int64_t size = plat_file_size(slot);
+    if (size < 0 || size > TBL_MAX_FILE_SIZE) {
         plat_close(slot);
         return TBL_SHORT;
     }
+    const auto length = static_cast<int32_t>(size);
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     plat_seek(slot, 0);
     int32_t got = length ? plat_read(slot, bytes.data(), length) : 0;
@@ -82,6 +96,8 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_frame_glyph_tables,
     sys_load_list_title_table,
     sys_load_panel_tables,
+    btl_load_battle_tables,
+    menu_load_shop_stock_table,
     sys_load_pause_prompt_table,
     fld_load_area_tables,
     sys_load_settings_table,
@@ -97,11 +113,37 @@ const char* sys_load_program_tables() {
     return nullptr;
 }
 
+// Where the tables were looked for, for the refusal.
+static std::string searched_folders() {
+    if (const char* folder = sys_tables_folder()) return folder;
+    std::string where = plat_current_folder();
+    if (*plat_data_root_prefix()) where += " and " + std::string(plat_data_root_prefix());
+    return where;
+}
+
 bool sys_load_program_tables_or_report() {
-    const char* failed = sys_load_program_tables();
-    if (!failed) return true;
-    std::string text = std::string("A table file is missing or damaged: ") + failed;
-    if (g_backend) g_backend->message_box(text.c_str(), "ERROR");
+    // Every loader runs, so that the refusal names every table that is not there.
+    std::string missing, damaged;
+    for (TableLoaderFn load : k_table_loaders) {
+        const char* failed = load();
+        if (!failed) continue;
+        const int slot = open_table(failed);
+        std::string& list = slot < 0 ? missing : damaged;
+        plat_close(slot);
+        list += std::string(list.empty() ? "" : " ") + failed;
+    }
+    if (missing.empty() && damaged.empty()) return true;
+    std::string text;
+    if (!missing.empty()) {
+        text = "The program tables are missing: " + missing + " (looked for in " + searched_folders() +
+               "). They are not part of the game's data files and none are supplied: put them in the "
+               "data folder's TABLES folder, or set TARN_TABLES to a folder holding a TABLES folder.";
+    }
+    if (!damaged.empty()) {
+        if (!text.empty()) text += " ";
+        text += "A table file is damaged: " + damaged + " (in " + searched_folders() + ").";
+    }
+    plat_message_box(text.c_str(), "ERROR");
     return false;
 }
 
@@ -109,13 +151,7 @@ bool sys_load_program_tables_or_report() {
 static uint8_t s_pause_prompt_texts[4][PAUSE_PROMPT_TEXT_SIZE + 1];
 
 const char* sys_load_pause_prompt_table() {
-    static const TableShape shape{PAUSE_PROMPT_TABLE_FILE, PAUSE_PROMPT_TEXT_SIZE, 4, 4};
-    TableFile t;
-    if (sys_read_table(shape, &t) != TBL_OK) return PAUSE_PROMPT_TABLE_FILE;
-    std::memset(s_pause_prompt_texts, 0, sizeof s_pause_prompt_texts);  // the extra byte ends a full text
-    for (uint32_t i = 0; i < 4; i++) {
-        sys_table_record(t, i, s_pause_prompt_texts[i], PAUSE_PROMPT_TEXT_SIZE);
-        g_pause_prompt[i / 2][i % 2] = s_pause_prompt_texts[i];
-    }
+    if (!sys_load_text_table(PAUSE_PROMPT_TABLE_FILE, s_pause_prompt_texts)) return PAUSE_PROMPT_TABLE_FILE;
+    for (uint32_t i = 0; i < 4; i++) g_pause_prompt[i / 2][i % 2] = s_pause_prompt_texts[i];
     return nullptr;
 }

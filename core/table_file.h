@@ -94,8 +94,11 @@ inline uint32_t tbl_read_u32(TblReader& r) {
 
 // Checks the header of `size` bytes against the shape and, when good, keeps a copy in `out`.
 TblResult sys_parse_table(const TableShape& shape, const uint8_t* data, size_t size, TableFile* out);
-// Reads the shape's file through the file slots (current directory, then the data root) and
-// parses it.
+// The folder the table files are read from when the TARN_TABLES setting names one (its TABLES
+// folder holds them), else null: they are then read from the data folder like data files.
+const char* sys_tables_folder();
+// Reads the shape's file (from the TARN_TABLES folder, else through the file slots: current
+// directory, then the data root) and parses it.
 TblResult sys_read_table(const TableShape& shape, TableFile* out);
 
 // True when a pointer field's offset is null (0) or `length` bytes from it lie inside the file
@@ -111,6 +114,18 @@ inline void sys_table_copy_records(const TableFile& table, Record (&out)[N]) {
     std::memset(out, 0, sizeof out);
     for (uint32_t i = 0; i < table.record_count && i < N; i++)
         sys_table_record(table, i, &out[i], sizeof(Record));
+}
+
+// Loads a table of N game texts of M - 1 bytes each into rows of M bytes; the last byte of each
+// row stays 0, so a text that fills its record still ends. False when it is missing or damaged.
+template <size_t N, size_t M>
+bool sys_load_text_table(const char* name, uint8_t (&rows)[N][M]) {
+    const TableShape shape{name, M - 1, N, N};
+    TableFile t;
+    if (sys_read_table(shape, &t) != TBL_OK) return false;
+    std::memset(rows, 0, sizeof rows);
+    for (uint32_t i = 0; i < N; i++) sys_table_record(t, i, rows[i], M - 1);
+    return true;
 }
 
 // Loads every table of the program. Answers null when all loaded, else the file name of the

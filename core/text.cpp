@@ -1,15 +1,41 @@
 // Glyph-code printers, ASCII printers, text copy and count.
 #include "core/text.h"
 
+#include <cstddef>
+
 #include "core/characters.h"
 #include "core/commit.h"
+#include "core/data_files.h"
+#include "core/game_state.h"
 #include "platform/packets.h"
 
 uint16_t g_text_x;
 uint16_t g_text_y;
 uint16_t g_text_line_x;
 
+const uint8_t k_text_end[1] = {0};
+
 namespace {
+
+// The end of the storage that holds s, or 0 for the program's own texts.
+uintptr_t storage_end(const uint8_t* s) {
+    struct Storage {
+        const void* base;
+        size_t size;
+    };
+    const Storage stores[] = {
+        {g_data_image, sizeof g_data_image},
+        {g_name_strings, sizeof g_name_strings},
+        {&g_game_state, sizeof g_game_state},
+        {k_text_end, sizeof k_text_end},
+    };
+    const auto p = reinterpret_cast<uintptr_t>(s);
+    for (const Storage& st : stores) {
+        const auto base = reinterpret_cast<uintptr_t>(st.base);
+        if (p >= base && p < base + st.size) return base + st.size;
+    }
+    return 0;
+}
 
 struct ClipRow {
     uint8_t top;
@@ -45,53 +71,44 @@ void draw_glyph_number(uint16_t glyph, int16_t x, int16_t y, int cell, ClipRow c
                    clip.cut, clut);
 }
 
-// Reads the glyph at `s` (one or two bytes) and answers its length.
-int read_glyph(const uint8_t* s, uint16_t* glyph) {
-    if (s[0] & 0x80) {
-        *glyph = static_cast<uint16_t>((s[0] & 0x7F) * 256 + s[1]);
-        return 2;
-    }
-    *glyph = static_cast<uint16_t>(s[0] - 38);
-    return 1;
-}
-
 // The walker of the large printer. `in_name` is set while a name string is drawn: a name that
 // holds code 7 must not insert itself again.
 const uint8_t* run_large(uint8_t attribute, uint8_t limit, const uint8_t* s, bool in_name) {
     const ClipRow clip = k_clip_large[attribute >> 4];
     uint8_t current = attribute;
     uint8_t previous = 0;
-    if (*s == TEXT_END) return s + 1;
+    if (sys_text_char_bytes(s) == 0) return sys_text_skip(s, 1);
     while (limit != 0) {
-        const uint8_t b = *s;
+        const uint8_t b = sys_text_byte(s);
         int step = 1;
         if (b == TEXT_NEW_LINE) {
             g_text_x = g_text_line_x;
             g_text_y = static_cast<uint16_t>(g_text_y + 12);
         } else if (b == TEXT_SET_ATTRIBUTE) {
             previous = current;
-            current = s[1];
+            current = sys_text_byte(s, 1);
             step = 2;
         } else if (b == TEXT_PREVIOUS_ATTRIBUTE) {
             current = previous;
         } else if (b == TEXT_NAME) {
             // Slots past the table and codes inside a name are passed over.
-            if (!in_name && s[1] < NAME_STRING_COUNT) run_large(current, NAME_STRING_SIZE, g_name_strings[s[1]], true);
+            const uint8_t n = sys_text_byte(s, 1);
+            if (!in_name && n < NAME_STRING_COUNT) run_large(current, NAME_STRING_SIZE, g_name_strings[n], true);
             step = 2;
         } else if (b == TEXT_SPACE) {
             g_text_x = static_cast<uint16_t>(g_text_x + 12);
         } else if (b >= TEXT_FIRST_GLYPH) {
-            uint16_t glyph;
-            step = read_glyph(s, &glyph);
-            draw_glyph_number(glyph, static_cast<int16_t>(g_text_x), static_cast<int16_t>(g_text_y), 12, clip,
-                              text_clut(current));
+            step = sys_text_char_bytes(s);
+            if (step == 0) break;  // a glyph cut by the end of its storage
+            draw_glyph_number(sys_text_glyph(s), static_cast<int16_t>(g_text_x), static_cast<int16_t>(g_text_y), 12,
+                              clip, text_clut(current));
             g_text_x = static_cast<uint16_t>(g_text_x + 12);
         }
-        s += step;
+        s = sys_text_skip(s, step);
         limit--;
-        if (*s == TEXT_END) break;
+        if (sys_text_char_bytes(s) == 0) break;
     }
-    return s + 1;
+    return sys_text_skip(s, 1);
 }
 
 }  // namespace
@@ -133,9 +150,9 @@ const uint8_t* sys_draw_small_text(uint16_t x, uint16_t y, uint8_t attribute, ui
     const uint8_t* s = text;
     uint16_t cx = x;
     uint16_t cy = y;
-    if (*s == TEXT_END) return s + 1;
+    if (sys_text_char_bytes(s) == 0) return sys_text_skip(s, 1);
     while (limit != 0) {
-        const uint8_t b = *s;
+        const uint8_t b = sys_text_byte(s);
         int step = 1;
         if (b == TEXT_NEW_LINE) {
             cx = x;
@@ -143,25 +160,23 @@ const uint8_t* sys_draw_small_text(uint16_t x, uint16_t y, uint8_t attribute, ui
         } else if (b == TEXT_SPACE) {
             cx = static_cast<uint16_t>(cx + 8);
         } else if (b >= TEXT_FIRST_GLYPH) {
-            uint16_t glyph;
-            step = read_glyph(s, &glyph);
-            draw_glyph_number(glyph, static_cast<int16_t>(cx), static_cast<int16_t>(cy), 8, clip, clut);
+            step = sys_text_char_bytes(s);
+            if (step == 0) break;
+            draw_glyph_number(sys_text_glyph(s), static_cast<int16_t>(cx), static_cast<int16_t>(cy), 8, clip, clut);
             cx = static_cast<uint16_t>(cx + 8);
         }
-        s += step;
+        s = sys_text_skip(s, step);
         limit--;
-        if (*s == TEXT_END) break;
+        if (sys_text_char_bytes(s) == 0) break;
     }
-    return s + 1;
+    return sys_text_skip(s, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
 // ASCII printers
 
 static void draw_ascii(int16_t x, int16_t y, uint8_t palette, const char* text, bool large) {
-    auto* mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, ASCII_FONT_PAGE, nullptr);
-    sys_commit_primitive(TEXT_LAYER, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(TEXT_LAYER, ASCII_FONT_PAGE);
     const uint16_t clut = static_cast<uint16_t>(TEXT_CLUT_BASE | (palette & 63));
     const int cell = large ? 12 : 8;
     int16_t cx = x;
@@ -216,14 +231,13 @@ void sys_draw_ascii_small(int16_t x, int16_t y, uint8_t palette, const char* tex
 
 uint8_t* sys_copy_text(uint8_t* destination, const uint8_t* source, int n) {
     int i = 0;
-    while (source[i] != TEXT_END) {
-        // A two-byte glyph is copied whole or not at all; a lead byte right before the end is
-        // a cut glyph and is dropped.
-        const int length = (source[i] & 0x80) ? 2 : 1;
-        if (i + length > n) break;
-        if (length == 2 && source[i + 1] == TEXT_END) break;
-        for (int k = 0; k < length; k++) destination[i + k] = source[i + k];
+    for (const uint8_t* s = source;;) {
+        // A two-byte glyph is copied whole or not at all.
+        const int length = sys_text_char_bytes(s);
+        if (length == 0 || i + length > n) break;
+        for (int k = 0; k < length; k++) destination[i + k] = sys_text_byte(s, k);
         i += length;
+        s = sys_text_skip(s, length);
     }
     destination[i] = TEXT_END;
     return destination + i;
@@ -231,9 +245,35 @@ uint8_t* sys_copy_text(uint8_t* destination, const uint8_t* source, int n) {
 
 int sys_count_text_chars(const uint8_t* text) {
     int count = 0;
-    for (const uint8_t* s = text; *s != TEXT_END; s++) {
-        if ((*s & 0x80) && s[1] != TEXT_END) s++;
-        count++;
-    }
+    for (const uint8_t* s = text; const int length = sys_text_char_bytes(s); s = sys_text_skip(s, length)) count++;
     return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading text
+
+uint8_t sys_text_byte(const uint8_t* s, int k) {
+    const uintptr_t end = storage_end(s);
+    if (end != 0 && k >= 0 && static_cast<uintptr_t>(k) >= end - reinterpret_cast<uintptr_t>(s)) return TEXT_END;
+    return s[k];
+}
+
+const uint8_t* sys_text_skip(const uint8_t* s, int n) {
+    const uintptr_t end = storage_end(s);
+    if (end != 0 && static_cast<uintptr_t>(n) >= end - reinterpret_cast<uintptr_t>(s)) return k_text_end;
+    return s + n;
+}
+
+int sys_text_char_bytes(const uint8_t* s) {
+    const uintptr_t end = storage_end(s);
+    const uintptr_t left = end != 0 ? end - reinterpret_cast<uintptr_t>(s) : 2;
+    if (s[0] == TEXT_END) return 0;
+    if (!(s[0] & 0x80)) return 1;
+    return left >= 2 ? 2 : 0;
+}
+
+uint16_t sys_text_glyph(const uint8_t* s) {
+    const uint8_t b = sys_text_byte(s);
+    if (b & 0x80) return static_cast<uint16_t>((b & 0x7F) * 256 + sys_text_byte(s, 1));
+    return static_cast<uint16_t>(b - 38);
 }

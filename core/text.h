@@ -57,7 +57,25 @@ void sys_draw_ascii_large(int16_t x, int16_t y, uint8_t palette, const char* tex
 void sys_draw_ascii_small(int16_t x, int16_t y, uint8_t palette, const char* text);
 
 // Copies at most n bytes of a text, whole characters only (a two-byte glyph that does not fit is
-// left out), writes a zero after them and returns the address of that zero.
+// left out), writes a zero after them and returns the address of that zero. n stays below the
+// destination's size.
 uint8_t* sys_copy_text(uint8_t* destination, const uint8_t* source, int n);
 // Characters of a text: a byte with bit 7 and the byte after it count one, every other byte one.
 int sys_count_text_chars(const uint8_t* text);
+
+// Reading text. Texts in the data image, the name strings and the game state end at the latest
+// where that storage ends, so a text without its zero byte never leads a walk out of it; the
+// program's own texts are always terminated. Every text walk reads through these.
+
+// The empty text every walk ends on once it has run past its storage.
+extern const uint8_t k_text_end[1];
+// Byte k of the text at s; 0 (the end of the text) past the end of its storage.
+uint8_t sys_text_byte(const uint8_t* s, int k = 0);
+// s moved on by n bytes; past the end of its storage, an empty text.
+const uint8_t* sys_text_skip(const uint8_t* s, int n);
+// Bytes of the character at s: a byte with bit 7 set and the byte after it are one character
+// (whatever that byte is, zero included), any other byte is one; 0 at the end of the text (its
+// zero byte, or the end of its storage, also when that end cuts a two-byte glyph).
+int sys_text_char_bytes(const uint8_t* s);
+// The glyph number of the one- or two-byte glyph at s.
+uint16_t sys_text_glyph(const uint8_t* s);

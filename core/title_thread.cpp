@@ -10,7 +10,7 @@
 
 void sys_title_load() {
     sys_load_dat_file(DAT_FILE_START);
-    while (!sys_poll_load_done()) plat_thread_sleep(1);
+    sys_wait_load_done();
     sys_restore_all_cluts();
     g_clut_dirty = 1;
     g_game_mode = 1;

@@ -14,9 +14,7 @@ constexpr int16_t SWIRL_OFFSET_HOME = 1500;
 
 bool sys_fade_step(int16_t* level, int16_t step, uint8_t semi_transparent, uint8_t layer,
                    uint8_t blend_mode) {
-    auto* mode = reinterpret_cast<PrimDrawMode*>(g_prim_cursor);
-    plat_make_draw_mode(mode, 0, 0, plat_texture_page_word(1, blend_mode, 320, 0), nullptr);
-    sys_commit_primitive(layer, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(layer, plat_texture_page_word(1, blend_mode, 320, 0));
 
     auto* tile = reinterpret_cast<PrimTile*>(g_prim_cursor);
     plat_init_tile(tile);

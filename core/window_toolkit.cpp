@@ -12,6 +12,7 @@
 #include "core/data_files.h"
 #include "core/game_state.h"
 #include "core/items.h"
+#include "core/palettes.h"
 #include "core/table_file.h"
 #include "core/text.h"
 #include "field/map_attributes.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr uint16_t PATTERN_PAGE = 15;  // the 4-bit page at (960, 0) with the window pattern
 constexpr int WINDOW_CLUT_ROW = 481;
 // The colour tables as the data files delivered them (row 0 is video-memory row 480).
-constexpr uint32_t CLUT_BACKUP_OFFSET = 0x8000;
 constexpr int BORDER_ENTRY = 20;
 
 template <typename P>
@@ -36,8 +36,7 @@ P* at_cursor() {
 }
 
 void commit_draw_mode(uint8_t layer, int dither, uint16_t page, const RectI16* window) {
-    plat_make_draw_mode(at_cursor<PrimDrawMode>(), 0, dither, page, window);
-    sys_commit_primitive(layer, sizeof(PrimDrawMode));
+    sys_commit_draw_mode(layer, page, dither, window);
 }
 
 void set_grey(PrimPacket* head, uint8_t level) { head->r = head->g = head->b = level; }
@@ -146,8 +145,7 @@ void sys_draw_blend_line(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t
 
 void sys_draw_window_border(int16_t x, int16_t y, int16_t w, int16_t h, bool sunken) {
     // Entry 20 of the window colour's band in the delivered tables, row 481.
-    const uint32_t at = CLUT_BACKUP_OFFSET + 2 * (256 * (WINDOW_CLUT_ROW - 480) + 32 * (g_window_colour & 3) + BORDER_ENTRY);
-    const uint16_t c = static_cast<uint16_t>(g_data_image[at] | (g_data_image[at + 1] << 8));
+    const uint16_t c = g_clut_backup[WINDOW_CLUT_ROW - CLUT_VRAM_Y][32 * (g_window_colour & 3) + BORDER_ENTRY];
     const auto r = static_cast<uint8_t>(8 * (c & 31));
     const auto g = static_cast<uint8_t>(8 * ((c >> 5) & 31));
     const auto b = static_cast<uint8_t>(8 * ((c >> 10) & 31));
@@ -252,10 +250,12 @@ void sys_draw_menu_cursor(int16_t x, int16_t y) {
 
 uint8_t sys_count_name_chars(const uint8_t* text) {
     uint8_t count = 0;
-    for (int i = 0; i < 16 && text[i] != TEXT_END;) {
-        const int length = text[i] >= 0x80 ? 2 : 1;
-        if (i + length > 16) break;
+    const uint8_t* s = text;
+    for (int i = 0; i < 16;) {
+        const int length = sys_text_char_bytes(s);
+        if (length == 0 || i + length > 16) break;
         i += length;
+        s = sys_text_skip(s, length);
         count++;
     }
     return count;

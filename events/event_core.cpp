@@ -6,7 +6,7 @@
 #include "core/data_files.h"
 #include "core/flags.h"
 #include "core/game_loop.h"
-#include "core/item_use.h"  // g_area_number
+#include "core/area_change.h"
 #include "events/global_events.h"
 #include "field/object_head.h"
 #include "platform/threads.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "events/event_core.h"
+#include "platform/threads.h"
 
 int8_t evt_hook_return_false(int32_t, int32_t) { return 0; }
 
@@ -32,12 +33,27 @@ static const EventModule k_placeholder_module = {
     k_no_state_table,
 };
 
+// The attract demo's placeholder still ends the way the boot sequence waits for: after its
+// time, or at the step after start asked it to end (scene step 1), it ends the game thread and
+// the title comes back. Its scene wait counts the frames.
+constexpr uint16_t DEMO_PLACEHOLDER_FRAMES = 600;
+
+static void demo_placeholder_run() {
+    say_missing("run");
+    if (g_scene_step == 1 || ++g_scene_wait >= DEMO_PLACEHOLDER_FRAMES) plat_thread_exit();
+}
+
+static const EventModule k_demo_placeholder_module = {
+    demo_placeholder_run, placeholder_talk, evt_hook_return_false, evt_hook_return_false, nullptr,
+    k_no_state_table,
+};
+
 const EventModule* g_event_modules[STORY_MODULE_COUNT] = {
     &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
     &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
     &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
     &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
-    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
+    &k_demo_placeholder_module /* 16 */, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
 };
 
 EventModuleTableSizes evt_module_table_sizes(uint8_t module) {

@@ -4,7 +4,6 @@
 #include "areas/areas.h"
 #include "core/area_change.h"
 #include "core/flags.h"
-#include "core/item_use.h"  // g_area_number
 #include "events/event_core.h"
 #include "field/map.h"
 #include "field/party_actor.h"

@@ -1,5 +1,5 @@
 // The current area's light colour and view base words.
-#include "core/item_use.h"  // g_area_number
+#include "core/area_change.h"
 #include "field/area_record.h"
 #include "field/view.h"
 

@@ -26,6 +26,8 @@ void fld_scroll_map();
 void fld_queue_extra_models();
 void fld_queue_party_sprites();
 void fld_queue_actor_sprites();
+// The battle's pass over the field actors that stand for combatants.
+void fld_queue_battle_actor_sprites();
 void fld_queue_marked_actor_sprites();
 void fld_draw_marker();
 void fld_draw_field_objects();
@@ -56,16 +58,14 @@ bool fld_run_cast_script(uint8_t n);
 void fld_run_placement_script();
 // Records (x, z) as the battle spot and moves the party to the formation's battle places.
 void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation);
+struct AreaScript;
+// Runs an area's placement script: the field actors are placed anew.
+void fld_run_placement_script(const AreaScript& script);
 
-// What the game modes read and call of the field's leader, encounters and actors.
-// The placement word of the prepared battle (low byte: layout rotation; bit 1 of the word picks
-// the second battle model file).
-extern uint32_t g_battle_placement;
-// Average ground height of the battle spots.
-extern int32_t g_battle_height;
-// Steps since the last random battle.
-extern uint16_t g_leader_step_count;
+// What the game modes call of the field's party and marker.
 // Loads the field model set of the three members and waits for it.
 void fld_load_party_model_set(uint8_t id0, uint8_t id1, uint8_t id2, uint8_t variant);
 // One frame of the marker mode; it writes request 0 when the mode ends.
 void fld_update_marker_mode();
+// Average ground height of the battle spots.
+extern int32_t g_battle_height;

@@ -60,3 +60,16 @@ extern FieldActor g_field_actors[FIELD_ACTOR_COUNT];
 extern FieldActor g_extra_actors[EXTRA_ACTOR_COUNT];
 // The actor being run; set beside g_current_object.
 extern FieldActor* g_current_field_actor;
+
+// A service person (kind 5) carries its service in the two work words after the velocities:
+// the service kind in the carrier word, the shop number in the carrier offset; the service
+// screens read their low bytes.
+inline uint8_t fld_service_kind(const FieldActor& a) { return static_cast<uint8_t>(a.head.carrier); }
+inline uint8_t fld_service_shop_number(const FieldActor& a) { return static_cast<uint8_t>(a.head.carrier_offset); }
+
+// Object queries over the field and extra actors.
+// The field actor (0-29) or extra actor (30-33) whose box, widened by `margin`, holds the point;
+// ACTOR_NONE when none.
+uint8_t fld_find_actor_at_point(int32_t x, int32_t z, uint8_t margin);
+// Pushes the actors standing half a cell ahead of the leader; true when any was pushed.
+bool fld_push_actors_ahead();

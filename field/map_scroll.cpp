@@ -4,7 +4,6 @@
 
 #include "core/area_change.h"
 #include "core/camera.h"
-#include "core/item_use.h"  // g_area_number
 #include "effects/effects.h"
 #include "field/cell_objects.h"
 #include "field/map.h"

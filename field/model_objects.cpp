@@ -2,7 +2,7 @@
 // textured quads for the row draw list.
 #include <cstring>
 
-#include "core/item_use.h"
+#include "core/area_change.h"
 #include "field/area_tables.h"
 #include "field/draw_pass.h"
 #include "field/view.h"

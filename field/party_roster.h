@@ -16,3 +16,12 @@ void fld_init_party_actor_model(uint8_t member_id, uint8_t slot);
 constexpr int PARTY_MODEL_SET_COUNT = 19;
 // By model set (party composition): its three character ids, ascending.
 extern const uint8_t g_party_model_set_ids[PARTY_MODEL_SET_COUNT][3];
+
+// HP and AP of the member with `character_id` (in its record and its party actor's copy); HP and
+// AP never fall below 1.
+void fld_heal_character(uint16_t amount, uint8_t character_id);
+void fld_damage_character(uint16_t amount, uint8_t character_id);
+void fld_drain_character_ap(uint16_t amount, uint8_t character_id);
+// Palette n (32 colours) of the model of party slot `slot` in the loaded model set; null when
+// the set has no such palette.
+const uint16_t* fld_party_model_palette(uint8_t slot, uint8_t n);

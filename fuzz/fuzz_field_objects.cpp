@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/data_files.h"
-#include "core/item_use.h"
+#include "core/area_change.h"
 #include "core/upload_queue.h"
 #include "field/animation.h"
 #include "field/area_tables.h"

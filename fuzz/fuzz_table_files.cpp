@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "battle/battle_sounds.h"
+#include "battle/battle_tables.h"
 #include "core/area_change.h"
 #include "core/characters.h"
 #include "core/item_use.h"
@@ -14,6 +16,7 @@
 #include "field/animation.h"
 #include "field/area_tables.h"
 #include "fuzz_harness.h"
+#include "menus/shop_stock.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "support/table_builder.h"
@@ -21,7 +24,10 @@
 static const char* const k_tables[] = {
     ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
     KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
-    PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
+    BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
+    SHOP_STOCK_TABLE_FILE,
+    PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
+    BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
     SETTINGS_TEXT_TABLE_FILE,
     SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE,
     ZONE_MUSIC_TABLE_FILE,

@@ -1,17 +1,22 @@
 // fuzz_corpus DIR: writes a few valid inputs of each kind into DIR/<target>/, built with the
 // test builders, so that every fuzz target starts deep inside its reader.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "battle/battle_sounds.h"
+#include "battle/battle_tables.h"
+#include "battle/enemy_records.h"
 #include "core/characters.h"
 #include "core/data_files.h"
 #include "core/item_use.h"
 #include "core/items.h"
 #include "core/settings_screen.h"
 #include "core/upload_queue.h"
+#include "field/animation.h"
 #include "effects/effects.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
@@ -22,6 +27,7 @@
 #include "support/sound_bank_builder.h"
 #include "field/area_tables.h"
 #include "support/field_kit.h"
+#include "menus/shop_stock.h"
 #include "support/table_builder.h"
 
 namespace fs = std::filesystem;
@@ -102,8 +108,12 @@ void table_seeds() {
     const char* const tables[] = {
         ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
         KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
-        PAUSE_PROMPT_TABLE_FILE, AREA_TABLE_FILE,
+        BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
+        SHOP_STOCK_TABLE_FILE,
+        PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
+        BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
         SETTINGS_TEXT_TABLE_FILE,
+        SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE,
     };
     for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
         std::string rel = tables[i];
@@ -114,6 +124,30 @@ void table_seeds() {
         seed("table_files", fs::path(rel).filename().c_str(), b);
     }
     fs::remove_all(root);
+}
+
+// The enemy-data target's input: the formation byte, the facing byte, the eight encounter slots,
+// the group table and the eight EnemyData records.
+void enemy_data_seeds() {
+    Bytes b = {0, 2};
+    for (int i = 0; i < ENCOUNTER_SLOT_COUNT; i++) {
+        EncounterSlot s{static_cast<uint8_t>(i % 2), static_cast<uint8_t>(i), {}, 0x40000, 0x50000};
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&s);
+        b.insert(b.end(), p, p + sizeof s);
+    }
+    for (int row = 0; row < ENEMY_GROUP_ROWS; row++)
+        for (int i = 0; i < ENEMY_GROUP_ROW_SIZE; i++) b.push_back(static_cast<uint8_t>(i < row ? i : 255));
+    for (int id = 0; id < ENEMY_DATA_COUNT; id++) {
+        EnemyData d{};
+        d.seen_index = static_cast<uint8_t>(id / 3);
+        d.max_hp = static_cast<uint16_t>(20 + id);
+        d.sprite_sheet = id == 3 ? 717 : 100;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&d);
+        b.insert(b.end(), p, p + sizeof d);
+    }
+    seed("enemy_data", "random", b);
+    b[0] = 1;
+    seed("enemy_data", "formation", b);
 }
 
 void config_seeds() {
@@ -213,6 +247,46 @@ void effect_pool_seeds() {
     seed("effect_pool", "sprite_kinds", Bytes(p, p + sizeof(g_effect_objects)));
 }
 
+// Header, then the blocks at the image's start, at the system texts and at its end.
+Bytes message_input(uint8_t flags, uint16_t id, const Bytes& start, const Bytes& system, const Bytes& end) {
+    Bytes b = {flags, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 40, 0, 0, 1, 0, 8, 0, 1, 2};
+    Bytes first = start, second = system;
+    first.resize((first.size() + 63) / 64 * 64);
+    second.resize((second.size() + 63) / 64 * 64);
+    b.push_back(static_cast<uint8_t>(first.size() / 64));
+    b.push_back(static_cast<uint8_t>(second.size() / 64));
+    put16(b, 1);  // a choice leads to message 1
+    b.insert(b.end(), first.begin(), first.end());
+    b.insert(b.end(), second.begin(), second.end());
+    b.insert(b.end(), end.begin(), end.end());
+    return b;
+}
+
+void put_at(Bytes& b, size_t at, const Bytes& bytes) {
+    if (b.size() < at + bytes.size()) b.resize(at + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void message_seeds() {
+    // Area message 0: glyphs, an insert, a pause, a page break and a list choice; message 1 after
+    // it; the insert table at 0x200.
+    Bytes start(0x300, 0);
+    put_at(start, 0, {0x00, 0x01, 0x80, 0x01, 0x00, 0x02, 0x00, 0x00});  // texts 0 and 1, insert table
+    put_at(start, 0x100, {0x0C, 0x41, 'A', 'B', 0x08, 0, 0x0B, 0x02, 0x83, 0x07, 0x05, 2, 'C', 0x06,
+                          0x14, 7, 0, 0x13, 'a', 0, 'b', 0x01, 'c', 0, 'd', 0, 0});
+    put_at(start, 0x180, {0x0D, 0x0F, 5, 'N', 'O', 0x0E, 0x14, 0x80, 0, 0x02, 'y', 0, 'n', 0, 0});
+    put_at(start, 0x200, {0x02, 0x00, 0x00, 'x', 'y', 0});
+    seed("message_text", "area_choices", message_input(0, 0, start, {}, {}));
+    // A system text in the last bytes of the image without its zero: a list choice running off it.
+    Bytes system(8, 0);
+    const uint32_t bank = DATA_IMAGE_SIZE - 0x100 - DATA_SYSTEM_TEXT;
+    put_at(system, 4, {static_cast<uint8_t>(bank), static_cast<uint8_t>(bank >> 8), static_cast<uint8_t>(bank >> 16), 0});
+    Bytes end(0x100, 0);
+    put_at(end, 0, {0xF8, 0x00});
+    put_at(end, 0xF8, {'Q', 0x14, 0x80, 0, 0x13, 'a', 0, 0x81});
+    seed("message_text", "system_text_at_the_end", message_input(1, 0x4000, {}, system, end));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,9 +302,11 @@ int main(int argc, char** argv) {
     field_map_seeds();
     field_objects_seeds();
     config_seeds();
+    enemy_data_seeds();
     wave_seeds();
     sound_bank_seeds();
     music_seeds();
+    message_seeds();
     effect_pool_seeds();
     return 0;
 }

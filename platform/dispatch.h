@@ -8,12 +8,14 @@
 // The shared empty routine; tables may also name it for states that do nothing.
 inline void plat_noop() {}
 
+// Always inlined: GCC otherwise splits the call out of each table size's copy, folds the
+// identical pieces into one and then warns that one table is read past another's bounds.
 template <typename Fn, size_t N, typename... Args>
-inline void dispatch(Fn (&table)[N], size_t state, Args&&... args) {
+[[gnu::always_inline]] inline void dispatch(Fn (&table)[N], size_t state, Args&&... args) {
     if (state < N && table[state]) table[state](std::forward<Args>(args)...);
 }
 
 template <typename Fn, size_t N, typename... Args>
-inline void dispatch(const Fn (&table)[N], size_t state, Args&&... args) {
+[[gnu::always_inline]] inline void dispatch(const Fn (&table)[N], size_t state, Args&&... args) {
     if (state < N && table[state]) table[state](std::forward<Args>(args)...);
 }

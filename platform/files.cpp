@@ -225,3 +225,88 @@ void plat_close(int slot) {
 void plat_close_all_files() {
     for (int i = 0; i < PLAT_FILE_SLOT_COUNT; ++i) plat_close(i);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Replacing a file safely, listing a folder, sizes past 2 GiB and reading from a folder of
+// one's own.
+
+int64_t plat_file_size(int slot) {
+    if (!is_open_slot(slot)) return -1;
+    struct stat st;
+    if (fstat(fileno(g_file_slots.file[slot]), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+int plat_open_read_in(const std::string& folder, const char* name) {
+    const int slot = free_slot();
+    if (slot < 0) return -1;
+    std::FILE* f = open_under(folder, name, "rb");
+    if (!f) return -1;
+    g_file_slots.file[slot] = f;
+    return slot;
+}
+
+std::string plat_current_folder() {
+    char here[4096];
+    return getcwd(here, sizeof here) ? std::string(here) : std::string(".");
+}
+
+namespace {
+
+// The temporary beside the target: an existing save may be spelt in another case, and that
+// file is the one replaced rather than a second one added.
+std::string temporary_of(const char* name, std::string* target) {
+    std::vector<std::string> parts;
+    if (!split_name(name, &parts) || parts.size() != 1) return {};
+    *target = plat_resolve_path("", name);
+    if (target->empty()) *target = parts.back();
+    return *target + ".tmp";
+}
+
+}  // namespace
+
+int plat_open_write_temporary(const char* name) {
+    const int slot = free_slot();
+    if (slot < 0) return -1;
+    std::string target;
+    const std::string temp = temporary_of(name, &target);
+    if (temp.empty()) return -1;
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return -1;
+    g_file_slots.file[slot] = f;
+    return slot;
+}
+
+bool plat_flush(int slot) {
+    if (!is_open_slot(slot)) return false;
+    std::FILE* f = g_file_slots.file[slot];
+    return std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+}
+
+bool plat_replace_with_temporary(const char* name) {
+    std::string target;
+    const std::string temp = temporary_of(name, &target);
+    if (temp.empty()) return false;
+    if (std::rename(temp.c_str(), target.c_str()) == 0) return true;
+    std::remove(temp.c_str());
+    return false;
+}
+
+void plat_discard_temporary(const char* name) {
+    std::string target;
+    const std::string temp = temporary_of(name, &target);
+    if (!temp.empty()) std::remove(temp.c_str());
+}
+
+std::vector<PlatFolderEntry> plat_list_folder(const std::string& folder) {
+    std::vector<PlatFolderEntry> entries;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return entries;
+    while (const dirent* e = readdir(dir)) {
+        struct stat st;
+        if (stat(join(folder, e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        entries.push_back({e->d_name, static_cast<uint64_t>(st.st_size)});
+    }
+    closedir(dir);
+    return entries;
+}

@@ -58,3 +58,36 @@ std::string plat_resolve_path(const std::string& base, const char* name);
 
 // Replaces the removable-media mount points searched after TARN_DISC_ROOTS (tests).
 void plat_set_mount_points(const std::vector<std::string>& folders);
+
+// ---------------------------------------------------------------------------------------------
+// Replacing a file safely, listing a folder, sizes past 2 GiB and reading from a folder of
+// one's own.
+
+// The size of the open file in bytes, whatever it is; -1 for a slot that is not open or a file
+// whose size cannot be told.
+int64_t plat_file_size(int slot);
+// Opens `name` for reading under `folder` only (components matched like plat_open_read's).
+int plat_open_read_in(const std::string& folder, const char* name);
+// The current directory's path, for messages that say where a file was looked for.
+std::string plat_current_folder();
+
+// A file is replaced by writing its temporary (the target's name, in the spelling of an existing
+// target, plus ".tmp", in the current directory), flushing it to the disc, closing it and
+// renaming it over the target, so a failed write never leaves half a file in its place.
+int plat_open_write_temporary(const char* name);
+// Pushes what was written to the disc; false when that fails (a full disc, a write error).
+bool plat_flush(int slot);
+// Renames the temporary of `name` over `name`; on failure the temporary is removed and false
+// answered.
+bool plat_replace_with_temporary(const char* name);
+// Removes the temporary of `name` (a write that failed).
+void plat_discard_temporary(const char* name);
+
+// A regular file of a folder listing.
+struct PlatFolderEntry {
+    std::string name;
+    uint64_t size;
+};
+// The regular files of `folder` ("" = the current directory) in the order the system lists
+// them; empty when the folder cannot be read.
+std::vector<PlatFolderEntry> plat_list_folder(const std::string& folder);

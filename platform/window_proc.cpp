@@ -1,6 +1,5 @@
 // The main window's procedure: activation, the function keys and the refused system commands.
 #include "core/boot.h"
-#include "core/game_status.h"
 #include "core/sound_driver.h"
 #include "menus/quick_save.h"
 #include "platform/frame_loop.h"
@@ -43,10 +42,13 @@ void next_device(PlatWindow window) {
 }
 
 void quick_save() {
-    // Anything but a game in play (titles, attract demo, start menu) is no state to save.
-    if (!sys_game_in_play()) return;
-    const bool saved = menu_quick_save();
-    g_timed_message = {saved ? "Save OK" : "Save failed", PLAT_TIMED_MESSAGE_FRAMES};
+    // A moment that cannot be saved (titles, attract demo, a screen or scene under way) shows
+    // nothing.
+    switch (menu_quick_save()) {
+        case QUICK_SAVE_SAVED: g_timed_message = {"Save OK", PLAT_TIMED_MESSAGE_FRAMES}; break;
+        case QUICK_SAVE_FAILED: g_timed_message = {"Save failed", PLAT_TIMED_MESSAGE_FRAMES}; break;
+        case QUICK_SAVE_NOT_NOW: break;
+    }
 }
 
 void function_key(PlatWindow window, uint32_t key) {

@@ -22,7 +22,7 @@ struct Outcome {
 
 // Runs tarn in `dir` with the given settings; standard output and error together.
 Outcome run_tarn(const std::string& dir, const std::string& settings) {
-    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS " +
+    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
                                 "TARN_BACKEND=headless " + settings + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
     Outcome o{-1, {}};
     std::FILE* p = popen(command.c_str(), "r");
@@ -40,6 +40,15 @@ TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithItsStatus) {
     EXPECT_EQ(o.code, 2);
     EXPECT_NE(o.output.find("running headless"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("[错误] 请插入塔恩传说光盘！"), std::string::npos) << o.output;
+}
+
+TEST(TarnProgram, DataFolderWithoutTablesIsRefusedSayingWhatIsMissing) {
+    TempDir dir;
+    dir.write("KOSTAN.AVI", "");
+    const Outcome o = run_tarn(dir.path(), "");
+    EXPECT_EQ(o.code, 5);
+    EXPECT_NE(o.output.find("[ERROR] The program tables are missing: TABLES\\ITEM.TBL"), std::string::npos)
+        << o.output;
 }
 
 TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
@@ -100,7 +109,7 @@ TEST(TarnProgram, SampleDataStartsANewGameFromTheTitle) {
     // The new game made story module 0 current, and the game loop entered the game, asked for the
     // area and ran the field mode: seen by the stand-ins on the way, which say so once (these
     // markers give way to the area's own checks once the loader and the field are built).
-    for (const char* step : {"evt_module00_run", "fld_reset_party_modes", "fld_run_placement_script", "fld_update_party_actors"})
+    for (const char* step : {"evt_module00_run", "fld_build_party_actors", "fld_run_placement_script", "fld_update_follower"})
         EXPECT_NE(o.output.find(std::string("not built yet: ") + step), std::string::npos) << step << "\n" << o.output;
     // The start menu: the new-game choice lit in the middle of the dimmed title picture.
     std::vector<uint32_t> px;
@@ -110,6 +119,58 @@ TEST(TarnProgram, SampleDataStartsANewGameFromTheTitle) {
         EXPECT_GE((choice >> shift) & 255, 0x40u) << std::hex << choice;
         EXPECT_LT((backdrop >> shift) & 255, 0x40u) << std::hex << backdrop;
     }
+}
+
+// Whether the middle row of a screenshot shows the sample's chequered title picture.
+bool shows_title_picture(const std::string& png) {
+    std::vector<uint32_t> px;
+    if (!read_png(png, &px)) return false;
+    std::set<uint32_t> middle;
+    for (int x = 100; x < 540; x += 4) middle.insert(px[200 * 640 + x]);
+    return middle.count(0u) == 0 && middle.size() >= 3;
+}
+
+bool all_black(const std::string& png) {
+    std::vector<uint32_t> px;
+    if (!read_png(png, &px)) return false;
+    for (uint32_t p : px)
+        if (p != 0) return false;
+    return true;
+}
+
+int occurrences(const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
+    return n;
+}
+
+// The attract demo starts about 1330 passes in; its story module is not built, so it stays
+// black and ends by itself after 600 frames.
+TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    const Outcome o = run_tarn(data, "TARN_PASSES=2050 TARN_SCREENSHOTS=1500,2049 TARN_SCREENSHOT_DIR='" +
+                                         dir.path() + "'");
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_TRUE(all_black(dir.path() + "/shot_01500.png"));
+    EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_02049.png"));
+    // Each stand-in reached says so once.
+    EXPECT_EQ(occurrences(o.output, "not built yet: evt_module16_run\n"), 1) << o.output;
+    EXPECT_EQ(occurrences(o.output, "not built yet: fld_update_field_actors\n"), 1) << o.output;
+}
+
+TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    dir.write("pad.txt", "1450 down 28\n1452 up 28\n");  // Enter: the start button
+    const Outcome o = run_tarn(data, "TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_PASSES=1700 "
+                                     "TARN_SCREENSHOTS=1699 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_01699.png"));
 }
 
 TEST(TarnProgram, DamagedPadScriptIsRefused) {

@@ -22,6 +22,7 @@
 #include "support/area_code_doubles.h"
 #include "support/field_kit.h"
 #include "support/gameloop_doubles.h"
+#include "support/service_doubles.h"
 #include "support/story_doubles.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
@@ -33,7 +34,11 @@ using Lines = std::vector<std::string>;
 constexpr uint16_t k_area = 12;
 constexpr uint16_t k_other = 13;
 
-void entry_hook() { g_gameloop_calls.push_back("entry hook"); }
+// The placement script's double records elsewhere: the hook notes whether it ran first.
+void entry_hook() {
+    const bool placed = !g_service_double_calls.empty() && g_service_double_calls.back() == "fld_run_placement_script";
+    g_gameloop_calls.push_back(placed ? "placement script, entry hook" : "entry hook");
+}
 const AreaCodeTables k_area_code = {nullptr, 0, nullptr, 0, entry_hook};
 
 AreaExitRecord exit_run(uint8_t x, uint8_t z, uint8_t direction, uint8_t length, uint16_t to,
@@ -52,6 +57,7 @@ protected:
         g_drive_prefix = dir.path() + "/";
         gameloop_doubles_reset();
         story_doubles_reset();
+        g_service_double_calls.clear();
         sys_reset_sound_driver();
         std::memset(&g_game_state, 0, sizeof g_game_state);
         std::memset(&g_event_scene_state, 0, sizeof g_event_scene_state);
@@ -103,9 +109,9 @@ TEST_F(AreaChangeTest, TheLoaderRunsItsStepsInOrderAndLoadsAnAreaOnlyOnce) {
     sys_load_area(k_area, 0x48000, 0x6C000, 3);
 
     EXPECT_EQ(g_gameloop_calls,
-              (Lines{"fld_place_party_at_entry(294912,442368,3)",
-                     "fld_init_map", "fld_apply_area_lighting", "fld_run_placement_script",
-                     "entry hook", "evt_run_module", "fld_start_party_after_load"}));
+              (Lines{"fld_clear_all_effects", "fld_place_party_at_entry(294912,442368,3)",
+                     "fld_init_map", "fld_apply_area_lighting", "placement script, entry hook",
+                     "evt_run_module", "fld_start_party_after_load"}));
     EXPECT_EQ(g_area_number, k_area);
     EXPECT_EQ(g_area_flags, 0x10);
     EXPECT_EQ(g_prev_area, AREA_NONE);
@@ -125,8 +131,7 @@ TEST_F(AreaChangeTest, TheLoaderRunsItsStepsInOrderAndLoadsAnAreaOnlyOnce) {
     EXPECT_EQ(g_current_music, MUSIC_NONE);
     EXPECT_EQ(g_area_flags, 0x01);
     EXPECT_EQ(g_prev_area, k_area);
-    EXPECT_EQ(gameloop_count("fld_run_placement_script"), 1);
-    EXPECT_EQ(gameloop_count("entry hook"), 1);
+    EXPECT_EQ(gameloop_count("placement script, entry hook"), 1);
 }
 
 TEST_F(AreaChangeTest, TheStoryModuleAdvancesOnTheLoadWhenAskedAndNeverPast19) {

@@ -106,6 +106,7 @@ TEST_F(BootTest, GameEntryResetsTheGameAndHandsOverToTheBootThread) {
     gameloop_pass();
 
     EXPECT_EQ(g_game_state.money, 0u);
+    EXPECT_EQ(g_current_music, MUSIC_NONE);  // 0 would be a music already playing
     EXPECT_EQ(g_player_flags, 0);
     EXPECT_EQ(g_field_flags, 0);
     EXPECT_EQ(g_party_file, 255);

@@ -263,4 +263,27 @@ TEST_F(DataFilesTest, DamagedFilesAreRefusedWhole) {
     EXPECT_EQ(g_data_image[DATA_IMAGE_SIZE - 1], 9);
 }
 
+TEST_F(DataFilesTest, OversizedFilesAreRefusedUnreadWithTheirReason) {
+    // Sparse files that start with a good chunk: past what a data file can hold, and past 2 GiB.
+    for (const uint64_t size : {uint64_t{100} << 20, uint64_t{3} << 30}) {
+        SCOPED_TRACE(size);
+        put(795, DatWriter().copy(DATA_PARTY_MODEL_SET, {1, 2, 3}));
+        std::filesystem::resize_file(root_ + "/DAT/" + sys_dat_file_name(795), size);
+        ::testing::internal::CaptureStderr();
+        sys_load_dat_file(795);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_pl_model_data[0], 0);
+        EXPECT_NE(said.find("data file 795 (" + std::string(sys_dat_file_name(795)) +
+                            ") refused: it is larger than a data file can be"),
+                  std::string::npos)
+            << said;
+    }
+    // A damaged file says why in every build.
+    put(795, DatWriter().copy(DATA_IMAGE_SIZE - 3, {1, 2, 3, 4}));
+    ::testing::internal::CaptureStderr();
+    sys_load_dat_file(795);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused: a copy passes the end of the data image"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -88,7 +88,8 @@ TEST_F(GameLoopTest, EntersTheGameLoadsTheAreaAndReachesTheField) {
     EXPECT_EQ(g_field_flags, 0x4000);
     EXPECT_EQ(g_area_leave_transition, 0);
     ASSERT_GE(g_gameloop_calls.size(), 2u);
-    EXPECT_EQ(g_gameloop_calls.front(), "fld_place_party_at_entry(229376,327680,3)");
+    EXPECT_EQ(g_gameloop_calls[0], "fld_clear_all_effects");
+    EXPECT_EQ(g_gameloop_calls[1], "fld_place_party_at_entry(229376,327680,3)");
     EXPECT_EQ(g_gameloop_calls.back(), "fld_reset_encounter_steps(1)");
 
     // The story module first, then the field frame.

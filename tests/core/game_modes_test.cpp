@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/battle_tables.h"
 #include "core/area_change.h"
 #include "core/characters.h"
 #include "core/flags.h"
@@ -21,6 +22,7 @@
 #include "field/draw_pass.h"
 #include "field/field.h"
 #include "field/field_actor.h"
+#include "field/party.h"
 #include "field/party_actor.h"
 #include "field/view.h"
 #include "menus/subscreen_state.h"
@@ -351,8 +353,8 @@ TEST_F(GameModesTest, TheBattleRunsItsEightSubStatesAndHonoursTheFormationFlags)
         g_area_music = 40;
         g_battle_mode_flags = c.mode_flags;
         g_battle_formation = c.formation;
-        g_gameloop_formation = {c.mode_flags, 1, 0, 2};
-        g_gameloop_battle_set = {212, 160};
+        g_battle_formations[6] = {c.mode_flags, 1, 0, 2};
+        g_battle_sets[2] = {212, 160};
         g_event_module = c.module;
         g_battle_placement = 1;  // rotation 1: the view moves 4 cells along +z
         g_battle_height = 320;

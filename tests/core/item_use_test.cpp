@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "core/area_change.h"
 #include "core/characters.h"
+#include "core/game_loop.h"
 #include "core/flags.h"
 #include "core/game_state.h"
 #include "core/items.h"

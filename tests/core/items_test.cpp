@@ -72,6 +72,23 @@ TEST_F(ItemsTest, FullInventoryRefusesANewIdAndChangesNothing) {
     EXPECT_EQ(g_inventory.ids[2][10], 201);
 }
 
+TEST_F(ItemsTest, RoomIsWhatAnAddTakesWhole) {
+    EXPECT_EQ(sys_item_room(1, 7), 99);   // no entry yet, entries free
+    EXPECT_EQ(sys_item_room(1, 0), 0);    // id 0
+    EXPECT_EQ(sys_item_room(5, 7), 0);    // no such category
+    ASSERT_TRUE(sys_add_item(1, 7, 50));
+    EXPECT_EQ(sys_item_room(1, 7), 49);
+    ASSERT_TRUE(sys_add_item(1, 7, 49));  // exactly the room fits whole
+    EXPECT_EQ(sys_item_room(1, 7), 0);    // at 99
+    for (int i = 1; i < INVENTORY_ENTRIES; i++) ASSERT_TRUE(sys_add_item(1, static_cast<uint8_t>(i + 7), 20));
+    EXPECT_EQ(sys_item_room(1, 200), 0);  // category full
+    EXPECT_EQ(sys_item_room(1, 8), 79);   // an id held still has room
+    EXPECT_EQ(sys_item_room(0, 200), 99); // other categories are not affected
+    EXPECT_EQ(sys_item_room(4, 3), 1);
+    for (int i = 0; i < KEY_ITEM_ENTRIES; i++) ASSERT_TRUE(sys_add_key_item(9));
+    EXPECT_EQ(sys_item_room(4, 3), 0);
+}
+
 TEST_F(ItemsTest, KeyItemsTake32EntriesAndMayRepeat) {
     EXPECT_TRUE(sys_add_item(4, 3, 1));
     EXPECT_TRUE(sys_add_key_item(3));  // held twice: no duplicate check

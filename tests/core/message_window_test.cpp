@@ -10,7 +10,7 @@
 #include "core/data_files.h"
 #include "core/game_loop.h"
 #include "core/game_state.h"
-#include "core/item_use.h"
+#include "core/area_change.h"
 #include "core/menu_windows.h"
 #include "core/message_frame.h"
 #include "core/pad_repeat.h"
@@ -504,6 +504,64 @@ TEST_F(MessageWindowTest, EventModeReturnsToTheFieldWithAnInputDelay) {
     EXPECT_EQ(g_game_mode, GAME_MODE_FIELD);
     EXPECT_EQ(g_input_delay, 16);
     EXPECT_EQ(g_mode_request, 0);
+}
+
+TEST_F(MessageWindowTest, TextsEndAtTheEndOfTheDataImage) {
+    // Texts in the last bytes of the image without a zero: every walk stops at the image's end,
+    // and a two-byte glyph cut by it ends the text too.
+    constexpr uint32_t END = DATA_IMAGE_SIZE;
+    const uint32_t bank = END - 0x100;  // system bank 1, its entry 0 points at the last bytes
+    MessageImage::put32(DATA_SYSTEM_TEXT + 4, bank - DATA_SYSTEM_TEXT);
+    auto system_text_at_end = [&](const Bytes& t) {
+        MessageImage::put16(bank, static_cast<uint32_t>(0x100 - t.size()));
+        MessageImage::copy(END - static_cast<uint32_t>(t.size()), t);
+        sys_show_system_message(0x4000);
+    };
+    system_text_at_end(raw({'A', 'B', 0x81}));
+    frames_until([] { return mw.text_state == MSG_STATE_END; });
+    EXPECT_EQ(mw.revealed, 2);
+    EXPECT_EQ(glyphs_in(frame()), 2);
+
+    // An insert text at the end: the insert ends there and the message goes on after its code.
+    SetUp();
+    MessageImage::put32(4, END - 0x10);
+    MessageImage::put16(END - 0x10, 0x0C);  // text 0 starts one byte after table + 12
+    MessageImage::copy(END - 3, raw({'x', 'y', 0x85}));
+    open_area(0, join({raw({0x08, 0}), glyph_text("Z")}));
+    frames_until([] { return mw.text_state == MSG_STATE_END; });
+    EXPECT_EQ(mw.revealed, 3);
+    EXPECT_EQ(glyphs_in(frame()), 3);
+
+    // A list choice whose options run into the end: measured, drawn and answered.
+    SetUp();
+    MessageImage::put32(DATA_SYSTEM_TEXT + 4, bank - DATA_SYSTEM_TEXT);
+    g_handlers[5] = recording_handler;
+    system_text_at_end(raw({'Q', 0x14, 5, 0, 0x13, 'a', 0, 'b', 0x04}));
+    frames_until([] { return mw.text_state == MSG_STATE_LIST_CHOICE; });
+    frame(CONFIRM);
+    frames_until([] { return mw.text_sub_state == 3; });
+    EXPECT_EQ(g_menu_windows[1].state, BOX_LIST_CHOICE);
+    EXPECT_EQ(glyphs_in(frame()), 2);  // a, b; the third option is empty
+    frame(CONFIRM);
+    frames_until([] { return (g_message_flags & MSG_FINISHED) != 0; });
+    EXPECT_EQ(g_handler_answers, (std::vector<int>{0}));
+}
+
+TEST_F(MessageWindowTest, InsertPastTheTableIsRefusedInTheTextAndTheOptions) {
+    // A table of one entry (its first entry, 2, says so). Read as a second entry, the bytes
+    // after it would lead to "XY".
+    MessageImage::put32(4, INSERTS);
+    MessageImage::put16(INSERTS, 2);
+    MessageImage::put16(INSERTS + 2, 0x10);
+    MessageImage::copy(INSERTS + 0x11, glyph_text("XY"));
+    g_handlers[5] = recording_handler;
+    open_area(0, join({part("Q"), raw({0x08, 1, 0x14, 5, 0, 0x02}), raw({0x08, 1}), part("a"), raw({0}),
+                       part("b"), raw({0})}));
+    frames_until([] { return mw.text_state == MSG_STATE_SHORT_CHOICE && mw.text_sub_state == 2; });
+    EXPECT_EQ(mw.revealed, 1);
+    const Lines t = frame();
+    EXPECT_EQ(glyphs_in(t), 3);  // Q, a, b
+    for (const std::string& l : glyph_lines(t)) EXPECT_EQ(l.find("glyph=50 "), std::string::npos) << l;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/character_record.h"
 #include "core/characters.h"
 #include "core/game_state.h"
+#include "core/item_use.h"
 #include "core/items.h"
 #include "core/menu_windows.h"
 #include "core/window_toolkit.h"
@@ -184,6 +185,26 @@ TEST_F(PanelPaintersTest, SaveSlotPanelDrawsFacesOnlyForKnownIds) {
     // An empty slot draws no face and no name.
     const Lines empty = trace_of([] { sys_draw_save_slot_panel(3, 0, 0, nullptr); });
     EXPECT_EQ(count_with(empty, "size=40,48"), 0);
+}
+
+TEST_F(PanelPaintersTest, SaveSlotGaugeMeasuresRecordZeroWhoeverLeads) {
+    // Record 0 needs 100 points a level, record 2 needs 10, record 11 does not exist: the
+    // summary's level and experience are record 0's, so every leader draws the same gauge.
+    std::memset(g_level_table, 0, sizeof g_level_table);
+    g_level_table_records = 7;
+    for (int k = 0; k < LEVEL_ROWS_PER_RECORD; k++) {
+        g_level_table[k].experience = 100;
+        g_level_table[2 * LEVEL_ROWS_PER_RECORD + k].experience = 10;
+    }
+    SaveSlotSummary s{};
+    s.level = 3;
+    s.experience = 350;  // half way from 300 to 400
+    for (const uint8_t leader : {0, 2, 11}) {
+        s.member_ids[0] = leader;
+        const Lines t = trace_of([&] { sys_draw_save_slot_panel(3, 0, 0, &s); });
+        EXPECT_EQ(count_with(t, "flat_line rgb=128,0,0 (20,18,0.01) (48,18,0.01)"), 1) << int(leader);
+    }
+    g_level_table_records = 0;
 }
 
 TEST_F(PanelPaintersTest, CharacterFourShowsItsLaterFace) {

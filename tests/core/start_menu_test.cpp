@@ -159,7 +159,7 @@ TEST_F(StartMenuTest, SetUpPreparesTheScreenActorAndStartsOnContinueWhenSavesExi
     EXPECT_EQ(g_party_file, 255);
     EXPECT_EQ(g_current_object, &g_party_actors[0].head);
     EXPECT_EQ(gameloop_count("fld_init_party_actor_model(0,0)"), 1);
-    EXPECT_EQ(gameloop_count("fld_set_animation(12)"), 1);
+    EXPECT_EQ(g_party_actors[0].head.animation, 12);
     EXPECT_EQ(g_party_actors[0].head.draw_flags, 0x81);
     EXPECT_EQ(g_party_actors[0].head.screen_x, 266);
     EXPECT_EQ(g_party_actors[0].head.screen_y, 81);

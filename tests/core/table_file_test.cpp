@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -106,6 +107,36 @@ TEST_F(TableFileTest, WrongMagicRecordSizeAndMissingFileAreRefused) {
 
     std::filesystem::remove(path(LEVEL_TABLE_FILE));
     EXPECT_STREQ(sys_load_program_tables(), LEVEL_TABLE_FILE);
+}
+
+TEST_F(TableFileTest, FolderWithoutTablesIsRefusedNamingTheTablesAndTheFolder) {
+    std::filesystem::remove_all(root / "TABLES");
+    EXPECT_FALSE(sys_load_program_tables_or_report());
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    const std::string text = plat_headless_message_boxes()[0].text;
+    EXPECT_EQ(text.rfind("The program tables are missing: TABLES\\ITEM.TBL ", 0), 0u) << text;
+    EXPECT_NE(text.find(LEVEL_TABLE_FILE), std::string::npos) << text;  // every missing table
+    EXPECT_NE(text.find(root.string() + "/"), std::string::npos) << text;  // the folder searched
+    EXPECT_NE(text.find("none are supplied"), std::string::npos) << text;
+}
+
+TEST_F(TableFileTest, TablesFolderSettingIsTheOnlyPlaceSearched) {
+    const std::filesystem::path own = root.string() + "_own";
+    std::filesystem::remove_all(own);
+    ASSERT_TRUE(tbl_write_sample_tables(own.string()));
+    std::filesystem::remove_all(root / "TABLES");
+    setenv("TARN_TABLES", own.c_str(), 1);
+    EXPECT_TRUE(sys_load_program_tables_or_report());
+    EXPECT_TRUE(plat_headless_message_boxes().empty());
+
+    // With the setting, tables in the data folder are not looked at.
+    ASSERT_TRUE(tbl_write_sample_tables(root.string()));
+    std::filesystem::remove_all(own / "TABLES");
+    EXPECT_FALSE(sys_load_program_tables_or_report());
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    EXPECT_NE(plat_headless_message_boxes()[0].text.find("(looked for in " + own.string() + ")"), std::string::npos);
+    unsetenv("TARN_TABLES");
+    std::filesystem::remove_all(own);
 }
 
 TEST_F(TableFileTest, PointerSpansMustStayInsideTheFile) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/characters.h"
+#include "core/window_toolkit.h"
 #include "support/glyph_encoder.h"
 #include "support/text_doubles.h"
 
@@ -190,10 +191,21 @@ TEST(TextCopy, CopiesWholeCharactersOnly) {
         EXPECT_EQ(zero, out + want.size() - 1) << c.notation << " " << c.n;
         EXPECT_EQ(std::vector<uint8_t>(out, out + want.size()), want) << c.notation << " " << c.n;
     }
-    // A lead byte right before the zero is a cut glyph: it is not copied.
-    const uint8_t cut[] = {0x26, 0x85, 0};
-    uint8_t out[4];
-    EXPECT_EQ(sys_copy_text(out, cut, 8), out + 1);
+}
+
+TEST(TextCount, GlyphsWhoseSecondByteIsZeroAreWholeCharacters) {
+    // 0x81 00, 0x82 00 and 0x8A 00: the zero is the glyph's second byte, not the text's end.
+    const std::vector<uint8_t> text = glyph_text("{g:256}{g:512}&{g:2560}");
+    ASSERT_EQ(text, (std::vector<uint8_t>{0x81, 0, 0x82, 0, 0x26, 0x8A, 0, 0}));
+    EXPECT_EQ(sys_count_text_chars(text.data()), 4);
+    uint8_t out[16];
+    std::memset(out, 0xEE, sizeof out);
+    EXPECT_EQ(sys_copy_text(out, text.data(), 15), out + 7);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 8), text);
+    EXPECT_EQ(sys_copy_text(out, text.data(), 6), out + 5);  // the last glyph does not fit whole
+    EXPECT_EQ(sys_count_name_chars(text.data()), 4);
+    sys_set_name_string(3, 16, text.data());
+    EXPECT_EQ(std::vector<uint8_t>(g_name_strings[3], g_name_strings[3] + 8), text);
 }
 
 TEST(TextCopy, NameStringsNeverSplitAGlyph) {

@@ -62,8 +62,11 @@ TEST_F(SpriteEffects, BlinkingBalloonShowsTimerValues15To12And7To4ThenEnds) {
     EXPECT_EQ(o->draw_flags | o->variant | o->model_flag | o->blend_mode, 0);
     EXPECT_EQ(o->colour_r | o->colour_g | o->colour_b, 0);
     EXPECT_EQ(o->flags, OBJ_ACTIVE);
-    EXPECT_EQ(g_fx_kit.calls,
-              (std::vector<std::string>{"fld_set_sprite_sheet(24)", "fld_set_animation(0)"}));
+    // Sheet 24 and the type's animation from its first pair.
+    EXPECT_EQ(o->model_id, KIT_BALLOON_MODEL);
+    EXPECT_EQ(o->texture_page, KIT_BALLOON_PAGE);
+    EXPECT_EQ(o->animation, 0);
+    EXPECT_EQ(o->sequence_position, 2);
     std::vector<int> shown;
     for (int timer = 15; timer >= 1; timer--) {
         fx_kit_frame();
@@ -94,8 +97,9 @@ TEST_F(SpriteEffects, EachBalloonTypeHasItsAnimationAndLength) {
     for (const Case& c : cases) {
         fx_kit_reset();
         EffectObject* o = spawn_balloon(KIND_BALLOON, c.type, 0, 0, 10, 10);
-        EXPECT_EQ(frames_until_free(o), c.frames) << int(c.type);
-        EXPECT_EQ(g_fx_kit.calls[1], "fld_set_animation(" + std::to_string(c.animation) + ")");
+        fx_kit_frame();
+        EXPECT_EQ(o->animation, c.animation) << int(c.type);
+        EXPECT_EQ(frames_until_free(o) + 1, c.frames) << int(c.type);
     }
     fx_kit_reset();
     EffectObject* bad = spawn_balloon(KIND_BALLOON, 6, 0, 0, 10, 10);
@@ -155,9 +159,10 @@ TEST_F(SpriteEffects, EmoteIsDrawnAtItsOffsetFromTheProjectedPointEveryFrame) {
         o->kind = type;
         o->velocity_x = 10;
         o->velocity_z = 20;
-        o->x = 0x50000;
-        o->z = 0x60000;
+        o->x = 0x108000;
+        o->z = 0xF4000;
         o->height = 0x200000;
+        const auto [px, py] = fx_kit_projected(o->x, o->z, o->height);
         const int slot = static_cast<int>(o - g_effect_objects);
         fx_kit_frame();
         int drawn = 0;
@@ -165,8 +170,8 @@ TEST_F(SpriteEffects, EmoteIsDrawnAtItsOffsetFromTheProjectedPointEveryFrame) {
             fx_kit_frame();
             if (fx_kit_queued(slot, g_fx_kit.frame).empty()) continue;
             EXPECT_FALSE(fx_kit_queued(slot, g_fx_kit.frame)[0].screen_list);
-            EXPECT_EQ(o->screen_x, g_fx_kit.projected_x + 10) << int(type);
-            EXPECT_EQ(o->screen_y, g_fx_kit.projected_y - 20) << int(type);
+            EXPECT_EQ(o->screen_x, px + 10) << int(type);
+            EXPECT_EQ(o->screen_y, py - 20) << int(type);
             drawn++;
         }
         EXPECT_EQ(drawn, type == 0 ? 8 : 3);
@@ -178,10 +183,13 @@ TEST_F(SpriteEffects, EmoteFadeSinksByLoweringItsOffset) {
     o->kind = 3;
     o->velocity_x = 0;
     o->velocity_z = 40;
+    o->x = 0x100000;
+    o->z = 0x100000;
+    o->height = 0;
     fx_kit_frame();
     fx_kit_frame();  // timer 19: sinks
     EXPECT_EQ(o->velocity_z, 39);
-    EXPECT_EQ(o->screen_y, g_fx_kit.projected_y - 39);
+    EXPECT_EQ(o->screen_y, fx_kit_projected(o->x, o->z, o->height).second - 39);
 }
 
 TEST_F(SpriteEffects, AnimatedSpritePlaysItsPassesOrEndsAtAPosition) {
@@ -197,8 +205,11 @@ TEST_F(SpriteEffects, AnimatedSpritePlaysItsPassesOrEndsAtAPosition) {
         fx_kit_reset();
         g_field_sprite_layer = 6;
         EffectObject* o = fx_kit_spawn(KIND_ANIM_SPRITE);
-        o->model_id = 70;
+        o->model_id = KIT_OTHER_SHEET;
         o->kind = 0x80 | 9;
+        o->x = 0xC0000;
+        o->z = 0x140000;
+        o->height = 0;
         o->step_frames = c.passes;
         o->behaviour_flags = c.end_position;
         fx_kit_frame();
@@ -207,8 +218,9 @@ TEST_F(SpriteEffects, AnimatedSpritePlaysItsPassesOrEndsAtAPosition) {
         EXPECT_EQ(o->layer, 6);  // the field's sprite layer, not the slot's 0xCD
         EXPECT_EQ(o->blend_mode | o->colour_r | o->colour_g | o->colour_b, 0);
         EXPECT_EQ(o->draw_flags, 0);
-        EXPECT_EQ(g_fx_kit.calls,
-                  (std::vector<std::string>{"fld_set_sprite_sheet(70)", "fld_set_animation(9)"}));
+        EXPECT_EQ(o->model_id, KIT_OTHER_MODEL);  // the sheet's entry
+        EXPECT_EQ(o->texture_page, KIT_OTHER_PAGE);
+        EXPECT_EQ(o->animation, 9);
         EXPECT_EQ(frames_until_free(o) + 1, c.frames)
             << int(c.passes) << "," << int(c.end_position);
         EXPECT_EQ(g_fx_kit.queued.size(), size_t(c.frames - 2));
@@ -240,7 +252,8 @@ TEST_F(SpriteEffects, CoinBouncesOffTheGroundWithItsSoundAndGoes) {
     EXPECT_EQ(fx_kit_count_calls("fld_begin_script_step(33)"), 1);  // speed 3, facing 3
     EXPECT_EQ(o->x, 0xC8000 + 0x8000 / 4);  // one frame of the step, then straight up
     EXPECT_EQ(g_fx_kit.queued.size(), 5u);
-    EXPECT_EQ(g_fx_kit.calls[1], "fld_set_animation(8)");
+    EXPECT_EQ(o->model_id, KIT_BALLOON_MODEL);
+    EXPECT_EQ(o->animation, 8);
     fx_kit_frame();
     EXPECT_EQ(o->flags, 0);
 }

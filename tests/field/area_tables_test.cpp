@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/area_change.h"
 #include "core/item_use.h"
 #include "core/table_file.h"
 #include "field/view.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/item_use.h"
+#include "core/area_change.h"
 #include "field/animation.h"
 #include "field/area_tables.h"
 #include "field/cell_objects.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "field/party_actor.h"
 #include "field/view.h"
 #include "support/gameloop_doubles.h"
+#include "support/party_doubles.h"
 #include "support/save_doubles.h"
 
 namespace {
@@ -37,7 +39,10 @@ protected:
         g_area_flags = 0;
         g_area_number = 20;
         g_party_count = 3;
-        for (PartyActor& a : g_party_actors) a.head.flags = OBJ_ACTIVE;
+        for (int i = 0; i < 3; ++i) {
+            g_party_actors[i].head.flags = OBJ_ACTIVE;
+            g_party_actors[i].head.slot = static_cast<uint8_t>(i);
+        }
     }
     static PartyActor& m(int i) { return g_party_actors[i]; }
     static bool hidden(int i) { return m(i).head.flags & OBJ_HIDDEN; }
@@ -108,16 +113,17 @@ TEST_F(PartyPlacementTest, WorldMapsAndFishingSpotsShowTheMainCharacterAlone) {
 
 TEST_F(PartyPlacementTest, AfterTheLoadEveryUnmaskedMemberRunsOnceOrIsOnlyShown) {
     g_player_flags = 0x0002;  // member 1 masked
+    party_doubles_reset();
     fld_start_party_after_load();
-    EXPECT_EQ(g_gameloop_calls,
-              (std::vector<std::string>{"fld_reset_party_modes", "fld_update_leader", "fld_update_follower"}));
+    EXPECT_EQ(std::count(g_party_calls.begin(), g_party_calls.end(), "fld_update_follower(2)"), 1);
+    EXPECT_EQ(std::count(g_party_calls.begin(), g_party_calls.end(), "fld_update_follower(1)"), 0);
     EXPECT_EQ(m(2).head.layer, 6);
 
-    gameloop_doubles_reset();
+    party_doubles_reset();
     g_field_flags = 0x8000 | 0x4000;
     for (PartyActor& a : g_party_actors) a.head.flags |= OBJ_HIDDEN;
     fld_start_party_after_load();
-    EXPECT_TRUE(g_gameloop_calls.empty());
+    EXPECT_TRUE(g_party_calls.empty());
     EXPECT_FALSE(hidden(0) || hidden(1) || hidden(2));
     EXPECT_EQ(g_field_flags, 0x8000);
 }

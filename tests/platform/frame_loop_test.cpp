@@ -389,25 +389,23 @@ TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
 // ---------------------------------------------------------------------------------------------
 // Quick save and the timed message
 
-TEST_F(FrameLoopTest, QuickSaveOnlyInAGameAndItsOutcomeIsShown) {
+TEST_F(FrameLoopTest, QuickSaveShowsItsOutcomeAndNothingWhenRefused) {
     struct Case {
-        bool in_play;
-        bool saved;
-        int calls;
+        QuickSaveResult result;
         const char* shown;
     };
     const Case cases[] = {
-        {false, true, 0, nullptr},
-        {true, true, 1, "Save OK"},
-        {true, false, 1, "Save failed"},
+        {QUICK_SAVE_NOT_NOW, nullptr},
+        {QUICK_SAVE_SAVED, "Save OK"},
+        {QUICK_SAVE_FAILED, "Save failed"},
     };
     for (const Case& c : cases) {
         SetUp();
-        g_frame_doubles.game_in_play = c.in_play;
-        g_frame_doubles.quick_save_result = c.saved;
+        g_frame_doubles.game_in_play = true;
+        g_frame_doubles.quick_save_result = c.result;
         plat_headless_post(2, key(PLAT_KEY_F12));
         run(200);
-        EXPECT_EQ(g_frame_doubles.quick_saves, c.calls);
+        EXPECT_EQ(g_frame_doubles.quick_saves, 1);
         EXPECT_EQ(passes_showing("Save OK"), c.shown && std::string(c.shown) == "Save OK" ? 120 : 0);
         EXPECT_EQ(passes_showing("Save failed"), c.shown && std::string(c.shown) == "Save failed" ? 120 : 0);
     }

@@ -4,6 +4,7 @@
 
 #include "core/data_files.h"
 #include "core/game_state.h"
+#include "core/area_change.h"
 #include "core/item_use.h"
 #include "core/menu_windows.h"
 #include "core/message_window.h"

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "core/area_change.h"
+#include "core/game_loop.h"
 #include "core/item_use.h"
 #include "field/party.h"
 #include "support/save_doubles.h"

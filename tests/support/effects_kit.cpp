@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "field/effect_slots.h"
-#include "field/field_actor.h"
 #include "core/data_files.h"
+#include "field/animation.h"
+#include "field/draw_pass.h"
+#include "field/effect_slots.h"
+#include "field/field.h"
+#include "field/field_actor.h"
 #include "field/map.h"
+#include "field/map_window.h"
+#include "field/view.h"
 #include "field/movement.h"
 #include "field/party_actor.h"
 #include "field/sprite_layer.h"
+#include "platform/geometry.h"
 #include "platform/packets.h"
 #include "support/gameloop_doubles.h"
 #include "support/packet_trace.h"
@@ -38,13 +44,67 @@ void fx_kit_load_map(const FieldMapBuilder& map) {
     fld_open_field_map();
 }
 
+// Every animation of the kit's models: one-frame pairs over frames of one part each.
+static KitSequence kit_animation() {
+    KitSequence s;
+    for (int i = 0; i < KIT_ANIMATION_PAIRS; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({{0, -8, -16, 8 * i, 0}}));
+    }
+    return s;
+}
+
+static void load_sprite_fixture() {
+    std::memset(g_data_image + DATA_MODEL_TABLE, 0, DATA_FIELD_MAP - DATA_MODEL_TABLE);
+    g_model_table = g_data_image + DATA_MODEL_TABLE;
+    g_area_sprite_table = g_data_image + DATA_AREA_SPRITE_TABLE;
+    ObjectDataBuilder models;
+    for (uint8_t m : {KIT_BALLOON_MODEL, KIT_OTHER_MODEL}) models.model(m).assign(10, kit_animation());
+    const KitBytes table = models.bytes();
+    std::memcpy(g_data_image + DATA_MODEL_TABLE, table.data(), table.size());
+    const KitBytes sheet = kit_sprite_sheet({{KIT_BALLOON_SHEET, 2, 0, KIT_BALLOON_PAGE, 0, 0, KIT_BALLOON_MODEL},
+                                             {KIT_OTHER_SHEET, 3, 0, KIT_OTHER_PAGE, 64, 0, KIT_OTHER_MODEL}});
+    std::memcpy(g_data_image + DATA_AREA_SPRITE_TABLE - 4, sheet.data(), sheet.size());
+}
+
+// The field tests' camera (no rotation, 4500 units away), moved over map position (16, 16).
+static void set_camera() {
+    plat_geo_init();
+    g_view_matrix = Matrix{};
+    for (int i = 0; i < 3; i++) g_view_matrix.m[i][i] = 4096;
+    g_view_matrix.t[0] = g_view_matrix.t[1] = 16384 - 16 * 128;
+    g_view_matrix.t[2] = 4500;
+    plat_geo_set_rotation(&g_view_matrix);
+    plat_geo_set_translation_current(&g_view_matrix);
+    plat_geo_set_offset(160, 120);
+}
+
 void fx_kit_reset() {
     for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) fx_kit_dirty_slot(i);
     std::memset(g_field_actors, 0, sizeof(g_field_actors));
+    std::memset(g_extra_actors, 0, sizeof(g_extra_actors));
     std::memset(g_party_actors, 0, sizeof(g_party_actors));
+    g_sprite_count = g_screen_sprite_count = 0;
     g_fx_kit = EffectsKit{};
     gameloop_doubles_reset();
     fx_kit_load_map(FieldMapBuilder(32, 32));
+    g_window_origin_x = g_window_origin_z = 0;
+    load_sprite_fixture();
+    set_camera();
+}
+
+std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t height) {
+    ObjectHead probe{};
+    probe.x = x;
+    probe.z = z;
+    probe.height = height;
+    ObjectHead* const current = g_current_object;
+    const uint8_t count = g_sprite_count;
+    g_current_object = &probe;
+    fld_queue_sprite();
+    g_current_object = current;
+    g_sprite_count = count;  // the probe is not left in the list
+    return {probe.screen_x, probe.screen_y};
 }
 
 EffectObject* fx_kit_spawn(uint8_t kind) {
@@ -58,7 +118,17 @@ EffectObject* fx_kit_spawn(uint8_t kind) {
 
 void fx_kit_frame() {
     g_fx_kit.frame++;
+    g_sprite_count = g_screen_sprite_count = 0;  // what the draw pass does after each frame
     fx_run_effect_objects();
+    const auto record = [](ObjectHead* const* list, int n, bool screen_list) {
+        for (int i = 0; i < n; i++) {
+            const ObjectHead& o = *list[i];
+            g_fx_kit.queued.push_back({g_fx_kit.frame, effect_slot_of(&o), screen_list, o.screen_x, o.screen_y,
+                                       static_cast<int16_t>(o.height >> 16), o.flags, o.colour_r, o.layer});
+        }
+    };
+    record(g_sprite_list, g_sprite_count, false);
+    record(g_screen_sprite_list, g_screen_sprite_count, true);
 }
 
 std::vector<std::string> fx_kit_frame_trace() {
@@ -83,49 +153,6 @@ int fx_kit_count_calls(const std::string& call) {
 static void call(const std::string& name, int arg) {
     g_fx_kit.calls.push_back(name + "(" + std::to_string(arg) + ")");
 }
-
-static void queue(bool screen_list) {
-    ObjectHead& o = *g_current_object;
-    g_fx_kit.queued.push_back({g_fx_kit.frame, effect_slot_of(&o), screen_list, o.screen_x,
-                               o.screen_y, static_cast<int16_t>(o.height >> 16), o.flags,
-                               o.colour_r, o.layer});
-}
-
-// Sprite and animation layer: a sequence of `animation_pairs` pairs of one frame each.
-WEAK bool fld_set_sprite_sheet(uint16_t sprite_id) {
-    call("fld_set_sprite_sheet", sprite_id);
-    return false;
-}
-WEAK void fld_set_animation(uint8_t id) {
-    call("fld_set_animation", id);
-    g_gameloop_calls.push_back("fld_set_animation(" + std::to_string(id) + ")");
-    g_current_object->animation = id;
-    g_current_object->sequence_position = 2;
-    g_current_object->frame_timer = 1;
-}
-static bool advance(bool once) {
-    ObjectHead& o = *g_current_object;
-    if (o.frame_timer > 1) {
-        o.frame_timer--;
-        return false;
-    }
-    if (o.sequence_position >= 2 * g_fx_kit.animation_pairs) {
-        if (once) return true;
-        o.sequence_position = 2;
-        return true;
-    }
-    o.sequence_position += 2;
-    return false;
-}
-WEAK bool fld_advance_animation() { return advance(false); }
-WEAK bool fld_advance_animation_once() { return advance(true); }
-WEAK void fld_queue_sprite() {
-    g_current_object->screen_x = g_fx_kit.projected_x;
-    g_current_object->screen_y = g_fx_kit.projected_y;
-    queue(false);
-}
-WEAK void fld_queue_sprite_default_layer() { fld_queue_sprite(); }
-WEAK void fld_queue_screen_sprite() { queue(true); }
 
 // Half a cell in the facing at the move-script speeds, down or up to the ground there.
 WEAK void fld_begin_script_step(MoveScriptState* state, uint8_t facing) {

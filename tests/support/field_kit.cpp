@@ -174,6 +174,15 @@ std::vector<uint8_t> FieldMapBuilder::bytes() const {
     return out;
 }
 
+FieldMapBuilder FieldMapBuilder::from_attribute_rows(const std::vector<std::vector<uint8_t>>& rows) {
+    const uint8_t depth = static_cast<uint8_t>(rows.size());
+    const uint8_t width = static_cast<uint8_t>(rows.empty() ? 0 : rows[0].size());
+    FieldMapBuilder m(width, depth);
+    for (int z = 0; z < depth; z++)
+        for (int x = 0; x < width && x < static_cast<int>(rows[z].size()); x++) m.attribute(x, z, rows[z][x]);
+    return m;
+}
+
 namespace {
 void put_u16(KitBytes& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);

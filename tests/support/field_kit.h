@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,9 @@
 #include "field/area_record.h"
 #include "field/animation.h"
 #include "field/area_tables.h"
+#include "core/data_files.h"
 #include "field/map.h"
+#include "field/party_actor.h"
 #include "support/table_builder.h"
 
 using KitBytes = std::vector<uint8_t>;
@@ -62,6 +65,8 @@ uint32_t area_file_record_offset(const std::vector<uint8_t>& table_bytes, int ar
 // A field map block. Offsets are laid out by bytes(); every grid starts zeroed.
 struct FieldMapBuilder {
     FieldMapBuilder(uint8_t width, uint8_t depth);
+    // A flat map (height 0) whose attribute codes are given row by row (z), cell by cell (x).
+    static FieldMapBuilder from_attribute_rows(const std::vector<std::vector<uint8_t>>& rows);
 
     // Corner bytes (-x -z, +x -z, -x +z, +x +z) of a cell, or all four alike.
     FieldMapBuilder& corners(int x, int z, int8_t b0, int8_t b1, int8_t b2, int8_t b3);
@@ -145,3 +150,33 @@ KitBytes kit_raw_image(int16_t w, int16_t h, uint16_t value);
 // The sheet region: the i16 count, two unused bytes, then the entries (copy to data image
 // offset DATA_AREA_SPRITE_TABLE - 4).
 KitBytes kit_sprite_sheet(const std::vector<SpriteSheetEntry>& entries);
+
+// ---- Test-program helpers (they need the field library, so tools don't call them) ----
+
+// Copies the block into the data image and opens it, as an area load does.
+inline bool kit_open_map(const FieldMapBuilder& m) {
+    std::memset(g_field_map, 0, DATA_VRAM_STAGING - DATA_FIELD_MAP);
+    const std::vector<uint8_t> b = m.bytes();
+    std::memcpy(g_field_map, b.data(), b.size());
+    return fld_open_field_map();
+}
+
+// Party actor `slot` cleared and placed at (x, z) in cells (16.16 from doubles) facing `facing`,
+// active, walking speed, its record index = slot; it becomes g_current_object and
+// g_party_member_current.
+inline PartyActor& kit_party_member(int slot, double x, double z, uint8_t facing) {
+    PartyActor& p = g_party_actors[slot];
+    p = PartyActor{};
+    p.head.flags = OBJ_ACTIVE;
+    p.head.slot = static_cast<uint8_t>(slot);
+    p.head.facing = facing;
+    p.head.x = static_cast<int32_t>(x * 65536);
+    p.head.z = static_cast<int32_t>(z * 65536);
+    p.head.colour_table = static_cast<uint8_t>(120 + slot);
+    p.state.script.speed_index = SPEED_INDEX_REST;
+    p.record_index = static_cast<uint8_t>(slot);
+    p.character.character_id = static_cast<uint8_t>(slot);
+    g_current_object = &p.head;
+    g_party_member_current = &p;
+    return p;
+}

@@ -31,7 +31,7 @@ WEAK const uint8_t* sys_draw_text(uint16_t x, uint16_t y, uint8_t, uint8_t, cons
     while (*text) ++text;
     return text + 1;
 }
-WEAK bool menu_quick_save() {
+WEAK QuickSaveResult menu_quick_save() {
     ++g_frame_doubles.quick_saves;
     return g_frame_doubles.quick_save_result;
 }

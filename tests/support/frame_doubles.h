@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "menus/quick_save.h"
+
 struct FrameDoubles {
     // Inputs.
     bool game_in_play = false;
     bool title_on_screen = false;
-    bool quick_save_result = true;
+    QuickSaveResult quick_save_result = QUICK_SAVE_SAVED;
     // Run in thread slot 0 by sys_game_entry each frame (before it sleeps); null: nothing.
     void (*game_frame)() = nullptr;
 

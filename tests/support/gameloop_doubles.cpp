@@ -15,6 +15,7 @@
 #include "field/party_placement.h"
 #include "field/map_window.h"
 #include "battle/battle_state.h"
+#include "battle/battle_tables.h"
 #include "field/party_roster.h"
 #include "field/view.h"
 #include "menus/menus.h"
@@ -77,12 +78,6 @@ WEAK void evt_select_module(uint8_t module) {
     g_scene_step = 0;
 }
 
-// battle system
-WEAK uint8_t g_battle_mode_flags;
-WEAK uint8_t g_battle_phase;
-WEAK uint8_t g_battle_subphase;
-WEAK uint8_t g_battle_step;
-
 // field effect objects
 WEAK EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 WEAK void fx_run_effect_objects() {
@@ -104,14 +99,10 @@ WEAK void mini_run_mode9_game() { log("mini_run_mode9_game"); }
 WEAK void mini_run_shisu_game() { log("mini_run_shisu_game"); }
 
 // area loading: the field's parts the loader calls
-WEAK void fld_run_placement_script() { log("fld_run_placement_script"); }
 WEAK void fld_place_party_at_entry(int32_t x, int32_t z, uint8_t entry) {
     log("fld_place_party_at_entry" + args({x, z, entry}));
 }
 WEAK void fld_start_party_after_load() { log("fld_start_party_after_load"); }
-WEAK void fld_reset_party_modes() { log("fld_reset_party_modes"); }
-WEAK void fld_update_leader() { log("fld_update_leader"); }
-WEAK void fld_update_follower() { log("fld_update_follower"); }
 WEAK void fld_init_map() { log("fld_init_map"); }
 WEAK bool fld_cell_state_on(int32_t x, int32_t z) {
     log("fld_cell_state_on" + args({x, z}));
@@ -166,12 +157,6 @@ WEAK void btl_frame() {
     if (g_gameloop_battle_frames == 0 || --g_gameloop_battle_frames == 0) ++g_game_submode;
 }
 int g_gameloop_battle_frames;
-BattleFormationRow g_gameloop_formation;
-BattleSetRow g_gameloop_battle_set;
-WEAK const BattleFormationRow* btl_formation_row(uint8_t) { return &g_gameloop_formation; }
-WEAK const BattleSetRow* btl_battle_set(uint8_t set) {
-    return set == g_gameloop_formation.battle_set ? &g_gameloop_battle_set : nullptr;
-}
 WEAK void mini_fishing_frame() { log("mini_fishing_frame"); }
 WEAK void mini_fishing_frame_static() { log("mini_fishing_frame_static"); }
 WEAK void mini_fishing_trade_frame() { log("mini_fishing_trade_frame"); }
@@ -184,8 +169,6 @@ void gameloop_doubles_reset() {
     g_gameloop_steps_done = true;
     g_gameloop_marker_frames = 0;
     g_gameloop_battle_frames = 0;
-    g_gameloop_formation = {};
-    g_gameloop_battle_set = {};
     g_gameloop_demo_ends_on_step = false;
     g_gameloop_effects_hook = nullptr;
     g_field_flags = 0;

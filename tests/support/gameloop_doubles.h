@@ -15,16 +15,10 @@ extern bool g_gameloop_demo_ends_on_step;
 extern void (*g_gameloop_effects_hook)();
 
 // The game modes' neighbours: the field's battle steps answer g_gameloop_steps_done (true at
-// reset); the marker frame and btl_frame end their mode after that many frames (0: the first);
-// btl_formation_row answers g_gameloop_formation for any formation, btl_battle_set the set row
-// for the formation's set and null for any other.
+// reset); the marker frame and btl_frame end their mode after that many frames (0: the first).
 extern bool g_gameloop_steps_done;
 extern int g_gameloop_marker_frames;
 extern int g_gameloop_battle_frames;
-struct BattleFormationRow;
-struct BattleSetRow;
-extern BattleFormationRow g_gameloop_formation;
-extern BattleSetRow g_gameloop_battle_set;
 
 // Empties the log, clears the controls and the doubles' variables.
 void gameloop_doubles_reset();

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "battle/battle_sounds.h"
+#include "battle/battle_tables.h"
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
@@ -12,6 +14,7 @@
 #include "core/panel_painters.h"
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
+#include "menus/shop_stock.h"
 #include "platform/frame_loop.h"
 #include "field/animation.h"
 #include "support/field_kit.h"
@@ -210,6 +213,91 @@ static TableBuilder sample_menu_backgrounds() {
     return t;
 }
 
+// The shipped formation rows and battle sets: (flags, facing, enemy group row, battle-set row)
+// and (data file, music).
+static TableBuilder sample_battle_formations() {
+    static const uint8_t rows[FORMATION_ROW_COUNT][4] = {
+        {0, 0, 0, 0},      {79, 1, 4, 4},    {13, 3, 7, 1},   {37, 3, 7, 1},   {69, 0, 7, 2},
+        {69, 1, 6, 2},     {69, 0, 5, 2},    {135, 0, 7, 3},  {5, 2, 7, 5},    {5, 3, 6, 5},
+        {5, 1, 5, 5},      {7, 0, 4, 5},     {5, 2, 7, 6},    {143, 0, 7, 7},  {7, 3, 7, 8},
+        {5, 0, 6, 9},      {135, 0, 7, 7},   {39, 3, 7, 10},  {135, 2, 7, 11}, {135, 2, 6, 12},
+        {135, 2, 5, 13},   {7, 2, 7, 14},    {199, 2, 7, 15}, {7, 3, 7, 16},   {7, 3, 6, 17},
+        {71, 3, 7, 18},    {71, 3, 7, 18},   {7, 2, 6, 19},   {5, 2, 7, 20},   {5, 1, 7, 21},
+        {5, 3, 7, 22},     {103, 1, 7, 23},  {39, 2, 7, 24},  {5, 2, 7, 25},   {39, 2, 7, 26},
+        {39, 2, 7, 27},    {7, 2, 7, 28},    {7, 2, 7, 29},   {5, 2, 7, 30},   {5, 3, 7, 1},
+        {5, 3, 7, 31},     {5, 3, 7, 26},    {5, 3, 7, 38},   {5, 2, 7, 28},   {5, 2, 6, 30},
+        {5, 3, 7, 32},     {5, 3, 7, 39},    {5, 2, 7, 40},   {5, 3, 7, 17},   {7, 2, 7, 32},
+        {5, 2, 7, 33},     {7, 2, 7, 34},    {39, 2, 7, 35},  {7, 2, 7, 31},   {7, 2, 6, 36},
+        {39, 2, 7, 37},
+    };
+    TableBuilder t(sizeof(BattleFormation));
+    for (const auto& r : rows) t.add(BattleFormation{r[0], r[1], r[2], r[3]});
+    return t;
+}
+
+static TableBuilder sample_battle_sets() {
+    static const uint16_t sets[BATTLE_SET_COUNT][2] = {
+        {210, 151}, {213, 155}, {214, 255}, {215, 151}, {212, 255}, {216, 154}, {217, 155},
+        {218, 155}, {219, 151}, {220, 151}, {221, 155}, {222, 155}, {223, 155}, {224, 155},
+        {225, 155}, {226, 255}, {227, 154}, {228, 155}, {229, 255}, {230, 155}, {231, 155},
+        {232, 155}, {233, 152}, {234, 255}, {235, 152}, {236, 153}, {237, 155}, {238, 152},
+        {239, 155}, {240, 152}, {241, 155}, {242, 155}, {246, 155}, {247, 155}, {248, 152},
+        {249, 156}, {250, 155}, {251, 157}, {243, 155}, {244, 155}, {245, 155},
+    };
+    TableBuilder t(sizeof(BattleSet));
+    for (const auto& s : sets) t.add(BattleSet{s[0], s[1]});
+    return t;
+}
+
+// Member and hit sounds of bank 1, and one cast voice for speaker 0: ability 5, sound 2.
+static TableBuilder sample_battle_sounds() {
+    TableBuilder t(2);
+    for (int i = 0; i < MEMBER_SOUND_COUNT + HIT_SOUND_COUNT; i++) {
+        uint16_t id = static_cast<uint16_t>(0x100 | (i % 24));
+        t.add(id);
+    }
+    return t;
+}
+
+static TableBuilder sample_cast_voices() {
+    TableBuilder t(sizeof(CastVoiceList));
+    const uint32_t entries[2] = {(5u << 16) | 2, CAST_VOICE_END};
+    uint32_t offset = t.add_data(entries, sizeof entries);
+    t.add(CastVoiceList{offset, 2});
+    for (int s = 1; s < CAST_VOICE_SPEAKERS; s++) t.add(CastVoiceList{0, 0});
+    return t;
+}
+
+// Abilities usable in battle on one enemy, with patterned costs and powers; record 0 empty.
+static TableBuilder sample_abilities() {
+    TableBuilder t(sizeof(AbilityRecord));
+    t.add_record();
+    for (int n = 1; n < ABILITY_COUNT; n++) {
+        AbilityRecord r{};
+        r.usage = 0x02;
+        r.category = static_cast<uint8_t>(n & 3);
+        r.ap_cost = static_cast<uint8_t>(n % 10);
+        r.power = static_cast<uint8_t>(10 + n % 40);
+        t.add(r);
+    }
+    return t;
+}
+
+// Shop n offers n % 12 entries of category n % 4; shops 40 to 49 are empty.
+static TableBuilder sample_shop_stock() {
+    TableBuilder t(sizeof(ShopStockList));
+    for (int n = 0; n < SHOP_STOCK_LIST_COUNT; n++) {
+        ShopStockList list{};
+        if (n < 40) {
+            list.count = static_cast<uint8_t>(n % (SHOP_STOCK_ENTRIES + 1));
+            for (int e = 0; e < SHOP_STOCK_ENTRIES; e++)
+                list.entries[e] = ShopStockEntry{static_cast<uint8_t>(n % 4), static_cast<uint8_t>(e + 1)};
+        }
+        t.add(list);
+    }
+    return t;
+}
+
 // Pause prompt: short runs of one-byte glyphs, a pattern and no words.
 static TableBuilder sample_pause_prompt() {
     TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
@@ -287,6 +375,12 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {PANEL_FRAME_TABLE_FILE, sample_panel_frames()},
         {FORMATION_TABLE_FILE, sample_formations()},
         {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
+        {BATTLE_FORMATION_TABLE_FILE, sample_battle_formations()},
+        {BATTLE_SET_TABLE_FILE, sample_battle_sets()},
+        {ABILITY_TABLE_FILE, sample_abilities()},
+        {BATTLE_SOUND_TABLE_FILE, sample_battle_sounds()},
+        {CAST_VOICE_TABLE_FILE, sample_cast_voices()},
+        {SHOP_STOCK_TABLE_FILE, sample_shop_stock()},
         {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
         {AREA_TABLE_FILE, sample_areas()},
         {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},

@@ -33,7 +33,6 @@ WEAK void btl_window_member_rows() { record("btl_window_member_rows", {current_s
 WEAK void menu_window_type6() { record("menu_window_type6", {current_slot()}); }
 WEAK void menu_window_type7() { record("menu_window_type7", {current_slot()}); }
 WEAK void menu_window_type8() { record("menu_window_type8", {current_slot()}); }
-WEAK uint8_t g_battle_formation;
 
 // ---------------------------------------------------------------------------------------------
 // Drawing in tests

@@ -1,0 +1,48 @@
+// Stand-ins for what the battle set-up and the battle tasks call in parts not built yet: the
+// later flow phases, the battle actors and enemies, captions, windows and painters, and the
+// field's battle sprite pass. None of them calls into a library: a stand-in pulled in after the
+// libraries could not reach one.
+#include <cstdint>
+
+#include "app/pending.h"
+#include "battle/battle_display.h"
+#include "battle/battle_flow.h"
+#include "battle/enemy_setup.h"
+#include "field/field.h"
+
+// battle flow phases, actors and enemies
+PENDING void btl_phase_command() { PENDING_SAY("btl_phase_command"); }
+PENDING void btl_phase_input_end() { PENDING_SAY("btl_phase_input_end"); }
+PENDING void btl_phase_actions() { PENDING_SAY("btl_phase_actions"); }
+PENDING void btl_phase_round_end() { PENDING_SAY("btl_phase_round_end"); }
+PENDING void btl_phase_end() { PENDING_SAY("btl_phase_end"); }
+PENDING void btl_party_actors_update() { PENDING_SAY("btl_party_actors_update"); }
+PENDING void btl_enemies_update() { PENDING_SAY("btl_enemies_update"); }
+PENDING void btl_party_actors_animate() { PENDING_SAY("btl_party_actors_animate"); }
+PENDING void btl_enemies_animate() { PENDING_SAY("btl_enemies_animate"); }
+PENDING EnemyCombatant* g_enemy_current;  // enemy runner
+PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
+
+// battle captions and windows
+PENDING void btl_captions_update() { PENDING_SAY("btl_captions_update"); }
+PENDING void btl_clear_captions() { PENDING_SAY("btl_clear_captions"); }
+PENDING void btl_clear_message_ring() { PENDING_SAY("btl_clear_message_ring"); }
+PENDING void btl_queue_battle_message(uint8_t, uint8_t, uint16_t) { PENDING_SAY("btl_queue_battle_message"); }
+PENDING bool btl_message_ring_empty() { PENDING_SAY("btl_message_ring_empty"); return true; }
+PENDING void btl_show_caption(uint8_t, uint8_t, uint16_t) { PENDING_SAY("btl_show_caption"); }
+PENDING void btl_open_member_window(uint8_t) { PENDING_SAY("btl_open_member_window"); }
+PENDING void btl_open_party_status_window() { PENDING_SAY("btl_open_party_status_window"); }
+PENDING void btl_open_command_window() { PENDING_SAY("btl_open_command_window"); }
+PENDING void btl_open_help_window(uint8_t) { PENDING_SAY("btl_open_help_window"); }
+PENDING void btl_open_caption_window() { PENDING_SAY("btl_open_caption_window"); }
+
+// battle status display painters
+PENDING void btl_draw_number(int16_t, int16_t, int32_t, uint8_t) { PENDING_SAY("btl_draw_number"); }
+PENDING void btl_draw_digit(int16_t, int16_t, uint8_t, uint8_t) { PENDING_SAY("btl_draw_digit"); }
+PENDING void btl_draw_word(int16_t, int16_t, uint8_t) { PENDING_SAY("btl_draw_word"); }
+PENDING void btl_draw_screen_subtract(uint8_t) { PENDING_SAY("btl_draw_screen_subtract"); }
+PENDING void btl_draw_screen_blend(uint16_t) { PENDING_SAY("btl_draw_screen_blend"); }
+
+
+// field engine
+PENDING void fld_queue_battle_actor_sprites() { PENDING_SAY("fld_queue_battle_actor_sprites"); }

@@ -1,0 +1,31 @@
+// Stand-ins for the battle task types of parts not built yet: the sprite types of the captions,
+// the scripted formations, the gene menu, the dragon forms and the party actors, the party
+// actors' launcher and the enemy behaviours' effects. Only the task tables name them, and those
+// bring the task pool in with them; each frees itself at once (the launcher keeps the tasks'
+// contract).
+#include "app/pending.h"
+#include "battle/battle_tasks.h"
+#include "battle/effect_start.h"
+#include "battle/sprite_tasks.h"
+
+PENDING void btl_launcher_member_pose() { PENDING_SAY("btl_launcher_member_pose"); btl_launcher_generic(); }
+PENDING void btl_enemy_fx_2() { PENDING_SAY("btl_enemy_fx_2"); btl_task_free_current(); }
+PENDING void btl_enemy_fx_3() { PENDING_SAY("btl_enemy_fx_3"); btl_task_free_current(); }
+PENDING void btl_enemy_fx_4() { PENDING_SAY("btl_enemy_fx_4"); btl_task_free_current(); }
+PENDING void btl_enemy_fx_5() { PENDING_SAY("btl_enemy_fx_5"); btl_task_free_current(); }
+PENDING void btl_enemy_fx_6() { PENDING_SAY("btl_enemy_fx_6"); btl_task_free_current(); }
+PENDING void btl_enemy_fx_7() { PENDING_SAY("btl_enemy_fx_7"); btl_task_free_current(); }
+// sprite task types of the captions, scripted formations, gene menu, dragon forms, party actors
+#define SPRITE_TYPE(name) PENDING void name() { PENDING_SAY(#name); btl_task_free_current(); }
+SPRITE_TYPE(btl_sprite_jolt_flash)
+SPRITE_TYPE(btl_sprite_formation)
+SPRITE_TYPE(btl_sprite_gene_icon)
+SPRITE_TYPE(btl_sprite_gene_cursor)
+SPRITE_TYPE(btl_sprite_form_end_second)
+SPRITE_TYPE(btl_sprite_form_end)
+SPRITE_TYPE(btl_sprite_gene_history_a)
+SPRITE_TYPE(btl_sprite_gene_history_b)
+SPRITE_TYPE(btl_sprite_leaping_double)
+SPRITE_TYPE(btl_sprite_member_overlay)
+SPRITE_TYPE(btl_sprite_form_end_member)
+SPRITE_TYPE(btl_sprite_trail_image)

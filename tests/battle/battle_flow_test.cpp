@@ -1,0 +1,201 @@
+#include "battle/battle_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "battle/battle.h"
+#include "battle/battle_tasks.h"
+#include "battle/enemy_setup.h"
+#include "core/area_change.h"
+#include "core/item_use.h"
+#include "core/menu_windows.h"
+#include "field/party_actor.h"
+#include "support/battle_doubles.h"
+#include "support/battle_harness.h"
+#include "support/gameloop_doubles.h"
+
+namespace {
+
+std::vector<uint8_t> g_hook_points;
+uint8_t g_hook_answer;
+uint8_t record_hook(uint8_t point) {
+    g_hook_points.push_back(point);
+    return g_hook_answer;
+}
+
+bool has_line(const std::vector<std::string>& trace, const std::string& text) {
+    return std::any_of(trace.begin(), trace.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+TEST(BattleInit, LowHpBitFollowsAQuarterOfMaxHp) {
+    BattleHarness h;
+    h.member(0, 0, 24, 100).status = 0x2000;  // 24 < 25: keeps it
+    h.member(1, 1, 25, 100).status = 0x2000;  // 25: loses it
+    h.member(2, 2, 10, 43);                   // 10 < 10.75 rounds to 10: none
+    btl_battle_init();
+    EXPECT_EQ(g_party_actors[0].character.status, 0x2000);
+    EXPECT_EQ(g_party_actors[1].character.status, 0);
+    EXPECT_EQ(g_party_actors[2].character.status, 0);
+    EXPECT_EQ(g_party_living, 3);
+    EXPECT_EQ(g_battle_round, 1u);
+    EXPECT_EQ(g_command_icon_size[0], 8);
+    EXPECT_EQ(g_battle_subphase, 1);
+}
+
+TEST(BattleInit, RandomBattleLoadsTheAreaEnemyFileAndCallsNoFlowHook) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    h.enemy_data(0, 1, 30);
+    h.encounter(0, 0);
+    g_area_number = 12;
+    h.expect_load(349 + 12);
+    g_battle_hooks.flow = record_hook;  // left from an earlier battle
+    g_hook_points.clear();
+    h.run_frames(30);
+    EXPECT_TRUE(has_line(h.trace, "load 361")) << h.dump();
+    EXPECT_TRUE(g_hook_points.empty());
+    EXPECT_EQ(g_battle_phase, 1) << h.dump();
+}
+
+// The scripted formation's set-up installs the flow hook; point 6 ends the init and point 3
+// comes before every phase routine outside phase 0. A random battle never calls it.
+TEST(BattleFlow, ScriptedBattleCallsTheFlowHookAtInitAndBeforeEveryLaterPhaseStep) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    h.expect_load(349);
+    g_area_number = 0;
+    g_battle_formation = 2;
+    g_battle_double_formation_hooks.flow = record_hook;
+    g_hook_points.clear();
+    g_hook_answer = 0;
+    h.run_frames(2);
+    EXPECT_EQ(g_hook_points, std::vector<uint8_t>{FLOW_INIT_END});
+    EXPECT_FALSE(has_line(h.trace, "load")) << h.dump();
+
+    g_hook_points.clear();
+    g_battle_phase = 3;
+    battle_doubles_reset();
+    btl_flow_step();
+    EXPECT_EQ(g_hook_points, std::vector<uint8_t>{FLOW_EVERY_STEP});
+    EXPECT_EQ(g_battle_calls, std::vector<std::string>{"btl_phase_actions"});
+    EXPECT_EQ(btl_call_flow_hook(FLOW_ROUND_END), 0);
+
+    g_battle_formation = 0;
+    g_hook_points.clear();
+    btl_flow_step();
+    EXPECT_EQ(btl_call_flow_hook(FLOW_ROUND_END), 0);
+    EXPECT_TRUE(g_hook_points.empty());
+}
+
+TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCaption) {
+    struct Case {
+        const char* what;
+        uint16_t flags;
+        bool message;
+        uint8_t captions;
+        uint8_t phase;
+        bool steps;
+    };
+    const Case cases[] = {
+        {"free", 0, false, 0, 3, true},
+        {"hold bit", 0x0002, false, 0, 3, false},
+        {"message", 0, true, 0, 3, false},
+        {"centre caption", 0, false, 0x2, 3, false},
+        {"other caption", 0, false, 0x1, 3, true},
+        {"message in phase 5", 0, true, 0, 5, true},
+        {"caption in phase 5", 0, false, 0x2, 5, true},
+        {"hold bit in phase 5", 0x0002, false, 0, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleHarness h;
+        gameloop_doubles_reset();
+        g_battle_phase = c.phase;
+        g_battle_flags = c.flags;
+        g_caption_kinds_running = c.captions;
+        if (c.message) sys_open_menu_window(0, 0);
+        h.frame();
+        const char* phase = c.phase == 5 ? "btl_phase_end" : "btl_phase_actions";
+        EXPECT_EQ(battle_count_calls(phase), c.steps ? 1 : 0);
+        EXPECT_EQ(battle_count_calls("btl_party_actors_update"), 1);
+        EXPECT_EQ(battle_count_calls("btl_enemies_animate"), 1);
+        EXPECT_EQ(battle_count_calls("fld_queue_battle_actor_sprites"), 1);
+        EXPECT_EQ(battle_count_calls("btl_captions_update"), 1);
+        sys_close_all_menu_windows();
+    }
+}
+
+TEST(BattleFlow, IntroOpensTheWindowsAndReachesCommandInput) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    h.member(1, 1, 50, 50);
+    h.enemy_data(0, 1, 30);
+    h.encounter(0, 0);
+    g_encounter_result = 1;
+    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 20));
+    EXPECT_TRUE(has_line(h.trace, "btl_queue_battle_message(2,48,22)")) << h.dump();
+    EXPECT_TRUE(has_line(h.trace, "btl_open_member_window(1)"));
+    EXPECT_TRUE(has_line(h.trace, "btl_open_help_window(1)"));
+    EXPECT_EQ(g_menu_windows[20].state, 7);
+    EXPECT_EQ(g_menu_windows[20].y, -22);
+    EXPECT_EQ(g_menu_windows[12].bytes[2], 3);  // the enemy's name panel
+    EXPECT_EQ(g_command_icon_size[6], 16);
+    // Status icons for the present, placeholders for the absent.
+    for (int k = 0; k < 11; k++) {
+        SCOPED_TRACE(k);
+        bool present = k == 0 || k == 1 || k == 3;
+        EXPECT_EQ(task_type(g_battle_tasks[k].head), present ? 6 : 0);
+        EXPECT_TRUE(g_battle_tasks[k].head.flags & OBJ_ACTIVE);
+    }
+}
+
+TEST(BattleFlow, AmbushIntroSkipsTheCommandWindowSlide) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    g_encounter_result = 2;
+    g_battle_double_windows_slide_in = false;
+    g_menu_windows[1].sub_state = 0;
+    h.run_frames(3);
+    EXPECT_EQ(g_battle_step, 1);  // waits for the status window
+    g_menu_windows[1].sub_state = 1;
+    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 5));
+    EXPECT_EQ(g_command_icon_size[0], 0);
+    EXPECT_EQ(g_menu_windows[2].sub_state, 2);
+    EXPECT_TRUE(has_line(h.trace, "btl_queue_battle_message(2,48,23)")) << h.dump();
+    EXPECT_TRUE(has_line(h.trace, "btl_open_help_window(2)"));
+}
+
+TEST(BattleFlow, HooksAreEmptyRoutinesBeforeAScriptInstallsThem) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    g_battle_hooks = BattleHooks{};
+    btl_battle_init();
+    ASSERT_NE(g_battle_hooks.victory, nullptr);
+    ASSERT_NE(g_battle_hooks.teardown, nullptr);
+    ASSERT_NE(g_battle_hooks.flow, nullptr);
+    g_battle_hooks.victory();
+    g_battle_hooks.teardown();
+    EXPECT_EQ(g_battle_hooks.flow(2), 0);
+}
+
+TEST(BattleHarnessTest, FirstFramesOfARandomBattle) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    h.member(1, 3, 10, 60);
+    h.enemy_data(0, 1, 30);
+    h.enemy_data(1, 2, 40);
+    h.encounter(0, 0);
+    h.encounter(1, 1);
+    h.expect_load(349);
+    g_area_number = 0;
+    h.run_frames(8);
+    std::string dump = h.dump();
+    EXPECT_NE(dump.find("[1] flow 0.1.0.0.0"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("[1] load 349"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("flow 1.0.0.0.0"), std::string::npos) << dump;
+    std::printf("%s", dump.c_str());
+}
+
+}  // namespace

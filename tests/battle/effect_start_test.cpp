@@ -1,0 +1,204 @@
+#include "battle/effect_start.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "battle/battle.h"
+#include "battle/battle_rules.h"
+#include "battle/battle_state.h"
+#include "battle/battle_tables.h"
+#include "battle/combatants.h"
+#include "battle/enemy_setup.h"
+#include "core/data_files.h"
+#include "field/party_actor.h"
+#include "support/battle_doubles.h"
+#include "support/battle_harness.h"
+#include "support/effects_kit.h"
+
+namespace {
+
+// Member 0 acts against enemy slot 0 (id 3).
+struct EffectSetup {
+    BattleHarness h;
+    EffectSetup() {
+        h.member(0, 0, 50, 50);
+        h.enemy_data(0, 1, 100);
+        h.encounter(0, 0);
+        btl_setup_random_enemies();
+        g_battle_target = 3;
+        g_action_actor_record = &g_party_actors[0].head;
+    }
+    // Runs the task pool until the action is finished; the passes it took, or -1.
+    int run_until_done(int budget) {
+        for (int pass = 0; pass < budget; pass++) {
+            btl_tasks_run();
+            if (g_battle_flags & BF_ACTION_DONE) return pass;
+        }
+        return -1;
+    }
+};
+
+TEST(EffectStart, LaunchersAndTheirFilesByAbilityAndItem) {
+    EXPECT_EQ(btl_ability_launcher(0), 0);
+    EXPECT_EQ(btl_ability_launcher(127), 126);
+    EXPECT_EQ(btl_ability_launcher(128), 128);
+    EXPECT_EQ(btl_ability_launcher(139), 123);
+    EXPECT_EQ(btl_ability_launcher(227), 147);
+    EXPECT_EQ(btl_ability_launcher(228), 0);
+    EXPECT_EQ(btl_item_launcher(0x15), 103);  // the battle tables' assignment of items 0x15, 0x16
+    EXPECT_EQ(btl_item_launcher(0x16), 102);
+    EXPECT_EQ(btl_item_launcher(0x0100 | 62), 57);
+    EXPECT_EQ(btl_item_launcher(0x0200 | 64), 15);
+    EXPECT_EQ(btl_item_launcher(0x0300 | 2), 0);
+    EXPECT_EQ(btl_item_launcher(0x0400 | 1), 0);  // category 4 has no table
+    EXPECT_EQ(btl_item_launcher(0x0000 | 150), 0);  // past the table
+    EXPECT_EQ(btl_item_launcher(0x0200 | 120), 0);
+    EXPECT_EQ(k_ability_launchers[3].data_file, 556u);
+    EXPECT_EQ(k_ability_launchers[128].data_file, LAUNCHER_NO_FILE);
+    EXPECT_EQ(k_ability_launchers[0].handler, &btl_launcher_none);
+    EXPECT_EQ(k_ability_launchers[126].handler, &btl_launcher_none);
+    EXPECT_EQ(k_effect_task_types[93], &btl_effect_093);
+}
+
+TEST(EffectStart, PreloadMarksTheFileLoadedEvenForAnEmptyEntryButNotWithoutAFile) {
+    EffectSetup s;
+    ASSERT_EQ(sys_dat_file_name(554), nullptr);
+    btl_preload_ability_effect(1);  // launcher 1: file 554, an empty entry
+    EXPECT_TRUE(g_battle_flags & BF_EFFECT_LOADED);
+    g_battle_flags = 0;
+    btl_preload_ability_effect(0);  // launcher 0: no file
+    EXPECT_FALSE(g_battle_flags & BF_EFFECT_LOADED);
+    s.h.expect_load(556);
+    btl_preload_ability_effect(3);
+    s.h.frame();
+    EXPECT_NE(s.h.dump().find("load 556"), std::string::npos) << s.h.dump();
+    g_battle_flags = 0;
+    btl_preload_item_effect(0x0200 | 87);  // armour 87: launcher 3
+    EXPECT_TRUE(g_battle_flags & BF_EFFECT_LOADED);
+}
+
+TEST(EffectStart, LauncherZeroMarksItsTargetsSixtyOneFramesAfterItsFirst) {
+    EffectSetup s;
+    btl_start_ability_effect(0, &g_party_actors[0].head);
+    EXPECT_EQ(g_ability_current, 0);
+    g_battle_flags |= BF_RELEASE;
+    int done = s.run_until_done(100);
+    EXPECT_EQ(done, 61);  // pass 0 is its state 0
+    EXPECT_TRUE(g_enemy_combatants[0].condition & COND_HIT);
+    EXPECT_EQ(g_battle_tasks[0].head.flags, 0);
+}
+
+TEST(EffectStart, AnItemStartKeepsTheWholeItemIdAndUnknownItemsStartLauncherZero) {
+    for (uint16_t item : {uint16_t(0x0400 | 3), uint16_t(0x0300 | 7), uint16_t(0x0115)}) {
+        SCOPED_TRACE(item);
+        EffectSetup s;
+        btl_start_item_effect(item, &g_party_actors[0].head);
+        EXPECT_EQ(g_ability_current, item);
+        EXPECT_EQ(task_category(g_battle_tasks[0].head), TASK_LAUNCHER);
+        EXPECT_EQ(task_type(g_battle_tasks[0].head), 0);
+    }
+}
+
+TEST(EffectStart, ATwinEffectRunsBesideALauncherWhoseAbilityAsksForIt) {
+    EffectSetup s;
+    g_ability_records[60].element_flags = 0x1000;
+    btl_start_ability_effect(60, &g_party_actors[0].head);
+    EXPECT_EQ(task_category(g_battle_tasks[0].head), TASK_LAUNCHER);
+    EXPECT_EQ(task_category(g_battle_tasks[1].head), TASK_EFFECT);
+    EXPECT_EQ(task_type(g_battle_tasks[1].head), 67);
+    EXPECT_EQ(task_children(g_battle_tasks[1].head), 60);
+    EXPECT_EQ(g_battle_tasks[1].owner, OWNER_TASK + 0);
+    EXPECT_EQ(g_battle_tasks[0].owner, OWNER_PARTY + 0);
+}
+
+TEST(EffectStart, WithThePoolFullTheActionEndsAtOnceWithItsTargetsMarked) {
+    EffectSetup s;
+    while (btl_task_spawn(TASK_SPRITE, 0) != TASK_NONE) {}
+    btl_start_ability_effect(10, &g_party_actors[0].head);
+    EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
+    EXPECT_TRUE(g_enemy_combatants[0].condition & COND_HIT);
+    g_battle_flags = 0;
+    g_enemy_combatants[0].condition = 0;
+    btl_start_item_effect(1, &g_party_actors[0].head);
+    EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
+    EXPECT_TRUE(g_enemy_combatants[0].condition & COND_HIT);
+}
+
+TEST(EffectStart, TripleDropFallsUpToThreeTimesAndStopsWhenTheTargetIsOut) {
+    for (bool falls : {false, true}) {
+        SCOPED_TRACE(falls);
+        EffectSetup s;
+        btl_start_ability_effect(128, &g_party_actors[0].head);
+        g_battle_flags |= BF_RELEASE;
+        int drops = 0;
+        for (int pass = 0; pass < 400 && !(g_battle_flags & BF_ACTION_DONE); pass++) {
+            uint8_t state = task_state(g_battle_tasks[0].head);
+            drops += state == 3 || state == 5 || state == 7;  // each of them spawns one drop
+            btl_tasks_run();
+            // Each drop marks the target; the first one knocks it out when it falls.
+            if (falls && (g_enemy_combatants[0].condition & COND_HIT)) g_enemy_combatants[0].status = STATUS_OUT;
+            g_enemy_combatants[0].condition &= ~COND_HIT;
+        }
+        EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
+        EXPECT_EQ(drops, falls ? 1 : 3);
+    }
+}
+
+// A drop that finds no free slot is not counted, so the launcher does not wait for it.
+TEST(EffectStart, TripleDropWithThePoolFullFinishesAnyway) {
+    EffectSetup s;
+    btl_start_ability_effect(128, &g_party_actors[0].head);
+    while (btl_task_spawn(TASK_SPRITE, 0) != TASK_NONE) {}
+    g_battle_flags |= BF_RELEASE;
+    EXPECT_GE(s.run_until_done(30), 0);
+    for (const BattleTask& t : g_battle_tasks) EXPECT_NE(t.head.slot, 93);
+}
+
+TEST(EffectStart, EnemyCryPlaysTheFirstCueOfItsListAndFinishes) {
+    EffectSetup s;
+    s.h.watch_sound(0x0105);
+    g_data_image[0x9000] = 0x01;  // first cue word 0x0101, played as 0x0105
+    g_data_image[0x9001] = 0x01;
+    g_enemy_combatants[0].cue_table = 0x9000;
+    g_battle_phase = 1;  // past the set-up, which clears the pool
+    btl_start_ability_effect(139, &g_enemy_combatants[0].head);
+    g_battle_target = 0;
+    g_battle_flags |= BF_RELEASE;
+    s.h.run_until([] { return (g_battle_flags & BF_ACTION_DONE) != 0; }, 10);
+    EXPECT_NE(s.h.dump().find("sound 261"), std::string::npos) << s.h.dump();
+    EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
+}
+
+// Every ability runs its launcher from the release to the done bit within the budget, through
+// the battle frame, with the target marked; then the battle ends.
+TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    h.enemy_data(0, 1, 100);
+    h.encounter(0, 0);
+    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 20));
+    for (int ability = 0; ability < 228; ability++) {
+        SCOPED_TRACE(ability);
+        g_battle_flags = 0;
+        g_battle_target = ability == 139 ? 0 : 3;
+        *btl_combatant(g_battle_target).condition = 0;
+        g_enemy_combatants[0].status = 0;
+        ObjectHead* owner = ability == 139 ? &g_enemy_combatants[0].head : &g_party_actors[0].head;
+        btl_preload_ability_effect(static_cast<uint8_t>(ability));
+        btl_start_ability_effect(static_cast<uint16_t>(ability), owner);
+        g_battle_flags |= BF_RELEASE;
+        ASSERT_TRUE(h.run_until([] { return (g_battle_flags & BF_ACTION_DONE) != 0; }, 200));
+        EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
+        h.run_frames(2);  // stray effect tasks end
+        for (int k = COMBATANT_COUNT; k < BATTLE_TASK_COUNT; k++)
+            EXPECT_EQ(task_category(g_battle_tasks[k].head) == TASK_LAUNCHER && g_battle_tasks[k].head.flags, 0)
+                << "slot " << k;
+    }
+    btl_end_battle_1();
+    h.frame();
+    EXPECT_EQ(g_battle_phase, 5);
+    EXPECT_EQ(g_battle_subphase, 1);
+}
+
+}  // namespace
