@@ -15,10 +15,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$make_sample" "$work/data" >/dev/null
 cd "$work/data"
-# The X libraries keep allocations until exit; that is not ours to report.
+# The X libraries keep allocations until exit; that is not ours to report. The servers run with
+# -noreset: otherwise a server resets when its last client leaves, and a test opening the display
+# again at that moment is refused.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 export SDL_AUDIODRIVER=dummy TARN_AUDIO=none
-timeout 120 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24" "$platform_tests" --gtest_filter='SdlBackend.*' \
+timeout 120 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24 -noreset" "$platform_tests" --gtest_filter='SdlBackend.*' \
   2>&1 | tee "$work/backend.txt"
 if grep -q "SKIPPED" "$work/backend.txt" || ! grep -q "PASSED.*2 test" "$work/backend.txt"; then
   echo "the SDL backend tests did not run and pass" >&2
@@ -26,7 +28,7 @@ if grep -q "SKIPPED" "$work/backend.txt" || ! grep -q "PASSED.*2 test" "$work/ba
 fi
 set +e
 TARN_BACKEND=sdl TARN_PASSES=61 TARN_SCREENSHOTS=60 TARN_SCREENSHOT_DIR="$work" \
-  timeout 60 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24" "$tarn" >"$work/out.txt" 2>&1
+  timeout 60 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24 -noreset" "$tarn" >"$work/out.txt" 2>&1
 code=$?
 set -e
 cat "$work/out.txt"
