@@ -15,8 +15,6 @@
 #include "platform/window.h"
 
 
-PENDING uint8_t g_warp_area;        // game modes
-PENDING uint16_t g_area_number;     // area loading
 
 // what the shared area routines call
 PENDING void fld_start_view_script(uint8_t) { PENDING_SAY("fld_start_view_script"); }  // view actor

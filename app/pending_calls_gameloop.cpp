@@ -4,6 +4,7 @@
 
 #include "app/pending.h"
 #include "areas/areas.h"
+#include "field/party_placement.h"
 #include "field/cell_objects.h"
 #include "effects/effects.h"
 #include "menus/subscreen_state.h"
@@ -42,24 +43,4 @@ PENDING void menu_run_teacher_service() { PENDING_SAY("menu_run_teacher_service"
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
-// area change and loading
-PENDING uint16_t g_next_area;
-PENDING int32_t g_next_area_x;
-PENDING int32_t g_next_area_z;
-PENDING uint8_t g_area_entry_index;
-PENDING uint8_t g_area_transition;
-PENDING uint8_t g_area_music;
-PENDING uint8_t g_area_flags;
-PENDING uint8_t g_area_entry_zone;
-PENDING void sys_request_area_change(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_request_area_change"); }
-PENDING void sys_load_area(uint16_t, int32_t, int32_t, uint8_t) { PENDING_SAY("sys_load_area"); }
-PENDING int sys_find_area_exit(int16_t, int16_t) { PENDING_SAY("sys_find_area_exit"); return 1; }
-// game modes with sub-state tables
-PENDING void sys_mode_camp_menu() { PENDING_SAY("sys_mode_camp_menu"); }
-PENDING void sys_mode_battle() { PENDING_SAY("sys_mode_battle"); }
-PENDING void sys_mode_camera_look() { PENDING_SAY("sys_mode_camera_look"); }
-PENDING void sys_mode_services() { PENDING_SAY("sys_mode_services"); }
-PENDING void sys_mode_fishing() { PENDING_SAY("sys_mode_fishing"); }
-PENDING void sys_mode_minigame_bate() { PENDING_SAY("sys_mode_minigame_bate"); }
-PENDING void sys_mode_minigame_shisu() { PENDING_SAY("sys_mode_minigame_shisu"); }
-PENDING void sys_mode_actor_view() { PENDING_SAY("sys_mode_actor_view"); }
+// area loading: the field's parts not built yet

@@ -15,14 +15,9 @@ PENDING void fld_damage_character(uint16_t, uint8_t) { PENDING_SAY("fld_damage_c
 PENDING void fld_drain_character_ap(uint16_t, uint8_t) { PENDING_SAY("fld_drain_character_ap"); }
 PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY("fld_party_model_palette"); return nullptr; }
 // area change and loading
-PENDING uint16_t g_prev_area;
-PENDING int32_t g_prev_view_x;
-PENDING int32_t g_prev_view_z;
-PENDING uint8_t g_exit_door_kind;
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
 PENDING void fld_run_party_scripted_mode() { PENDING_SAY("fld_run_party_scripted_mode"); }
 PENDING void fld_update_follower() { PENDING_SAY("fld_update_follower"); }
-PENDING void fld_run_party_entrance() { PENDING_SAY("fld_run_party_entrance"); }
 PENDING bool fld_check_cell_buttons() { PENDING_SAY("fld_check_cell_buttons"); return false; }
 PENDING bool fld_check_talk_or_examine() { PENDING_SAY("fld_check_talk_or_examine"); return false; }
 PENDING bool fld_check_regroup_button() { PENDING_SAY("fld_check_regroup_button"); return false; }

@@ -24,8 +24,6 @@
 uint8_t g_area_leave_transition;
 uint8_t g_input_delay;
 
-constexpr uint16_t AREA_WORLD_MAP = 0x01;
-constexpr uint16_t AREA_FISHING = 0x08;
 constexpr uint16_t AREA_CROSSING = 189;  // the long crossing: its own leave transition
 constexpr uint8_t LEAVE_WORLD_MAP = 10;
 constexpr uint8_t LEAVE_CROSSING = 20;

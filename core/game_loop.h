@@ -81,6 +81,26 @@ void sys_mode_minigame_bate();
 void sys_mode_minigame_shisu();
 void sys_mode_actor_view();
 
+// The sub-state routines of the modes above, by sub-state (g_game_submode).
+void sys_mode_camp_load();
+void sys_mode_camp_leave();
+void sys_camera_look_input();
+void sys_camera_look_return();
+void sys_mode_service_load();
+void sys_mode_service_leave();
+void sys_mode_fishing_start();
+void sys_mode_fishing_leave();
+void sys_mode_minigame_load();
+void sys_mode_minigame_leave();
+void sys_mode_battle_turn();
+void sys_mode_battle_load();
+void sys_mode_battle_return();
+
+// Set by the camp menu's escape action: the camp menu's leave warps.
+extern uint8_t g_warp_request;
+// Which way the camera look turns back: 0 down toward 512, 1 up.
+extern uint8_t g_camera_return_dir;
+
 // The frame routines the modes call (sys_field_frame and sys_menu_frame: core/transitions.h).
 void sys_event_frame();
 void sys_reduced_frame();

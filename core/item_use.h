@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/area_change.h"  // g_area_number
+
 // Result codes of item use: the caller uses up one item on USED and USED_AT_CAP.
 enum : uint8_t {
     ITEM_USED = 0,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/area_change.h"
 #include "battle/battle_tables.h"
 #include "core/characters.h"
 #include "core/item_use.h"
@@ -106,6 +107,7 @@ static const TableLoaderFn k_table_loaders[] = {
     fld_load_member_animation_table,
     fld_load_member_script_tables,
     menu_load_camp_choice_table,
+    sys_load_zone_music_table,
 };
 
 const char* sys_load_program_tables() {

@@ -7,3 +7,15 @@ void mini_run_mode9_game();
 void mini_run_shisu_game();
 // Leader mode 9 at fishing spots, each field frame with g_current_object = the leader.
 void mini_run_fishing_angler();
+
+// The fishing mode's screens (game mode 8 sub-states 1 and 3) and its static frame while the
+// mode leaves.
+void mini_fishing_frame();
+void mini_fishing_frame_static();
+void mini_fishing_trade_frame();
+// Puts the fish of the fishing spot in place as the mode starts.
+void mini_spawn_fish();
+// The community's stock roll, when a menu closes in a community area.
+void mini_roll_community_stock();
+// Counts a battle for the community.
+void mini_commu_entry_tick();

@@ -54,8 +54,18 @@ uint8_t fld_find_free_effect();
 uint8_t fld_spawn_effect(uint8_t type, int8_t a, int8_t b, uint16_t c, uint16_t d);
 // Cast script n of the current area; true, with nothing done, when it does not fit the party.
 bool fld_run_cast_script(uint8_t n);
+// Runs the current area's placement script (its field actors and objects).
+void fld_run_placement_script();
 // Records (x, z) as the battle spot and moves the party to the formation's battle places.
 void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation);
 struct AreaScript;
 // Runs an area's placement script: the field actors are placed anew.
 void fld_run_placement_script(const AreaScript& script);
+
+// What the game modes call of the field's party and marker.
+// Loads the field model set of the three members and waits for it.
+void fld_load_party_model_set(uint8_t id0, uint8_t id1, uint8_t id2, uint8_t variant);
+// One frame of the marker mode; it writes request 0 when the mode ends.
+void fld_update_marker_mode();
+// Average ground height of the battle spots.
+extern int32_t g_battle_height;

@@ -7,6 +7,7 @@
 
 #include "battle/battle_sounds.h"
 #include "battle/battle_tables.h"
+#include "core/area_change.h"
 #include "core/characters.h"
 #include "core/item_use.h"
 #include "core/items.h"
@@ -32,6 +33,7 @@ static const char* const k_tables[] = {
     SETTINGS_TEXT_TABLE_FILE,
     SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE, SCRIPT_ANIMATION_TABLE_FILE, MEMBER_BUBBLE_TABLE_FILE,
     CAMP_CHOICE_TABLE_FILE,
+    ZONE_MUSIC_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

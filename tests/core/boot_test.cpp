@@ -148,7 +148,8 @@ TEST_F(BootTest, WithoutInputTheAttractDemoFollowsTheStripAndTheTitle) {
     EXPECT_FALSE(sys_game_in_play());
 
     // The demo is the game loop in slot 0.
-    run([] { return false; }, passes + 3);
+    run([] { return g_game_mode == GAME_MODE_FIELD; }, passes + 60);
+    run([] { return false; }, passes + 2);
     EXPECT_EQ(g_game_mode, GAME_MODE_FIELD);
     EXPECT_GT(gameloop_count("evt_run_module"), 0);
 }
@@ -212,6 +213,8 @@ TEST_F(BootTest, StartDuringTheDemoFadesBackToTheTitle) {
     g_gameloop_demo_ends_on_step = true;
     plat_create_thread(GAME_THREAD_SLOT, sys_game_entry);
     run([] { return g_boot_state == 5; }, 3000);
+    // The demo's area comes in with its entry fade.
+    run([] { return g_game_mode == GAME_MODE_FIELD && !g_fade_busy; }, passes + 60);
     run([] { return false; }, passes + 5);
     g_demo_label = 1;
     g_party_file = 3;
@@ -240,6 +243,8 @@ TEST_F(BootTest, TheDemoEndingByItselfRestartsTheBootSequence) {
     g_gameloop_demo_ends_on_step = true;
     plat_create_thread(GAME_THREAD_SLOT, sys_game_entry);
     run([] { return g_boot_state == 5; }, 3000);
+    // The demo's area comes in with its entry fade.
+    run([] { return g_game_mode == GAME_MODE_FIELD && !g_fade_busy; }, passes + 60);
     run([] { return false; }, passes + 5);
     // The demo's last scene: its module ends slot 0 at the next step.
     g_scene_step = 1;

@@ -10,11 +10,13 @@
 #include "battle/battle.h"
 #include "core/area_change.h"
 #include "core/boot.h"
+#include "core/characters.h"
 #include "core/game_state.h"
 #include "core/game_status.h"
 #include "core/item_use.h"
 #include "core/message_window.h"
 #include "core/sound_driver.h"
+#include "field/area_record.h"
 #include "field/field.h"
 #include "field/view.h"
 #include "menus/menus.h"
@@ -40,6 +42,7 @@ protected:
         std::memset(&g_game_state, 0, sizeof g_game_state);
         g_area_transition = 255;
         g_area_number = 0;
+        g_party_count = 0;
         g_area_leave_transition = 255;
         g_current_music = MUSIC_NONE;
         g_message_flags = 0;
@@ -71,26 +74,32 @@ TEST_F(GameLoopTest, EntersTheGameLoadsTheAreaAndReachesTheField) {
     EXPECT_EQ(g_field_flags, 0x4040);
     EXPECT_EQ(g_area_number, 0xFFFF);
     EXPECT_EQ(g_battle_formation, 0);
-    EXPECT_EQ(gameloop_count("sys_request_area_change(42,229376,327680,3)"), 1);
+    EXPECT_EQ(g_next_area, 42);
+    EXPECT_EQ(g_next_area_x, 0x38000);
+    EXPECT_EQ(g_next_area_z, 0x50000);
+    EXPECT_EQ(g_area_entry_index, 3);
     EXPECT_EQ(g_mode_request, REQUEST_AREA_CHANGE);
 
     g_gameloop_calls.clear();
-    g_area_number = 42;  // as the loader leaves it
-    gameloop_pass();
+    for (int n = 0; n < 60 && g_game_mode != GAME_MODE_FIELD; ++n) gameloop_pass();
     EXPECT_EQ(g_game_mode, GAME_MODE_FIELD);
+    EXPECT_EQ(g_area_number, 42);
     EXPECT_EQ(g_mode_request, REQUEST_NONE);
     EXPECT_EQ(g_field_flags, 0x4000);
     EXPECT_EQ(g_area_leave_transition, 0);
-    EXPECT_EQ(g_gameloop_calls,
-              (Lines{"sys_load_area(42,229376,327680,3)", "fld_reset_encounter_steps(1)"}));
+    ASSERT_GE(g_gameloop_calls.size(), 2u);
+    EXPECT_EQ(g_gameloop_calls[0], "fld_clear_all_effects");
+    EXPECT_EQ(g_gameloop_calls[1], "fld_place_party_at_entry(229376,327680,3)");
+    EXPECT_EQ(g_gameloop_calls.back(), "fld_reset_encounter_steps(1)");
 
     // The story module first, then the field frame.
     g_gameloop_calls.clear();
+    const uint8_t frames_before = g_play_time[3];
     gameloop_pass();
     Lines expected = {"evt_run_module"};
     expected.insert(expected.end(), k_field_frame.begin(), k_field_frame.end());
     EXPECT_EQ(g_gameloop_calls, expected);
-    EXPECT_EQ(g_play_time[3], 3);
+    EXPECT_EQ(g_play_time[3], frames_before + 1);
     EXPECT_TRUE(sys_game_in_play());
 }
 
@@ -99,10 +108,10 @@ TEST_F(GameLoopTest, ALoadedGameKeepsItsSavedMusic) {
         SetUp();
         g_play_time[2] = loaded ? 1 : 0;
         g_current_music = 77;
-        g_area_music = 33;
         plat_create_thread(GAME_THREAD_SLOT, sys_game_loop);
         gameloop_pass();
-        EXPECT_EQ(g_area_music, loaded ? 77 : 33) << loaded;
+        // Area 0 has no region here, so no music of its own.
+        EXPECT_EQ(g_area_music, loaded ? 77 : MUSIC_NONE) << loaded;
         EXPECT_EQ(g_current_music, MUSIC_NONE);
     }
 }
@@ -132,8 +141,17 @@ TEST_F(GameLoopTest, LoadingAnAreaPicksItsTransitions) {
     };
     for (const Case& c : cases) {
         SetUp();
+        // The area has an exit on cell (7, 9) to area 77.
+        const AreaExitRecord exit{7, 9, 77, 0x0280, 0x0380, 0, 1, 0, 0};
+        AreaRecord rec{};
+        rec.exits = &exit;
+        rec.exit_count = 1;
+        rec.area_flags = c.area_flags;
+        const AreaRecord* before = g_area_records[c.area];
+        g_area_records[c.area] = &rec;
         g_area_flags = c.area_flags;
         g_area_number = c.area;
+        g_next_area = c.area;
         g_area_transition = c.transition;
         g_field_draw_flags = 0x1F;
         g_field_flags = 0x48;
@@ -151,7 +169,8 @@ TEST_F(GameLoopTest, LoadingAnAreaPicksItsTransitions) {
         EXPECT_EQ(g_area_leave_transition, c.leave) << at;
         EXPECT_EQ(gameloop_count("fld_reset_encounter_steps(1)"), c.encounters_reset ? 1 : 0)
             << at;
-        EXPECT_EQ(gameloop_count("sys_find_area_exit(7,9)"), c.exit_looked_up ? 1 : 0) << at;
+        EXPECT_EQ(g_next_area, c.exit_looked_up ? 77 : c.area) << at;
+        g_area_records[c.area] = before;
         EXPECT_EQ(g_field_draw_flags, c.draw_flags) << at;
         // A transition is waited for with field frames, at least one.
         const bool faded = c.transition < 254 && c.mode == GAME_MODE_FIELD;
@@ -321,10 +340,11 @@ TEST_F(GameLoopTest, NothingMovesWhileTheMarkerRequestStands) {
     set(g_countdown_a, {0, 0, 5, 0});
     g_game_mode = GAME_MODE_ACTOR_VIEW;
     g_mode_request = REQUEST_MARKER;
+    g_gameloop_marker_frames = 100;  // the marker stays up
     passes(10);
     EXPECT_EQ(clock(g_play_time), (Clock{1, 2, 3, 4}));
     EXPECT_EQ(clock(g_countdown_a), (Clock{0, 0, 5, 0}));
-    EXPECT_EQ(gameloop_count("sys_mode_actor_view"), 10);
+    EXPECT_EQ(gameloop_count("fld_update_marker_mode"), 10);
 
     g_mode_request = REQUEST_NONE;
     passes(1);

@@ -124,10 +124,12 @@ protected:
     // Game mode 0 ran with a clean game: no play time (so the saved music was not taken) and no
     // music; area 0 entered; settings kept.
     static void expect_clean_new_game() {
-        EXPECT_EQ(g_area_music, 77) << "game mode 0 took the demo's music";
+        // Area 0 has no region here, so no music of its own; not the demo's.
+        EXPECT_EQ(g_area_music, MUSIC_NONE) << "game mode 0 took the demo's music";
         EXPECT_EQ(g_current_music, MUSIC_NONE);
         EXPECT_EQ(g_play_time[0] | g_play_time[1] | g_play_time[2], 0);
-        EXPECT_EQ(gameloop_count("sys_request_area_change(0,0,0,0)"), 1);
+        EXPECT_EQ(g_area_number, 0);
+        EXPECT_EQ(g_next_area_x | g_next_area_z | g_area_entry_index, 0);
         EXPECT_EQ(gameloop_count("evt_select_module(0)"), 1);
         EXPECT_EQ(g_event_module, 0);
         EXPECT_EQ(g_money, 0u);
@@ -238,7 +240,7 @@ TEST_F(StartMenuTest, ContinueWithAGoodSaveRestoresTheGame) {
     ASSERT_TRUE(run_until(in_field));
     EXPECT_EQ(g_money, 1234u);
     EXPECT_EQ(g_game_state.entry_area, 17);
-    EXPECT_EQ(gameloop_count("sys_request_area_change(17,0,0,0)"), 1);
+    EXPECT_EQ(g_area_number, 17);
     // A loaded game has played: game mode 0 takes its saved music for the area.
     EXPECT_EQ(g_area_music, 9);
     EXPECT_EQ(g_current_music, MUSIC_NONE);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/area_change.h"
+#include "core/game_loop.h"
 #include "core/data_files.h"
 #include "core/flags.h"
 #include "core/game_state.h"
@@ -354,8 +355,13 @@ TEST_F(EventCoreTest, ReturnWarpNeedsEveryCondition) {
         g_area_entry_zone = c.zone;
         g_global_flags[119 / 8] = c.flag_119 ? 0x80 : 0;
         g_return_point = {0x120000, 0x340000, 57, 1, 0};
+        g_next_area = 0;
+        g_mode_request = REQUEST_NONE;
         EXPECT_EQ(evt_area_step_triggers(0x50000, c.z), c.fires ? 1 : 0);
-        EXPECT_EQ(gameloop_count("sys_request_area_change(57,1179648,3407872,4)"), c.fires ? 1 : 0);
+        const bool requested = g_mode_request == REQUEST_AREA_CHANGE && g_next_area == 57 &&
+                               g_next_area_x == 0x120000 && g_next_area_z == 0x340000 &&
+                               g_area_entry_index == 4;
+        EXPECT_EQ(requested, c.fires);
         EXPECT_EQ(g_return_point.stored, c.fires ? 0 : 1);
         EXPECT_EQ(sys_test_flag(g_global_flags, 119), c.flag_119 && !c.fires ? 1 : 0);
     }

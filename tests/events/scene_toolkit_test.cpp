@@ -189,7 +189,8 @@ TEST_F(SceneToolkitTest, AChapterSceneFromTriggerToTheEnd) {
     EXPECT_TRUE(world_.recorded("area 30 262144 360448 1"));
     EXPECT_EQ(g_area_logic_runs, 2);  // the area logic ran and left the scene alone
     ASSERT_TRUE(world_.run_until([] { return g_scene_substep == 7; }, 5));
-    EXPECT_TRUE(world_.recorded_in_order({"place for battle 229376 294912 4", "battle 4"}));
+    // The battle is fought where the leader arrived.
+    EXPECT_TRUE(world_.recorded_in_order({"place for battle 262144 360448 4", "battle 4"}));
 
     // Parked: nothing moves it on but the battle's hook.
     world_.frames(10);

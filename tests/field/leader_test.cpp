@@ -9,6 +9,7 @@
 #include "core/game_state.h"
 #include "core/item_use.h"
 #include "events/event_core.h"
+#include "field/area_record.h"
 #include "field/field.h"
 #include "field/map_window.h"
 #include "field/movement.h"
@@ -39,9 +40,36 @@ void test_run() {}
 int8_t test_talk(FieldActor*) { return 0; }
 const EventModule k_test_module = {test_run, test_talk, test_step, test_arrival, nullptr, 0};
 
+// The exit search is the real one: area 2 either has an exit to area 7 (door kind 1) on every
+// cell of the maps here or none.
+struct ExitRows {
+    AreaExitRecord rows[64];
+    ExitRows() {
+        for (uint8_t z = 0; z < 64; z++) rows[z] = AreaExitRecord{0, z, 7, 0x0100, 0x0100, 0, 255, 0x10, 0};
+    }
+};
+const ExitRows k_everywhere;
+AreaRecord make_area(bool exits) {
+    AreaRecord r{};
+    if (exits) {
+        r.exits = k_everywhere.rows;
+        r.exit_count = 64;
+    }
+    return r;
+}
+const AreaRecord k_area_with_exits = make_area(true);
+const AreaRecord k_area_without_exits = make_area(false);
+const AreaRecord* s_area_before;
+
+void answer_exits(int found) {
+    g_area_records[2] = found == 0 ? &k_area_with_exits : &k_area_without_exits;
+}
+
 class LeaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        s_area_before = g_area_records[2];
+        answer_exits(1);
         party_doubles_reset();
         gameloop_doubles_reset();
         g_player_flags = g_field_flags = 0;
@@ -65,6 +93,7 @@ protected:
         kit_party_member(0, 4, 4, 3);
     }
     void TearDown() override {
+        g_area_records[2] = s_area_before;
         g_event_modules[0] = saved_module_;
         g_current_object = nullptr;
         g_party_member_current = nullptr;
@@ -225,7 +254,7 @@ TEST_F(LeaderTest, StepCodes) {
         for (const auto& [cell, code] : c.cells) m.attribute(cell.first, cell.second, code);
         use_map(m);
         party_doubles_reset();
-        g_gameloop_find_exit_answer = c.find_exit;
+        answer_exits(c.find_exit);
         g_field_flags = 0;
         PartyActor& p = kit_party_member(0, 4, 4, 3);
         p.head.mode = 1;
@@ -274,7 +303,7 @@ TEST_F(LeaderTest, DoorExitStopsAndRequestsTheAreaChange) {
     FieldMapBuilder m(10, 10);
     m.attribute(4, 4, 0xC0).attribute(5, 4, 0xA1).flat(5, 4, 4);
     use_map(m);
-    g_gameloop_find_exit_answer = 0;
+    answer_exits(0);
     PartyActor& p = kit_party_member(0, 4, 4, 3);
     p.head.mode = 1;
     p.head.state = 1;
@@ -284,7 +313,7 @@ TEST_F(LeaderTest, DoorExitStopsAndRequestsTheAreaChange) {
     EXPECT_EQ(p.head.x, cells(4));
     EXPECT_EQ(p.head.animation, 3);  // no door opened here: the facing pose
     EXPECT_EQ(g_view_scroll_speed, 0);
-    EXPECT_EQ(gameloop_count("sys_find_area_exit(5,4)"), 1);
+    EXPECT_EQ(g_next_area, 7);  // the exit found
 }
 
 // A door whose cell switches on as the leader reaches it: the door sound of its kind and the
@@ -301,7 +330,7 @@ TEST_F(LeaderTest, DoorThatOpensPlaysItsSound) {
     use_map(m);
     fld_init_map();
     fld_scroll_map();  // the window holds the door cell
-    g_gameloop_find_exit_answer = 0;
+    answer_exits(0);
     g_exit_door_kind = 1;
     PartyActor& p = kit_party_member(0, 33, 32, 3);
     p.head.mode = 1;
@@ -335,14 +364,12 @@ TEST_F(LeaderTest, ExitOnArrivalCellNeedsAnExit) {
     leader().head.mode = 1;
     frames(3, 0x6000);
     frames(5, 0x6000);  // onto the border of the 167 cell: only half on it
-    EXPECT_EQ(gameloop_count("sys_find_area_exit(4,4)"), 0);
     frames(4, 0x6000);  // wholly on it: no exit there, walking goes on
     EXPECT_EQ(g_mode_request, 0);
     EXPECT_EQ(leader().head.state, 2);
-    EXPECT_EQ(gameloop_count("sys_find_area_exit(5,4)"), 1);
 
     kit_party_member(0, 4, 4, 3).head.mode = 1;
-    g_gameloop_find_exit_answer = 0;
+    answer_exits(0);
     frames(12, 0x6000);
     EXPECT_EQ(g_mode_request, REQUEST_AREA_CHANGE);
     EXPECT_EQ(leader().head.x, cells(5));
@@ -447,9 +474,9 @@ TEST_F(LeaderTest, PartyPassAndQueries) {
     for (int i = 2; i >= 0; i--) kit_party_member(i, 1 + i, 2, 3).head.parameter = 9;
     leader().head.mode = 14;
     g_player_flags = 0x02;  // member 1 masked
+    g_party_entrance = {};  // no entrance runs
     fld_update_party_actors();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"fld_run_party_entrance", "fld_leader_face_marker",
-                                                       "fld_update_follower(2)"}));
+    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"fld_leader_face_marker", "fld_update_follower(2)"}));
     int32_t x, z;
     fld_party_actor_position(2, &x, &z);
     EXPECT_EQ(x, cells(3));

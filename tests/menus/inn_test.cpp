@@ -244,7 +244,7 @@ TEST_F(InnTest, TheInnsSaveContinuesFromTheStartMenu) {
         EXPECT_EQ(g_character_records[r].boost_bits, saved.characters[r].boost_bits);
     }
     EXPECT_EQ(0, std::memcmp(&g_inventory, &saved.inventory, sizeof saved.inventory));
-    EXPECT_EQ(gameloop_count("sys_request_area_change(23,0,0,0)"), 1);
+    EXPECT_EQ(g_area_number, 23);  // the saved area was entered
     plat_reset_threads();
 }
 

@@ -45,5 +45,4 @@ __attribute__((weak)) void fld_party_actor_position(int slot, int32_t* x, int32_
     *z = slot >= 0 && slot < 3 ? g_test_party_actor_z[slot] : 0;
 }
 
-__attribute__((weak)) uint8_t g_warp_area;
 __attribute__((weak)) uint16_t g_area_number;

@@ -12,6 +12,10 @@
 #include "extras/extras.h"
 #include "field/field.h"
 #include "field/object_head.h"
+#include "field/party_placement.h"
+#include "field/map_window.h"
+#include "battle/battle_state.h"
+#include "battle/battle_tables.h"
 #include "field/party_roster.h"
 #include "field/view.h"
 #include "menus/menus.h"
@@ -21,7 +25,6 @@
 
 std::vector<std::string> g_gameloop_calls;
 bool g_gameloop_demo_ends_on_step;
-void (*g_gameloop_load_area_hook)(uint16_t area, int32_t x, int32_t z, uint8_t entry);
 void (*g_gameloop_effects_hook)();
 
 #define WEAK __attribute__((weak))
@@ -94,49 +97,79 @@ WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 WEAK void mini_run_mode9_game() { log("mini_run_mode9_game"); }
 WEAK void mini_run_shisu_game() { log("mini_run_shisu_game"); }
 
-// area change and loading
-WEAK uint16_t g_next_area;
-WEAK int32_t g_next_area_x;
-WEAK int32_t g_next_area_z;
-WEAK uint8_t g_area_entry_index;
-WEAK uint8_t g_area_transition;
-WEAK uint8_t g_area_music;
-WEAK uint8_t g_area_flags;
-WEAK uint8_t g_area_entry_zone;
-WEAK void sys_request_area_change(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
-    log("sys_request_area_change" + args({area, x, z, entry}));
-    g_next_area = area;
-    g_next_area_x = x;
-    g_next_area_z = z;
-    g_area_entry_index = entry;
-    g_mode_request = REQUEST_AREA_CHANGE;
+// area loading: the field's parts the loader calls
+WEAK void fld_place_party_at_entry(int32_t x, int32_t z, uint8_t entry) {
+    log("fld_place_party_at_entry" + args({x, z, entry}));
 }
-WEAK void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
-    log("sys_load_area" + args({area, x, z, entry}));
-    if (g_gameloop_load_area_hook) g_gameloop_load_area_hook(area, x, z, entry);
+WEAK void fld_start_party_after_load() { log("fld_start_party_after_load"); }
+WEAK void fld_init_map() { log("fld_init_map"); }
+WEAK bool fld_cell_state_on(int32_t x, int32_t z) {
+    log("fld_cell_state_on" + args({x, z}));
+    return false;
 }
-int g_gameloop_find_exit_answer = 1;
-WEAK int sys_find_area_exit(int16_t cell_x, int16_t cell_z) {
-    log("sys_find_area_exit" + args({cell_x, cell_z}));
-    return g_gameloop_find_exit_answer;
-}
+WEAK void fld_apply_area_lighting() { log("fld_apply_area_lighting"); }
 
-// game modes with sub-state tables
-WEAK void sys_mode_camp_menu() { log("sys_mode_camp_menu"); }
-WEAK void sys_mode_battle() { log("sys_mode_battle"); }
-WEAK void sys_mode_camera_look() { log("sys_mode_camera_look"); }
-WEAK void sys_mode_services() { log("sys_mode_services"); }
-WEAK void sys_mode_fishing() { log("sys_mode_fishing"); }
-WEAK void sys_mode_minigame_bate() { log("sys_mode_minigame_bate"); }
-WEAK void sys_mode_minigame_shisu() { log("sys_mode_minigame_shisu"); }
-WEAK void sys_mode_actor_view() { log("sys_mode_actor_view"); }
+// what the game modes call in the field, the battle and the extra games
+WEAK int16_t g_view_scroll_speed;
+WEAK int16_t g_view_height_step;
+WEAK uint8_t g_view_scrolling;
+WEAK void fld_set_view_height(int32_t height) { log("fld_set_view_height" + args({height})); }
+WEAK uint32_t g_battle_placement;
+WEAK int32_t g_battle_height;
+WEAK uint16_t g_leader_step_count;
+// Keeps the sprite queue out of programs that only need the game modes.
+WEAK uint8_t g_battle_depth_axis;
+WEAK void fld_load_party_model_set(uint8_t id0, uint8_t id1, uint8_t id2, uint8_t variant) {
+    log("fld_load_party_model_set" + args({id0, id1, id2, variant}));
+}
+WEAK void fld_update_marker_mode() {
+    log("fld_update_marker_mode");
+    if (g_gameloop_marker_frames == 0 || --g_gameloop_marker_frames == 0) g_mode_request = 0;
+}
+bool g_gameloop_steps_done = true;
+int g_gameloop_marker_frames;
+WEAK void fld_battle_intro_begin_turns() { log("fld_battle_intro_begin_turns"); }
+WEAK bool fld_battle_intro_turn_party() {
+    log("fld_battle_intro_turn_party");
+    return g_gameloop_steps_done;
+}
+WEAK bool fld_battle_intro_move_party() {
+    log("fld_battle_intro_move_party");
+    return g_gameloop_steps_done;
+}
+WEAK void fld_battle_place_party() { log("fld_battle_place_party"); }
+WEAK bool fld_battle_outro_wait_party() {
+    log("fld_battle_outro_wait_party");
+    return g_gameloop_steps_done;
+}
+WEAK void fld_battle_outro_set_view() { log("fld_battle_outro_set_view"); }
+WEAK void fld_advance_party_animations() { log("fld_advance_party_animations"); }
+WEAK void fld_battle_outro_restore_party() { log("fld_battle_outro_restore_party"); }
+WEAK uint8_t g_battle_substep;
+WEAK uint8_t g_battle_substep2;
+WEAK uint16_t g_battle_flags;
+WEAK uint8_t g_battle_party_count;
+WEAK uint8_t g_battle_over;
+WEAK uint8_t g_caption_kinds_running;
+WEAK void btl_frame() {
+    log("btl_frame");
+    if (g_gameloop_battle_frames == 0 || --g_gameloop_battle_frames == 0) ++g_game_submode;
+}
+int g_gameloop_battle_frames;
+WEAK void mini_fishing_frame() { log("mini_fishing_frame"); }
+WEAK void mini_fishing_frame_static() { log("mini_fishing_frame_static"); }
+WEAK void mini_fishing_trade_frame() { log("mini_fishing_trade_frame"); }
+WEAK void mini_spawn_fish() { log("mini_spawn_fish"); }
+WEAK void mini_roll_community_stock() { log("mini_roll_community_stock"); }
+WEAK void mini_commu_entry_tick() { log("mini_commu_entry_tick"); }
 
 void gameloop_doubles_reset() {
     g_gameloop_calls.clear();
+    g_gameloop_steps_done = true;
+    g_gameloop_marker_frames = 0;
+    g_gameloop_battle_frames = 0;
     g_gameloop_demo_ends_on_step = false;
-    g_gameloop_load_area_hook = nullptr;
     g_gameloop_effects_hook = nullptr;
-    g_gameloop_find_exit_answer = 1;
     g_field_flags = 0;
     g_field_draw_flags = 0;
     g_field_sprite_layer = 0;
@@ -149,6 +182,7 @@ void gameloop_doubles_reset() {
     g_next_area = 0;
     g_next_area_x = g_next_area_z = 0;
     g_area_entry_index = g_area_transition = g_area_music = g_area_flags = 0;
+    g_area_entry_zone = 0;
 }
 
 int gameloop_count(const std::string& line) {

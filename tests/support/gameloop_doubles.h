@@ -11,11 +11,14 @@ extern std::vector<std::string> g_gameloop_calls;
 // When set, the story module's step ends its thread once module 16 has scene step 1, as the
 // attract demo does.
 extern bool g_gameloop_demo_ends_on_step;
-// When set, the area loader's double and the effect runner's double also call these.
-extern void (*g_gameloop_load_area_hook)(uint16_t area, int32_t x, int32_t z, uint8_t entry);
+// When set, the effect runner's double also calls this.
 extern void (*g_gameloop_effects_hook)();
-// What the exit search's double answers: 0 an exit was found, 1 (the default) none.
-extern int g_gameloop_find_exit_answer;
+
+// The game modes' neighbours: the field's battle steps answer g_gameloop_steps_done (true at
+// reset); the marker frame and btl_frame end their mode after that many frames (0: the first).
+extern bool g_gameloop_steps_done;
+extern int g_gameloop_marker_frames;
+extern int g_gameloop_battle_frames;
 
 // Empties the log, clears the controls and the doubles' variables.
 void gameloop_doubles_reset();

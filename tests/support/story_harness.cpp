@@ -13,6 +13,7 @@
 #include "core/transitions.h"
 #include "effects/effects.h"
 #include "events/event_core.h"
+#include "field/area_record.h"
 #include "field/map.h"
 #include "field/story_names.h"
 #include "field/view.h"
@@ -32,20 +33,21 @@ constexpr uint8_t k_kind_pan = 19;
 constexpr uint8_t k_kind_pan_distance = 49;
 constexpr uint8_t k_no_fade = 255;
 
-// The area loader as the story sees it: the party arrives, the advance request is served, the
-// module's area logic runs.
-void play_area_load(uint16_t area, int32_t, int32_t, uint8_t) {
-    g_area_number = area;
+// Every area of the story's world: no exits, no regions; its entry hook sets the zone the test
+// chose and asks for no entry fade.
+const uint8_t k_end_script[] = {0xFF};
+void world_entry_hook() {
     g_area_entry_zone = g_next_zone;
-    if (g_event_scene_flags & SCENE_FLAG_ADVANCE_MODULE) {
-        int next = g_event_module + 1;
-        if (next == ATTRACT_DEMO_MODULE) next = ENDING_MODULE;
-        evt_select_module(static_cast<uint8_t>(next));
-    }
-    g_event_module_state = MODULE_STATE_AREA_LOGIC;
-    evt_run_module();
     g_area_transition = k_no_fade;
 }
+AreaRecord make_world_area() {
+    AreaRecord r{};
+    r.placement_script = {k_end_script, sizeof k_end_script};
+    r.entry_hook = world_entry_hook;
+    return r;
+}
+const AreaRecord k_world_area = make_world_area();
+const AreaRecord* g_areas_before[AREA_COUNT];
 
 // The camera pan's contract, on the fields the toolkit writes: the timer byte, the three
 // rotation words (targets) and, for kind 49, the first velocity word (camera-distance target).
@@ -128,8 +130,6 @@ std::string translate(const std::string& call) {
     if (call.rfind("fld_place_party_for_battle(", 0) == 0)
         return "place for battle " + inner("fld_place_party_for_battle");
     if (call.rfind("btl_request_battle(", 0) == 0) return "battle " + inner("btl_request_battle");
-    if (call.rfind("sys_request_area_change(", 0) == 0)
-        return "area " + inner("sys_request_area_change");
     if (call.rfind("evt_call_object_handler(", 0) == 0)
         return "object handler " + inner("evt_call_object_handler");
     return "";
@@ -153,13 +153,14 @@ StoryHarness::StoryHarness() {
     g_view_angles = {};
     g_camera_distance = 0;
     g_next_zone = 0;
-    g_gameloop_load_area_hook = play_area_load;
+    std::memcpy(g_areas_before, g_area_records, sizeof g_areas_before);
+    for (const AreaRecord*& r : g_area_records) r = &k_world_area;
     g_gameloop_effects_hook = run_test_effects;
 }
 
 StoryHarness::~StoryHarness() {
     plat_reset_threads();
-    g_gameloop_load_area_hook = nullptr;
+    std::memcpy(g_area_records, g_areas_before, sizeof g_areas_before);
     g_gameloop_effects_hook = nullptr;
     g_harness = nullptr;
 }
@@ -215,6 +216,14 @@ void StoryHarness::collect() {
         const std::string line = translate(g_gameloop_calls[loop_calls_seen_]);
         if (!line.empty()) record_.push_back(line);
     }
+    // An area change shows as the request standing.
+    const bool changing = g_mode_request == REQUEST_AREA_CHANGE;
+    if (changing && !area_requested_)
+        record_.push_back("area " + std::to_string(g_next_area) + " " + std::to_string(g_next_area_x) +
+                          " " + std::to_string(g_next_area_z) + " " +
+                          std::to_string(g_area_entry_index));
+    area_requested_ = changing;
+
     const bool open = g_mode_request == REQUEST_MESSAGE;
     if (open && (!message_was_open_ || g_message_id != last_message_id_))
         record_.push_back("message " + std::to_string(g_message_id));

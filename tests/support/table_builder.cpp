@@ -350,6 +350,22 @@ static TableBuilder sample_member_bubbles() {
     return t;
 }
 
+// Two music rows: row 0 one flag entry (module 0, flag 40) before its default, row 1 only a
+// default.
+static TableBuilder sample_zone_music() {
+    TableBuilder t(8);
+    const uint8_t row0[] = {20, 0, 40, 21, 0, 0};
+    const uint8_t row1[] = {22, 0, 0};
+    const uint32_t offsets[] = {t.add_data(row0, sizeof row0), t.add_data(row1, sizeof row1)};
+    const uint8_t counts[] = {1, 0};
+    for (int i = 0; i < 2; i++) {
+        uint8_t* r = t.add_record();
+        std::memcpy(r, &offsets[i], 4);
+        r[4] = counts[i];
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -390,6 +406,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {SCRIPT_ANIMATION_TABLE_FILE, sample_script_animations()},
         {MEMBER_BUBBLE_TABLE_FILE, sample_member_bubbles()},
         {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
+
+        {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -1,0 +1,30 @@
+// Weak placeholders for what the game modes' sub-states call in the field, the battle and the
+// extra games not built yet, so that tarn links. Each real definition replaces its line.
+#include <cstdint>
+
+#include "app/pending.h"
+#include "battle/battle.h"
+#include "core/game_loop.h"
+#include "field/party_placement.h"
+
+// field engine
+PENDING int32_t g_battle_height;
+PENDING void fld_load_party_model_set(uint8_t, uint8_t, uint8_t, uint8_t) { PENDING_SAY("fld_load_party_model_set"); }
+// Leaves the marker mode at once.
+PENDING void fld_update_marker_mode() { PENDING_SAY("fld_update_marker_mode"); g_mode_request = REQUEST_NONE; }
+PENDING void fld_battle_intro_begin_turns() { PENDING_SAY("fld_battle_intro_begin_turns"); }
+PENDING bool fld_battle_intro_turn_party() { PENDING_SAY("fld_battle_intro_turn_party"); return true; }
+PENDING bool fld_battle_intro_move_party() { PENDING_SAY("fld_battle_intro_move_party"); return true; }
+PENDING void fld_battle_place_party() { PENDING_SAY("fld_battle_place_party"); }
+PENDING bool fld_battle_outro_wait_party() { PENDING_SAY("fld_battle_outro_wait_party"); return true; }
+PENDING void fld_battle_outro_set_view() { PENDING_SAY("fld_battle_outro_set_view"); }
+PENDING void fld_battle_outro_restore_party() { PENDING_SAY("fld_battle_outro_restore_party"); }
+
+// extra games
+// Leaves the fishing at once.
+PENDING void mini_fishing_frame() { PENDING_SAY("mini_fishing_frame"); g_game_submode = 2; }
+PENDING void mini_fishing_frame_static() { PENDING_SAY("mini_fishing_frame_static"); }
+PENDING void mini_fishing_trade_frame() { PENDING_SAY("mini_fishing_trade_frame"); }
+PENDING void mini_spawn_fish() { PENDING_SAY("mini_spawn_fish"); }
+PENDING void mini_roll_community_stock() { PENDING_SAY("mini_roll_community_stock"); }
+PENDING void mini_commu_entry_tick() { PENDING_SAY("mini_commu_entry_tick"); }

@@ -1,0 +1,214 @@
+#include "field/party_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/area_change.h"
+#include "core/characters.h"
+#include "core/flags.h"
+#include "core/game_state.h"
+#include "field/field.h"
+#include "field/object_head.h"
+#include "field/party_actor.h"
+#include "field/view.h"
+#include "support/gameloop_doubles.h"
+#include "support/party_doubles.h"
+#include "support/save_doubles.h"
+
+namespace {
+
+constexpr int32_t k_cell = 0x10000;
+
+class PartyPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameloop_doubles_reset();
+        g_save_double_calls.clear();
+        std::memset(&g_game_state, 0, sizeof g_game_state);
+        std::memset(g_party_actors, 0, sizeof g_party_actors);
+        std::memset(&g_party_entrance, 0, sizeof g_party_entrance);
+        g_party_members[0] = 0;
+        g_party_members[1] = 1;
+        g_party_members[2] = 2;
+        g_field_flags = 0;
+        g_player_flags = 0;
+        g_area_flags = 0;
+        g_area_number = 20;
+        g_party_count = 3;
+        for (int i = 0; i < 3; ++i) {
+            g_party_actors[i].head.flags = OBJ_ACTIVE;
+            g_party_actors[i].head.slot = static_cast<uint8_t>(i);
+        }
+    }
+    static PartyActor& m(int i) { return g_party_actors[i]; }
+    static bool hidden(int i) { return m(i).head.flags & OBJ_HIDDEN; }
+};
+
+TEST_F(PartyPlacementTest, BehindTheLeaderOrInALineOrOnlyTheView) {
+    m(1).head.size = 2;  // a two-cell member
+    // Facing 4: the arrival offset is half a cell along +z.
+    fld_place_party_at_entry(10 * k_cell, 20 * k_cell, 4);
+    EXPECT_EQ(g_party_count, 3);
+    EXPECT_EQ(g_save_double_calls.back(), "fld_build_party_actors(0)");
+    EXPECT_EQ(m(0).head.z, 20 * k_cell);
+    EXPECT_EQ(m(1).head.z, 20 * k_cell + k_cell / 2);
+    EXPECT_EQ(m(2).head.z, 20 * k_cell);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m(i).head.facing, 4);
+    EXPECT_FALSE(hidden(0));
+    EXPECT_TRUE(hidden(1));
+    EXPECT_TRUE(hidden(2));
+    EXPECT_EQ(g_view_target_z, 20 * k_cell);
+
+    g_field_flags = 0x4000;  // the two-cell member stands the other way
+    fld_place_party_at_entry(10 * k_cell, 20 * k_cell, 4);
+    EXPECT_EQ(m(1).head.z, 20 * k_cell - k_cell / 2);
+
+    // In a line: two offsets ahead, one more for a two-cell follower.
+    g_field_flags = 0;
+    g_player_flags = 0x0800;
+    fld_place_party_at_entry(10 * k_cell, 20 * k_cell, 2);  // facing 2: +x
+    EXPECT_EQ(m(0).head.x, 10 * k_cell + 3 * (k_cell / 2));
+    EXPECT_EQ(g_view_target_x, m(0).head.x);
+
+    // Entry bit 7: the party stays, only the view moves.
+    m(0).head.x = 1234;
+    fld_place_party_at_entry(30 * k_cell, 40 * k_cell, 0x82);
+    EXPECT_EQ(m(0).head.x, 1234);
+    EXPECT_EQ(g_view_target_x, 30 * k_cell);
+    EXPECT_EQ(g_view_target_z, 40 * k_cell);
+}
+
+TEST_F(PartyPlacementTest, WorldMapsAndFishingSpotsShowTheMainCharacterAlone) {
+    g_character_records[0].character_id = 0;
+    g_character_records[1].status = 0x20 | 0x80;  // a member is poisoned
+    g_area_flags = AREA_WORLD_MAP;
+    fld_place_party_at_entry(5 * k_cell, 6 * k_cell, 0);
+    EXPECT_EQ(g_party_count, 1);
+    EXPECT_EQ(m(0).record_index, 0);
+    EXPECT_EQ(m(0).state.party.poison_steps, 10);
+    EXPECT_EQ(g_character_records[1].status, 0x80);
+    EXPECT_EQ(g_player_flags & 0x1000, 0x1000);  // a step covers a full cell
+    EXPECT_EQ(g_save_double_calls.size(), 0u);   // no party built
+
+    // A cast script placed the party: it is kept.
+    g_party_count = 3;
+    g_field_flags = 0x8000;
+    fld_place_party_at_entry(5 * k_cell, 6 * k_cell, 0);
+    EXPECT_EQ(g_party_count, 3);
+    EXPECT_EQ(g_player_flags & 0x1000, 0);
+
+    g_field_flags = 0;
+    g_area_flags = AREA_FISHING;
+    fld_place_party_at_entry(5 * k_cell, 6 * k_cell, 0);
+    EXPECT_EQ(m(0).head.x, 15 * k_cell);
+    EXPECT_EQ(m(0).head.z, 65 * k_cell);
+    EXPECT_EQ(g_view_target_z, 60 * k_cell);
+    fld_start_party_after_load();
+    EXPECT_EQ(m(0).head.mode, 9);  // the angler
+}
+
+TEST_F(PartyPlacementTest, AfterTheLoadEveryUnmaskedMemberRunsOnceOrIsOnlyShown) {
+    g_player_flags = 0x0002;  // member 1 masked
+    party_doubles_reset();
+    fld_start_party_after_load();
+    EXPECT_EQ(std::count(g_party_calls.begin(), g_party_calls.end(), "fld_update_follower(2)"), 1);
+    EXPECT_EQ(std::count(g_party_calls.begin(), g_party_calls.end(), "fld_update_follower(1)"), 0);
+    EXPECT_EQ(m(2).head.layer, 6);
+
+    party_doubles_reset();
+    g_field_flags = 0x8000 | 0x4000;
+    for (PartyActor& a : g_party_actors) a.head.flags |= OBJ_HIDDEN;
+    fld_start_party_after_load();
+    EXPECT_TRUE(g_party_calls.empty());
+    EXPECT_FALSE(hidden(0) || hidden(1) || hidden(2));
+    EXPECT_EQ(g_field_flags, 0x8000);
+}
+
+TEST_F(PartyPlacementTest, AWalkInReleasesTheFollowersOnceTheLeaderIsACellAway) {
+    sys_start_party_entrance(0, 10 * k_cell, 20 * k_cell);
+    g_field_flags |= 0x0016;
+    for (int i = 0; i < 3; ++i) {
+        m(i).head.x = 10 * k_cell;
+        m(i).head.z = 20 * k_cell;
+        m(i).head.flags |= OBJ_HIDDEN;
+    }
+    fld_run_party_entrance();
+    EXPECT_FALSE(hidden(0));
+    EXPECT_TRUE(hidden(1) && hidden(2));
+    m(0).head.z += k_cell - 1;
+    fld_run_party_entrance();
+    EXPECT_TRUE(hidden(1) && hidden(2));
+    m(0).head.z += 1;
+    fld_run_party_entrance();
+    EXPECT_FALSE(hidden(1) || hidden(2));
+    EXPECT_EQ(m(1).head.mode, 2);
+    EXPECT_EQ(m(1).head.state, 2);
+    EXPECT_EQ(g_party_entrance.active, 0);
+    EXPECT_EQ(g_field_flags, 0);
+}
+
+TEST_F(PartyPlacementTest, ClimbingInBringsTheMembersOneAfterAnother) {
+    sys_start_party_entrance(1, 0, 0);
+    g_field_flags |= 0x0016;
+    m(1).head.facing = 3;  // climbing down
+    fld_run_party_entrance();  // the leader enters at once
+    EXPECT_EQ(m(0).head.mode, 2);
+    EXPECT_EQ(m(0).head.state, 4);
+    EXPECT_EQ(m(0).head.sub_sub_state, 2);  // row 3: climbing up
+    fld_run_party_entrance();
+    EXPECT_TRUE(hidden(1) == false && m(1).head.mode == 0);  // waits for the leader
+    EXPECT_EQ(g_party_entrance.step, 1);
+    m(0).head.mode = 1;  // back in free walk
+    fld_run_party_entrance();
+    EXPECT_EQ(m(1).head.sub_sub_state, 6);  // row 2
+    EXPECT_EQ(g_party_entrance.step, 2);
+    fld_run_party_entrance();
+    EXPECT_EQ(g_party_entrance.step, 2);
+    m(1).head.mode = 1;
+    fld_run_party_entrance();
+    EXPECT_EQ(m(2).head.state, 4);
+    EXPECT_EQ(g_party_entrance.active, 0);
+    // The masks and the regroup block are gone; bit 3, set for every entrance but the walk, stays.
+    EXPECT_EQ(g_field_flags & 0x1F, 0x08);
+}
+
+TEST_F(PartyPlacementTest, ADropStartsEachMember2000AboveTheGroundAndAPartyOfOneDropsOnce) {
+    g_party_count = 1;
+    g_field_flags = 0x0200;
+    sys_start_party_entrance(3, 0, 0);
+    fld_run_party_entrance();
+    EXPECT_EQ(m(0).head.height >> 16, 2000);
+    EXPECT_EQ(m(0).head.vertical_velocity, -8 << 16);
+    EXPECT_EQ(m(0).head.mode, 2);
+    EXPECT_EQ(m(0).head.state, 3);
+    fld_run_party_entrance();
+    EXPECT_EQ(g_party_entrance.active, 1);  // the leader is still falling
+    m(0).head.mode = 1;
+    m(0).head.height = 0;
+    fld_run_party_entrance();
+    EXPECT_EQ(g_party_entrance.active, 0);
+    EXPECT_EQ(m(0).head.height, 0);  // no second drop
+    EXPECT_EQ(g_field_flags, 0);
+
+    // Three members: each drops after the one before has landed; the last ends the entrance.
+    SetUp();
+    g_field_flags = 0x0200;
+    sys_start_party_entrance(3, 0, 0);
+    g_field_flags |= 0x0016;
+    fld_run_party_entrance();
+    for (int c = 1; c < 3; ++c) {
+        EXPECT_EQ(m(c).head.height, 0);
+        m(c - 1).head.mode = 1;
+        fld_run_party_entrance();
+        EXPECT_EQ(m(c).head.height >> 16, 2000) << c;
+    }
+    EXPECT_EQ(g_party_entrance.active, 0);
+    // Member 1's drop clears bit 3 in place of its mask bit, which stays.
+    EXPECT_EQ(g_field_flags, 0x02);
+}
+
+}  // namespace
