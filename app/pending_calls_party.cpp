@@ -28,9 +28,6 @@ PENDING void fld_run_party_entrance() { PENDING_SAY("fld_run_party_entrance"); }
 PENDING bool fld_check_cell_buttons() { PENDING_SAY("fld_check_cell_buttons"); return false; }
 PENDING bool fld_check_talk_or_examine() { PENDING_SAY("fld_check_talk_or_examine"); return false; }
 PENDING bool fld_check_regroup_button() { PENDING_SAY("fld_check_regroup_button"); return false; }
-PENDING bool fld_check_camp_button() { PENDING_SAY("fld_check_camp_button"); return false; }
-PENDING bool fld_check_look_button() { PENDING_SAY("fld_check_look_button"); return false; }
-PENDING bool fld_check_marker_button() { PENDING_SAY("fld_check_marker_button"); return false; }
 PENDING bool fld_check_random_encounter() { PENDING_SAY("fld_check_random_encounter"); return false; }
 PENDING void fld_leader_examine() { PENDING_SAY("fld_leader_examine"); }
 PENDING void fld_leader_open_chest() { PENDING_SAY("fld_leader_open_chest"); }
