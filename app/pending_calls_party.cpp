@@ -39,6 +39,7 @@ PENDING void fld_leader_climb() { PENDING_SAY("fld_leader_climb"); }
 PENDING void fld_leader_character_action() { PENDING_SAY("fld_leader_character_action"); }
 PENDING void fld_leader_area_mode12() { PENDING_SAY("fld_leader_area_mode12"); }
 PENDING bool fld_check_idle_action() { PENDING_SAY("fld_check_idle_action"); return false; }
+PENDING bool fld_check_marker_button() { PENDING_SAY("fld_check_marker_button"); return false; }
 PENDING bool fld_check_character_button() { PENDING_SAY("fld_check_character_button"); return false; }
 PENDING bool fld_check_run_action(uint8_t) { PENDING_SAY("fld_check_run_action"); return false; }
 PENDING bool fld_check_bump_action() { PENDING_SAY("fld_check_bump_action"); return false; }

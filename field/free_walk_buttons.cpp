@@ -1,4 +1,4 @@
-// The menu, camera-look and marker buttons of free walk; each answers true when it acted.
+// The camp-menu and camera-look buttons of free walk; each answers true when it acted.
 #include <cstdint>
 
 #include "core/area_change.h"
@@ -13,11 +13,9 @@
 
 namespace {
 
-constexpr uint16_t BUTTON_START = 0x800;
 constexpr uint16_t SOUND_CAMP_MENU = 0x105;
 constexpr uint16_t PLAYER_NO_CAMP = 0x40;
-constexpr uint16_t PLAYER_NO_LOOK_OR_MARKER = 0x2000;
-constexpr uint8_t AREA_FLAGS_NO_MARKER = 0x01 | 0x08 | 0x20 | 0x40;
+constexpr uint16_t PLAYER_NO_LOOK = 0x2000;
 
 bool newly_pressed(uint16_t bits) { return (g_pad1.pressed & bits) != 0; }
 
@@ -39,17 +37,8 @@ bool fld_check_camp_button() {
 }
 
 bool fld_check_look_button() {
-    if ((g_player_flags & PLAYER_NO_LOOK_OR_MARKER) || !(g_leader_input & g_button_map[3])) return false;
+    if ((g_player_flags & PLAYER_NO_LOOK) || !(g_leader_input & g_button_map[3])) return false;
     g_mode_request = 4;
     enter_mode_with_facing_pose(1);
-    return true;
-}
-
-bool fld_check_marker_button() {
-    if ((g_player_flags & PLAYER_NO_LOOK_OR_MARKER) || (g_area_flags & AREA_FLAGS_NO_MARKER) ||
-        !newly_pressed(BUTTON_START))
-        return false;
-    g_mode_request = 9;
-    enter_mode_with_facing_pose(14);
     return true;
 }

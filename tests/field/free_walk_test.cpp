@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint16_t PAD_CAMP = 0x0010;
 constexpr uint16_t PAD_LOOK = 0x0200;
-constexpr uint16_t PAD_START = 0x0800;
 
 class FreeWalkButtonsTest : public ::testing::Test {
 protected:
@@ -72,22 +71,6 @@ TEST_F(FreeWalkButtonsTest, LookButtonWhileHeld) {
     EXPECT_TRUE(fld_check_look_button());
     EXPECT_EQ(g_mode_request, 4);
     EXPECT_EQ(leader().mode, 1);
-    EXPECT_EQ(leader().state, 0);
-}
-
-TEST_F(FreeWalkButtonsTest, MarkerButtonBarredByAreaAndPlayerFlags) {
-    press(PAD_START);
-    for (uint8_t area_flag : {0x01, 0x08, 0x20, 0x40}) {
-        g_area_flags = area_flag;
-        EXPECT_FALSE(fld_check_marker_button()) << int(area_flag);
-    }
-    g_area_flags = 0x02;
-    g_player_flags = 0x2000;
-    EXPECT_FALSE(fld_check_marker_button());
-    g_player_flags = 0;
-    EXPECT_TRUE(fld_check_marker_button());
-    EXPECT_EQ(g_mode_request, 9);
-    EXPECT_EQ(leader().mode, 14);
     EXPECT_EQ(leader().state, 0);
 }
 
