@@ -35,8 +35,3 @@ PENDING void fx_run_tile_effect() { PENDING_SAY("fx_run_tile_effect"); fld_deact
 PENDING void fx_run_thrown_object() { PENDING_SAY("fx_run_thrown_object"); fld_deactivate_current(); }
 
 // movement
-PENDING void fld_begin_script_step(MoveScriptState*, uint8_t) {
-    PENDING_SAY("fld_begin_script_step");
-    g_current_object->velocity_x = g_current_object->velocity_z = 0;
-    g_current_object->vertical_velocity = 0;
-}

@@ -8,6 +8,7 @@
 #include "battle/enemy_setup.h"
 #include "core/area_change.h"
 #include "core/data_files.h"
+#include "core/area_change.h"
 #include "core/item_use.h"
 #include "core/menu_windows.h"
 #include "core/palettes.h"

@@ -13,7 +13,9 @@
 #include "core/window_toolkit.h"
 #include "field/animation.h"
 #include "field/area_tables.h"
+#include "field/move_script.h"
 #include "menus/shop_stock.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/window.h"
@@ -102,6 +104,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_settings_table,
     fld_load_sprite_id_table,
     fld_load_member_animation_table,
+    fld_load_member_script_tables,
 };
 
 const char* sys_load_program_tables() {

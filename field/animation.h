@@ -83,6 +83,8 @@ bool fld_advance_animation_once();
 void fld_select_sheet_animation(uint8_t id);
 bool fld_set_sprite_sheet(uint16_t sprite_id);
 void fld_choose_actor_animation(uint8_t a);
+// The animation sequence position the object will have after this frame's step.
+uint16_t fld_next_sequence_position();
 
 // The texture-page origin in video memory of page 0..31.
 inline uint16_t fld_page_x(uint8_t page) { return static_cast<uint16_t>((page & 15) * 64); }

@@ -73,3 +73,7 @@ inline uint8_t fld_service_shop_number(const FieldActor& a) { return static_cast
 uint8_t fld_find_actor_at_point(int32_t x, int32_t z, uint8_t margin);
 // Pushes the actors standing half a cell ahead of the leader; true when any was pushed.
 bool fld_push_actors_ahead();
+// First half of a talk of the actor whose script state this is; false when it has nothing to say.
+bool fld_start_actor_message(MoveScriptState* state);
+// Runs movement mode routine `mode` once for g_current_field_actor.
+void fld_run_actor_mode(uint8_t mode);

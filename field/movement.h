@@ -137,3 +137,6 @@ uint8_t fld_combine_step_codes5(uint8_t i, uint8_t j, uint8_t k, uint8_t l, uint
 uint8_t fld_step_exit_kind(uint8_t code);
 void fld_turn_to_axis(uint8_t a, uint8_t b, uint8_t c);
 bool fld_side_step(uint8_t i, uint8_t j, uint8_t f, uint8_t value);
+constexpr int SPEED_INDEX_COUNT = SPEED_STEP_COUNT;
+// Frames of one step of length d in `facing`: 0 when d is 0, else at least 1.
+int fld_step_frames(uint8_t facing, int d);

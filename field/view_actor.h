@@ -20,3 +20,8 @@ extern FieldActor g_view_actor;
 
 // Starts view script n of the current area on the view actor.
 void fld_start_view_script(uint8_t n);
+// One view-script step in `facing`, over the steps left already stored in the view actor's state.
+void fld_view_step(uint8_t facing);
+// Clear or set the hidden flag of the three party actors.
+void fld_show_party();
+void fld_hide_party();

@@ -14,6 +14,7 @@
 #include "core/table_file.h"
 #include "field/animation.h"
 #include "field/area_tables.h"
+#include "field/move_script.h"
 #include "fuzz_harness.h"
 #include "menus/shop_stock.h"
 #include "platform/files.h"
@@ -28,7 +29,7 @@ static const char* const k_tables[] = {
     PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
     BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
     SETTINGS_TEXT_TABLE_FILE,
-    SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE,
+    SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE, SCRIPT_ANIMATION_TABLE_FILE, MEMBER_BUBBLE_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

@@ -29,6 +29,7 @@
 #include "support/field_kit.h"
 #include "menus/shop_stock.h"
 #include "support/table_builder.h"
+#include "support/move_script_assembler.h"
 
 namespace fs = std::filesystem;
 
@@ -247,6 +248,26 @@ void effect_pool_seeds() {
     seed("effect_pool", "sprite_kinds", Bytes(p, p + sizeof(g_effect_objects)));
 }
 
+// Move scripts with loops, tests, labels, steps, talks, rides and jumps; the first byte picks a
+// field actor at speed index 3.
+void move_script_seeds() {
+    using Asm = MoveScriptAssembler;
+    const Asm scripts[] = {
+        Asm().label(1).mark("top").step(3, 2).pause(4).loop_to("top", 3).scratch_increment(0).jump_label(1),
+        Asm().test(0x04, 1, 13, Asm::Target::label(2), Asm::Target::mark("end")).label(2).op(0xC8, {2, 0x83})
+            .op(0xE0, {7}).op(0xF8, {7, 0, 1, 4}).op(0xF8, {0}).mark("end").halt(),
+        Asm().op(0xE9, {2, 0, 0, 4, 0xFF, 0x80, 30, 2}).op(0xF9, {1, 3}).op(0x87).op(0x90, {1, 2}).op(0x9F)
+            .op(0xF7, {8, 0, 8, 0, 4, 1}).op(0x03, {1}).op(0x0E, {3, 0, 2, 4}).scratch_wait(1, 0).halt(),
+    };
+    int n = 0;
+    for (const Asm& s : scripts) {
+        Bytes b = {0x30};
+        const std::vector<uint8_t> code = s.bytes();
+        b.insert(b.end(), code.begin(), code.end());
+        seed("move_script", ("script" + std::to_string(n++)).c_str(), b);
+    }
+}
+
 // Header, then the blocks at the image's start, at the system texts and at its end.
 Bytes message_input(uint8_t flags, uint16_t id, const Bytes& start, const Bytes& system, const Bytes& end) {
     Bytes b = {flags, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), 40, 0, 0, 1, 0, 8, 0, 1, 2};
@@ -308,5 +329,6 @@ int main(int argc, char** argv) {
     music_seeds();
     message_seeds();
     effect_pool_seeds();
+    move_script_seeds();
     return 0;
 }

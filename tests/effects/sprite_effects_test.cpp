@@ -249,7 +249,7 @@ TEST_F(SpriteEffects, CoinBouncesOffTheGroundWithItsSoundAndGoes) {
     EXPECT_EQ(heights, (std::vector<int>{48, 88, 120, 144, 160}));
     EXPECT_EQ(o->facing, 3);
     EXPECT_EQ(o->blend_mode | o->colour_r, 0);
-    EXPECT_EQ(fx_kit_count_calls("fld_begin_script_step(33)"), 1);  // speed 3, facing 3
+    EXPECT_EQ(o->velocity_x, 0x8000 / 4);  // a speed-3 step in facing 3
     EXPECT_EQ(o->x, 0xC8000 + 0x8000 / 4);  // one frame of the step, then straight up
     EXPECT_EQ(g_fx_kit.queued.size(), 5u);
     EXPECT_EQ(o->model_id, KIT_BALLOON_MODEL);

@@ -154,23 +154,6 @@ static void call(const std::string& name, int arg) {
     g_fx_kit.calls.push_back(name + "(" + std::to_string(arg) + ")");
 }
 
-// Half a cell in the facing at the move-script speeds, down or up to the ground there.
-WEAK void fld_begin_script_step(MoveScriptState* state, uint8_t facing) {
-    static const int32_t half_x[8] = {-0x8000, 0, 0x8000, 0x8000, 0x8000, 0, -0x8000, -0x8000};
-    static const int32_t half_z[8] = {-0x8000, -0x8000, -0x8000, 0, 0x8000, 0x8000, 0x8000, 0};
-    static const int speeds[6] = {0, 1, 2, 4, 8, 16};
-    call("fld_begin_script_step", state->speed_index * 10 + facing);
-    ObjectHead& o = *g_current_object;
-    const int speed = std::max(1, speeds[std::min<int>(state->speed_index, 5)]);
-    const int frames = std::max(1, ((facing & 7) == 2 || (facing & 7) == 6 ? 32 : 16) / speed);
-    o.velocity_x = half_x[facing & 7] / frames;
-    o.velocity_z = half_z[facing & 7] / frames;
-    const int32_t ground = fld_ground_height(o.x + half_x[facing & 7], o.z + half_z[facing & 7]);
-    o.vertical_velocity =
-        state->flags & SCRIPT_KEEP_HEIGHT ? 0 : (ground * 0x10000 - o.height) / frames;
-    o.step_frames = static_cast<uint8_t>(frames);
-    o.flags |= OBJ_MOVING;
-}
 
 // The kinds the field starts or watches that are not built yet.
 static void run_kind_double() {

@@ -45,7 +45,7 @@ struct EffectsKit {
     // Records.
     int frame = 0;
     std::vector<std::pair<int, int>> kinds_run;  // (slot, kind) of those doubles, in call order
-    std::vector<std::string> calls;  // "fld_begin_script_step(33)" (speed x 10 + facing)
+    std::vector<std::string> calls;
     std::vector<QueuedSprite> queued;
 };
 extern EffectsKit g_fx_kit;

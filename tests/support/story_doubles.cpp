@@ -48,21 +48,6 @@ WEAK uint8_t fld_find_free_effect() {
     }
     return 255;
 }
-WEAK uint8_t fld_spawn_effect(uint8_t type, int8_t a, int8_t b, uint16_t c, uint16_t d) {
-    const uint8_t slot = fld_find_free_effect();
-    log("fld_spawn_effect" + args({type, a, b, c, d}) + " -> " + std::to_string(slot));
-    if (slot == 255) return slot;
-    EffectObject& e = g_effect_objects[slot];
-    e = {};
-    e.flags = OBJ_ACTIVE;
-    e.slot = 6;
-    e.kind = type;
-    e.velocity_x = a;
-    e.velocity_z = b;
-    e.screen_x = static_cast<int16_t>(c);
-    e.screen_y = static_cast<int16_t>(d);
-    return slot;
-}
 WEAK bool fld_run_cast_script(uint8_t n) {
     log("fld_run_cast_script" + args({n}));
     return false;

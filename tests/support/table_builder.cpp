@@ -12,6 +12,7 @@
 #include "core/items.h"
 #include "core/menu_windows.h"
 #include "core/panel_painters.h"
+#include "field/move_script.h"
 #include "core/settings_screen.h"
 #include "core/window_toolkit.h"
 #include "menus/shop_stock.h"
@@ -333,6 +334,21 @@ static TableBuilder sample_member_animations() {
     return t;
 }
 
+// Member script animations: row k gives every character id animation 60 + k; bubble heights 30.
+static TableBuilder sample_script_animations() {
+    TableBuilder t(MEMBER_ANIMATION_ROW);
+    for (int k = 0; k < 4; k++) {
+        uint8_t* r = t.add_record();
+        for (int id = 0; id < MEMBER_ANIMATION_ROW; id++) r[id] = static_cast<uint8_t>(60 + k);
+    }
+    return t;
+}
+static TableBuilder sample_member_bubbles() {
+    TableBuilder t(1);
+    for (int s = 0; s < MEMBER_BUBBLE_SLOTS; s++) t.add_record()[0] = 30;
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -370,6 +386,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},
         {SPRITE_ID_TABLE_FILE, sample_sprite_ids()},
         {MEMBER_ANIMATION_TABLE_FILE, sample_member_animations()},
+        {SCRIPT_ANIMATION_TABLE_FILE, sample_script_animations()},
+        {MEMBER_BUBBLE_TABLE_FILE, sample_member_bubbles()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -1,0 +1,51 @@
+// The move-script interpreter over arbitrary scripts: the first byte picks the owner (a field
+// actor, a party actor or the view actor) and its speed index, the rest is the script, copied to
+// a buffer of exactly its length. The script runs 64 calls, the pause and step frames counted
+// down between them as the owners do, with an area record of two routines and two model points.
+#include <cstring>
+#include <vector>
+
+#include "field/party_actor.h"
+#include "field/view_actor.h"
+#include "support/move_script_kit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 4096) return 0;
+    static MoveScriptKit kit;
+    kit.reset();
+    kit.routines = {[] { g_current_object->facing = 3; }, [] { g_current_move_state->pause = 1; }};
+    kit.points = {{4, -4, 8}, {0, 16, -16}};
+    kit.publish();
+    g_extra_actors[0].head.x = 9 << 16;
+    g_extra_actors[0].head.z = 9 << 16;
+    const uint8_t pick = data[0];
+    switch (pick & 3) {
+    case 1:
+        g_current_object = &g_party_actors[1].head;
+        kit.state = &g_party_actors[1].state.script;
+        g_party_member_current = &g_party_actors[1];
+        break;
+    case 2:
+        g_current_object = &g_view_actor.head;
+        kit.state = &g_view_actor.script;
+        break;
+    default: break;
+    }
+    kit.state->speed_index = static_cast<uint8_t>(pick >> 4);
+    kit.state->program_counter = 0;
+    // Exactly the script's bytes on the heap, so a read past its end is caught.
+    std::vector<uint8_t> script(data + 1, data + size);
+    for (int call = 0; call < 64; call++) {
+        ObjectHead* o = g_current_object;
+        const uint8_t f = fld_run_move_script_step(kit.state, AreaScript{script.data(), static_cast<uint32_t>(script.size())});
+        if (f != 255) o->facing = static_cast<uint8_t>((o->facing & ~7) | (f & 7));
+        g_current_object = o;
+        if (kit.state->pause) kit.state->pause--;
+        if (o->step_frames) {
+            o->step_frames--;
+            o->x += o->velocity_x;
+            o->z += o->velocity_z;
+        }
+    }
+    return 0;
+}
