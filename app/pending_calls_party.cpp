@@ -21,9 +21,6 @@ PENDING void fld_update_follower() { PENDING_SAY("fld_update_follower"); }
 PENDING bool fld_check_cell_buttons() { PENDING_SAY("fld_check_cell_buttons"); return false; }
 PENDING bool fld_check_talk_or_examine() { PENDING_SAY("fld_check_talk_or_examine"); return false; }
 PENDING bool fld_check_regroup_button() { PENDING_SAY("fld_check_regroup_button"); return false; }
-PENDING bool fld_check_camp_button() { PENDING_SAY("fld_check_camp_button"); return false; }
-PENDING bool fld_check_look_button() { PENDING_SAY("fld_check_look_button"); return false; }
-PENDING bool fld_check_marker_button() { PENDING_SAY("fld_check_marker_button"); return false; }
 PENDING bool fld_check_random_encounter() { PENDING_SAY("fld_check_random_encounter"); return false; }
 PENDING void fld_leader_examine() { PENDING_SAY("fld_leader_examine"); }
 PENDING void fld_leader_open_chest() { PENDING_SAY("fld_leader_open_chest"); }
@@ -35,6 +32,7 @@ PENDING void fld_leader_climb() { PENDING_SAY("fld_leader_climb"); }
 PENDING void fld_leader_character_action() { PENDING_SAY("fld_leader_character_action"); }
 PENDING void fld_leader_area_mode12() { PENDING_SAY("fld_leader_area_mode12"); }
 PENDING bool fld_check_idle_action() { PENDING_SAY("fld_check_idle_action"); return false; }
+PENDING bool fld_check_marker_button() { PENDING_SAY("fld_check_marker_button"); return false; }
 PENDING bool fld_check_character_button() { PENDING_SAY("fld_check_character_button"); return false; }
 PENDING bool fld_check_run_action(uint8_t) { PENDING_SAY("fld_check_run_action"); return false; }
 PENDING bool fld_check_bump_action() { PENDING_SAY("fld_check_bump_action"); return false; }

@@ -60,8 +60,6 @@ WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
 WEAK bool fld_check_cell_buttons() { return answer("fld_check_cell_buttons", false); }
 WEAK bool fld_check_talk_or_examine() { return answer("fld_check_talk_or_examine", g_party_answers.talk_or_examine); }
 WEAK bool fld_check_regroup_button() { return answer("fld_check_regroup_button", false); }
-WEAK bool fld_check_camp_button() { return answer("fld_check_camp_button", false); }
-WEAK bool fld_check_look_button() { return answer("fld_check_look_button", false); }
 WEAK bool fld_check_marker_button() { return answer("fld_check_marker_button", false); }
 WEAK bool fld_check_random_encounter() { return answer("fld_check_random_encounter", g_party_answers.random_encounter); }
 WEAK void fld_leader_examine() { call("fld_leader_examine"); }
