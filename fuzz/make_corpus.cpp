@@ -266,6 +266,8 @@ void move_script_seeds() {
         b.insert(b.end(), code.begin(), code.end());
         seed("move_script", ("script" + std::to_string(n++)).c_str(), b);
     }
+}
+
 // Actors of several kinds inside a conditional block and a selection, a chest, a model, an
 // effect and talk data.
 void placement_seeds() {
