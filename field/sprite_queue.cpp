@@ -31,6 +31,14 @@ static uint16_t depth_key(const ObjectHead& o, int row) {
     return static_cast<uint16_t>(row << 8 | sub);
 }
 
+// A projected coordinate as the whole-number screen position: truncated toward zero, and held
+// inside the 16-bit range (a point far behind or beside the camera projects far outside it).
+static int16_t screen_coordinate(float v) {
+    if (!(v > -32768.0f)) return -32768;
+    if (!(v < 32767.0f)) return 32767;
+    return static_cast<int16_t>(v);
+}
+
 // Screen x, y and depth of the object's point under the current matrix.
 static void project_object(ObjectHead& o) {
     const SVector v = {static_cast<int16_t>((o.x >> 9) - 16384), static_cast<int16_t>((o.z >> 9) - 16384),
@@ -40,8 +48,8 @@ static void project_object(ObjectHead& o) {
     o.depth = plat_geo_project(&v, xy, &dq);
     o.float_screen_x = xy[0];
     o.float_screen_y = xy[1];
-    o.screen_x = static_cast<int16_t>(xy[0]);
-    o.screen_y = static_cast<int16_t>(xy[1]);
+    o.screen_x = screen_coordinate(xy[0]);
+    o.screen_y = screen_coordinate(xy[1]);
 }
 
 void fld_queue_screen_sprite() {

@@ -391,3 +391,20 @@ TEST_F(DrawPassTest, ModelsQueueInsideTheirMarginsOnTheirLayer) {
 }
 
 }  // namespace
+
+TEST_F(DrawPassTest, APointProjectedFarOutsideTheScreenIsHeldInTheWholeNumberRange) {
+    // Close to the camera and far to the side: the projection lands past what the object's
+    // 16-bit screen position holds.
+    view();
+    g_view_matrix.t[0] = 30000;
+    plat_geo_set_translation_current(&g_view_matrix);
+    ObjectHead o{};
+    o.flags = OBJ_ACTIVE;
+    o.x = o.z = 128 << 16 | 0x8000;
+    o.height = 8990 << 16;
+    g_current_object = &o;
+    fld_queue_sprite();
+    EXPECT_GT(o.float_screen_x, 32767.0f);
+    EXPECT_EQ(o.screen_x, 32767);
+    g_current_object = nullptr;
+}
