@@ -18,49 +18,18 @@
 #include "support/camp_doubles.h"
 #include "support/camp_frames.h"
 #include "support/glyph_encoder.h"
+#include "support/panel_picture.h"
 #include "support/render_scene.h"
 #include "support/screen_png.h"
 #include "support/text_doubles.h"
 
 namespace {
 
-void load(int x, int y, int w, int h, const std::vector<uint16_t>& pixels) {
-    const RectI16 r = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w), static_cast<int16_t>(h)};
-    plat_vram_load_rect_changed(&r, pixels.data());
-}
-
-// Colour tables, the window pattern and a solid cell sheet, as the status panel picture has them.
-void load_video_memory() {
-    const uint32_t inks[8] = {0xF8F8F8, 0, 0xF8E040, 0, 0xF84040, 0, 0, 0x808080};
-    for (int c : {0, 2, 4, 7}) {
-        std::vector<uint16_t> clut(16, 0);
-        clut[1] = vram_colour(40, 40, 60);
-        clut[15] = vram_colour(inks[c] >> 16, (inks[c] >> 8) & 255, inks[c] & 255);
-        load(16 * c, 480, 16, 1, clut);
-    }
-    std::vector<uint16_t> band(16, 0);
-    band[1] = vram_colour(24, 40, 120);
-    band[2] = vram_colour(40, 64, 160);
-    load(0, 481, 16, 1, band);
-    band[2] = vram_colour(200, 170, 120);
-    load(16, 481, 16, 1, band);
-    std::vector<uint16_t> page(64 * 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 64; ++x) page[y * 64 + x] = y >= 240 ? (((x + y / 4) & 1) ? 0x1111 : 0x2222) : 0x0FF0;
-    load(960, 0, 64, 256, page);
-    g_face_pictures[1] = FacePicture{0, 0, 16, 1};
-    load(896, 256, 10, 48, std::vector<uint16_t>(10 * 48, 0x2222));
-    const std::vector<uint8_t> glyphs = synthetic_glyph_set(100);
-    auto* block = static_cast<uint8_t*>(std::malloc(glyphs.size()));
-    std::memcpy(block, glyphs.data(), glyphs.size());
-    plat_set_glyph_set(block, static_cast<uint32_t>(glyphs.size()));
-}
-
 TEST(CampStatusPicture, EachMembersPanelBesideItsStats) {
     ASSERT_TRUE(render_start(1));
     text_doubles_reset();
     camp_doubles_reset();
-    load_video_memory();
+    panel_picture_load_video_memory();
     camp_frames_reset({0, 1, 2});
     const char* names[3] = {"ARO", "BEL", "CID"};
     for (int i = 0; i < 3; ++i) {
