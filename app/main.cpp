@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/run_settings.h"
-#include "core/table_file.h"
+#include "core/data/table_file.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"

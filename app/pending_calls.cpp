@@ -6,8 +6,8 @@
 
 #include "app/pending.h"
 
-#include "field/object_head.h"
-#include "field/party.h"
+#include "field/objects/object_head.h"
+#include "field/party/party.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/packets.h"

@@ -3,7 +3,7 @@
 // itself. Whole battles run on them.
 #include "abilities/ability_effects.h"
 #include "app/pending.h"
-#include "battle/effect_start.h"
+#include "battle/rules/effect_start.h"
 
 #define LAUNCHER(n) PENDING void abl_launcher_##n() { PENDING_SAY("abl_launcher_" #n); btl_launcher_generic(); }
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "app/pending.h"
-#include "battle/battle_display.h"
-#include "battle/battle_flow.h"
-#include "battle/battle_state.h"
-#include "battle/command_input.h"
-#include "battle/enemy_actions.h"
-#include "battle/enemy_setup.h"
+#include "battle/display/battle_display.h"
+#include "battle/flow/battle_flow.h"
+#include "battle/flow/battle_state.h"
+#include "battle/flow/command_input.h"
+#include "battle/actors/enemy_actions.h"
+#include "battle/actors/enemy_setup.h"
 #include "field/field.h"
 
 // battle flow phases, actors and enemies

@@ -4,9 +4,9 @@
 // bring the task pool in with them; each frees itself at once (the launcher keeps the tasks'
 // contract).
 #include "app/pending.h"
-#include "battle/battle_tasks.h"
-#include "battle/effect_start.h"
-#include "battle/sprite_tasks.h"
+#include "battle/flow/battle_tasks.h"
+#include "battle/rules/effect_start.h"
+#include "battle/actors/sprite_tasks.h"
 
 PENDING void btl_launcher_member_pose() { PENDING_SAY("btl_launcher_member_pose"); btl_launcher_generic(); }
 PENDING void btl_enemy_fx_2() { PENDING_SAY("btl_enemy_fx_2"); btl_task_free_current(); }

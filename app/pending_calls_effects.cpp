@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "app/pending.h"
-#include "core/game_state.h"
+#include "core/data/game_state.h"
 #include "effects/effects.h"
-#include "field/effect_slots.h"
-#include "field/movement.h"
-#include "field/sprite_layer.h"
-#include "field/view.h"
+#include "field/objects/effect_slots.h"
+#include "field/party/movement.h"
+#include "field/objects/sprite_layer.h"
+#include "field/actors/view.h"
 
 // A pan takes its target angles (and kind 49 its camera distance) at once; the scenes wait on
 // the pan bit.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/pending.h"
-#include "field/actor_modes.h"
+#include "field/actors/actor_modes.h"
 
 PENDING void fld_actor_mode_wander(FieldActor*) { PENDING_SAY("fld_actor_mode_wander"); }
 PENDING void fld_actor_mode_flee(FieldActor*) { PENDING_SAY("fld_actor_mode_flee"); }

@@ -4,12 +4,12 @@
 
 #include "app/pending.h"
 #include "areas/areas.h"
-#include "field/party_placement.h"
-#include "field/cell_objects.h"
+#include "field/party/party_placement.h"
+#include "field/map/cell_objects.h"
 #include "effects/effects.h"
 #include "menus/subscreen_state.h"
-#include "field/object_head.h"
-#include "field/field_actor.h"
+#include "field/objects/object_head.h"
+#include "field/actors/field_actor.h"
 #include "platform/geometry.h"
 
 

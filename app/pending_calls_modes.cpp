@@ -4,8 +4,8 @@
 
 #include "app/pending.h"
 #include "battle/battle.h"
-#include "core/game_loop.h"
-#include "field/party_placement.h"
+#include "core/flow/game_loop.h"
+#include "field/party/party_placement.h"
 
 // field engine
 PENDING int32_t g_battle_height;

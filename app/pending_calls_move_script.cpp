@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "app/pending.h"
-#include "field/field_actor.h"
-#include "field/animation.h"
-#include "field/sprite_layer.h"
-#include "field/view_actor.h"
+#include "field/actors/field_actor.h"
+#include "field/objects/animation.h"
+#include "field/objects/sprite_layer.h"
+#include "field/actors/view_actor.h"
 
 PENDING uint16_t fld_next_sequence_position() {
     PENDING_SAY("fld_next_sequence_position");

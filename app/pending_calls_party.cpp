@@ -4,10 +4,10 @@
 #include "app/pending.h"
 #include "areas/areas.h"
 #include "extras/extras.h"
-#include "field/field_actor.h"
-#include "field/party.h"
-#include "field/party_roster.h"
-#include "core/area_change.h"
+#include "field/actors/field_actor.h"
+#include "field/party/party.h"
+#include "field/party/party_roster.h"
+#include "core/flow/area_change.h"
 
 // field engine: object queries, the party roster
 PENDING void fld_heal_character(uint16_t, uint8_t) { PENDING_SAY("fld_heal_character"); }

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "app/pending.h"
-#include "battle/battle_state.h"
-#include "battle/battle_windows.h"
+#include "battle/flow/battle_state.h"
+#include "battle/display/battle_windows.h"
 #include "menus/service_windows.h"
 #include "menus/window_types.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "effects/effects.h"
-#include "field/area_record.h"
+#include "field/map/area_record.h"
 
 // The global event routines the patterns start, with their entry states and parameters.
 constexpr uint8_t EVENT_ROUTINE_APPRENTICE = 4;

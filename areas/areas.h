@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "field/area_record.h"
+#include "field/map/area_record.h"
 
 // The two bytes of the area handlers' own state; game mode 0 clears them.
 extern uint8_t g_area_handler_state[2];

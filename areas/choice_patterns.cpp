@@ -1,8 +1,8 @@
 // The shared message-choice handlers and patterns.
 #include "areas/area_patterns.h"
-#include "core/flags.h"
-#include "core/game_state.h"
-#include "core/message_window.h"
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
+#include "core/ui/message_window.h"
 #include "menus/menus.h"
 
 namespace {

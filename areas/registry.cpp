@@ -1,6 +1,6 @@
 // The registry of the areas' code: one entry per area number.
 #include "areas/areas.h"
-#include "core/area_change.h"
+#include "core/flow/area_change.h"
 
 // An area's tables live in the file of its area group (areas/area_NNN_MMM.cpp, in area order);
 // its entry here names them. Areas whose code is not written yet have none.

@@ -1,12 +1,12 @@
 // The shared ends of event routines, the random visitor and the reward check.
 #include "areas/area_patterns.h"
-#include "core/game_state.h"
-#include "core/items.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/map.h"
-#include "field/party.h"
-#include "field/party_actor.h"
+#include "field/actors/field_actor.h"
+#include "field/map/map.h"
+#include "field/party/party.h"
+#include "field/party/party_actor.h"
 #include "platform/random.h"
 
 int area_finish_event_routine() {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "battle/battle_state.h"
+#include "battle/flow/battle_state.h"
 
 // Game mode 5's frame routine while the battle runs: one flow step, then every battle object
 // and the draw pass.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/data_files.h"
+#include "core/data/data_files.h"
 #include "platform/files.h"
-#include "support/dat_writer.h"
+#include "support/builders/dat_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/sound/sound_output.h"
-#include "support/mp3_tone.h"
+#include "support/builders/mp3_tone.h"
 
 #include <cstdlib>
 #include <vector>

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "effects/effects.h"
-#include "field/effect_slots.h"
+#include "field/objects/effect_slots.h"
 #include "platform/packets.h"
 
 EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];

@@ -2,7 +2,7 @@
 // other subsystems start or watch.
 //
 // An effect object is an ObjectHead used alone; its `slot` byte holds the effect kind. Slots
-// are allocated by the field engine (fld_find_free_effect, field/effect_slots.h) and filled by
+// are allocated by the field engine (fld_find_free_effect, field/objects/effect_slots.h) and filled by
 // the caller; an effect clears its flags byte when it has ended, which is what waiting code
 // watches.
 //
@@ -25,7 +25,7 @@
 
 #include <cstdint>
 
-#include "field/object_head.h"
+#include "field/objects/object_head.h"
 #include "platform/geometry.h"
 
 using EffectObject = ObjectHead;

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
-#include "core/flags.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/sound_driver.h"
+#include "core/data/flags.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/media/sound_driver.h"
 #include "effects/effects.h"
-#include "field/effect_slots.h"
-#include "field/object_head.h"
+#include "field/objects/effect_slots.h"
+#include "field/objects/object_head.h"
 
 void fx_play_door_sound(uint16_t id) {
     if (g_mode_request == 0) sys_play_sound_effect(id);

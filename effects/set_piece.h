@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "field/map_window.h"  // g_area_effect_state
+#include "field/map/map_window.h"  // g_area_effect_state
 
 constexpr int SET_PIECE_KIND_COUNT = 105;
 using SetPieceFn = void (*)();

@@ -2,18 +2,18 @@
 // poison damage number, the texture-frame animation and the actor sprite offset.
 #include <cstdio>
 
-#include "core/area_change.h"
-#include "core/commit.h"
-#include "core/sound_driver.h"
+#include "core/flow/area_change.h"
+#include "core/media/commit.h"
+#include "core/media/sound_driver.h"
 #include "effects/effects.h"
-#include "field/effect_slots.h"
+#include "field/objects/effect_slots.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/map.h"
-#include "field/movement.h"
-#include "field/object_head.h"
-#include "field/party_actor.h"
-#include "field/sprite_layer.h"
+#include "field/actors/field_actor.h"
+#include "field/map/map.h"
+#include "field/party/movement.h"
+#include "field/objects/object_head.h"
+#include "field/party/party_actor.h"
+#include "field/objects/sprite_layer.h"
 #include "platform/dispatch.h"
 #include "platform/packets.h"
 

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "core/data_files.h"
-#include "core/flags.h"
-#include "core/game_loop.h"
-#include "core/area_change.h"
+#include "core/data/data_files.h"
+#include "core/data/flags.h"
+#include "core/flow/game_loop.h"
+#include "core/flow/area_change.h"
 #include "events/global_events.h"
-#include "field/object_head.h"
+#include "field/objects/object_head.h"
 #include "platform/threads.h"
 
 static constexpr uint16_t k_no_area = 0xFFFF;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/game_state.h"
+#include "core/data/game_state.h"
 
 struct FieldActor;
 

@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "battle/battle.h"
-#include "core/area_change.h"
-#include "core/characters.h"
-#include "core/data_files.h"
-#include "core/game_loop.h"
-#include "core/items.h"
-#include "core/message_window.h"
-#include "core/transitions.h"
+#include "core/flow/area_change.h"
+#include "core/party/characters.h"
+#include "core/data/data_files.h"
+#include "core/flow/game_loop.h"
+#include "core/party/items.h"
+#include "core/ui/message_window.h"
+#include "core/flow/transitions.h"
 #include "effects/effects.h"
 #include "field/field.h"
-#include "field/party_actor.h"
+#include "field/party/party_actor.h"
 #include "field/story_names.h"
-#include "field/view.h"
+#include "field/actors/view.h"
 #include "platform/threads.h"
 
 void evt_scene_run_substeps(const ModuleStateFn* substeps, size_t count) {

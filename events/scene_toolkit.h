@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/flags.h"
-#include "core/game_state.h"
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
 #include "events/event_core.h"
-#include "field/field_actor.h"
+#include "field/actors/field_actor.h"
 #include "platform/dispatch.h"
 
 using ModuleStateFn = void (*)();

@@ -1,7 +1,7 @@
 // Talks to field actors: to the global object handlers or to the current module.
 #include "events/event_core.h"
 #include "events/global_events.h"
-#include "field/field_actor.h"
+#include "field/actors/field_actor.h"
 
 int8_t evt_talk_to_object(FieldActor* actor) {
     int8_t result = 0;

@@ -2,11 +2,11 @@
 #include <iterator>
 
 #include "areas/areas.h"
-#include "core/area_change.h"
-#include "core/flags.h"
+#include "core/flow/area_change.h"
+#include "core/data/flags.h"
 #include "events/event_core.h"
-#include "field/map.h"
-#include "field/party_actor.h"
+#include "field/map/map.h"
+#include "field/party/party_actor.h"
 
 uint8_t evt_find_trigger_zone(const TriggerZone* zones, uint8_t count, uint8_t tile_x,
                               uint8_t tile_z) {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "field/move_script_state.h"
-#include "field/view.h"
+#include "field/script/move_script_state.h"
+#include "field/actors/view.h"
 
 // The middle one of the three view angles.
 inline int16_t& g_view_middle_angle = g_view_angles.y;

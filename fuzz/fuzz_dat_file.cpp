@@ -2,12 +2,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/data_files.h"
-#include "core/upload_queue.h"
+#include "core/data/data_files.h"
+#include "core/media/upload_queue.h"
 #include "fuzz_harness.h"
 #include "platform/files.h"
 #include "platform/gfx/vram.h"
-#include "support/data_load_doubles.h"
+#include "support/doubles/data_load_doubles.h"
 
 static const int k_file = DAT_FIRST_AREA_FILE;
 static std::string s_path;

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "effects/effects.h"
-#include "field/field_actor.h"
-#include "field/party_actor.h"
+#include "field/actors/field_actor.h"
+#include "field/party/party_actor.h"
 #include "platform/packets.h"
-#include "support/effects_kit.h"
+#include "support/kits/effects_kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fx_kit_reset();

@@ -5,19 +5,19 @@
 #include <cstring>
 
 #include "battle/battle.h"
-#include "battle/battle_flow.h"
-#include "battle/battle_tasks.h"
-#include "battle/enemy_setup.h"
-#include "core/data_files.h"
-#include "core/menu_windows.h"
-#include "core/table_file.h"
-#include "field/field_actor.h"
-#include "field/party_actor.h"
+#include "battle/flow/battle_flow.h"
+#include "battle/flow/battle_tasks.h"
+#include "battle/actors/enemy_setup.h"
+#include "core/data/data_files.h"
+#include "core/ui/menu_windows.h"
+#include "core/data/table_file.h"
+#include "field/actors/field_actor.h"
+#include "field/party/party_actor.h"
 #include "fuzz_harness.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
-#include "support/table_builder.h"
+#include "support/builders/table_builder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string root = fuzz_scratch_dir("enemy_data");

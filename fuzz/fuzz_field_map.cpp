@@ -7,14 +7,14 @@
 // run.
 #include <cstring>
 
-#include "core/data_files.h"
-#include "field/cell_objects.h"
+#include "core/data/data_files.h"
+#include "field/map/cell_objects.h"
 #include "field/field.h"
-#include "field/map.h"
-#include "field/map_commands.h"
-#include "field/map_window.h"
-#include "field/party_actor.h"
-#include "field/view.h"
+#include "field/map/map.h"
+#include "field/map/map_commands.h"
+#include "field/map/map_window.h"
+#include "field/party/party_actor.h"
+#include "field/actors/view.h"
 #include "platform/frame_loop.h"
 #include "platform/geometry.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/data_files.h"
-#include "core/upload_queue.h"
+#include "core/data/data_files.h"
+#include "core/media/upload_queue.h"
 #include "platform/gfx/vram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

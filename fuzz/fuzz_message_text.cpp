@@ -14,16 +14,16 @@
 #include <cstring>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/data_files.h"
-#include "core/game_state.h"
-#include "core/area_change.h"
-#include "core/menu_windows.h"
-#include "core/message_window.h"
-#include "field/area_record.h"
+#include "core/party/characters.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "core/flow/area_change.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/message_window.h"
+#include "field/map/area_record.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
-#include "support/text_doubles.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "field/party_actor.h"
-#include "field/view_actor.h"
-#include "support/move_script_kit.h"
+#include "field/party/party_actor.h"
+#include "field/actors/view_actor.h"
+#include "support/kits/move_script_kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;

@@ -3,13 +3,13 @@
 // more as an examine script with the pool already full.
 #include <cstring>
 
-#include "core/data_files.h"
-#include "core/game_state.h"
-#include "field/effect_slots.h"
-#include "field/field_actor.h"
-#include "field/map.h"
-#include "field/placement.h"
-#include "support/field_kit.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "field/objects/effect_slots.h"
+#include "field/actors/field_actor.h"
+#include "field/map/map.h"
+#include "field/objects/placement.h"
+#include "support/kits/field_kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

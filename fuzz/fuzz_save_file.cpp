@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/save_file.h"
+#include "core/data/game_state.h"
+#include "core/data/save_file.h"
 #include "fuzz_harness.h"
-#include "support/save_doubles.h"
+#include "support/doubles/save_doubles.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string dir = fuzz_scratch_dir("save");

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/sound_driver.h"
+#include "core/media/sound_driver.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/sound_output.h"
 

@@ -5,23 +5,23 @@
 #include <iterator>
 #include <vector>
 
-#include "battle/battle_sounds.h"
-#include "battle/battle_tables.h"
-#include "core/area_change.h"
-#include "core/characters.h"
-#include "core/item_use.h"
-#include "core/items.h"
-#include "core/settings_screen.h"
-#include "core/table_file.h"
-#include "field/animation.h"
-#include "field/area_tables.h"
-#include "field/move_script.h"
+#include "battle/display/battle_sounds.h"
+#include "battle/rules/battle_tables.h"
+#include "core/flow/area_change.h"
+#include "core/party/characters.h"
+#include "core/party/item_use.h"
+#include "core/party/items.h"
+#include "core/flow/settings_screen.h"
+#include "core/data/table_file.h"
+#include "field/objects/animation.h"
+#include "field/map/area_tables.h"
+#include "field/script/move_script.h"
 #include "fuzz_harness.h"
 #include "menus/camp_windows.h"
 #include "menus/shop_stock.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
-#include "support/table_builder.h"
+#include "support/builders/table_builder.h"
 
 static const char* const k_tables[] = {
     ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,

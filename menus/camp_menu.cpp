@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "core/characters.h"
-#include "core/game_loop.h"
-#include "core/pad_repeat.h"
-#include "core/panel_painters.h"
-#include "core/sound_driver.h"
-#include "field/object_head.h"
-#include "field/party.h"
-#include "field/party_actor.h"
+#include "core/party/characters.h"
+#include "core/flow/game_loop.h"
+#include "core/ui/pad_repeat.h"
+#include "core/ui/panel_painters.h"
+#include "core/media/sound_driver.h"
+#include "field/objects/object_head.h"
+#include "field/party/party.h"
+#include "field/party/party_actor.h"
 #include "menus/camp_windows.h"
 #include "menus/menu_input.h"
 #include "platform/dispatch.h"

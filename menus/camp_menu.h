@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/game_state.h"
+#include "core/data/game_state.h"
 #include "menus/subscreen_state.h"
 
 enum : uint8_t {

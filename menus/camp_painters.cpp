@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/message_window.h"
-#include "core/panel_painters.h"
-#include "core/table_file.h"
-#include "core/text.h"
-#include "core/window_toolkit.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/ui/message_window.h"
+#include "core/ui/panel_painters.h"
+#include "core/data/table_file.h"
+#include "core/ui/text.h"
+#include "core/ui/window_toolkit.h"
 #include "menus/camp_windows.h"
 #include "platform/frame_loop.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/menu_windows.h"
+#include "core/ui/menu_windows.h"
 #include "menus/window_types.h"  // menu_window_type6
 
 constexpr uint8_t MENU_WINDOW_CAMP = 6;

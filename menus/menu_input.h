@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/game_state.h"  // g_button_map
+#include "core/data/game_state.h"  // g_button_map
 #include "platform/input.h"   // g_pad1
 
 constexpr uint16_t MENU_KEY_PAGE_UP = 0x0004;

@@ -1,9 +1,9 @@
 #include "menus/quick_save.h"
 
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/game_status.h"
-#include "core/transitions.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/data/game_status.h"
+#include "core/flow/transitions.h"
 #include "menus/save_writer.h"
 #include "menus/service_mode.h"  // PLAYER_FLAG_LOCKED
 

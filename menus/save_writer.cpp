@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "core/area_change.h"
-#include "core/characters.h"
-#include "core/flags.h"
-#include "core/game_state.h"
-#include "core/item_use.h"  // g_area_number
-#include "core/save_file.h"
-#include "field/party_actor.h"
+#include "core/flow/area_change.h"
+#include "core/party/characters.h"
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"  // g_area_number
+#include "core/data/save_file.h"
+#include "field/party/party_actor.h"
 
 constexpr uint8_t FLAG_SUMMARY_MARK = 146;
 constexpr uint8_t PARTY_ID_RENAMED = 4;

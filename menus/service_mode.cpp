@@ -1,11 +1,11 @@
 #include "menus/service_mode.h"
 
-#include "core/characters.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/menu_windows.h"
-#include "field/animation.h"
-#include "field/field_actor.h"
+#include "core/party/characters.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/ui/menu_windows.h"
+#include "field/objects/animation.h"
+#include "field/actors/field_actor.h"
 #include "platform/dispatch.h"
 
 uint8_t g_service_kind_default;

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/game_state.h"
-#include "core/items.h"
-#include "core/message_window.h"
-#include "core/panel_painters.h"
-#include "core/text.h"
-#include "core/window_toolkit.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
+#include "core/ui/message_window.h"
+#include "core/ui/panel_painters.h"
+#include "core/ui/text.h"
+#include "core/ui/window_toolkit.h"
 #include "menus/shop.h"
 #include "menus/shop_stock.h"
 #include "platform/dispatch.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/items.h"
-#include "core/menu_windows.h"
-#include "core/pad_repeat.h"
-#include "core/sound_driver.h"
-#include "core/window_toolkit.h"
-#include "field/party.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/pad_repeat.h"
+#include "core/media/sound_driver.h"
+#include "core/ui/window_toolkit.h"
+#include "field/party/party.h"
 #include "menus/menu_input.h"
 #include "menus/service_mode.h"
 #include "menus/service_windows.h"

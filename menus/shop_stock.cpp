@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/table_file.h"
+#include "core/data/table_file.h"
 
 ShopStockList g_shop_stock_lists[SHOP_STOCK_LIST_COUNT];
 

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "core/boot.h"
-#include "core/palettes.h"
-#include "core/sound_driver.h"
-#include "core/text.h"
-#include "core/upload_queue.h"
+#include "core/flow/boot.h"
+#include "core/media/palettes.h"
+#include "core/media/sound_driver.h"
+#include "core/ui/text.h"
+#include "core/media/upload_queue.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
-#include "core/vram_upload.h"
+#include "core/media/vram_upload.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The main window's procedure: activation, the function keys and the refused system commands.
-#include "core/boot.h"
-#include "core/sound_driver.h"
+#include "core/flow/boot.h"
+#include "core/media/sound_driver.h"
 #include "menus/quick_save.h"
 #include "platform/frame_loop.h"
 #include "platform/gfx/graphics_device.h"

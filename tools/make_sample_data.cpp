@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "support/gameloop_sample_files.h"
-#include "support/table_builder.h"
+#include "support/builders/gameloop_sample_files.h"
+#include "support/builders/table_builder.h"
 #include "tools/avi_writer.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/png_read.h"
-#include "support/temp_dir.h"
+#include "support/files/png_read.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

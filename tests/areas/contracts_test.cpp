@@ -7,18 +7,18 @@
 
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/area_change.h"
-#include "core/item_use.h"
-#include "core/message_window.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/flow/area_change.h"
+#include "core/party/item_use.h"
+#include "core/ui/message_window.h"
 #include "events/event_core.h"
-#include "field/field_actor.h"
+#include "field/actors/field_actor.h"
 #include "field/story_names.h"
 #include "platform/dispatch.h"
-#include "support/area_kit.h"
-#include "support/glyph_encoder.h"
-#include "support/story_doubles.h"
+#include "support/kits/area_kit.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/doubles/story_doubles.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "battle/action_handlers.h"
+#include "battle/rules/action_handlers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "battle/ability_damage.h"
-#include "battle/battle_rules.h"
-#include "battle/battle_state.h"
-#include "battle/battle_tables.h"
-#include "battle/combatants.h"
-#include "battle/enemy_setup.h"
-#include "core/game_state.h"
-#include "field/party_actor.h"
+#include "battle/rules/ability_damage.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/flow/battle_state.h"
+#include "battle/rules/battle_tables.h"
+#include "battle/rules/combatants.h"
+#include "battle/actors/enemy_setup.h"
+#include "core/data/game_state.h"
+#include "field/party/party_actor.h"
 #include "platform/random.h"
-#include "support/battle_harness.h"
+#include "support/kits/battle_harness.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "battle/battle_flow.h"
+#include "battle/flow/battle_flow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "battle/battle.h"
-#include "battle/battle_tasks.h"
-#include "battle/enemy_setup.h"
-#include "core/area_change.h"
-#include "core/item_use.h"
-#include "core/menu_windows.h"
-#include "field/party_actor.h"
-#include "support/battle_doubles.h"
-#include "support/battle_harness.h"
-#include "support/gameloop_doubles.h"
+#include "battle/flow/battle_tasks.h"
+#include "battle/actors/enemy_setup.h"
+#include "core/flow/area_change.h"
+#include "core/party/item_use.h"
+#include "core/ui/menu_windows.h"
+#include "field/party/party_actor.h"
+#include "support/doubles/battle_doubles.h"
+#include "support/kits/battle_harness.h"
+#include "support/doubles/gameloop_doubles.h"
 
 namespace {
 

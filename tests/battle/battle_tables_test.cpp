@@ -1,21 +1,21 @@
-#include "battle/battle_tables.h"
+#include "battle/rules/battle_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "battle/ability_record.h"
-#include "battle/battle_rules.h"
-#include "battle/battle_sounds.h"
-#include "battle/battle_state.h"
-#include "field/party_actor.h"
-#include "support/sound_bank_builder.h"
-#include "core/table_file.h"
+#include "battle/rules/ability_record.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/display/battle_sounds.h"
+#include "battle/flow/battle_state.h"
+#include "field/party/party_actor.h"
+#include "support/builders/sound_bank_builder.h"
+#include "core/data/table_file.h"
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "support/table_builder.h"
-#include "support/temp_dir.h"
+#include "support/builders/table_builder.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

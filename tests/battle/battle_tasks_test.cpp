@@ -1,19 +1,19 @@
-#include "battle/battle_tasks.h"
+#include "battle/flow/battle_tasks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "battle/battle_rules.h"
-#include "battle/battle_state.h"
-#include "battle/combatants.h"
-#include "battle/effect_start.h"
-#include "battle/sprite_tasks.h"
-#include "field/party_actor.h"
-#include "support/battle_doubles.h"
-#include "support/battle_harness.h"
-#include "support/effects_kit.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/flow/battle_state.h"
+#include "battle/rules/combatants.h"
+#include "battle/rules/effect_start.h"
+#include "battle/actors/sprite_tasks.h"
+#include "field/party/party_actor.h"
+#include "support/doubles/battle_doubles.h"
+#include "support/kits/battle_harness.h"
+#include "support/kits/effects_kit.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-#include "battle/command_input.h"
+#include "battle/flow/command_input.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "battle/battle_flow.h"
-#include "battle/battle_rules.h"
-#include "battle/battle_state.h"
-#include "battle/combatants.h"
-#include "battle/enemy_records.h"
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/items.h"
-#include "field/party_actor.h"
+#include "battle/flow/battle_flow.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/flow/battle_state.h"
+#include "battle/rules/combatants.h"
+#include "battle/actors/enemy_records.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
+#include "field/party/party_actor.h"
 #include "platform/input.h"
-#include "support/battle_doubles.h"
-#include "support/battle_harness.h"
-#include "support/sound_bank_builder.h"
+#include "support/doubles/battle_doubles.h"
+#include "support/kits/battle_harness.h"
+#include "support/builders/sound_bank_builder.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
-#include "battle/effect_start.h"
+#include "battle/rules/effect_start.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "battle/battle.h"
-#include "battle/battle_rules.h"
-#include "battle/battle_state.h"
-#include "battle/battle_tables.h"
-#include "battle/combatants.h"
-#include "battle/enemy_setup.h"
-#include "core/data_files.h"
-#include "field/party_actor.h"
-#include "support/battle_doubles.h"
-#include "support/battle_harness.h"
-#include "support/effects_kit.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/flow/battle_state.h"
+#include "battle/rules/battle_tables.h"
+#include "battle/rules/combatants.h"
+#include "battle/actors/enemy_setup.h"
+#include "core/data/data_files.h"
+#include "field/party/party_actor.h"
+#include "support/doubles/battle_doubles.h"
+#include "support/kits/battle_harness.h"
+#include "support/kits/effects_kit.h"
 
 namespace {
 

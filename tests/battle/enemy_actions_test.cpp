@@ -1,16 +1,16 @@
-#include "battle/enemy_actions.h"
+#include "battle/actors/enemy_actions.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/battle_rules.h"
-#include "battle/battle_state.h"
-#include "battle/combatants.h"
-#include "battle/enemy_records.h"
-#include "core/data_files.h"
-#include "core/game_state.h"
-#include "field/party_actor.h"
-#include "support/battle_doubles.h"
-#include "support/battle_harness.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/flow/battle_state.h"
+#include "battle/rules/combatants.h"
+#include "battle/actors/enemy_records.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "field/party/party_actor.h"
+#include "support/doubles/battle_doubles.h"
+#include "support/kits/battle_harness.h"
 
 namespace {
 

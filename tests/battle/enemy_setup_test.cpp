@@ -1,18 +1,18 @@
-#include "battle/enemy_setup.h"
+#include "battle/actors/enemy_setup.h"
 
 #include <gtest/gtest.h>
 
 #include "battle/battle.h"
-#include "battle/battle_flow.h"
-#include "battle/battle_tables.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "core/menu_windows.h"
+#include "battle/flow/battle_flow.h"
+#include "battle/rules/battle_tables.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "core/ui/menu_windows.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/party_actor.h"
-#include "support/battle_doubles.h"
-#include "support/battle_harness.h"
+#include "field/actors/field_actor.h"
+#include "field/party/party_actor.h"
+#include "support/doubles/battle_doubles.h"
+#include "support/kits/battle_harness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/area_change.h"
+#include "core/flow/area_change.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +8,24 @@
 #include <vector>
 
 #include "areas/areas.h"
-#include "core/characters.h"
-#include "core/flags.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/sound_driver.h"
-#include "core/table_file.h"
+#include "core/party/characters.h"
+#include "core/data/flags.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/media/sound_driver.h"
+#include "core/data/table_file.h"
 #include "field/field.h"
-#include "field/party_actor.h"
-#include "field/view.h"
+#include "field/party/party_actor.h"
+#include "field/actors/view.h"
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "support/area_code_doubles.h"
-#include "support/field_kit.h"
-#include "support/gameloop_doubles.h"
-#include "support/service_doubles.h"
-#include "support/story_doubles.h"
-#include "support/table_builder.h"
-#include "support/temp_dir.h"
+#include "support/doubles/area_code_doubles.h"
+#include "support/kits/field_kit.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/doubles/service_doubles.h"
+#include "support/doubles/story_doubles.h"
+#include "support/builders/table_builder.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/boot.h"
+#include "core/flow/boot.h"
 
 #include <gtest/gtest.h>
 
@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/data_files.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/game_status.h"
-#include "core/palettes.h"
-#include "core/sound_driver.h"
-#include "core/start_menu.h"
-#include "core/transitions.h"
+#include "core/flow/area_change.h"
+#include "core/data/data_files.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/data/game_status.h"
+#include "core/media/palettes.h"
+#include "core/media/sound_driver.h"
+#include "core/flow/start_menu.h"
+#include "core/flow/transitions.h"
 #include "field/field.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/gfx/vram.h"
-#include "support/gameloop_doubles.h"
-#include "support/gameloop_sample_files.h"
-#include "support/packet_trace.h"
-#include "support/silent_mpeg.h"
-#include "support/temp_dir.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/builders/gameloop_sample_files.h"
+#include "support/kits/packet_trace.h"
+#include "support/builders/silent_mpeg.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "core/camera.h"
+#include "core/media/camera.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "field/view.h"
+#include "field/actors/view.h"
 
 namespace {
 

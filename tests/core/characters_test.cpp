@@ -1,12 +1,12 @@
-#include "core/characters.h"
+#include "core/party/characters.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/game_state.h"
-#include "core/items.h"
-#include "support/core_doubles.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
+#include "support/doubles/core_doubles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "core/commit.h"
+#include "core/media/commit.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/packets.h"
-#include "support/packet_trace.h"
+#include "support/kits/packet_trace.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/data_files.h"
+#include "core/data/data_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/sound_driver.h"
-#include "core/upload_queue.h"
-#include "support/data_load_doubles.h"
-#include "support/dat_writer.h"
-#include "support/sound_bank_builder.h"
+#include "core/media/sound_driver.h"
+#include "core/media/upload_queue.h"
+#include "support/doubles/data_load_doubles.h"
+#include "support/builders/dat_writer.h"
+#include "support/builders/sound_bank_builder.h"
 #include "platform/files.h"
 #include "platform/gfx/vram.h"
 

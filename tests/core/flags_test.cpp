@@ -1,10 +1,10 @@
-#include "core/flags.h"
+#include "core/data/flags.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/game_state.h"
+#include "core/data/game_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/game_loop.h"
+#include "core/flow/game_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "battle/battle.h"
-#include "core/area_change.h"
-#include "core/boot.h"
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/game_status.h"
-#include "core/item_use.h"
-#include "core/message_window.h"
-#include "core/sound_driver.h"
-#include "field/area_record.h"
+#include "core/flow/area_change.h"
+#include "core/flow/boot.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/data/game_status.h"
+#include "core/party/item_use.h"
+#include "core/ui/message_window.h"
+#include "core/media/sound_driver.h"
+#include "field/map/area_record.h"
 #include "field/field.h"
-#include "field/view.h"
+#include "field/actors/view.h"
 #include "menus/menus.h"
-#include "support/gameloop_doubles.h"
+#include "support/doubles/gameloop_doubles.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "core/item_use.h"
+#include "core/party/item_use.h"
 #include "menus/subscreen_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/area_change.h"
-#include "core/characters.h"
-#include "core/game_loop.h"
-#include "core/flags.h"
-#include "core/game_state.h"
-#include "core/items.h"
+#include "core/flow/area_change.h"
+#include "core/party/characters.h"
+#include "core/flow/game_loop.h"
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
 #include "platform/random.h"
 #include "platform/threads.h"
-#include "support/core_doubles.h"
+#include "support/doubles/core_doubles.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/items.h"
+#include "core/party/items.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/characters.h"
-#include "core/game_state.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "core/items.h"
-#include "support/core_doubles.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "core/party/items.h"
+#include "support/doubles/core_doubles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/menu_windows.h"
+#include "core/ui/menu_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/data_files.h"
-#include "core/game_state.h"
-#include "core/items.h"
-#include "support/glyph_encoder.h"
-#include "support/text_doubles.h"
+#include "core/party/characters.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

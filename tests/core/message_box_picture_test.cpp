@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "core/menu_windows.h"
-#include "core/message_frame.h"
-#include "core/message_window.h"
-#include "core/text.h"
+#include "core/data/game_state.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/message_frame.h"
+#include "core/ui/message_window.h"
+#include "core/ui/text.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
-#include "support/glyph_encoder.h"
-#include "support/render_scene.h"
-#include "support/screen_png.h"
-#include "support/text_doubles.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/kits/render_scene.h"
+#include "support/files/screen_png.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

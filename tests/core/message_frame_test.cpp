@@ -1,4 +1,4 @@
-#include "core/message_frame.h"
+#include "core/ui/message_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/menu_windows.h"
-#include "core/message_window.h"
-#include "support/glyph_encoder.h"
-#include "support/text_doubles.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/message_window.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/message_window.h"
+#include "core/ui/message_window.h"
 
 #include <gtest/gtest.h>
 
@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/data_files.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/area_change.h"
-#include "core/menu_windows.h"
-#include "core/message_frame.h"
-#include "core/pad_repeat.h"
-#include "field/area_record.h"
-#include "field/party.h"
+#include "core/party/characters.h"
+#include "core/data/data_files.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/flow/area_change.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/message_frame.h"
+#include "core/ui/pad_repeat.h"
+#include "field/map/area_record.h"
+#include "field/party/party.h"
 #include "menus/menus.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
-#include "support/glyph_encoder.h"
-#include "support/text_doubles.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/pad_repeat.h"
+#include "core/ui/pad_repeat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/palettes.h"
+#include "core/media/palettes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "core/data_files.h"
+#include "core/data/data_files.h"
 #include "platform/gfx/vram.h"
 
 namespace {

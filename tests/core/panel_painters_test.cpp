@@ -1,4 +1,4 @@
-#include "core/panel_painters.h"
+#include "core/ui/panel_painters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/character_record.h"
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "core/items.h"
-#include "core/menu_windows.h"
-#include "core/window_toolkit.h"
-#include "core/text.h"
+#include "core/flow/area_change.h"
+#include "core/party/character_record.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "core/party/items.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/window_toolkit.h"
+#include "core/ui/text.h"
 #include "menus/menus.h"
 #include "menus/window_types.h"
 #include "platform/backend.h"
@@ -25,10 +25,10 @@
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/packets.h"
-#include "support/glyph_encoder.h"
-#include "support/core_doubles.h"
-#include "support/table_builder.h"
-#include "support/text_doubles.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/doubles/core_doubles.h"
+#include "support/builders/table_builder.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/save_file.h"
+#include "core/data/save_file.h"
 
 #include <gtest/gtest.h>
 
-#include "support/text_doubles.h"
+#include "support/doubles/text_doubles.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "core/flags.h"
-#include "core/game_state.h"
-#include "field/party_roster.h"
-#include "support/save_builder.h"
-#include "support/save_doubles.h"
-#include "support/sound_bank_builder.h"
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
+#include "field/party/party_roster.h"
+#include "support/builders/save_builder.h"
+#include "support/doubles/save_doubles.h"
+#include "support/builders/sound_bank_builder.h"
 
 namespace fs = std::filesystem;
 

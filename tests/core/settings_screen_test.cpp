@@ -1,6 +1,6 @@
 // The settings screen, run once per pass in slot 0 as the camp menu runs it (or as the start
 // menu does, where a test says so), with a scripted pad.
-#include "core/settings_screen.h"
+#include "core/flow/settings_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,22 @@
 #include <utility>
 #include <vector>
 
-#include "core/boot.h"
-#include "core/data_files.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/pad_repeat.h"
-#include "core/start_menu.h"
-#include "core/table_file.h"
+#include "core/flow/boot.h"
+#include "core/data/data_files.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/ui/pad_repeat.h"
+#include "core/flow/start_menu.h"
+#include "core/data/table_file.h"
 #include "menus/subscreen_state.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "support/gameloop_doubles.h"
-#include "support/glyph_encoder.h"
-#include "support/menu_sounds.h"
-#include "support/system_texts.h"
-#include "support/table_builder.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/kits/menu_sounds.h"
+#include "support/builders/system_texts.h"
+#include "support/builders/table_builder.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "core/sound_driver.h"
+#include "core/media/sound_driver.h"
 
-#include "core/game_state.h"
+#include "core/data/game_state.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/sound/sound_output.h"
-#include "support/pulled_sound.h"
-#include "support/silent_mpeg.h"
-#include "support/sound_bank_builder.h"
-#include "support/temp_dir.h"
+#include "support/kits/pulled_sound.h"
+#include "support/builders/silent_mpeg.h"
+#include "support/builders/sound_bank_builder.h"
+#include "support/files/temp_dir.h"
 
 #include <gtest/gtest.h>
 

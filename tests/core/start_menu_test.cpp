@@ -1,5 +1,5 @@
 // The start menu run by the real title thread, pass by pass, with a scripted pad.
-#include "core/start_menu.h"
+#include "core/flow/start_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/boot.h"
-#include "core/characters.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "core/message_window.h"
-#include "core/pad_repeat.h"
-#include "core/save_file.h"
-#include "core/sound_driver.h"
-#include "core/transitions.h"
+#include "core/flow/area_change.h"
+#include "core/flow/boot.h"
+#include "core/party/characters.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "core/ui/message_window.h"
+#include "core/ui/pad_repeat.h"
+#include "core/data/save_file.h"
+#include "core/media/sound_driver.h"
+#include "core/flow/transitions.h"
 #include "field/field.h"
-#include "field/object_head.h"
-#include "field/party_actor.h"
+#include "field/objects/object_head.h"
+#include "field/party/party_actor.h"
 #include "menus/subscreen_state.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "support/gameloop_doubles.h"
-#include "support/menu_sounds.h"
-#include "support/save_builder.h"
-#include "support/save_doubles.h"
-#include "support/temp_dir.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/kits/menu_sounds.h"
+#include "support/builders/save_builder.h"
+#include "support/doubles/save_doubles.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/character_record.h"
-#include "core/game_state.h"
-#include "core/panel_painters.h"
+#include "core/party/character_record.h"
+#include "core/data/game_state.h"
+#include "core/ui/panel_painters.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
-#include "support/glyph_encoder.h"
-#include "support/panel_picture.h"
-#include "support/render_scene.h"
-#include "support/screen_png.h"
-#include "support/text_doubles.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/kits/panel_picture.h"
+#include "support/kits/render_scene.h"
+#include "support/files/screen_png.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

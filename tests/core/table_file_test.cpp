@@ -1,4 +1,4 @@
-#include "core/table_file.h"
+#include "core/data/table_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/characters.h"
-#include "core/item_use.h"
-#include "core/items.h"
+#include "core/party/characters.h"
+#include "core/party/item_use.h"
+#include "core/party/items.h"
 #include "platform/backend.h"
 #include "platform/files.h"
-#include "support/table_builder.h"
+#include "support/builders/table_builder.h"
 
 namespace {
 

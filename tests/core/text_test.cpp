@@ -1,4 +1,4 @@
-#include "core/text.h"
+#include "core/ui/text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/window_toolkit.h"
-#include "support/glyph_encoder.h"
-#include "support/text_doubles.h"
+#include "core/party/characters.h"
+#include "core/ui/window_toolkit.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/transitions.h"
+#include "core/flow/transitions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "field/view.h"
+#include "field/actors/view.h"
 #include "platform/packets.h"
-#include "support/gameloop_doubles.h"
-#include "support/packet_trace.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/kits/packet_trace.h"
 
 namespace {
 

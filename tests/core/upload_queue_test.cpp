@@ -1,13 +1,13 @@
-#include "core/upload_queue.h"
+#include "core/media/upload_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "core/data_files.h"
+#include "core/data/data_files.h"
 #include "platform/gfx/vram.h"
-#include "support/dat_writer.h"
+#include "support/builders/dat_writer.h"
 
 namespace {
 

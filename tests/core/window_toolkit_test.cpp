@@ -1,4 +1,4 @@
-#include "core/window_toolkit.h"
+#include "core/ui/window_toolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_state.h"
-#include "core/characters.h"
-#include "core/data_files.h"
-#include "core/game_state.h"
-#include "core/items.h"
-#include "field/map.h"
-#include "support/core_doubles.h"
-#include "support/field_kit.h"
-#include "support/glyph_encoder.h"
-#include "support/text_doubles.h"
+#include "battle/flow/battle_state.h"
+#include "core/party/characters.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
+#include "field/map/map.h"
+#include "support/doubles/core_doubles.h"
+#include "support/kits/field_kit.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "effects/effects.h"
 #include "effects/world_map.h"
-#include "field/effect_slots.h"
+#include "field/objects/effect_slots.h"
 #include "platform/dispatch.h"
 #include "platform/packets.h"
-#include "support/effects_kit.h"
+#include "support/kits/effects_kit.h"
 
 namespace {
 

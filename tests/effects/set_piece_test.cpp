@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/flags.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
+#include "core/data/flags.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"
-#include "field/effect_slots.h"
-#include "support/effects_kit.h"
-#include "support/sound_bank_builder.h"
+#include "field/objects/effect_slots.h"
+#include "support/kits/effects_kit.h"
+#include "support/builders/sound_bank_builder.h"
 
 namespace {
 

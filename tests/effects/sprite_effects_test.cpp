@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
+#include "core/flow/area_change.h"
 #include "effects/effects.h"
-#include "field/effect_slots.h"
+#include "field/objects/effect_slots.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/party_actor.h"
-#include "support/effects_kit.h"
-#include "support/sound_bank_builder.h"
+#include "field/actors/field_actor.h"
+#include "field/party/party_actor.h"
+#include "support/kits/effects_kit.h"
+#include "support/builders/sound_bank_builder.h"
 
 namespace {
 

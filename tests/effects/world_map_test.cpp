@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "areas/world_map_areas.h"
-#include "core/area_change.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
+#include "core/flow/area_change.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/world_map.h"
-#include "field/effect_slots.h"
+#include "field/objects/effect_slots.h"
 #include "field/field.h"
-#include "field/map.h"
-#include "field/party_actor.h"
+#include "field/map/map.h"
+#include "field/party/party_actor.h"
 #include "platform/frame_loop.h"
 #include "platform/random.h"
-#include "support/effects_kit.h"
+#include "support/kits/effects_kit.h"
 
 namespace {
 

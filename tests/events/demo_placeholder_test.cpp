@@ -1,8 +1,8 @@
 // The attract demo's module is not built; its placeholder still ends, so the title comes back.
 #include <gtest/gtest.h>
 
-#include "core/boot.h"
-#include "core/game_state.h"
+#include "core/flow/boot.h"
+#include "core/data/game_state.h"
 #include "events/event_core.h"
 #include "platform/threads.h"
 

@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/game_loop.h"
-#include "core/data_files.h"
-#include "core/flags.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "field/field_actor.h"
-#include "field/map.h"
-#include "field/party_actor.h"
+#include "core/flow/area_change.h"
+#include "core/flow/game_loop.h"
+#include "core/data/data_files.h"
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "field/actors/field_actor.h"
+#include "field/map/map.h"
+#include "field/party/party_actor.h"
 #include "platform/files.h"
-#include "support/dat_writer.h"
-#include "support/area_code_doubles.h"
-#include "support/gameloop_doubles.h"
-#include "support/story_doubles.h"
-#include "support/field_kit.h"
-#include "support/story_harness.h"
+#include "support/builders/dat_writer.h"
+#include "support/doubles/area_code_doubles.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/doubles/story_doubles.h"
+#include "support/kits/field_kit.h"
+#include "support/kits/story_harness.h"
 
 
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "core/game_state.h"
-#include "core/save_file.h"
+#include "core/data/game_state.h"
+#include "core/data/save_file.h"
 #include "events/event_core.h"
-#include "support/save_builder.h"
-#include "support/save_doubles.h"
-#include "support/temp_dir.h"
+#include "support/builders/save_builder.h"
+#include "support/doubles/save_doubles.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

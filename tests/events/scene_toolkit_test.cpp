@@ -4,18 +4,18 @@
 
 #include <cstring>
 
-#include "core/area_change.h"
-#include "core/characters.h"
-#include "core/items.h"
-#include "core/sound_driver.h"
-#include "core/game_loop.h"
-#include "core/item_use.h"
+#include "core/flow/area_change.h"
+#include "core/party/characters.h"
+#include "core/party/items.h"
+#include "core/media/sound_driver.h"
+#include "core/flow/game_loop.h"
+#include "core/party/item_use.h"
 #include "effects/effects.h"
 #include "field/field.h"
-#include "field/party_actor.h"
+#include "field/party/party_actor.h"
 #include "field/story_names.h"
-#include "field/view.h"
-#include "support/story_harness.h"
+#include "field/actors/view.h"
+#include "support/kits/story_harness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "field/actor_modes.h"
+#include "field/actors/actor_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "core/data_files.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/area_change.h"
-#include "core/item_use.h"
-#include "core/message_window.h"
-#include "field/area_tables.h"
+#include "core/data/data_files.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/flow/area_change.h"
+#include "core/party/item_use.h"
+#include "core/ui/message_window.h"
+#include "field/map/area_tables.h"
 #include "field/field.h"
-#include "field/party.h"
-#include "field/party_actor.h"
-#include "field/placement.h"
+#include "field/party/party.h"
+#include "field/party/party_actor.h"
+#include "field/objects/placement.h"
 #include "menus/subscreen_state.h"
-#include "support/actor_doubles.h"
+#include "support/doubles/actor_doubles.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "field/animation.h"
+#include "field/objects/animation.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/game_state.h"
-#include "core/upload_queue.h"
+#include "core/data/game_state.h"
+#include "core/media/upload_queue.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/party_roster.h"
-#include "support/field_kit.h"
-#include "support/gameloop_doubles.h"
+#include "field/actors/field_actor.h"
+#include "field/party/party_roster.h"
+#include "support/kits/field_kit.h"
+#include "support/doubles/gameloop_doubles.h"
 
 namespace {
 

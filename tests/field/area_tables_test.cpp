@@ -1,21 +1,21 @@
-#include "field/area_tables.h"
+#include "field/map/area_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "core/area_change.h"
-#include "core/item_use.h"
-#include "core/table_file.h"
-#include "field/view.h"
+#include "core/flow/area_change.h"
+#include "core/party/item_use.h"
+#include "core/data/table_file.h"
+#include "field/actors/view.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
-#include "support/area_code_doubles.h"
-#include "support/field_kit.h"
-#include "support/table_builder.h"
-#include "support/temp_dir.h"
+#include "support/doubles/area_code_doubles.h"
+#include "support/kits/field_kit.h"
+#include "support/builders/table_builder.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "field/cell_objects.h"
+#include "field/map/cell_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/data_files.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
+#include "core/flow/area_change.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
 #include "field/field.h"
-#include "field/map.h"
-#include "field/map_commands.h"
-#include "field/map_window.h"
-#include "field/view.h"
+#include "field/map/map.h"
+#include "field/map/map_commands.h"
+#include "field/map/map_window.h"
+#include "field/actors/view.h"
 #include "platform/frame_loop.h"
 #include "platform/geometry.h"
 #include "platform/random.h"
-#include "support/field_kit.h"
-#include "support/packet_trace.h"
+#include "support/kits/field_kit.h"
+#include "support/kits/packet_trace.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "field/draw_pass.h"
+#include "field/objects/draw_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "field/animation.h"
-#include "field/area_tables.h"
-#include "field/cell_objects.h"
+#include "core/flow/area_change.h"
+#include "field/objects/animation.h"
+#include "field/map/area_tables.h"
+#include "field/map/cell_objects.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/map_window.h"
-#include "field/view.h"
+#include "field/actors/field_actor.h"
+#include "field/map/map_window.h"
+#include "field/actors/view.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/packets.h"
-#include "support/field_kit.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 

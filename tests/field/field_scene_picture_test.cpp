@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/item_use.h"
-#include "field/animation.h"
-#include "field/area_tables.h"
-#include "field/draw_pass.h"
+#include "core/flow/area_change.h"
+#include "core/party/item_use.h"
+#include "field/objects/animation.h"
+#include "field/map/area_tables.h"
+#include "field/objects/draw_pass.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/map.h"
-#include "field/map_window.h"
-#include "field/view.h"
+#include "field/actors/field_actor.h"
+#include "field/map/map.h"
+#include "field/map/map_window.h"
+#include "field/actors/view.h"
 #include "platform/geometry.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
-#include "support/field_kit.h"
-#include "support/render_scene.h"
-#include "support/screen_png.h"
+#include "support/kits/field_kit.h"
+#include "support/kits/render_scene.h"
+#include "support/files/screen_png.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "core/area_change.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
+#include "core/flow/area_change.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
 #include "field/field.h"
-#include "field/party.h"
-#include "field/party_actor.h"
+#include "field/party/party.h"
+#include "field/party/party_actor.h"
 #include "platform/input.h"
-#include "support/field_kit.h"
-#include "support/party_doubles.h"
-#include "support/sound_bank_builder.h"
+#include "support/kits/field_kit.h"
+#include "support/doubles/party_doubles.h"
+#include "support/builders/sound_bank_builder.h"
 
 namespace {
 

@@ -1,25 +1,25 @@
-#include "field/map_commands.h"
+#include "field/map/map_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/data_files.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "core/palettes.h"
+#include "core/flow/area_change.h"
+#include "core/data/data_files.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "core/media/palettes.h"
 #include "field/field.h"
-#include "field/map.h"
-#include "field/map_window.h"
-#include "field/marker_actor.h"
-#include "field/party_actor.h"
-#include "field/view.h"
+#include "field/map/map.h"
+#include "field/map/map_window.h"
+#include "field/actors/marker_actor.h"
+#include "field/party/party_actor.h"
+#include "field/actors/view.h"
 #include "platform/frame_loop.h"
 #include "platform/geometry.h"
-#include "support/field_kit.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "field/map.h"
+#include "field/map/map.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "core/data_files.h"
-#include "field/map_attributes.h"
-#include "field/marker_actor.h"
-#include "field/party_actor.h"
-#include "support/field_kit.h"
+#include "core/data/data_files.h"
+#include "field/map/map_attributes.h"
+#include "field/actors/marker_actor.h"
+#include "field/party/party_actor.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "field/map_window.h"
+#include "field/map/map_window.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,21 @@
 #include <set>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/data_files.h"
-#include "core/item_use.h"
-#include "field/draw_pass.h"
+#include "core/flow/area_change.h"
+#include "core/data/data_files.h"
+#include "core/party/item_use.h"
+#include "field/objects/draw_pass.h"
 #include "field/field.h"
-#include "field/map.h"
-#include "field/view.h"
+#include "field/map/map.h"
+#include "field/actors/view.h"
 #include "platform/geometry.h"
-#include "support/field_kit.h"
+#include "support/kits/field_kit.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
-#include "support/gameloop_doubles.h"
-#include "support/packet_trace.h"
-#include "support/render_scene.h"
-#include "support/screen_png.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/kits/packet_trace.h"
+#include "support/kits/render_scene.h"
+#include "support/files/screen_png.h"
 
 namespace {
 

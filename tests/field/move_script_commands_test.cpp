@@ -1,4 +1,4 @@
-#include "field/move_script.h"
+#include "field/script/move_script.h"
 
 #include <gtest/gtest.h>
 
@@ -7,27 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "core/data_files.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "core/palettes.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "core/media/palettes.h"
 #include "effects/effects.h"
-#include "core/area_change.h"
-#include "core/game_loop.h"
-#include "field/cell_objects.h"
-#include "field/actor_modes.h"
+#include "core/flow/area_change.h"
+#include "core/flow/game_loop.h"
+#include "field/map/cell_objects.h"
+#include "field/actors/actor_modes.h"
 #include "field/field.h"
-#include "field/map.h"
-#include "field/map_window.h"
-#include "field/party_actor.h"
-#include "field/view.h"
+#include "field/map/map.h"
+#include "field/map/map_window.h"
+#include "field/party/party_actor.h"
+#include "field/actors/view.h"
 #include "platform/frame_loop.h"
 #include "platform/geometry.h"
-#include "support/effects_kit.h"
-#include "support/field_kit.h"
-#include "support/move_script_doubles.h"
-#include "support/move_script_kit.h"
-#include "support/sound_bank_builder.h"
+#include "support/kits/effects_kit.h"
+#include "support/kits/field_kit.h"
+#include "support/doubles/move_script_doubles.h"
+#include "support/kits/move_script_kit.h"
+#include "support/builders/sound_bank_builder.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "field/move_script.h"
+#include "field/script/move_script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
-#include "field/map.h"
-#include "field/movement.h"
-#include "field/view_actor.h"
-#include "support/effects_kit.h"
-#include "support/move_script_doubles.h"
-#include "support/move_script_kit.h"
+#include "core/data/game_state.h"
+#include "field/map/map.h"
+#include "field/party/movement.h"
+#include "field/actors/view_actor.h"
+#include "support/kits/effects_kit.h"
+#include "support/doubles/move_script_doubles.h"
+#include "support/kits/move_script_kit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "field/movement.h"
+#include "field/party/movement.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/palettes.h"
+#include "core/flow/area_change.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/media/palettes.h"
 #include "effects/effects.h"
-#include "field/field_actor.h"
+#include "field/actors/field_actor.h"
 #include "field/field.h"
-#include "field/party_actor.h"
-#include "field/view.h"
-#include "support/field_kit.h"
-#include "support/party_doubles.h"
-#include "support/sound_bank_builder.h"
+#include "field/party/party_actor.h"
+#include "field/actors/view.h"
+#include "support/kits/field_kit.h"
+#include "support/doubles/party_doubles.h"
+#include "support/builders/sound_bank_builder.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "field/object_queries.h"
+#include "field/objects/object_queries.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "field/draw_pass.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "field/objects/draw_pass.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/map.h"
-#include "field/map_window.h"
-#include "field/party_actor.h"
-#include "support/field_kit.h"
+#include "field/actors/field_actor.h"
+#include "field/map/map.h"
+#include "field/map/map_window.h"
+#include "field/party/party_actor.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 

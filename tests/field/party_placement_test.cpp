@@ -1,4 +1,4 @@
-#include "field/party_placement.h"
+#include "field/party/party_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/characters.h"
-#include "core/flags.h"
-#include "core/game_state.h"
+#include "core/flow/area_change.h"
+#include "core/party/characters.h"
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
 #include "field/field.h"
-#include "field/object_head.h"
-#include "field/party_actor.h"
-#include "field/view.h"
-#include "support/gameloop_doubles.h"
-#include "support/party_doubles.h"
-#include "support/save_doubles.h"
+#include "field/objects/object_head.h"
+#include "field/party/party_actor.h"
+#include "field/actors/view.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/doubles/party_doubles.h"
+#include "support/doubles/save_doubles.h"
 
 namespace {
 

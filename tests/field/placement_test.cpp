@@ -1,4 +1,4 @@
-#include "field/placement.h"
+#include "field/objects/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/flags.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
+#include "core/flow/area_change.h"
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
 #include "effects/effects.h"
-#include "field/animation.h"
-#include "field/effect_slots.h"
+#include "field/objects/animation.h"
+#include "field/objects/effect_slots.h"
 #include "field/field.h"
-#include "field/field_actor.h"
-#include "field/map.h"
-#include "support/field_kit.h"
-#include "support/gameloop_doubles.h"
-#include "support/story_doubles.h"
+#include "field/actors/field_actor.h"
+#include "field/map/map.h"
+#include "support/kits/field_kit.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/doubles/story_doubles.h"
 
 namespace {
 

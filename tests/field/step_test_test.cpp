@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/game_state.h"
-#include "field/movement.h"
-#include "field/party_actor.h"
+#include "core/flow/area_change.h"
+#include "core/data/game_state.h"
+#include "field/party/movement.h"
+#include "field/party/party_actor.h"
 #include "platform/random.h"
-#include "support/field_kit.h"
-#include "support/party_doubles.h"
+#include "support/kits/field_kit.h"
+#include "support/doubles/party_doubles.h"
 
 namespace {
 

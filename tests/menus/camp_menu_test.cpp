@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/menu_windows.h"
+#include "core/party/characters.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/ui/menu_windows.h"
 #include "menus/camp_windows.h"
 #include "menus/menu_input.h"
-#include "support/camp_doubles.h"
-#include "support/camp_frames.h"
-#include "support/menu_sounds.h"
+#include "support/doubles/camp_doubles.h"
+#include "support/kits/camp_frames.h"
+#include "support/kits/menu_sounds.h"
 
 namespace {
 

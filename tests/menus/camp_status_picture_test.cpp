@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/game_state.h"
-#include "core/menu_windows.h"
-#include "core/panel_painters.h"
+#include "core/party/characters.h"
+#include "core/data/game_state.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/panel_painters.h"
 #include "menus/camp_menu.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
-#include "support/camp_doubles.h"
-#include "support/camp_frames.h"
-#include "support/glyph_encoder.h"
-#include "support/panel_picture.h"
-#include "support/render_scene.h"
-#include "support/screen_png.h"
-#include "support/text_doubles.h"
+#include "support/doubles/camp_doubles.h"
+#include "support/kits/camp_frames.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/kits/panel_picture.h"
+#include "support/kits/render_scene.h"
+#include "support/files/screen_png.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

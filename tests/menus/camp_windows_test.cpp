@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "core/menu_windows.h"
-#include "core/panel_painters.h"
-#include "support/camp_doubles.h"
-#include "core/characters.h"
-#include "core/data_files.h"
-#include "core/game_state.h"
-#include "support/camp_frames.h"
-#include "support/glyph_encoder.h"
-#include "support/system_texts.h"
-#include "support/text_doubles.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/panel_painters.h"
+#include "support/doubles/camp_doubles.h"
+#include "core/party/characters.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "support/kits/camp_frames.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

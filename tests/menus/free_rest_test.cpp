@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/characters.h"
-#include "core/flags.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "field/party_actor.h"
-#include "field/view.h"
+#include "core/flow/area_change.h"
+#include "core/party/characters.h"
+#include "core/data/flags.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "field/party/party_actor.h"
+#include "field/actors/view.h"
 #include "menus/inn.h"
 #include "menus/service_mode.h"
-#include "support/gameloop_doubles.h"
-#include "support/service_doubles.h"
-#include "support/service_frames.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/doubles/service_doubles.h"
+#include "support/kits/service_frames.h"
 
 namespace {
 

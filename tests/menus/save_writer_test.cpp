@@ -8,18 +8,18 @@
 #include <iterator>
 #include <vector>
 
-#include "core/area_change.h"
-#include "core/boot.h"
-#include "core/flags.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/item_use.h"
-#include "core/save_file.h"
-#include "core/transitions.h"
+#include "core/flow/area_change.h"
+#include "core/flow/boot.h"
+#include "core/data/flags.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "core/data/save_file.h"
+#include "core/flow/transitions.h"
 #include "menus/quick_save.h"
-#include "field/party_actor.h"
-#include "support/save_builder.h"
-#include "support/temp_dir.h"
+#include "field/party/party_actor.h"
+#include "support/builders/save_builder.h"
+#include "support/files/temp_dir.h"
 
 namespace fs = std::filesystem;
 

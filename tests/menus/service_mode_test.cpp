@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/menu_windows.h"
-#include "field/field_actor.h"
-#include "field/object_head.h"
-#include "support/service_doubles.h"
-#include "support/service_frames.h"
+#include "core/party/characters.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/ui/menu_windows.h"
+#include "field/actors/field_actor.h"
+#include "field/objects/object_head.h"
+#include "support/doubles/service_doubles.h"
+#include "support/kits/service_frames.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/table_file.h"
+#include "core/data/table_file.h"
 #include "platform/files.h"
-#include "support/table_builder.h"
+#include "support/builders/table_builder.h"
 
 namespace {
 

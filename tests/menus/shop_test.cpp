@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "core/characters.h"
-#include "core/game_loop.h"
-#include "core/game_state.h"
-#include "core/items.h"
-#include "core/menu_windows.h"
-#include "field/field_actor.h"
+#include "core/party/characters.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/party/items.h"
+#include "core/ui/menu_windows.h"
+#include "field/actors/field_actor.h"
 #include "menus/service_mode.h"
 #include "menus/service_windows.h"
 #include "menus/shop_stock.h"
 #include "platform/input.h"
-#include "support/service_doubles.h"
-#include "support/service_frames.h"
-#include "support/sound_bank_builder.h"
-#include "support/text_doubles.h"
+#include "support/doubles/service_doubles.h"
+#include "support/kits/service_frames.h"
+#include "support/builders/sound_bank_builder.h"
+#include "support/doubles/text_doubles.h"
 
 namespace {
 

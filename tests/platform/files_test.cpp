@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "support/temp_dir.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/frame_doubles.h"
+#include "support/doubles/frame_doubles.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -16,7 +16,7 @@
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/render3d.h"
 #include "platform/threads.h"
-#include "support/temp_dir.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

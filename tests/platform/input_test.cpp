@@ -8,7 +8,7 @@
 #include "platform/backend.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
-#include "support/temp_dir.h"
+#include "support/files/temp_dir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/packet_trace.h"
+#include "support/kits/packet_trace.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/texture_cache.h"
 #include "platform/packets.h"
-#include "support/video_doubles.h"
+#include "support/doubles/video_doubles.h"
 
 namespace {
 

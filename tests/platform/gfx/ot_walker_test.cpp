@@ -11,7 +11,7 @@
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/texture_cache.h"
 #include "platform/gfx/vram.h"
-#include "support/render_scene.h"
+#include "support/kits/render_scene.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
-#include "support/png_read.h"
-#include "support/render_scene.h"
+#include "support/files/png_read.h"
+#include "support/kits/render_scene.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/pixels.h"
 #include "platform/gfx/vram.h"
-#include "support/video_doubles.h"
+#include "support/doubles/video_doubles.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/frame_loop.h"
 #include "platform/sound/sound_output.h"
 #include "platform/window.h"
-#include "support/frame_doubles.h"
-#include "support/temp_dir.h"
+#include "support/doubles/frame_doubles.h"
+#include "support/files/temp_dir.h"
 #include "tools/avi_writer.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/backend.h"
 #include "platform/sound/sound_output.h"
-#include "support/pulled_sound.h"
-#include "support/mp3_tone.h"
-#include "support/silent_mpeg.h"
+#include "support/kits/pulled_sound.h"
+#include "support/builders/mp3_tone.h"
+#include "support/builders/silent_mpeg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/sound/sound_output.h"
-#include "support/pulled_sound.h"
+#include "support/kits/pulled_sound.h"
 
 #include <gtest/gtest.h>
 

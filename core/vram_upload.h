@@ -1,4 +1,0 @@
-// The upload queue's interface lives in core/upload_queue.h.
-#pragma once
-
-#include "core/upload_queue.h"

@@ -1,7 +1,0 @@
-// The marker of marker mode, shaped like a field actor. Its head's mode byte is the marker state
-// and its parameter byte a copy of the leader's party flags (bit 0: raised floor).
-#pragma once
-
-#include "field/field_actor.h"
-
-extern FieldActor g_marker_actor;

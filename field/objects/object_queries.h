@@ -1,0 +1,19 @@
+// Which object stands at a point: the actor boxes that talking, pushing and the character
+// actions test. "None" is 255 everywhere.
+#pragma once
+
+#include <cstdint>
+
+#include "field/actors/field_actor.h"
+#include "field/objects/object_head.h"
+
+constexpr uint8_t OBJECT_NONE = 255;
+
+// The box is centred where the actor's running step ends; its half side is (size + margin + 2)
+// half cells, and heights may differ by that many x 128.
+bool fld_point_in_actor_box(int32_t x, int32_t z, int16_t height, uint8_t margin, const ObjectHead& actor);
+// fld_find_actor_at_point and fld_push_actors_ahead: field/field_actor.h.
+// A party slot, 255 none.
+uint8_t fld_find_party_actor_at_point(int32_t x, int32_t z, uint8_t margin);
+// Queues the active field actors for this frame's draw pass.
+void fld_queue_actor_sprites();

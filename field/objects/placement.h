@@ -1,0 +1,37 @@
+// The placement script: the byte program that puts an area's objects on the field, with its
+// conditional and selection blocks, and the creators of every record kind.
+#pragma once
+
+#include <cstdint>
+
+#include "field/map/area_record.h"
+#include "field/field.h"
+
+// The next field-actor slot to fill (0..30) and the module block that condition 2 tests.
+extern int16_t g_placement_count;
+extern int16_t g_placement_variant;
+// The effect slot a story scene keeps (battle code knows the byte as g_hit_element).
+extern uint8_t g_scene_effect_slot;
+
+// Record lengths by kind (the high nibble of the first byte).
+constexpr int PLACEMENT_KIND_COUNT = 15;
+extern const uint8_t k_placement_record_lengths[PLACEMENT_KIND_COUNT];
+
+// The area loader's run, fld_run_placement_script (field/field.h): every field-actor slot the
+// script does not fill is made inactive.
+// Runs records and control codes to the script's 0xFF or end; examine scripts run this alone.
+void fld_run_placement_records(AreaScript script);
+
+// Creators: each reads one record of its kind's length. The dispatcher answers the address after
+// the record, whether or not anything was made.
+const uint8_t* fld_create_object_from_record(const uint8_t* record);
+void fld_create_sprite_actor(const uint8_t* record);
+void fld_create_party_model_actor(const uint8_t* record);
+void fld_create_block_actor(const uint8_t* record);
+void fld_create_kind9_actor(const uint8_t* record);
+void fld_create_model_field_actor(const uint8_t* record);
+void fld_create_model_actor(const uint8_t* record);
+void fld_start_view_script_record(const uint8_t* record);
+void fld_set_actor_talk_data(const uint8_t* record);
+void fld_create_effect_from_record(const uint8_t* record);
+void fld_set_actor_behaviour_flags(uint8_t flags);

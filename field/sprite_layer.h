@@ -1,6 +1,0 @@
-// The sprite and animation layer as effect kinds and scenes reach it: the animation layer and
-// the sprite queue, which live in their own headers.
-#pragma once
-
-#include "field/animation.h"
-#include "field/draw_pass.h"

@@ -1,0 +1,415 @@
+#include "table_builder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "battle/display/battle_sounds.h"
+#include "battle/rules/battle_tables.h"
+#include "core/party/characters.h"
+#include "core/party/item_use.h"
+#include "core/party/items.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/panel_painters.h"
+#include "field/script/move_script.h"
+#include "core/flow/settings_screen.h"
+#include "core/ui/window_toolkit.h"
+#include "menus/camp_windows.h"
+#include "menus/shop_stock.h"
+#include "platform/frame_loop.h"
+#include "field/objects/animation.h"
+#include "support/kits/field_kit.h"
+#include "support/builders/glyph_encoder.h"
+
+uint8_t* TableBuilder::add_record() {
+    records.resize(records.size() + record_size, 0);
+    return records.data() + records.size() - record_size;
+}
+
+uint32_t TableBuilder::add_data(const void* bytes, uint32_t size) {
+    uint32_t offset = 16 + static_cast<uint32_t>(data.size());
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    data.insert(data.end(), p, p + size);
+    return offset;
+}
+
+static void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> TableBuilder::bytes() const {
+    std::vector<uint8_t> out = {'T', 'T', 'B', 'L'};
+    uint32_t count = record_size ? static_cast<uint32_t>(records.size() / record_size) : 0;
+    uint32_t offset = 16 + static_cast<uint32_t>(data.size());
+    put_u32(out, record_size);
+    put_u32(out, count_override >= 0 ? static_cast<uint32_t>(count_override) : count);
+    put_u32(out, offset_override >= 0 ? static_cast<uint32_t>(offset_override) : offset);
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
+
+bool TableBuilder::write(const std::string& path) const {
+    std::vector<uint8_t> b = bytes();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The synthetic sample set: plain numbers with a visible pattern, no game content. Names stay
+// empty.
+
+static std::string table_path(const std::string& root, const char* name) {
+    std::string path = root + "/";
+    for (const char* p = name; *p; p++) path += *p == '\\' ? '/' : *p;
+    return path;
+}
+
+static TableBuilder sample_items() {
+    TableBuilder t(sizeof(ItemRecord));
+    for (int id = 0; id < ITEM_COUNT; id++) {
+        ItemRecord r{};
+        r.use_flags = id == 0 ? 0 : 0x03;  // field and battle
+        r.price = static_cast<uint16_t>(10 * id);
+        t.add(r);
+    }
+    return t;
+}
+
+template <typename Record>
+static TableBuilder sample_equipment(int count) {
+    TableBuilder t(sizeof(Record));
+    for (int id = 0; id < count; id++) {
+        Record r{};
+        r.class_mask = 0xFF;
+        r.weight = id == 0 ? 0 : 1;
+        r.price = static_cast<uint16_t>(20 * id);
+        if constexpr (requires { r.attack; }) r.attack = static_cast<uint8_t>(id % 10);
+        if constexpr (requires { r.defence; }) r.defence = static_cast<uint8_t>(id % 10);
+        t.add(r);
+    }
+    return t;
+}
+
+static TableBuilder sample_key_items() {
+    TableBuilder t(sizeof(KeyItemRecord));
+    for (int id = 0; id < KEY_ITEM_COUNT; id++) t.add(KeyItemRecord{});
+    return t;
+}
+
+static TableBuilder sample_levels() {
+    TableBuilder t(sizeof(LevelTableRow));
+    for (int record = 0; record < 7; record++) {
+        for (int level = 0; level < LEVEL_ROWS_PER_RECORD; level++) {
+            LevelTableRow r{};
+            r.experience = static_cast<uint16_t>(level == 0 ? 0 : 100 * level);
+            r.hp_gain = 10;
+            r.ap_gain = 5;
+            r.stat12_gain = 0x11;
+            r.stat34_gain = 0x11;
+            t.add(r);
+        }
+    }
+    return t;
+}
+
+static TableBuilder sample_characters() {
+    TableBuilder t(sizeof(CharacterRecord));
+    static const uint8_t k_ids[CHARACTER_RECORD_COUNT] = {0, 1, 2, 3, 4, 5, 6, 10};
+    for (uint8_t id : k_ids) {
+        CharacterRecord r{};
+        r.character_id = id;
+        r.level = 1;
+        r.teacher = 255;
+        r.base.max_hp = 100;
+        r.base.max_ap = 20;
+        r.base.attack = r.base.defence = r.base.agility = r.base.wisdom = r.base.stat5 = 10;
+        r.current = r.base;
+        r.hp = 100;
+        r.ap = 20;
+        t.add(r);
+    }
+    return t;
+}
+
+// Frame pieces: 8 x 8 cells across the sheet, row after row.
+static TableBuilder sample_frame_glyphs(int count) {
+    TableBuilder t(sizeof(FrameGlyphRecord));
+    for (int i = 0; i < count; i++) {
+        const FrameGlyphRecord r{static_cast<uint8_t>(8 * (i % 32)), static_cast<uint8_t>(8 * (i / 32)), 8, 8};
+        std::memcpy(t.add_record(), &r, sizeof r);
+    }
+    return t;
+}
+
+// Inventory titles: empty texts.
+static TableBuilder sample_list_titles() {
+    TableBuilder t(LIST_TITLE_SIZE);
+    for (int i = 0; i < 5; i++) t.add_record();
+    return t;
+}
+
+// Panel texts: empty texts; button rows of one button; faces side by side on their page.
+static TableBuilder sample_texts(int count) {
+    TableBuilder t(PANEL_TEXT_SIZE);
+    for (int i = 0; i < count; i++) t.add_record();
+    return t;
+}
+
+static TableBuilder sample_button_rows() {
+    TableBuilder t(sizeof(ButtonRow));
+    for (int i = 0; i < BUTTON_ROW_COUNT; i++) t.add(ButtonRow{1, {0, 0, 0, 0}});
+    // The settings screen's row: leave and defaults.
+    t.records[6 * sizeof(ButtonRow)] = 2;
+    t.records[6 * sizeof(ButtonRow) + 2] = 1;
+    return t;
+}
+
+// Settings texts: "S" and the record number.
+static TableBuilder sample_settings_texts() {
+    TableBuilder t(SETTINGS_TEXT_SIZE);
+    for (int i = 0; i < SETTINGS_TEXT_COUNT; i++) {
+        const std::vector<uint8_t> text = glyph_text("S" + std::to_string(i));
+        std::memcpy(t.add_record(), text.data(), text.size());
+    }
+    return t;
+}
+
+static TableBuilder sample_faces() {
+    TableBuilder t(sizeof(FacePicture));
+    for (int i = 0; i < FACE_PICTURE_COUNT; i++)
+        t.add(FacePicture{static_cast<uint8_t>(40 * (i % 6)), static_cast<uint8_t>(48 * (i / 6)), 0, 1});
+    return t;
+}
+
+// List frames: each layout one corner piece; formations with their members in a row; menu
+// backgrounds of one 32 x 16 cell.
+static TableBuilder sample_panel_frames() {
+    TableBuilder t(sizeof(PanelFrameLayout));
+    for (int i = 0; i < PANEL_FRAME_COUNT; i++) {
+        PanelFrameLayout f{};
+        f.entries[0] = FrameLayoutEntry{0, 0, 11};
+        f.entries[1] = FrameLayoutEntry{0, 0, FRAME_LAYOUT_END};
+        t.add(f);
+    }
+    return t;
+}
+
+static TableBuilder sample_formations() {
+    TableBuilder t(sizeof(FormationRecord));
+    for (int i = 0; i < FORMATION_COUNT; i++) t.add(FormationRecord{{}, {{0, 0}, {-12, 0}, {12, 0}}});
+    return t;
+}
+
+static TableBuilder sample_menu_backgrounds() {
+    TableBuilder t(sizeof(MenuBackgroundSetting));
+    for (int i = 0; i < MENU_BACKGROUND_COUNT; i++) {
+        MenuBackgroundSetting s{};
+        s.count = 1;
+        s.cells[0] = MenuBackgroundCell{0, static_cast<uint8_t>(16 * i), 32, 16};
+        t.add(s);
+    }
+    return t;
+}
+
+// The shipped formation rows and battle sets: (flags, facing, enemy group row, battle-set row)
+// and (data file, music).
+static TableBuilder sample_battle_formations() {
+    static const uint8_t rows[FORMATION_ROW_COUNT][4] = {
+        {0, 0, 0, 0},      {79, 1, 4, 4},    {13, 3, 7, 1},   {37, 3, 7, 1},   {69, 0, 7, 2},
+        {69, 1, 6, 2},     {69, 0, 5, 2},    {135, 0, 7, 3},  {5, 2, 7, 5},    {5, 3, 6, 5},
+        {5, 1, 5, 5},      {7, 0, 4, 5},     {5, 2, 7, 6},    {143, 0, 7, 7},  {7, 3, 7, 8},
+        {5, 0, 6, 9},      {135, 0, 7, 7},   {39, 3, 7, 10},  {135, 2, 7, 11}, {135, 2, 6, 12},
+        {135, 2, 5, 13},   {7, 2, 7, 14},    {199, 2, 7, 15}, {7, 3, 7, 16},   {7, 3, 6, 17},
+        {71, 3, 7, 18},    {71, 3, 7, 18},   {7, 2, 6, 19},   {5, 2, 7, 20},   {5, 1, 7, 21},
+        {5, 3, 7, 22},     {103, 1, 7, 23},  {39, 2, 7, 24},  {5, 2, 7, 25},   {39, 2, 7, 26},
+        {39, 2, 7, 27},    {7, 2, 7, 28},    {7, 2, 7, 29},   {5, 2, 7, 30},   {5, 3, 7, 1},
+        {5, 3, 7, 31},     {5, 3, 7, 26},    {5, 3, 7, 38},   {5, 2, 7, 28},   {5, 2, 6, 30},
+        {5, 3, 7, 32},     {5, 3, 7, 39},    {5, 2, 7, 40},   {5, 3, 7, 17},   {7, 2, 7, 32},
+        {5, 2, 7, 33},     {7, 2, 7, 34},    {39, 2, 7, 35},  {7, 2, 7, 31},   {7, 2, 6, 36},
+        {39, 2, 7, 37},
+    };
+    TableBuilder t(sizeof(BattleFormation));
+    for (const auto& r : rows) t.add(BattleFormation{r[0], r[1], r[2], r[3]});
+    return t;
+}
+
+static TableBuilder sample_battle_sets() {
+    static const uint16_t sets[BATTLE_SET_COUNT][2] = {
+        {210, 151}, {213, 155}, {214, 255}, {215, 151}, {212, 255}, {216, 154}, {217, 155},
+        {218, 155}, {219, 151}, {220, 151}, {221, 155}, {222, 155}, {223, 155}, {224, 155},
+        {225, 155}, {226, 255}, {227, 154}, {228, 155}, {229, 255}, {230, 155}, {231, 155},
+        {232, 155}, {233, 152}, {234, 255}, {235, 152}, {236, 153}, {237, 155}, {238, 152},
+        {239, 155}, {240, 152}, {241, 155}, {242, 155}, {246, 155}, {247, 155}, {248, 152},
+        {249, 156}, {250, 155}, {251, 157}, {243, 155}, {244, 155}, {245, 155},
+    };
+    TableBuilder t(sizeof(BattleSet));
+    for (const auto& s : sets) t.add(BattleSet{s[0], s[1]});
+    return t;
+}
+
+// Member and hit sounds of bank 1, and one cast voice for speaker 0: ability 5, sound 2.
+static TableBuilder sample_battle_sounds() {
+    TableBuilder t(2);
+    for (int i = 0; i < MEMBER_SOUND_COUNT + HIT_SOUND_COUNT; i++) {
+        uint16_t id = static_cast<uint16_t>(0x100 | (i % 24));
+        t.add(id);
+    }
+    return t;
+}
+
+static TableBuilder sample_cast_voices() {
+    TableBuilder t(sizeof(CastVoiceList));
+    const uint32_t entries[2] = {(5u << 16) | 2, CAST_VOICE_END};
+    uint32_t offset = t.add_data(entries, sizeof entries);
+    t.add(CastVoiceList{offset, 2});
+    for (int s = 1; s < CAST_VOICE_SPEAKERS; s++) t.add(CastVoiceList{0, 0});
+    return t;
+}
+
+// Abilities usable in battle on one enemy, with patterned costs and powers; record 0 empty.
+static TableBuilder sample_abilities() {
+    TableBuilder t(sizeof(AbilityRecord));
+    t.add_record();
+    for (int n = 1; n < ABILITY_COUNT; n++) {
+        AbilityRecord r{};
+        r.usage = 0x02;
+        r.category = static_cast<uint8_t>(n & 3);
+        r.ap_cost = static_cast<uint8_t>(n % 10);
+        r.power = static_cast<uint8_t>(10 + n % 40);
+        t.add(r);
+    }
+    return t;
+}
+
+// Shop n offers n % 12 entries of category n % 4; shops 40 to 49 are empty.
+static TableBuilder sample_shop_stock() {
+    TableBuilder t(sizeof(ShopStockList));
+    for (int n = 0; n < SHOP_STOCK_LIST_COUNT; n++) {
+        ShopStockList list{};
+        if (n < 40) {
+            list.count = static_cast<uint8_t>(n % (SHOP_STOCK_ENTRIES + 1));
+            for (int e = 0; e < SHOP_STOCK_ENTRIES; e++)
+                list.entries[e] = ShopStockEntry{static_cast<uint8_t>(n % 4), static_cast<uint8_t>(e + 1)};
+        }
+        t.add(list);
+    }
+    return t;
+}
+
+// Pause prompt: short runs of one-byte glyphs, a pattern and no words.
+static TableBuilder sample_pause_prompt() {
+    TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
+    for (int i = 0; i < 4; i++) {
+        uint8_t* r = t.add_record();
+        for (int k = 0; k < 4 + i; k++) r[k] = static_cast<uint8_t>(0x30 + k);
+    }
+    return t;
+}
+
+// Areas with a placement script that only ends and one region over every cell.
+static TableBuilder sample_areas() {
+    AreaTableBuilder areas;
+    for (AreaSpec& a : areas.areas) a.encounter_regions = {EncounterRegion{0, 0, 255, 255, 0, 0, 255, 0}};
+    return areas.table();
+}
+
+// Every sprite id of the sample sheets: one-cell footprint, no depth bias.
+static TableBuilder sample_sprite_ids() {
+    TableBuilder t(2);
+    for (int i = 0; i < 256; i++) t.add_record();
+    return t;
+}
+
+// Per member id a few sprite animations, each showing sprite id 1.
+static TableBuilder sample_member_animations() {
+    TableBuilder t(8);
+    for (int m = 0; m < MEMBER_ID_COUNT; m++) {
+        const uint8_t entries[4][4] = {{1, 0, 0, 0}, {1, 0, 1, 0}, {1, 0, 2, 0}, {1, 0, 3, 0}};
+        const uint32_t list[2] = {t.add_data(entries, sizeof entries), 4};
+        std::memcpy(t.add_record(), list, sizeof list);
+    }
+    return t;
+}
+
+// Member script animations: row k gives every character id animation 60 + k; bubble heights 30.
+static TableBuilder sample_script_animations() {
+    TableBuilder t(MEMBER_ANIMATION_ROW);
+    for (int k = 0; k < 4; k++) {
+        uint8_t* r = t.add_record();
+        for (int id = 0; id < MEMBER_ANIMATION_ROW; id++) r[id] = static_cast<uint8_t>(60 + k);
+    }
+    return t;
+}
+static TableBuilder sample_member_bubbles() {
+    TableBuilder t(1);
+    for (int s = 0; s < MEMBER_BUBBLE_SLOTS; s++) t.add_record()[0] = 30;
+    return t;
+}
+
+// Two music rows: row 0 one flag entry (module 0, flag 40) before its default, row 1 only a
+// default.
+static TableBuilder sample_zone_music() {
+    TableBuilder t(8);
+    const uint8_t row0[] = {20, 0, 40, 21, 0, 0};
+    const uint8_t row1[] = {22, 0, 0};
+    const uint32_t offsets[] = {t.add_data(row0, sizeof row0), t.add_data(row1, sizeof row1)};
+    const uint8_t counts[] = {1, 0};
+    for (int i = 0; i < 2; i++) {
+        uint8_t* r = t.add_record();
+        std::memcpy(r, &offsets[i], 4);
+        r[4] = counts[i];
+    }
+    return t;
+}
+
+bool tbl_write_sample_tables(const std::string& data_root) {
+    std::error_code ec;
+    std::filesystem::create_directories(data_root + "/TABLES", ec);
+    if (ec) return false;
+    TableBuilder resistance_bonus(1);
+    for (int r = 0; r < CHARACTER_RECORD_COUNT; r++) resistance_bonus.add_record();
+    const std::pair<const char*, TableBuilder> files[] = {
+        {ITEM_TABLE_FILE, sample_items()},
+        {WEAPON_TABLE_FILE, sample_equipment<WeaponRecord>(WEAPON_COUNT)},
+        {ARMOUR_TABLE_FILE, sample_equipment<ArmourRecord>(ARMOUR_COUNT)},
+        {ACCESSORY_TABLE_FILE, sample_equipment<AccessoryRecord>(ACCESSORY_COUNT)},
+        {KEY_ITEM_TABLE_FILE, sample_key_items()},
+        {LEVEL_TABLE_FILE, sample_levels()},
+        {INITIAL_CHARACTER_TABLE_FILE, sample_characters()},
+        {RESISTANCE_BONUS_TABLE_FILE, resistance_bonus},
+        {FRAME_SET_0_TABLE_FILE, sample_frame_glyphs(FRAME_SET_0_COUNT)},
+        {FRAME_SET_1_TABLE_FILE, sample_frame_glyphs(64)},
+        {LIST_TITLE_TABLE_FILE, sample_list_titles()},
+        {PANEL_LABEL_TABLE_FILE, sample_texts(PANEL_LABEL_COUNT)},
+        {BUTTON_LABEL_TABLE_FILE, sample_texts(BUTTON_LABEL_COUNT)},
+        {BUTTON_ROW_TABLE_FILE, sample_button_rows()},
+        {FACE_TABLE_FILE, sample_faces()},
+        {PANEL_TITLE_TABLE_FILE, sample_texts(PANEL_TITLE_COUNT)},
+        {PANEL_FRAME_TABLE_FILE, sample_panel_frames()},
+        {FORMATION_TABLE_FILE, sample_formations()},
+        {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
+        {BATTLE_FORMATION_TABLE_FILE, sample_battle_formations()},
+        {BATTLE_SET_TABLE_FILE, sample_battle_sets()},
+        {ABILITY_TABLE_FILE, sample_abilities()},
+        {BATTLE_SOUND_TABLE_FILE, sample_battle_sounds()},
+        {CAST_VOICE_TABLE_FILE, sample_cast_voices()},
+        {SHOP_STOCK_TABLE_FILE, sample_shop_stock()},
+        {PAUSE_PROMPT_TABLE_FILE, sample_pause_prompt()},
+        {AREA_TABLE_FILE, sample_areas()},
+        {SETTINGS_TEXT_TABLE_FILE, sample_settings_texts()},
+        {SPRITE_ID_TABLE_FILE, sample_sprite_ids()},
+        {MEMBER_ANIMATION_TABLE_FILE, sample_member_animations()},
+        {SCRIPT_ANIMATION_TABLE_FILE, sample_script_animations()},
+        {MEMBER_BUBBLE_TABLE_FILE, sample_member_bubbles()},
+        {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
+
+        {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
+    };
+    for (const auto& [name, table] : files)
+        if (!table.write(table_path(data_root, name))) return false;
+    return true;
+}

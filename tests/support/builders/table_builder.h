@@ -1,0 +1,36 @@
+// TableBuilder writes table files (the container read by core/data/table_file.h) for test fixtures
+// and for the sample data set. It links against nothing but the standard library (it only reads
+// the record layouts from the core headers), so a tool can compile it in directly.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+struct TableBuilder {
+    explicit TableBuilder(uint32_t record_size) : record_size(record_size) {}
+
+    // Appends a zeroed record and answers it for filling.
+    uint8_t* add_record();
+    template <typename Record>
+    void add(const Record& record) {
+        std::memcpy(add_record(), &record, sizeof record < record_size ? sizeof record : record_size);
+    }
+    // Appends variable data that records point at; answers its offset within the file.
+    uint32_t add_data(const void* bytes, uint32_t size);
+
+    std::vector<uint8_t> bytes() const;
+    bool write(const std::string& path) const;
+
+    uint32_t record_size;
+    std::vector<uint8_t> records;
+    std::vector<uint8_t> data;
+    // Written into the header in place of the true values, to build damaged files.
+    int64_t count_override = -1;
+    int64_t offset_override = -1;
+};
+
+// Writes the small synthetic table set that lets the program start without the game's data:
+// every table file the program loads, under `data_root`/TABLES. False on a write failure.
+bool tbl_write_sample_tables(const std::string& data_root);

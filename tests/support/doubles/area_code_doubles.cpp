@@ -1,0 +1,7 @@
+#include "support/doubles/area_code_doubles.h"
+
+const AreaCodeTables* g_area_code_double[AREA_COUNT];
+
+__attribute__((weak)) const AreaCodeTables* area_code_tables(uint16_t area) {
+    return area < AREA_COUNT ? g_area_code_double[area] : nullptr;
+}

@@ -1,0 +1,154 @@
+#include "support/doubles/battle_doubles.h"
+
+#include "battle/display/battle_display.h"
+#include "battle/flow/battle_flow.h"
+#include "battle/flow/battle_state.h"
+#include "battle/flow/command_input.h"
+#include "battle/actors/enemy_actions.h"
+#include "battle/rules/combatants.h"
+#include "battle/flow/battle_tasks.h"
+#include "battle/rules/effect_start.h"
+#include "battle/actors/enemy_setup.h"
+#include "battle/actors/sprite_tasks.h"
+#include "core/ui/menu_windows.h"
+#include "field/field.h"
+
+#define WEAK __attribute__((weak))
+
+std::vector<std::string> g_battle_calls;
+bool g_battle_double_message_ring_empty;
+bool g_battle_double_menus_attack;
+bool g_battle_double_windows_slide_in;
+BattleHooks g_battle_double_formation_hooks;
+
+static void log(const std::string& s) { g_battle_calls.push_back(s); }
+static std::string args(std::initializer_list<long long> values) {
+    std::string s = "(";
+    for (long long v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
+    return s + ")";
+}
+
+void battle_doubles_reset() {
+    g_battle_calls.clear();
+    g_battle_double_message_ring_empty = true;
+    g_battle_double_menus_attack = false;
+    g_battle_double_enemy_callback = nullptr;
+    g_battle_double_windows_slide_in = true;
+    g_battle_double_formation_hooks = BattleHooks{};
+}
+
+int battle_count_calls(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& c : g_battle_calls) n += c.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// flow phases, actors and enemies
+WEAK void btl_phase_actions() { log("btl_phase_actions"); }
+WEAK void btl_phase_round_end() { log("btl_phase_round_end"); }
+WEAK void btl_phase_end() { log("btl_phase_end"); }
+WEAK void btl_party_actors_update() { log("btl_party_actors_update"); }
+WEAK void btl_enemies_update() { log("btl_enemies_update"); }
+WEAK void btl_party_actors_animate() { log("btl_party_actors_animate"); }
+WEAK void btl_enemies_animate() { log("btl_enemies_animate"); }
+WEAK EnemyCombatant* g_enemy_current;
+WEAK void btl_run_formation_setup(uint8_t f) {
+    log("btl_run_formation_setup" + args({f}));
+    const BattleHooks& h = g_battle_double_formation_hooks;
+    if (h.victory) g_battle_hooks.victory = h.victory;
+    if (h.teardown) g_battle_hooks.teardown = h.teardown;
+    if (h.flow) g_battle_hooks.flow = h.flow;
+}
+WEAK void btl_launcher_member_pose() { btl_launcher_generic(); }
+WEAK void btl_enemy_fx_2() { btl_task_free_current(); }
+WEAK void btl_enemy_fx_3() { btl_task_free_current(); }
+WEAK void btl_enemy_fx_4() { btl_task_free_current(); }
+WEAK void btl_enemy_fx_5() { btl_task_free_current(); }
+WEAK void btl_enemy_fx_6() { btl_task_free_current(); }
+WEAK void btl_enemy_fx_7() { btl_task_free_current(); }
+
+// captions and windows
+WEAK void btl_captions_update() { log("btl_captions_update"); }
+WEAK void btl_clear_captions() { log("btl_clear_captions"); }
+WEAK void btl_clear_message_ring() { log("btl_clear_message_ring"); }
+WEAK void btl_queue_battle_message(uint8_t flags, uint8_t frames, uint16_t text) {
+    log("btl_queue_battle_message" + args({flags, frames, text}));
+}
+WEAK void btl_show_caption(uint8_t kind, uint8_t frames, uint16_t text) {
+    log("btl_show_caption" + args({kind, frames, text}));
+}
+WEAK bool btl_message_ring_empty() { return g_battle_double_message_ring_empty; }
+WEAK void btl_open_member_window(uint8_t position) { log("btl_open_member_window" + args({position})); }
+static void open_sliding(uint8_t slot) {
+    if (sys_open_menu_window(slot, 3) != MENU_OPEN_REFUSED && g_battle_double_windows_slide_in)
+        g_menu_windows[slot].sub_state = 1;
+}
+WEAK void btl_open_party_status_window() {
+    log("btl_open_party_status_window");
+    open_sliding(1);
+}
+WEAK void btl_open_command_window() {
+    log("btl_open_command_window");
+    open_sliding(2);
+}
+WEAK void btl_open_help_window(uint8_t sub_state) { log("btl_open_help_window" + args({sub_state})); }
+WEAK void btl_open_caption_window() { log("btl_open_caption_window"); }
+
+// painters
+WEAK void btl_draw_number(int16_t x, int16_t y, int32_t v, uint8_t c) { log("btl_draw_number" + args({x, y, v, c})); }
+WEAK void btl_draw_digit(int16_t x, int16_t y, uint8_t d, uint8_t c) { log("btl_draw_digit" + args({x, y, d, c})); }
+WEAK void btl_draw_word(int16_t x, int16_t y, uint8_t w) { log("btl_draw_word" + args({x, y, w})); }
+WEAK void btl_draw_screen_subtract(uint8_t g) { log("btl_draw_screen_subtract" + args({g})); }
+WEAK void btl_draw_screen_blend(uint16_t c) { log("btl_draw_screen_blend" + args({c})); }
+
+// sprite types of other parts
+#define SPRITE_TYPE(name) WEAK void name() { log(#name); btl_task_free_current(); }
+SPRITE_TYPE(btl_sprite_jolt_flash)
+SPRITE_TYPE(btl_sprite_formation)
+SPRITE_TYPE(btl_sprite_gene_icon)
+SPRITE_TYPE(btl_sprite_gene_cursor)
+SPRITE_TYPE(btl_sprite_form_end_second)
+SPRITE_TYPE(btl_sprite_form_end)
+SPRITE_TYPE(btl_sprite_gene_history_a)
+SPRITE_TYPE(btl_sprite_gene_history_b)
+SPRITE_TYPE(btl_sprite_leaping_double)
+SPRITE_TYPE(btl_sprite_member_overlay)
+SPRITE_TYPE(btl_sprite_form_end_member)
+SPRITE_TYPE(btl_sprite_trail_image)
+
+// field engine
+WEAK void fld_queue_battle_actor_sprites() { log("fld_queue_battle_actor_sprites"); }
+
+// command sub-menus: recorded; they back out, or with g_battle_double_menus_attack complete the
+// member's command as an attack on the first enemy
+static void menu(const char* name) {
+    log(name);
+    if (!g_battle_double_menus_attack) {
+        g_battle_subphase = 2;
+        return;
+    }
+    CombatantView v = btl_combatant(g_input_member_id);
+    v.action->kind = ACTION_ATTACK;
+    v.action->target_code = 3;
+    v.head->mode = 2;
+    g_input_member++;
+    g_battle_subphase = 1;
+    g_battle_step = 0;
+}
+WEAK void btl_menu_attack() { menu("btl_menu_attack"); }
+WEAK void btl_menu_ability() { menu("btl_menu_ability"); }
+WEAK void btl_menu_item() { menu("btl_menu_item"); }
+WEAK void btl_menu_observe() { menu("btl_menu_observe"); }
+WEAK void btl_menu_flee() { menu("btl_menu_flee"); }
+WEAK void btl_menu_dragon() { menu("btl_menu_dragon"); }
+WEAK void btl_caption_actor_name(ObjectHead* actor) {
+    log("btl_caption_actor_name" + args({btl_combatant_id_of(actor)}));
+}
+WEAK void btl_free_caption_slot(uint8_t slot) { log("btl_free_caption_slot" + args({slot})); }
+WEAK void btl_draw_command_help() { log("btl_draw_command_help"); }
+WEAK void btl_eval_enemy_conditions() { log("btl_eval_enemy_conditions"); }
+uint8_t (*g_battle_double_enemy_callback)(uint8_t point);
+WEAK uint8_t btl_run_enemy_callback(uint8_t point) {
+    log("btl_run_enemy_callback" + args({point}));
+    return g_battle_double_enemy_callback ? g_battle_double_enemy_callback(point) : 0;
+}

@@ -1,0 +1,69 @@
+#include "support/doubles/story_doubles.h"
+
+#include <algorithm>
+
+#include "battle/battle.h"
+#include "core/flow/area_change.h"
+#include "core/data/game_state.h"
+#include "effects/effects.h"
+#include "events/global_events.h"
+#include "field/field.h"
+#include "field/actors/field_actor.h"
+
+std::vector<std::string> g_story_calls;
+int8_t g_story_object_handler_result;
+
+#define WEAK __attribute__((weak))
+
+static void log(const std::string& s) { g_story_calls.push_back(s); }
+static std::string args(std::initializer_list<long long> values) {
+    std::string s = "(";
+    for (long long v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
+    return s + ")";
+}
+
+// story events: the global routines and object handlers
+WEAK void evt_run_global_events() { log("evt_run_global_events"); }
+WEAK int8_t evt_call_object_handler(FieldActor* actor) {
+    log("evt_call_object_handler" + args({actor->script.talk_handler}));
+    return g_story_object_handler_result;
+}
+
+// field engine, behaving as the real calls do where the story reads the result
+static constexpr uint16_t k_player_locked = 0x100;
+WEAK uint8_t fld_lock_player() {
+    log("fld_lock_player");
+    g_player_flags |= k_player_locked;
+    g_event_scene_flags |= SCENE_FLAG_PLAYER_LOCKED;
+    return g_event_scene_flags;
+}
+WEAK void fld_unlock_player() {
+    log("fld_unlock_player");
+    g_player_flags &= static_cast<uint16_t>(~k_player_locked);
+    g_event_scene_flags &= static_cast<uint8_t>(~SCENE_FLAG_PLAYER_LOCKED);
+}
+WEAK uint8_t fld_find_free_effect() {
+    for (int i = 0; i < EFFECT_OBJECT_COUNT; ++i) {
+        if (g_effect_objects[i].flags == 0) return static_cast<uint8_t>(i);
+    }
+    return 255;
+}
+WEAK bool fld_run_cast_script(uint8_t n) {
+    log("fld_run_cast_script" + args({n}));
+    return false;
+}
+WEAK void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation) {
+    log("fld_place_party_for_battle" + args({x, z, formation}));
+}
+
+// battle system
+WEAK void btl_request_battle(uint8_t formation) { log("btl_request_battle" + args({formation})); }
+
+void story_doubles_reset() {
+    g_story_calls.clear();
+    g_story_object_handler_result = 0;
+}
+
+int story_count(const std::string& line) {
+    return static_cast<int>(std::count(g_story_calls.begin(), g_story_calls.end(), line));
+}

@@ -1,0 +1,53 @@
+// Recording doubles for the calls of the text and window code into subsystems not built yet.
+#include "support/doubles/text_doubles.h"
+
+#include "battle/flow/battle_state.h"
+#include "battle/display/battle_windows.h"
+#include "core/ui/menu_windows.h"
+#include "field/map/map_attributes.h"
+#include "menus/window_types.h"
+
+#define WEAK __attribute__((weak))
+
+std::vector<std::string> g_text_double_calls;
+
+void text_doubles_reset() {
+    g_text_double_calls.clear();
+}
+
+static std::string args(std::initializer_list<int> values) {
+    std::string s = "(";
+    for (int v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
+    return s + ")";
+}
+
+static void record(const char* name, std::initializer_list<int> values) {
+    g_text_double_calls.push_back(name + args(values));
+}
+
+// battle and camp window types: each records the slot it ran for
+static int current_slot() { return static_cast<int>(g_current_window - g_menu_windows); }
+WEAK void btl_window_party_panel() { record("btl_window_party_panel", {current_slot()}); }
+WEAK void btl_window_item_detail() { record("btl_window_item_detail", {current_slot()}); }
+WEAK void btl_window_member_rows() { record("btl_window_member_rows", {current_slot()}); }
+WEAK void menu_window_type6() { record("menu_window_type6", {current_slot()}); }
+WEAK void menu_window_type7() { record("menu_window_type7", {current_slot()}); }
+WEAK void menu_window_type8() { record("menu_window_type8", {current_slot()}); }
+
+// ---------------------------------------------------------------------------------------------
+// Drawing in tests
+
+#include "platform/packets.h"
+#include "support/kits/packet_trace.h"
+
+void text_frame_begin() {
+    g_frame_index = 0;
+    g_cur_frame = &g_frame_buffers[0];
+    plat_init_frame_buffer(g_cur_frame);
+    plat_reset_frame_lists();
+}
+
+std::vector<std::string> text_frame_trace() {
+    plat_link_layers_into_ot();
+    return trace_ordering_table(&g_cur_frame->ot);
+}

@@ -1,0 +1,246 @@
+#include "support/kits/battle_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "battle/battle.h"
+#include "battle/rules/battle_tables.h"
+#include "battle/flow/command_input.h"
+#include "battle/flow/battle_tasks.h"
+#include "battle/rules/combatants.h"
+#include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "core/ui/menu_windows.h"
+#include "core/data/table_file.h"
+#include "field/field.h"
+#include "field/actors/field_actor.h"
+#include "field/party/party_actor.h"
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/geometry.h"
+#include "platform/input.h"
+#include "platform/packets.h"
+#include "platform/random.h"
+#include "support/doubles/battle_doubles.h"
+#include "support/builders/dat_writer.h"
+#include "support/kits/effects_kit.h"
+#include "support/builders/sound_bank_builder.h"
+#include "support/builders/table_builder.h"
+#include "support/files/temp_dir.h"
+
+static void clear_battle_state() {
+    g_battle_phase = g_battle_subphase = g_battle_step = 0;
+    g_battle_substep = g_battle_substep2 = 0;
+    g_battle_flags = 0;
+    g_battle_formation = 0;
+    g_battle_placement = 0;
+    g_battle_party_count = 0;
+    g_encounter_result = 0;
+    g_extra_round = g_exclusive_rounds = 0;
+    g_input_member = g_battle_timer = g_command_last_dir = g_command_cursor = 0;
+    g_enemy_caption_count = 0;
+    g_caption_kinds_running = 0;
+    g_battle_target = 0;
+    g_ability_current = 0;
+    g_action_actor_record = nullptr;
+    g_battle_hooks = BattleHooks{};
+}
+
+BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
+    EXPECT_TRUE(tbl_write_sample_tables(dir_->path()));
+    g_drive_prefix = dir_->path() + "/";
+    plat_select_backend("headless");
+    plat_headless_reset();
+    EXPECT_EQ(sys_load_program_tables(), nullptr);
+    plat_rand_reset();
+    std::memset(&g_game_state, 0, sizeof g_game_state);
+    std::memset(g_party_actors, 0, sizeof g_party_actors);
+    std::memset(g_field_actors, 0, sizeof g_field_actors);
+    std::memset(g_enemy_combatants, 0, sizeof g_enemy_combatants);
+    std::memset(g_encounter_slots, 0, sizeof g_encounter_slots);
+    std::memset(g_battle_tasks, 0, sizeof g_battle_tasks);
+    std::memset(g_data_image + DATA_ENEMY_GROUPS, ENEMY_NONE, ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE);
+    std::memset(g_data_image + DATA_ENEMY_DATA, 0, ENEMY_DATA_COUNT * sizeof(EnemyData));
+    g_data_image[HARNESS_LOAD_MARK] = g_data_image[HARNESS_LOAD_MARK + 1] = 0;
+    sys_close_all_menu_windows();
+    clear_battle_state();
+    // A frame's packet lists for the draw pass; the battle's own pictures are the doubles'.
+    plat_geo_init();
+    g_frame_index = 0;
+    g_cur_frame = &g_frame_buffers[0];
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    g_field_draw_flags = 0;
+    battle_doubles_reset();
+    // The effects kit's model table: every animation is a few one-frame pairs, so the poses and
+    // effects that wait for one end quickly.
+    fx_kit_reset();
+    g_pad1 = PadState{};
+    snapshot();
+}
+
+BattleHarness::~BattleHarness() {
+    probes_.clear();
+    g_pad1 = PadState{};
+    g_drive_prefix.clear();
+}
+
+CharacterRecord& BattleHarness::member(int slot, uint8_t character_id, uint16_t hp, uint16_t max_hp,
+                                       uint16_t ap, uint16_t max_ap) {
+    PartyActor& p = g_party_actors[slot];
+    p.head.flags = OBJ_ACTIVE;
+    p.head.slot = static_cast<uint8_t>(slot);
+    CharacterRecord& c = p.character;
+    c.character_id = character_id;
+    c.level = 10;
+    c.hp = hp;
+    c.ap = ap;
+    c.current.max_hp = max_hp;
+    c.current.max_ap = max_ap;
+    c.current.attack = 50;
+    c.current.defence = 20;
+    c.current.agility = 30;
+    c.current.wisdom = 40;
+    c.base = c.current;
+    if (slot + 1 > g_battle_party_count) g_battle_party_count = static_cast<uint8_t>(slot + 1);
+    snapshot();
+    return c;
+}
+
+EnemyData& BattleHarness::enemy_data(int id, uint8_t seen_index, uint16_t hp, uint16_t sprite_sheet) {
+    auto* d = reinterpret_cast<EnemyData*>(g_data_image + DATA_ENEMY_DATA + id * sizeof(EnemyData));
+    *d = EnemyData{};
+    d->seen_index = seen_index;
+    d->max_hp = hp;
+    d->max_ap = 10;
+    d->attack = 30;
+    d->defence = 10;
+    d->agility = 20;
+    d->wisdom = 10;
+    d->level = 5;
+    d->sprite_sheet = sprite_sheet;
+    return *d;
+}
+
+void BattleHarness::group_row(int row, const std::vector<uint8_t>& ids) {
+    uint8_t* r = g_data_image + DATA_ENEMY_GROUPS + row * ENEMY_GROUP_ROW_SIZE;
+    std::memset(r, ENEMY_NONE, 8);
+    for (size_t i = 0; i < ids.size() && i < 8; i++) r[i] = ids[i];
+}
+
+void BattleHarness::encounter(int slot, uint8_t enemy_data, int32_t x, int32_t z) {
+    g_encounter_slots[slot] = EncounterSlot{1, enemy_data, {}, static_cast<uint32_t>(x),
+                                            static_cast<uint32_t>(z)};
+}
+
+AbilityRecord& BattleHarness::ability(int n) { return g_ability_records[n]; }
+
+void BattleHarness::field_enemy(int actor, uint8_t battle_index) {
+    FieldActor& a = g_field_actors[actor];
+    a.head.flags = OBJ_ACTIVE;
+    a.head.kind = 7;
+    a.head.x = 0x50000 + actor * 0x10000;
+    a.head.z = 0x60000;
+    a.spare = battle_index;
+}
+
+void BattleHarness::pad_script(const std::vector<uint16_t>& words) { pad_ = words; }
+
+void BattleHarness::expect_load(int file) {
+    const char* name = sys_dat_file_name(file);
+    ASSERT_NE(name, nullptr);
+    std::string relative = "DAT/";
+    for (const char* c = name; *c; c++) relative += *c == '\\' ? '/' : *c;
+    uint16_t mark = static_cast<uint16_t>(file);
+    DatWriter w;
+    w.copy(HARNESS_LOAD_MARK, {static_cast<uint8_t>(mark), static_cast<uint8_t>(mark >> 8)});
+    dir_->make_dir("DAT");
+    ASSERT_TRUE(w.write(dir_->path() + "/" + relative));
+}
+
+void BattleHarness::watch_sound(uint16_t id) {
+    probes_.push_back(std::make_unique<SoundEffectProbe>(id));
+    probe_ids_.push_back(id);
+}
+
+void BattleHarness::snapshot() {
+    flow_[0] = g_battle_phase;
+    flow_[1] = g_battle_subphase;
+    flow_[2] = g_battle_step;
+    flow_[3] = g_battle_substep;
+    flow_[4] = g_battle_substep2;
+    for (int id = 0; id < 11; id++) {
+        CombatantView v = btl_combatant(id);
+        hp_[id] = *v.hp;
+        ap_[id] = *v.ap;
+    }
+}
+
+static std::string flow_text(const uint8_t f[5]) {
+    std::string s;
+    for (int i = 0; i < 5; i++) s += (i ? "." : "") + std::to_string(f[i]);
+    return s;
+}
+
+void BattleHarness::record_changes() {
+    std::string at = "[" + std::to_string(frames_run) + "] ";
+    uint8_t now[5] = {g_battle_phase, g_battle_subphase, g_battle_step, g_battle_substep,
+                      g_battle_substep2};
+    if (std::memcmp(now, flow_, 5) != 0) trace.push_back(at + "flow " + flow_text(now));
+    for (int id = 0; id < 11; id++) {
+        CombatantView v = btl_combatant(id);
+        if (*v.hp != hp_[id]) trace.push_back(at + "hp " + std::to_string(id) + " " + std::to_string(*v.hp));
+        if (*v.ap != ap_[id]) trace.push_back(at + "ap " + std::to_string(id) + " " + std::to_string(*v.ap));
+    }
+    uint16_t mark = static_cast<uint16_t>(g_data_image[HARNESS_LOAD_MARK] | (g_data_image[HARNESS_LOAD_MARK + 1] << 8));
+    if (mark) {
+        trace.push_back(at + "load " + std::to_string(mark));
+        g_data_image[HARNESS_LOAD_MARK] = g_data_image[HARNESS_LOAD_MARK + 1] = 0;
+    }
+    for (size_t i = 0; i < probes_.size(); i++) {
+        if (!probes_[i]->played()) continue;
+        trace.push_back(at + "sound " + std::to_string(probe_ids_[i]));
+        probes_[i]->clear();
+    }
+    for (; calls_seen_ < g_battle_calls.size(); calls_seen_++) {
+        const std::string& c = g_battle_calls[calls_seen_];
+        if (c.rfind("btl_queue_battle_message", 0) == 0 || c.rfind("btl_open_", 0) == 0 ||
+            c.rfind("btl_clear_captions", 0) == 0)
+            trace.push_back(at + c);
+    }
+    snapshot();
+}
+
+void BattleHarness::frame() {
+    uint16_t word = static_cast<size_t>(frames_run) < pad_.size() ? pad_[frames_run] : 0;
+    g_pad1.previous = g_pad1.now;
+    g_pad1.now = word;
+    g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ word) & word);
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    btl_frame();
+    frames_run++;
+    record_changes();
+}
+
+bool BattleHarness::run_until(const std::function<bool()>& done, int budget) {
+    for (int i = 0; i < budget; i++) {
+        if (done()) return true;
+        frame();
+    }
+    if (done()) return true;
+    ADD_FAILURE() << "frame budget of " << budget << " ran out at flow "
+                  << flow_text(flow_) << "\n" << dump();
+    return false;
+}
+
+void BattleHarness::run_frames(int n) {
+    for (int i = 0; i < n; i++) frame();
+}
+
+std::string BattleHarness::dump() const {
+    std::string s;
+    for (const std::string& line : trace) s += line + "\n";
+    return s;
+}

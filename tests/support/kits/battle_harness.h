@@ -1,0 +1,74 @@
+// A battle on synthetic data, run frame by frame: the harness installs the party records, the
+// area's EnemyData and group rows, the encounter slots, AbilityRecords and the item tables (the
+// sample table set in a fresh data root), resets the random generator, feeds a pad script and
+// runs btl_frame within a frame budget. It keeps a trace of what changed from frame to frame:
+// the five flow bytes, HP and AP of every combatant, watched sounds, loads of the data files it
+// was told to expect, and the captions, messages and windows the doubles saw.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/rules/ability_record.h"
+#include "battle/actors/enemy_records.h"
+#include "core/party/character_record.h"
+
+class TempDir;
+class SoundEffectProbe;
+
+class BattleHarness {
+public:
+    BattleHarness();
+    ~BattleHarness();
+    BattleHarness(const BattleHarness&) = delete;
+    BattleHarness& operator=(const BattleHarness&) = delete;
+
+    // Party actor `slot` present in battle with a record of these values; answers the record
+    // copy for further changes. The battle party count follows the members added.
+    CharacterRecord& member(int slot, uint8_t character_id, uint16_t hp, uint16_t max_hp,
+                            uint16_t ap = 20, uint16_t max_ap = 20);
+    // EnemyData record `id` of the area (0..7), zeroed and filled with these values.
+    EnemyData& enemy_data(int id, uint8_t seen_index, uint16_t hp, uint16_t sprite_sheet = 100);
+    // Row `row` of the area's enemy group table; missing entries are 255.
+    void group_row(int row, const std::vector<uint8_t>& ids);
+    void encounter(int slot, uint8_t enemy_data, int32_t x = 0x40000, int32_t z = 0x40000);
+    AbilityRecord& ability(int n);
+    // A scripted formation's enemy on the map: field actor `actor` of kind 7 with battle index.
+    void field_enemy(int actor, uint8_t battle_index);
+
+    // One pad word per frame from the next frame on; the pad is released after the last.
+    void pad_script(const std::vector<uint16_t>& words);
+    // Data file n exists in the data root; its load shows in the trace as "load n".
+    void expect_load(int file);
+    // Sound effect `id` shows in the trace as "sound id" whenever it starts.
+    void watch_sound(uint16_t id);
+
+    // One battle frame; the trace grows by what changed.
+    void frame();
+    // Frames until `done` holds; false (and a test failure naming the five flow bytes) when the
+    // budget runs out first.
+    bool run_until(const std::function<bool()>& done, int budget);
+    void run_frames(int n);
+
+    std::vector<std::string> trace;
+    std::string dump() const;
+    int frames_run = 0;
+
+private:
+    void snapshot();
+    void record_changes();
+    std::unique_ptr<TempDir> dir_;
+    std::vector<uint16_t> pad_;
+    std::vector<std::unique_ptr<SoundEffectProbe>> probes_;
+    std::vector<uint16_t> probe_ids_;
+    size_t calls_seen_ = 0;
+    uint8_t flow_[5] = {};
+    uint16_t hp_[11] = {};
+    uint16_t ap_[11] = {};
+};
+
+// Where an expected data file's copy chunk writes its number, so the harness sees the load.
+constexpr uint32_t HARNESS_LOAD_MARK = 0xFFFF0;

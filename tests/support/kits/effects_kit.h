@@ -1,0 +1,71 @@
+// The field-effects test kit, over the field fixture kit: a dirty-slot spawner, a frame stepper,
+// a loaded field map for ground heights, the real sprite layer over a small model and sprite-sheet
+// fixture, a record of what each frame queued, and a recording double of the script step.
+//
+// Slots are not zeroed when allocated (freeing clears only the flags and the four state
+// bytes), so every spawn here lands on a slot full of 0xCD, or of what a previous object left.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effects/effects.h"
+#include "support/kits/field_kit.h"
+
+// The sprite sheet of the fixture: sprite id -> model id, each model's animations 0 to 9 with
+// `KIT_ANIMATION_PAIRS` one-frame pairs (positions run 2, 4, ..., 2 x pairs).
+constexpr int KIT_ANIMATION_PAIRS = 3;
+constexpr uint16_t KIT_BALLOON_SHEET = 24;  // the balloons', emotes' and coin's sheet
+constexpr uint8_t KIT_BALLOON_MODEL = 1;
+constexpr uint8_t KIT_BALLOON_PAGE = 15;
+constexpr uint16_t KIT_OTHER_SHEET = 70;
+constexpr uint8_t KIT_OTHER_MODEL = 2;
+constexpr uint8_t KIT_OTHER_PAGE = 9;
+
+// An object in the sprite lists after a runner pass (the lists are emptied before each pass).
+struct QueuedSprite {
+    int frame;           // fx_kit_frame count when queued
+    int slot;            // effect slot, or -1 for another object
+    bool screen_list;    // fld_queue_screen_sprite
+    int16_t screen_x;    // as the pass left them (world sprites: projected by the queue)
+    int16_t screen_y;
+    int32_t height;      // integer height units
+    uint8_t flags;
+    uint8_t colour_r;
+    uint8_t layer;
+};
+
+struct EffectsKit {
+    // Run by the doubles of the kinds the field starts or watches (19, 23, 27, 48, 49, 52, 58),
+    // with g_current_object set; null: the double only records.
+    void (*kind_hook)(EffectObject& o) = nullptr;
+
+    // Records.
+    int frame = 0;
+    std::vector<std::pair<int, int>> kinds_run;  // (slot, kind) of those doubles, in call order
+    std::vector<QueuedSprite> queued;
+};
+extern EffectsKit g_fx_kit;
+
+// Frees and dirties all 20 slots (0xCD in every byte but the flags and state bytes), clears
+// the field, extra and party actors, the sprite lists, the kit's records and the gameloop
+// doubles' log, loads a flat 32 x 32 map of ground height 0 (window origin 0, 0), the model table
+// and sprite sheet above, and sets the field camera: straight down from 4500 units over map
+// position (16, 16), the screen centre.
+void fx_kit_reset();
+// Loads and opens a field map (ground heights, attributes) built with the field kit.
+void fx_kit_load_map(const FieldMapBuilder& map);
+// Fills slot n as freeing leaves it after an object whose bytes were all `fill`.
+void fx_kit_dirty_slot(int n, uint8_t fill = 0xCD);
+// Takes a free slot as spawners do (fld_find_free_effect, flags 1, the kind); null when full.
+EffectObject* fx_kit_spawn(uint8_t kind);
+// One pass of the runner; the frame count goes up first.
+void fx_kit_frame();
+// One pass of the runner on fresh packet lists; the packet trace of what it committed.
+std::vector<std::string> fx_kit_frame_trace();
+// Where the queue pass projects world point (x, z, height) with the kit's camera.
+std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t height);
+// The sprites queued by `slot` in frame `frame`.
+std::vector<QueuedSprite> fx_kit_queued(int slot, int frame);

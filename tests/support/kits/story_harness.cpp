@@ -1,0 +1,322 @@
+#include "support/kits/story_harness.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/flow/area_change.h"
+#include "core/data/data_files.h"
+#include "core/flow/boot.h"
+#include "core/flow/game_loop.h"
+#include "core/data/game_state.h"
+#include "core/party/item_use.h"
+#include "core/ui/message_window.h"
+#include "core/flow/transitions.h"
+#include "effects/effects.h"
+#include "events/event_core.h"
+#include "field/map/area_record.h"
+#include "field/map/map.h"
+#include "field/story_names.h"
+#include "field/actors/view.h"
+#include "platform/sound/sound_output.h"
+#include "support/kits/field_kit.h"
+#include "support/doubles/gameloop_doubles.h"
+#include "support/builders/sound_bank_builder.h"
+#include "support/doubles/story_doubles.h"
+
+namespace {
+
+StoryHarness* g_harness;
+uint8_t g_next_zone;
+bool g_filler[EFFECT_OBJECT_COUNT];
+
+constexpr uint8_t k_kind_pan = 19;
+constexpr uint8_t k_kind_pan_distance = 49;
+constexpr uint8_t k_no_fade = 255;
+
+// Every area of the story's world: no exits, no regions; its entry hook sets the zone the test
+// chose and asks for no entry fade.
+const uint8_t k_end_script[] = {0xFF};
+void world_entry_hook() {
+    g_area_entry_zone = g_next_zone;
+    g_area_transition = k_no_fade;
+}
+AreaRecord make_world_area() {
+    AreaRecord r{};
+    r.placement_script = {k_end_script, sizeof k_end_script};
+    r.entry_hook = world_entry_hook;
+    return r;
+}
+const AreaRecord k_world_area = make_world_area();
+const AreaRecord* g_areas_before[AREA_COUNT];
+
+// The camera pan's contract, on the fields the toolkit writes: the timer byte, the three
+// rotation words (targets) and, for kind 49, the first velocity word (camera-distance target).
+struct PanSteps {
+    int32_t acc[4];
+    int32_t step[4];
+};
+PanSteps g_pan;
+
+int16_t* pan_angle(int i) {
+    switch (i) {
+    case 0: return &g_view_tilt;
+    case 1: return &g_view_middle_angle;
+    case 2: return &g_view_yaw;
+    default: return &g_camera_distance;
+    }
+}
+
+int32_t pan_target(const EffectObject& e, int i) {
+    switch (i) {
+    case 0: return static_cast<int16_t>(e.angle_x);
+    case 1: return static_cast<int16_t>(e.angle_z);
+    case 2: return static_cast<int16_t>(e.yaw);
+    default: return static_cast<int16_t>(e.velocity_x);
+    }
+}
+
+void run_pan(EffectObject& e) {
+    const int n = e.slot == k_kind_pan_distance ? 4 : 3;
+    switch (e.mode) {
+    case 0:
+        for (int i = 0; i < n; ++i) {
+            g_pan.acc[i] = *pan_angle(i) * 65536;
+            const int32_t frames = e.step_frames ? e.step_frames : 1;
+            g_pan.step[i] = static_cast<int32_t>(
+                (static_cast<int64_t>(pan_target(e, i) - *pan_angle(i)) << 16) / frames);
+        }
+        g_event_scene_flags |= SCENE_FLAG_CAMERA_PAN;
+        e.mode = 1;
+        break;
+    case 1:
+        if (e.step_frames == 0) {
+            e.mode = 2;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            g_pan.acc[i] += g_pan.step[i];
+            *pan_angle(i) = static_cast<int16_t>(g_pan.acc[i] >> 16);
+        }
+        --e.step_frames;
+        break;
+    default:
+        for (int i = 0; i < n; ++i) *pan_angle(i) = static_cast<int16_t>(pan_target(e, i));
+        g_event_scene_flags &= static_cast<uint8_t>(~SCENE_FLAG_CAMERA_PAN);
+        e.flags = 0;
+        break;
+    }
+}
+
+void run_test_effects() {
+    for (int i = 0; i < EFFECT_OBJECT_COUNT; ++i) {
+        EffectObject& e = g_effect_objects[i];
+        if (!e.flags || g_filler[i]) continue;
+        if (e.slot == k_kind_pan || e.slot == k_kind_pan_distance) run_pan(e);
+    }
+}
+
+uint8_t* story_flags() { return &g_game_state.module_flag_blocks[0][0]; }
+
+// The double's log lines in the record's words.
+std::string translate(const std::string& call) {
+    auto inner = [&](const std::string& name) {
+        std::string s = call.substr(name.size() + 1, call.find(')') - name.size() - 1);
+        std::replace(s.begin(), s.end(), ',', ' ');
+        return s;
+    };
+    if (call == "fld_lock_player") return "lock";
+    if (call == "fld_unlock_player") return "unlock";
+    if (call.rfind("fld_run_cast_script(", 0) == 0) return "cast " + inner("fld_run_cast_script");
+    if (call.rfind("fld_place_party_for_battle(", 0) == 0)
+        return "place for battle " + inner("fld_place_party_for_battle");
+    if (call.rfind("btl_request_battle(", 0) == 0) return "battle " + inner("btl_request_battle");
+    if (call.rfind("evt_call_object_handler(", 0) == 0)
+        return "object handler " + inner("evt_call_object_handler");
+    return "";
+}
+
+}  // namespace
+
+StoryHarness::StoryHarness() {
+    g_harness = this;
+    gameloop_reset_world();
+    story_doubles_reset();
+    sys_clear_game_state();
+    std::memset(&g_event_scene_state, 0, sizeof g_event_scene_state);
+    std::memset(g_script_scratch, 0, sizeof g_script_scratch);
+    std::memset(g_effect_objects, 0, sizeof g_effect_objects);
+    std::memset(g_filler, 0, sizeof g_filler);
+    g_player_flags = 0;
+    g_message_flags = 0;
+    g_message_id = 0;
+    g_area_leave_transition = AREA_LEAVE_NONE;
+    g_view_angles = {};
+    g_camera_distance = 0;
+    g_next_zone = 0;
+    std::memcpy(g_areas_before, g_area_records, sizeof g_areas_before);
+    for (const AreaRecord*& r : g_area_records) r = &k_world_area;
+    g_gameloop_effects_hook = run_test_effects;
+}
+
+StoryHarness::~StoryHarness() {
+    plat_reset_threads();
+    std::memcpy(g_area_records, g_areas_before, sizeof g_areas_before);
+    g_gameloop_effects_hook = nullptr;
+    g_harness = nullptr;
+}
+
+void StoryHarness::start(uint8_t module, uint16_t area, uint8_t zone) {
+    g_area_number = 0xFFFF;
+    g_event_boot_state = 1;
+    evt_select_module(module);
+    g_game_state.entry_area = area;
+    next_zone(zone);
+    std::memcpy(flags_before_, story_flags(), sizeof flags_before_);
+    story_calls_seen_ = g_story_calls.size();
+    plat_create_thread(GAME_THREAD_SLOT, sys_game_loop);
+    run_until([] { return g_game_mode == GAME_MODE_FIELD; }, 10);
+}
+
+void StoryHarness::use_map(const FieldMapBuilder& map) {
+    std::memset(g_field_map, 0, DATA_VRAM_STAGING - DATA_FIELD_MAP);
+    const std::vector<uint8_t> b = map.bytes();
+    std::memcpy(g_field_map, b.data(), b.size());
+    fld_open_field_map();
+}
+
+void StoryHarness::frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        g_next_zone = next_zone_;
+        if (closing_message_) {
+            g_message_flags |= MSG_FINISHED;
+            closing_message_ = false;
+        }
+        trace_ = gameloop_pass();
+        // A message stays up until the test closes it.
+        if (g_game_mode == GAME_MODE_EVENT) g_message_flags &= static_cast<uint16_t>(~MSG_FINISHED);
+        if (g_game_mode == GAME_MODE_FIELD) g_area_leave_transition = AREA_LEAVE_NONE;
+        collect();
+    }
+}
+
+bool StoryHarness::run_until(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (done()) return true;
+        frames(1);
+    }
+    return done();
+}
+
+void StoryHarness::collect() {
+    for (; story_calls_seen_ < g_story_calls.size(); ++story_calls_seen_) {
+        const std::string line = translate(g_story_calls[story_calls_seen_]);
+        if (!line.empty()) record_.push_back(line);
+    }
+    for (; loop_calls_seen_ < g_gameloop_calls.size(); ++loop_calls_seen_) {
+        const std::string line = translate(g_gameloop_calls[loop_calls_seen_]);
+        if (!line.empty()) record_.push_back(line);
+    }
+    // An area change shows as the request standing.
+    const bool changing = g_mode_request == REQUEST_AREA_CHANGE;
+    if (changing && !area_requested_)
+        record_.push_back("area " + std::to_string(g_next_area) + " " + std::to_string(g_next_area_x) +
+                          " " + std::to_string(g_next_area_z) + " " +
+                          std::to_string(g_area_entry_index));
+    area_requested_ = changing;
+
+    const bool open = g_mode_request == REQUEST_MESSAGE;
+    if (open && (!message_was_open_ || g_message_id != last_message_id_))
+        record_.push_back("message " + std::to_string(g_message_id));
+    message_was_open_ = open;
+    last_message_id_ = open ? g_message_id : 0xFFFF;
+
+    const uint8_t* now = story_flags();
+    for (int byte = 0; byte < static_cast<int>(sizeof flags_before_); ++byte) {
+        const uint8_t changed = now[byte] ^ flags_before_[byte];
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!(changed & (1 << bit))) continue;
+            const int block = byte / 8;
+            const std::string where = block < STORY_MODULE_COUNT
+                                          ? std::to_string(block) + "." + std::to_string((byte % 8) * 8 + bit)
+                                          : "g." + std::to_string((byte - 160) * 8 + bit);
+            record_.push_back("flag " + where + ((now[byte] >> bit) & 1 ? " set" : " clear"));
+        }
+    }
+    std::memcpy(flags_before_, now, sizeof flags_before_);
+
+    for (int i = 0; i < EFFECT_OBJECT_COUNT; ++i) {
+        const uint8_t f = g_effect_objects[i].flags;
+        if (f && !effects_before_[i] && !g_filler[i])
+            record_.push_back("effect kind " + std::to_string(g_effect_objects[i].slot) + " slot " +
+                              std::to_string(i));
+        effects_before_[i] = f;
+    }
+
+    for (auto& [id, probe] : sounds_) {
+        if (probe->played()) {
+            record_.push_back("sound " + std::to_string(id));
+            probe->clear();
+        }
+    }
+}
+
+void StoryHarness::script_writes(int byte, uint8_t value) { g_script_scratch[byte & 3] = value; }
+
+void StoryHarness::close_message() { closing_message_ = true; }
+
+bool StoryHarness::message_open() const { return g_mode_request == REQUEST_MESSAGE; }
+
+bool StoryHarness::finish_fade(int limit) { return run_until([] { return g_fade_busy == 0; }, limit); }
+
+void StoryHarness::end_stream() {
+    plat_stop_music();
+    plat_release_wave();
+}
+
+void StoryHarness::fill_effect_pool() {
+    for (int i = 0; i < EFFECT_OBJECT_COUNT; ++i) {
+        if (g_effect_objects[i].flags) continue;
+        g_effect_objects[i] = {};
+        g_effect_objects[i].flags = OBJ_ACTIVE;
+        g_filler[i] = true;
+        effects_before_[i] = OBJ_ACTIVE;
+    }
+}
+
+void StoryHarness::empty_effect_pool() {
+    for (int i = 0; i < EFFECT_OBJECT_COUNT; ++i) {
+        if (!g_filler[i]) continue;
+        g_effect_objects[i].flags = 0;
+        g_filler[i] = false;
+        effects_before_[i] = 0;
+    }
+}
+
+void StoryHarness::win_battle(uint8_t substep, int frames_in_battle) {
+    g_game_mode = GAME_MODE_BATTLE;
+    g_game_submode = 0;
+    frames(frames_in_battle);
+    g_scene_substep = substep;
+    g_game_mode = GAME_MODE_FIELD;
+    g_mode_request = REQUEST_NONE;
+}
+
+void StoryHarness::watch_sound(uint16_t id) {
+    // The probe listens on one channel, so one sound is watched at a time.
+    sounds_.clear();
+    sounds_.emplace_back(id, std::make_unique<SoundEffectProbe>(id));
+}
+
+bool StoryHarness::recorded(const std::string& line) const {
+    return std::find(record_.begin(), record_.end(), line) != record_.end();
+}
+
+bool StoryHarness::recorded_in_order(const std::vector<std::string>& lines) const {
+    auto at = record_.begin();
+    for (const std::string& line : lines) {
+        at = std::find(at, record_.end(), line);
+        if (at == record_.end()) return false;
+        ++at;
+    }
+    return true;
+}
