@@ -63,19 +63,22 @@ uint16_t* palette_slot(const ObjectHead& o) {
 }
 
 // Check mode 0: which party slot stands in each of the n places; false when a wanted character
-// is not in the party (or a script names one twice).
+// is not in the party (or a script names one twice). Named characters are placed first, so a
+// 0x80 place before a named one never takes that character's slot; the 0x80 places then take
+// the slots left, in slot order.
 bool choose_slots(const uint8_t* ids, int n, uint8_t* chosen) {
     bool taken[PARTY_ACTOR_COUNT] = {};
-    for (int i = 0; i < n; i++) {
-        int slot = -1;
-        for (int j = 0; j < field_members() && slot < 0; j++) {
-            if (taken[j]) continue;
-            if (ids[i] == CAST_ANY_MEMBER || g_party_actors[j].character.character_id == ids[i]) slot = j;
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < n; i++) {
+            const bool any = ids[i] == CAST_ANY_MEMBER;
+            if (any != (pass == 1)) continue;
+            int slot = -1;
+            for (int j = 0; j < field_members() && slot < 0; j++)
+                if (!taken[j] && (any || g_party_actors[j].character.character_id == ids[i])) slot = j;
+            if (slot < 0) return false;
+            chosen[i] = static_cast<uint8_t>(slot);
+            taken[slot] = true;
         }
-        if (slot < 0) return false;
-        chosen[i] = static_cast<uint8_t>(slot);
-        taken[slot] = true;
-    }
     return true;
 }
 
