@@ -276,6 +276,39 @@ TEST_F(ScriptedMovesTest, AnEdgeWalkRequestsTheAreaChangeAndWalksInToTheArrivalP
     }
 }
 
+TEST_F(ScriptedMovesTest, AClimbOutOfTheAreaRisesOffTheMapThenClimbsOverTheLedgeOfTheNext) {
+    PartyActor& p = scripted(0, 5, 5, 7, 4, 0);
+    p.walk.action = PARTY_ACTION_CLIMB;
+    int frames = 0;
+    while (g_mode_request != REQUEST_AREA_CHANGE && frames < 100) {
+        kit.run(0);
+        frames++;
+    }
+    EXPECT_EQ(frames, 1 + 512 / 16 + 1);  // the pose, then 16 a frame to more than 512 up
+    EXPECT_EQ(p.head.animation, 60);
+
+    // The entrance resumes the climb at the arrival point, on a ledge 256 units up.
+    FieldMapBuilder m(10, 10);
+    for (int x = 0; x < 6; x++)
+        for (int z = 0; z < 10; z++) m.flat(x, z, 8);
+    use_map(m);
+    g_mode_request = 0;
+    g_party_entrance.x = cells(5);
+    g_party_entrance.z = cells(5);
+    p.head.x = cells(5);
+    p.head.sub_sub_state = 2;
+    g_field_flags = FIELD_VIEW_STILL;
+    kit.run(0);
+    EXPECT_EQ(p.head.x, cells(6));  // a cell back, below the edge
+    EXPECT_EQ(units(p.head.height), 256 - 512);
+    EXPECT_EQ(p.head.sub_sub_state, 4);
+    EXPECT_GT(kit.run_until_mode1(0), 0);
+    EXPECT_EQ(p.walk.action, PARTY_ACTION_NONE);
+    EXPECT_EQ(g_field_flags & FIELD_VIEW_STILL, 0);
+    EXPECT_LT(p.head.x, cells(6));
+    EXPECT_EQ(units(p.head.height), 256);
+}
+
 TEST_F(ScriptedMovesTest, FadingInShowsTheMemberAndGivesItBack) {
     PartyActor& p = scripted(1, 3, 3, 3, 2);
     p.head.flags |= OBJ_HIDDEN;
