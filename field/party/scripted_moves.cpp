@@ -640,10 +640,16 @@ void pit_start() {
     o.sub_state = 1;
 }
 
+// The fall goes on until the area change takes the party away; were that never to come, the
+// height wraps instead of overflowing.
+int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 void pit_fall() {
     ObjectHead& o = head();
-    o.vertical_velocity -= height_word(8);
-    o.height += o.vertical_velocity;
+    o.vertical_velocity = wrap_add(o.vertical_velocity, -height_word(8));
+    o.height = wrap_add(o.height, o.vertical_velocity);
     set_facing(static_cast<uint8_t>(facing() + 1));
     standing(facing());
     if (ground_here() - height_units() > PIT_DEPTH && g_mode_request != REQUEST_AREA_CHANGE) {

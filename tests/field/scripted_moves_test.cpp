@@ -7,6 +7,8 @@
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
+#include "field/actors/actor_modes.h"
+#include "field/actors/field_actor.h"
 #include "field/field.h"
 #include "field/party/movement.h"
 #include "field/party/party.h"
@@ -52,6 +54,23 @@ TEST_F(ScriptedMovesTest, AMoveScriptWalksItsStepsAndEndsTheLockUnlessASceneHold
         EXPECT_EQ(p.party_flags & PARTY_SCRIPTED_MOVE, 0);
         EXPECT_EQ(g_player_flags & PLAYER_LOCKED, scene_lock ? PLAYER_LOCKED : 0);
     }
+}
+
+TEST_F(ScriptedMovesTest, AMemberWhoseScriptTalksWaitsForTheMessage) {
+    kit.scripts({}, {{0xE3, 5, 0xEF}});
+    PartyActor& p = scripted(1, 3, 3, 3, 0);
+    p.move_script = kit.move_offset(0);
+    g_current_field_actor = &g_field_actors[4];  // whatever actor ran last stays out of it
+    g_talked_actor = nullptr;
+    kit.run(1);
+    kit.run(1);
+    EXPECT_EQ(g_mode_request, REQUEST_MESSAGE);
+    EXPECT_EQ(p.head.sub_state, 3);
+    for (int n = 0; n < 5; n++) kit.run(1);
+    EXPECT_EQ(p.head.sub_state, 3);
+    g_mode_request = 0;
+    EXPECT_EQ(kit.run_until_mode1(1), 2);  // sub-state 3, then 0 running the end at once
+    EXPECT_EQ(g_talked_actor, nullptr);
 }
 
 TEST_F(ScriptedMovesTest, AnOffGridMemberIsAlignedFirstAndAFadeRequestDarkensItBeforeTheScriptGoesOn) {
@@ -243,6 +262,10 @@ TEST_F(ScriptedMovesTest, APitFallChangesAreasOnlyOverAnExit) {
         EXPECT_LT(units(p.head.height), -256);
         EXPECT_EQ(p.walk.action, PARTY_ACTION_PIT);
         EXPECT_EQ(g_next_area, 7);
+        // The fall goes on until the load takes the party away, its height wrapping rather than
+        // overflowing should the load be long in coming (found by fuzzing).
+        for (int n = 0; n < 200; n++) kit.run(0);
+        EXPECT_EQ(p.head.state, PARTY_SCRIPTED_PIT_FALL);
     }
 }
 
