@@ -62,6 +62,12 @@ bool view_still() { return ((g_field_flags | g_player_flags) & FIELD_VIEW_STILL)
 void standing(uint8_t f) { fld_set_animation_if_new(f & 7); }
 void walking(uint8_t f) { fld_set_animation_if_new(static_cast<uint8_t>((f & 7) + 8)); }
 
+// Positions, heights and speeds wrap as 32-bit words: scripts can put a member far out, and a
+// pit fall goes on until the area change takes the party away.
+int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 int32_t units(int32_t h16) { return h16 >> 16; }
 int32_t height_word(int32_t h) { return static_cast<int32_t>(static_cast<uint32_t>(h) << 16); }
 int32_t height_units() { return units(head().height); }
@@ -112,8 +118,8 @@ void follower_from_black() {
 bool align_to_half_cells() {
     ObjectHead& o = head();
     if (((o.x | o.z) & 0x7FFF) == 0) return false;
-    o.x = (o.x + 0x4800) & ~0x7FFF;
-    o.z = (o.z + 0x4800) & ~0x7FFF;
+    o.x = wrap_add(o.x, 0x4800) & ~0x7FFF;
+    o.z = wrap_add(o.z, 0x4800) & ~0x7FFF;
     return true;
 }
 
@@ -283,7 +289,7 @@ const StepFn k_fade_in_steps[] = {fade_in_start, fade_in_run};
 
 void jump_gravity() {
     ObjectHead& o = head();
-    o.vertical_velocity += height_word(o.work_word);
+    o.vertical_velocity = wrap_add(o.vertical_velocity, height_word(o.work_word));
 }
 
 void jump_crouch() {
@@ -304,8 +310,8 @@ void jump_take_off() {
     o.vertical_velocity = height_word(s * 64);
     o.work_word = -8 * s;
     if (is_leader()) {
-        g_view_target_x = o.x + o.velocity_x * o.step_frames;
-        g_view_target_z = o.z + o.velocity_z * o.step_frames;
+        g_view_target_x = wrap_add(o.x, o.velocity_x * o.step_frames);
+        g_view_target_z = wrap_add(o.z, o.velocity_z * o.step_frames);
         g_view_scroll_speed = static_cast<int16_t>(8 * d);
     }
     fld_set_animation(f == 3 ? 58 : 59);
@@ -370,7 +376,7 @@ int32_t climb_height() {
 
 int32_t ground_at_arrival() { return fld_actor_ground_height(g_party_entrance.x, g_party_entrance.z); }
 
-void raise_by(int32_t n) { head().height += height_word(n); }
+void raise_by(int32_t n) { head().height = wrap_add(head().height, height_word(n)); }
 
 void request_area_change() { g_mode_request = REQUEST_AREA_CHANGE; }
 
@@ -399,8 +405,8 @@ void climb_up() {
     case 2: {
         o.height = height_word(ground_here() - CLIMB_OFF_MAP);
         const int32_t back = 2 * (size_factor() + 1);
-        o.x -= g_facing_half_cells[f][0] * back;
-        o.z -= g_facing_half_cells[f][1] * back;
+        o.x = wrap_add(o.x, -g_facing_half_cells[f][0] * back);
+        o.z = wrap_add(o.z, -g_facing_half_cells[f][1] * back);
         fld_set_animation_if_new(f == 7 ? 60 : 61);
         arrive_from_climb(3, 4);
         return;
@@ -516,8 +522,8 @@ void edge_arrive() {
     const uint8_t f = facing();
     const bool two_cell = size_factor() != 0;
     const int32_t back = two_cell ? 96 : 64;
-    o.x -= g_facing_steps[f][0] * back;
-    o.z -= g_facing_steps[f][1] * back;
+    o.x = wrap_add(o.x, -g_facing_steps[f][0] * back);
+    o.z = wrap_add(o.z, -g_facing_steps[f][1] * back);
     o.half_mark = two_cell ? 7 : 5;
     o.step_frames = 0;
     o.height = height_word(ground_here());
@@ -640,12 +646,6 @@ void pit_start() {
     o.sub_state = 1;
 }
 
-// The fall goes on until the area change takes the party away; were that never to come, the
-// height wraps instead of overflowing.
-int32_t wrap_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 void pit_fall() {
     ObjectHead& o = head();
     o.vertical_velocity = wrap_add(o.vertical_velocity, -height_word(8));
@@ -757,9 +757,9 @@ void fld_party_ride() {
         o.yaw = carrier.yaw;
         int32_t point[3];
         fld_model_point_world(point, static_cast<uint8_t>(o.carrier_offset));
-        o.x += point[0];
-        o.z += point[1];
-        o.height += height_word(point[2]);
+        o.x = wrap_add(o.x, point[0]);
+        o.z = wrap_add(o.z, point[1]);
+        o.height = wrap_add(o.height, height_word(point[2]));
     }
     fld_party_follow_script();
 }
@@ -778,8 +778,8 @@ void fld_choose_slide_direction() {
     const int16_t h = static_cast<int16_t>(height_units());
     for (uint8_t i = 0; i < 8; i++) {
         const uint8_t d = static_cast<uint8_t>((o.facing + i) & 7);
-        const int32_t x = o.x + g_facing_half_cells[d][0] * reach;
-        const int32_t z = o.z + g_facing_half_cells[d][1] * reach;
+        const int32_t x = wrap_add(o.x, g_facing_half_cells[d][0] * reach);
+        const int32_t z = wrap_add(o.z, g_facing_half_cells[d][1] * reach);
         if (!fld_is_spot_blocked(x, z, o.size, h) && fld_footprint_lacks_code(x, z, o.size, ICE, false)) {
             set_facing(d);
             return;
@@ -801,7 +801,7 @@ void fld_choose_slide_direction() {
 
 bool fld_slide_ground_at(uint8_t f, int16_t* ground) {
     const ObjectHead& o = head();
-    const int32_t x = o.x + g_facing_half_cells[f & 7][0], z = o.z + g_facing_half_cells[f & 7][1];
+    const int32_t x = wrap_add(o.x, g_facing_half_cells[f & 7][0]), z = wrap_add(o.z, g_facing_half_cells[f & 7][1]);
     const int16_t g = fld_actor_ground_height(x, z);
     // A steep edge is refused going up; down it the member may slide.
     if (steep(x, z, 1) && g > height_units()) return false;
@@ -815,19 +815,21 @@ bool fld_is_ledge_ahead() {
     const int32_t cx = x & ~0xFFFF, cz = z & ~0xFFFF;
     const bool fx = (x & 0xFFFF) != 0, fz = (z & 0xFFFF) != 0;
     const uint8_t f = facing();
+    // Steep toward the facing at (a + da, b + db).
+    auto steep_at = [f](int32_t a, int32_t da, int32_t b, int32_t db) { return steep(wrap_add(a, da), wrap_add(b, db), f); };
     if (f != 3 && f != 5) return false;
     if (o.size == 0) {
         if (f == 3) {
             if (fx) return false;
-            return steep(x + HALF_CELL, cz, 3) && (!fz || steep(x + HALF_CELL, cz + HALF_CELL, 3));
+            return steep_at(x, HALF_CELL, cz, 0) && (!fz || steep_at(x, HALF_CELL, cz, HALF_CELL));
         }
         if (fz) return false;
-        return steep(cx, z + HALF_CELL, 5) && (!fx || steep(cx + HALF_CELL, z + HALF_CELL, 5));
+        return steep_at(cx, 0, z, HALF_CELL) && (!fx || steep_at(cx, HALF_CELL, z, HALF_CELL));
     }
     if (f == 3) {
         if (!fx) return false;
-        return steep(x + CELL, cz, 3) && steep(x + CELL, cz + HALF_CELL, 3) && (fz || steep(x + CELL, cz - HALF_CELL, 3));
+        return steep_at(x, CELL, cz, 0) && steep_at(x, CELL, cz, HALF_CELL) && (fz || steep_at(x, CELL, cz, -HALF_CELL));
     }
     if (!fz) return false;
-    return steep(cx, z + CELL, 5) && steep(cx + HALF_CELL, z + CELL, 5) && (fx || steep(cx - HALF_CELL, z + CELL, 5));
+    return steep_at(cx, 0, z, CELL) && steep_at(cx, HALF_CELL, z, CELL) && (fx || steep_at(cx, -HALF_CELL, z, CELL));
 }
