@@ -110,6 +110,18 @@ TEST(EnemyBehaviour, SpeciesZeroInstallsItsDataAndGrowsIntoIdle) {
     EXPECT_EQ(b.h.frames_run - frames, 11);
     EXPECT_GE(e.head.scale_x, 0x10000);
     EXPECT_EQ(enemy_scale_mode(e.head), 0);
+
+    // The walk-in starts 8 units behind the spot (facing 2: along +x) and arrives in 16 frames.
+    int32_t x = e.head.x, z = e.head.z;
+    btl_enemy_set_state(e, ENEMY_ENTRANCE);
+    enemy_sub_state(e.head) = 1;
+    b.h.frame();
+    EXPECT_EQ(e.head.x, x + 0x80000);
+    EXPECT_EQ(e.head.z, z);
+    frames = b.h.frames_run;
+    b.to_idle();
+    EXPECT_EQ(b.h.frames_run - frames, 16);
+    EXPECT_EQ(e.head.x, x);
 }
 
 TEST(EnemyBehaviour, LethalHitPlaysHurtNumberStretchFlashAndCollapseAndCountsOnce) {
