@@ -15,11 +15,8 @@
 
 // field engine
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
-PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
-PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }
 PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
 PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
-PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 // story events: the global routines and object handlers
 PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
 PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }
