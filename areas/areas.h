@@ -44,3 +44,6 @@ void area_end_npc_behaviour();
 // Leader mode 13 of area 189 (the hidden leader), each field frame with g_current_object = the
 // leader.
 void area_189_run_leader_mode13();
+// Leader mode 12 (the hidden leader) of area 104, and of every other area that uses it.
+void area_104_run_leader_mode12();
+void area_121_run_leader_mode12();

@@ -43,6 +43,9 @@ void fld_update_leader();
 void fld_read_leader_input();
 // Begins one half-cell step of the current party actor in its facing; answers a step code.
 uint8_t fld_begin_party_step();
+// The frames (steps left) and the destination of a step of the current party actor in its
+// facing at its speed; a two-cell member's steps are twice as long.
+void fld_party_step_destination();
 // One frame of a running step.
 void fld_move_and_animate();
 void fld_leader_finish_step();
@@ -89,3 +92,5 @@ bool fld_check_run_action(uint8_t speed_index);
 bool fld_check_bump_action();
 // Marker mode (game mode 11).
 void fld_leader_face_marker();
+// The random battle set-up's placement grid: the value of map cell (x, z), 0 outside the map.
+uint8_t fld_placement_grid_value(int32_t cell_x, int32_t cell_z);

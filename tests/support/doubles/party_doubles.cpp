@@ -8,6 +8,9 @@
 #include "extras/extras.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party.h"
+#include "field/party/party_actions.h"
+#include "field/party/party_actor.h"
+#include "field/party/party_modes.h"
 #include "field/party/party_roster.h"
 
 std::vector<std::string> g_party_calls;
@@ -55,7 +58,6 @@ WEAK uint8_t g_exit_door_kind;
 
 // scripted moves, followers, entrances, free-walk checks, special modes, marker
 WEAK void fld_run_party_scripted_mode() { call("fld_run_party_scripted_mode"); }
-WEAK void fld_update_follower() { log("fld_update_follower" + args({g_current_object->slot})); }
 WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
 WEAK bool fld_check_cell_buttons() { return answer("fld_check_cell_buttons", false); }
 WEAK bool fld_check_talk_or_examine() { return answer("fld_check_talk_or_examine", g_party_answers.talk_or_examine); }
@@ -64,21 +66,29 @@ WEAK bool fld_check_marker_button() { return answer("fld_check_marker_button", f
 WEAK bool fld_check_random_encounter() { return answer("fld_check_random_encounter", g_party_answers.random_encounter); }
 WEAK void fld_leader_examine() { call("fld_leader_examine"); }
 WEAK void fld_leader_open_chest() { call("fld_leader_open_chest"); }
-WEAK void fld_leader_regroup() { call("fld_leader_regroup"); }
-WEAK void fld_leader_camp_menu() { call("fld_leader_camp_menu"); }
-// The gathering ends by requesting the battle.
-WEAK void fld_leader_gather_for_battle() {
-    call("fld_leader_gather_for_battle");
-    g_mode_request = REQUEST_BATTLE;
-}
-WEAK void fld_leader_idle_action() { call("fld_leader_idle_action"); }
-WEAK void fld_leader_climb() { call("fld_leader_climb"); }
-WEAK void fld_leader_character_action() { call("fld_leader_character_action"); }
-WEAK void fld_leader_area_mode12() { call("fld_leader_area_mode12"); }
-WEAK bool fld_check_idle_action() { return answer("fld_check_idle_action", g_party_answers.idle_action); }
-WEAK bool fld_check_character_button() { return answer("fld_check_character_button", false); }
-WEAK bool fld_check_run_action(uint8_t) { return answer("fld_check_run_action", g_party_answers.run_action); }
-WEAK bool fld_check_bump_action() { return answer("fld_check_bump_action", false); }
 WEAK void fld_leader_face_marker() { call("fld_leader_face_marker"); }
 WEAK void mini_run_fishing_angler() { call("mini_run_fishing_angler"); }
 WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
+WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
+WEAK void area_121_run_leader_mode12() { call("area_121_run_leader_mode12"); }
+
+// the slot swap of the cast scripts, the placement grid, the party actions
+WEAK void fld_swap_party_identities(uint8_t a, uint8_t b, bool keep_places) {
+    log("fld_swap_party_identities" + args({a, b, keep_places}));
+}
+WEAK uint8_t fld_placement_grid_value(int32_t x, int32_t z) {
+    (void)x;
+    (void)z;
+    return g_party_answers.placement_grid;
+}
+// A unit logs the slot it ran for and ends its action after g_party_answers.action_frames calls.
+static void action_unit(const char* name) {
+    log(name + args({g_current_object->slot}));
+    if (g_party_answers.action_frames == 0 || --g_party_answers.action_frames == 0)
+        g_party_member_current->walk.action = 0;
+}
+static void idle_unit() { action_unit("idle unit"); }
+static void character_unit() { action_unit("character unit"); }
+#define UNITS19(f) {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f}
+WEAK extern const PartyActionUnitFn g_idle_action_units[PARTY_COMPOSITION_COUNT] = UNITS19(idle_unit);
+WEAK extern const PartyActionUnitFn g_character_action_units[PARTY_COMPOSITION_COUNT] = UNITS19(character_unit);

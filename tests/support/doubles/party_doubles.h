@@ -10,9 +10,9 @@
 
 struct PartyDoubleAnswers {
     bool random_encounter = false;
-    bool idle_action = false;
-    bool run_action = false;
     bool talk_or_examine = false;
+    uint8_t placement_grid = 1;  // fld_placement_grid_value
+    int action_frames = 0;       // calls of a party action unit before it ends (0: the first)
     const uint16_t* palette = nullptr;  // fld_party_model_palette
 };
 
