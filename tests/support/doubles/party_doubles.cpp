@@ -1,6 +1,7 @@
 #include "support/doubles/party_doubles.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "areas/areas.h"
 #include "core/flow/area_change.h"
@@ -16,8 +17,11 @@
 std::vector<std::string> g_party_calls;
 PartyDoubleAnswers g_party_answers;
 
+static int s_unit_calls[3];
+
 void party_doubles_reset() {
     g_party_calls.clear();
+    for (int& n : s_unit_calls) n = 0;
     g_party_answers = PartyDoubleAnswers{};
 }
 
@@ -73,19 +77,42 @@ WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
 WEAK void area_121_run_leader_mode12() { call("area_121_run_leader_mode12"); }
 
 // the slot swap of the cast scripts, the placement grid, the party actions
+// Exchanges what the cast scripts' swap exchanges, so that the regroup can be followed.
 WEAK void fld_swap_party_identities(uint8_t a, uint8_t b, bool keep_places) {
     log("fld_swap_party_identities" + args({a, b, keep_places}));
+    PartyActor& p = g_party_actors[a % 3];
+    PartyActor& q = g_party_actors[b % 3];
+    std::swap(p.character.character_id, q.character.character_id);
+    if (!keep_places) {
+        std::swap(p.head.facing, q.head.facing);
+        std::swap(p.head.layer, q.head.layer);
+        std::swap(p.party_flags, q.party_flags);
+        std::swap(p.head.x, q.head.x);
+        std::swap(p.head.z, q.head.z);
+        std::swap(p.head.height, q.head.height);
+    }
+    std::swap(p.head.velocity_x, q.head.velocity_x);
+    std::swap(p.head.velocity_z, q.head.velocity_z);
+    std::swap(p.head.vertical_velocity, q.head.vertical_velocity);
+    std::swap(p.state.party.poison_steps, q.state.party.poison_steps);
+    std::swap(p.state.party.status_timer, q.state.party.status_timer);
+    p.head.animation = q.head.animation = 255;
 }
 WEAK uint8_t fld_placement_grid_value(int32_t x, int32_t z) {
     (void)x;
     (void)z;
     return g_party_answers.placement_grid;
 }
-// A unit logs the slot it ran for and ends its action after g_party_answers.action_frames calls.
+// A unit logs the slot it ran for and ends its action at its g_party_answers.action_frames-th
+// call (the first when 0).
 static void action_unit(const char* name) {
-    log(name + args({g_current_object->slot}));
-    if (g_party_answers.action_frames == 0 || --g_party_answers.action_frames == 0)
+    const uint8_t slot = g_current_object->slot;
+    log(name + args({slot}));
+    int& n = s_unit_calls[slot % 3];
+    if (++n >= g_party_answers.action_frames) {
+        n = 0;
         g_party_member_current->walk.action = 0;
+    }
 }
 static void idle_unit() { action_unit("idle unit"); }
 static void character_unit() { action_unit("character unit"); }
