@@ -20,23 +20,15 @@ PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY(
 // area change and loading
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
 PENDING void fld_run_party_scripted_mode() { PENDING_SAY("fld_run_party_scripted_mode"); }
-PENDING bool fld_check_cell_buttons() { PENDING_SAY("fld_check_cell_buttons"); return false; }
-PENDING bool fld_check_talk_or_examine() { PENDING_SAY("fld_check_talk_or_examine"); return false; }
-PENDING bool fld_check_regroup_button() { PENDING_SAY("fld_check_regroup_button"); return false; }
-PENDING bool fld_check_random_encounter() { PENDING_SAY("fld_check_random_encounter"); return false; }
-PENDING void fld_leader_examine() { PENDING_SAY("fld_leader_examine"); }
-PENDING void fld_leader_open_chest() { PENDING_SAY("fld_leader_open_chest"); }
-PENDING bool fld_check_marker_button() { PENDING_SAY("fld_check_marker_button"); return false; }
 PENDING void fld_leader_face_marker() { PENDING_SAY("fld_leader_face_marker"); }
 // extra games, area handlers
 PENDING void mini_run_fishing_angler() { PENDING_SAY("mini_run_fishing_angler"); }
 PENDING void area_189_run_leader_mode13() { PENDING_SAY("area_189_run_leader_mode13"); }
 PENDING void area_104_run_leader_mode12() { PENDING_SAY("area_104_run_leader_mode12"); }
 PENDING void area_121_run_leader_mode12() { PENDING_SAY("area_121_run_leader_mode12"); }
-// the followers' and leader modes' neighbours: the slot swap of the cast scripts, the battle
-// set-up's placement grid, and the party actions, each of which ends at once
+// the followers' and leader modes' neighbours: the slot swap of the cast scripts and the party
+// actions, each of which ends at once
 PENDING void fld_swap_party_identities(uint8_t, uint8_t, bool) { PENDING_SAY("fld_swap_party_identities"); }
-PENDING uint8_t fld_placement_grid_value(int32_t, int32_t) { PENDING_SAY("fld_placement_grid_value"); return 0; }
 static void idle_unit_stand_in() {
     PENDING_SAY("fld_idle_action_units");
     g_party_member_current->walk.action = PARTY_ACTION_NONE;

@@ -16,6 +16,7 @@
 #include "field/map/map.h"
 #include "field/objects/animation.h"
 #include "field/objects/object_queries.h"
+#include "field/party/encounter_setup.h"
 #include "field/party/movement.h"
 #include "field/party/party.h"
 #include "field/party/party_actions.h"

@@ -92,5 +92,3 @@ bool fld_check_run_action(uint8_t speed_index);
 bool fld_check_bump_action();
 // Marker mode (game mode 11).
 void fld_leader_face_marker();
-// The random battle set-up's placement grid: the value of map cell (x, z), 0 outside the map.
-uint8_t fld_placement_grid_value(int32_t cell_x, int32_t cell_z);

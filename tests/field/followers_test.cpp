@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "support/doubles/party_doubles.h"
+#include "support/kits/encounter_kit.h"
 #include "support/kits/field_kit.h"
 
 namespace {
@@ -47,7 +48,10 @@ protected:
         g_mode_request = 0;
         g_pad1 = PadState{};
     }
-    void use_map(const FieldMapBuilder& m) { ASSERT_TRUE(kit_open_map(m)); }
+    void use_map(const FieldMapBuilder& m) {
+        ASSERT_TRUE(kit_open_map(m));
+        kit_placement_grid(5);
+    }
     // The leader standing in free walk at (x, z), facing f; followers are added after it.
     PartyActor& stand_leader(double x, double z, uint8_t f) {
         g_party_count = 1;
@@ -166,7 +170,7 @@ TEST_F(FollowersTest, AFollowerStuckOffScreenJumpsAheadOrReappearsAtTheLeader) {
     for (int x = 4; x <= 6; x++) boxed.attribute(x, 9, 0x10).attribute(x, 11, 0x10);
     boxed.attribute(6, 10, 0x10).attribute(4, 10, 0x10);
     use_map(boxed);
-    g_party_answers.placement_grid = 0;
+    kit_placement_grid(0);
     stand_leader(36, 10, 3);
     add_follower(1, 5, 10, 3).head.flags |= OBJ_OFF_SCREEN;
     frame();

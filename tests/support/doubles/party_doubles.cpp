@@ -39,10 +39,6 @@ static std::string args(std::initializer_list<long long> values) {
     for (long long v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
     return s + ")";
 }
-static bool answer(const char* name, bool value) {
-    log(name);
-    return value;
-}
 static void call(const char* name) { log(name); }
 
 // object queries, roster
@@ -63,20 +59,13 @@ WEAK uint8_t g_exit_door_kind;
 // scripted moves, followers, entrances, free-walk checks, special modes, marker
 WEAK void fld_run_party_scripted_mode() { call("fld_run_party_scripted_mode"); }
 WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
-WEAK bool fld_check_cell_buttons() { return answer("fld_check_cell_buttons", false); }
-WEAK bool fld_check_talk_or_examine() { return answer("fld_check_talk_or_examine", g_party_answers.talk_or_examine); }
-WEAK bool fld_check_regroup_button() { return answer("fld_check_regroup_button", false); }
-WEAK bool fld_check_marker_button() { return answer("fld_check_marker_button", false); }
-WEAK bool fld_check_random_encounter() { return answer("fld_check_random_encounter", g_party_answers.random_encounter); }
-WEAK void fld_leader_examine() { call("fld_leader_examine"); }
-WEAK void fld_leader_open_chest() { call("fld_leader_open_chest"); }
 WEAK void fld_leader_face_marker() { call("fld_leader_face_marker"); }
 WEAK void mini_run_fishing_angler() { call("mini_run_fishing_angler"); }
 WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
 WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
 WEAK void area_121_run_leader_mode12() { call("area_121_run_leader_mode12"); }
 
-// the slot swap of the cast scripts, the placement grid, the party actions
+// the slot swap of the cast scripts, the party actions
 // Exchanges what the cast scripts' swap exchanges, so that the regroup can be followed.
 WEAK void fld_swap_party_identities(uint8_t a, uint8_t b, bool keep_places) {
     log("fld_swap_party_identities" + args({a, b, keep_places}));
@@ -97,11 +86,6 @@ WEAK void fld_swap_party_identities(uint8_t a, uint8_t b, bool keep_places) {
     std::swap(p.state.party.poison_steps, q.state.party.poison_steps);
     std::swap(p.state.party.status_timer, q.state.party.status_timer);
     p.head.animation = q.head.animation = 255;
-}
-WEAK uint8_t fld_placement_grid_value(int32_t x, int32_t z) {
-    (void)x;
-    (void)z;
-    return g_party_answers.placement_grid;
 }
 // A unit logs the slot it ran for and ends its action at its g_party_answers.action_frames-th
 // call (the first when 0).

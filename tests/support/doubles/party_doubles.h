@@ -11,7 +11,6 @@
 struct PartyDoubleAnswers {
     bool random_encounter = false;
     bool talk_or_examine = false;
-    uint8_t placement_grid = 1;  // fld_placement_grid_value
     int action_frames = 0;       // calls of each party action before its unit ends it
     const uint16_t* palette = nullptr;  // fld_party_model_palette
 };
