@@ -47,3 +47,6 @@ void area_189_run_leader_mode13();
 // Leader mode 12 (the hidden leader) of area 104, and of every other area that uses it.
 void area_104_run_leader_mode12();
 void area_121_run_leader_mode12();
+// Effect kind 92 in areas 104 and 121: the model in the leader's place.
+void area_104_run_kind92();
+void area_121_run_kind92();
