@@ -19,16 +19,13 @@ PENDING void fld_drain_character_ap(uint16_t, uint8_t) { PENDING_SAY("fld_drain_
 PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY("fld_party_model_palette"); return nullptr; }
 // area change and loading
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
-PENDING void fld_run_party_scripted_mode() { PENDING_SAY("fld_run_party_scripted_mode"); }
 PENDING void fld_leader_face_marker() { PENDING_SAY("fld_leader_face_marker"); }
 // extra games, area handlers
 PENDING void mini_run_fishing_angler() { PENDING_SAY("mini_run_fishing_angler"); }
 PENDING void area_189_run_leader_mode13() { PENDING_SAY("area_189_run_leader_mode13"); }
 PENDING void area_104_run_leader_mode12() { PENDING_SAY("area_104_run_leader_mode12"); }
 PENDING void area_121_run_leader_mode12() { PENDING_SAY("area_121_run_leader_mode12"); }
-// the followers' and leader modes' neighbours: the slot swap of the cast scripts and the party
-// actions, each of which ends at once
-PENDING void fld_swap_party_identities(uint8_t, uint8_t, bool) { PENDING_SAY("fld_swap_party_identities"); }
+// the party's idle and character actions, each of which ends at once
 static void idle_unit_stand_in() {
     PENDING_SAY("fld_idle_action_units");
     g_party_member_current->walk.action = PARTY_ACTION_NONE;

@@ -19,6 +19,7 @@
 #include "field/map/map_window.h"
 #include "field/objects/animation.h"
 #include "field/objects/object_queries.h"
+#include "field/party/cast_scripts.h"
 #include "field/party/movement.h"
 #include "field/party/party.h"
 #include "field/party/party_actions.h"

@@ -44,7 +44,3 @@ void fld_play_pose_once();
 // Index of an active kind-23 effect object whose box holds the point one half-cell offset ahead,
 // or 255.
 uint8_t fld_find_effect_ahead();
-
-// Exchanges the characters party actors a and b show (and, unless `keep_places`, where they
-// stand), without rebuilding their models.
-void fld_swap_party_identities(uint8_t a, uint8_t b, bool keep_places);

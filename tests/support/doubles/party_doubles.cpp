@@ -1,7 +1,6 @@
 #include "support/doubles/party_doubles.h"
 
 #include <initializer_list>
-#include <utility>
 
 #include "areas/areas.h"
 #include "core/flow/area_change.h"
@@ -57,7 +56,6 @@ WEAK int32_t g_prev_view_z;
 WEAK uint8_t g_exit_door_kind;
 
 // scripted moves, followers, entrances, free-walk checks, special modes, marker
-WEAK void fld_run_party_scripted_mode() { call("fld_run_party_scripted_mode"); }
 WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
 WEAK void fld_leader_face_marker() { call("fld_leader_face_marker"); }
 WEAK void mini_run_fishing_angler() { call("mini_run_fishing_angler"); }
@@ -65,28 +63,7 @@ WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
 WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
 WEAK void area_121_run_leader_mode12() { call("area_121_run_leader_mode12"); }
 
-// the slot swap of the cast scripts, the party actions
-// Exchanges what the cast scripts' swap exchanges, so that the regroup can be followed.
-WEAK void fld_swap_party_identities(uint8_t a, uint8_t b, bool keep_places) {
-    log("fld_swap_party_identities" + args({a, b, keep_places}));
-    PartyActor& p = g_party_actors[a % 3];
-    PartyActor& q = g_party_actors[b % 3];
-    std::swap(p.character.character_id, q.character.character_id);
-    if (!keep_places) {
-        std::swap(p.head.facing, q.head.facing);
-        std::swap(p.head.layer, q.head.layer);
-        std::swap(p.party_flags, q.party_flags);
-        std::swap(p.head.x, q.head.x);
-        std::swap(p.head.z, q.head.z);
-        std::swap(p.head.height, q.head.height);
-    }
-    std::swap(p.head.velocity_x, q.head.velocity_x);
-    std::swap(p.head.velocity_z, q.head.velocity_z);
-    std::swap(p.head.vertical_velocity, q.head.vertical_velocity);
-    std::swap(p.state.party.poison_steps, q.state.party.poison_steps);
-    std::swap(p.state.party.status_timer, q.state.party.status_timer);
-    p.head.animation = q.head.animation = 255;
-}
+// the party actions
 // A unit logs the slot it ran for and ends its action at its g_party_answers.action_frames-th
 // call (the first when 0).
 static void action_unit(const char* name) {
