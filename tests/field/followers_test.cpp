@@ -100,11 +100,21 @@ TEST_F(FollowersTest, AFollowerClosesUpAndStopsWithinACellAndAHalf) {
     frames(20);
     EXPECT_EQ(m(1).head.x, cells(19));
     EXPECT_EQ(m(1).head.z, cells(11.5));
+    // Straddling two cells below a wall, the step test would side-step across: that leads away
+    // from the point straight ahead, so the follower stands.
+    use_map(FieldMapBuilder(40, 20).attribute(4, 7, 0x10));
+    stand_leader(4.5, 4, 1);  // the point behind it is (4.5, 5)
+    add_follower(1, 4.5, 8, 1);
+    frames(5);
+    EXPECT_EQ(m(1).head.x, cells(4.5));
+    EXPECT_EQ(m(1).head.z, cells(8));
+    EXPECT_EQ(m(1).head.facing & 7, 1);
 }
 
 // On maps with random walls a follower's steps never end farther from the point behind the
 // leader than they began, and it never walks into the leader.
 TEST_F(FollowersTest, NoStepLeadsFartherAway) {
+    int steps = 0;
     for (int map = 0; map < 40; map++) {
         SCOPED_TRACE(map);
         FieldMapBuilder b(16, 16);
@@ -117,19 +127,21 @@ TEST_F(FollowersTest, NoStepLeadsFartherAway) {
         const int32_t bx = cells(8) - 2 * g_facing_half_cells[lf][0];
         const int32_t bz = cells(8) - 2 * g_facing_half_cells[lf][1];
         auto dist = [&] { return std::abs(f.head.x - bx) + std::abs(f.head.z - bz); };
-        int32_t before = dist();
         for (int i = 0; i < 300; i++) {
-            const bool starting = f.head.state == 0;
+            // A step may begin in a frame that starts standing or at the end of a step.
+            const bool may_start = f.head.state == 0 || f.head.step_frames == 0;
+            const int32_t before = dist();
             frame();
-            if (starting && f.head.state == 1) {
+            if (may_start && f.head.mode == 1 && f.head.state == 1) {
+                steps++;
                 const int32_t end = std::abs(f.head.x + f.head.velocity_x * f.head.step_frames - bx) +
                                     std::abs(f.head.z + f.head.velocity_z * f.head.step_frames - bz);
                 EXPECT_LE(end, before) << "frame " << i;
             }
-            if (f.head.state == 0) before = dist();
         }
         EXPECT_FALSE(f.head.x == m(0).head.x && f.head.z == m(0).head.z);
     }
+    EXPECT_GT(steps, 100);
 }
 
 // Three in a line: follower 2 follows follower 1, which follows the leader; once follower 2
