@@ -11,12 +11,6 @@
 #include "support/builders/move_script_assembler.h"
 
 struct MoveScriptKit {
-    // Area 0's record points at `record` while the kit lives; the one before comes back after.
-    MoveScriptKit() = default;
-    MoveScriptKit(const MoveScriptKit&) = delete;
-    MoveScriptKit& operator=(const MoveScriptKit&) = delete;
-    ~MoveScriptKit() { g_area_records[0] = area_before_; }
-
     AreaRecord record{};
     std::vector<AreaRoutine> routines;
     std::vector<AreaModelPoint> points;
@@ -34,7 +28,4 @@ struct MoveScriptKit {
     uint16_t pc() const { return state->program_counter; }
     // Publishes the record's routines and points as area 0's.
     void publish();
-
-private:
-    const AreaRecord* area_before_ = g_area_records[0];
 };
