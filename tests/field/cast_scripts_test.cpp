@@ -7,6 +7,7 @@
 
 #include "core/data/game_state.h"
 #include "core/party/characters.h"
+#include "field/actors/view_actor.h"
 #include "field/field.h"
 #include "field/party/movement.h"
 #include "field/party/party_actor.h"
@@ -147,11 +148,14 @@ TEST_F(CastScriptTest, AtLeastModeReadsOneIndexPerMemberThenTheViewScript) {
     // Written for 1, run by a party of 3: three indexes, then the follow-up byte.
     cast({{0xB1, 3, 1, 2, 7}, {0x51, 0, 0}});
     party({1, 2, 3});
+    g_view_actor = FieldActor{};
     EXPECT_FALSE(fld_run_cast_script(0));
     EXPECT_EQ(g_party_actors[0].move_script, kit.move_offset(3));
     EXPECT_EQ(g_party_actors[1].move_script, kit.move_offset(1));
     EXPECT_EQ(g_party_actors[2].move_script, kit.move_offset(2));
-    EXPECT_EQ(g_story_calls, (std::vector<std::string>{"fld_start_view_script(7)"}));
+    // View script 7 starts (logged by the view actor's double where the view actor is not built).
+    const bool logged = g_story_calls == std::vector<std::string>{"fld_start_view_script(7)"};
+    EXPECT_TRUE(logged || (g_view_actor.head.mode == 1 && g_view_actor.script.script_index == 7));
     EXPECT_EQ(g_player_flags, PLAYER_LOCKED | 0x08);
 
     // Without a check: option 0x10 alone sets nothing more.
