@@ -19,7 +19,6 @@ PENDING void fld_drain_character_ap(uint16_t, uint8_t) { PENDING_SAY("fld_drain_
 PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY("fld_party_model_palette"); return nullptr; }
 // area change and loading
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
-PENDING void fld_leader_face_marker() { PENDING_SAY("fld_leader_face_marker"); }
 // extra games, area handlers
 PENDING void mini_run_fishing_angler() { PENDING_SAY("mini_run_fishing_angler"); }
 PENDING void area_189_run_leader_mode13() { PENDING_SAY("area_189_run_leader_mode13"); }

@@ -57,7 +57,6 @@ WEAK uint8_t g_exit_door_kind;
 
 // scripted moves, followers, entrances, free-walk checks, special modes, marker
 WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
-WEAK void fld_leader_face_marker() { call("fld_leader_face_marker"); }
 WEAK void mini_run_fishing_angler() { call("mini_run_fishing_angler"); }
 WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
 WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
