@@ -292,7 +292,7 @@ void fld_follower_follow_check() {
         return;
     }
     if (fld_follower_idle_check()) return;
-    switch (const uint8_t code = fld_follower_choose_step()) {
+    switch (fld_follower_choose_step()) {
     case STEP_CODE_WALK:
         if (fld_push_actors_ahead()) {
             facing_animation();
@@ -324,7 +324,6 @@ void fld_follower_follow_check() {
         return;
     case FOLLOWER_MOVED: return;
     default:
-        (void)code;
         stand(PARTY_ACTION_NONE);
         o.state = 0;
         return;

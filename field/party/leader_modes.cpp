@@ -279,8 +279,7 @@ void fld_regroup_begin() {
     head().state = any ? 1 : 4;
 }
 
-bool fld_try_party_spot(int32_t x, int32_t z, uint8_t facing, uint8_t size) {
-    (void)facing;
+bool fld_try_party_spot(int32_t x, int32_t z, uint8_t /*facing*/, uint8_t size) {
     ObjectHead& o = head();
     const int16_t h = fld_actor_ground_height(x, z);
     const uint8_t steps = o.step_frames;
