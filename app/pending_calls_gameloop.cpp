@@ -22,8 +22,6 @@ PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_obje
 // what the story scenes and hooks call
 PENDING uint8_t fld_lock_player() { PENDING_SAY("fld_lock_player"); return 0; }  // field engine
 PENDING void fld_unlock_player() { PENDING_SAY("fld_unlock_player"); }
-PENDING bool fld_run_cast_script(uint8_t) { PENDING_SAY("fld_run_cast_script"); return true; }
-PENDING void fld_place_party_for_battle(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_for_battle"); }
 // field effect objects
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services
