@@ -174,7 +174,9 @@ TEST_F(ActorPassTest, BehavioursPushesModesAndTheFreeze) {
     g_leader_step_count = 12;
     frame();
     fld_update_extra_actors();
-    EXPECT_EQ(g_actor_calls, (std::vector<std::string>{"behaviour 6", "pushed actor 2", "mode 4 actor 3", "mode 10 actor 31"}));
+    // Actor 0's behaviour ran instead of its mode: the area has no routine 3, so it ended.
+    EXPECT_EQ(g_actor_calls, (std::vector<std::string>{"pushed actor 2", "mode 4 actor 3", "mode 10 actor 31"}));
+    EXPECT_EQ(b.script.flags & SCRIPT_BEHAVIOUR, 0);
     EXPECT_EQ(d.script.flags & SCRIPT_BEHAVIOUR, 0);
     EXPECT_EQ(g_leader_step_mark, 12);
     g_actor_calls.clear();
