@@ -139,9 +139,9 @@ KitBytes object_models() {
 // ---- Placement records (big-endian words, as the records hold them).
 
 KitBytes actor_record() {
-    // Kind 0, facing 7 (toward the walkway); ranges 1; at the cell centre; mode 4 (its move
+    // Kind 0, facing 5 (toward the walkway); ranges 1; at the cell centre; mode 4 (its move
     // script), speed index 3, state 0, behaviour flags 0; talk id 0: area message 0; script 0.
-    return {0x07, 0, ACTOR_SPRITE, 0, 1, 1, 0, SAMPLE_ACTOR_X, 0, SAMPLE_ACTOR_Z, 4, 3, 0, 0, 0x00, 0x00, 0};
+    return {0x05, 0, ACTOR_SPRITE, 0, 1, 1, 0, SAMPLE_ACTOR_X, 0, SAMPLE_ACTOR_Z, 4, 3, 0, 0, 0x00, 0x00, 0};
 }
 
 KitBytes chest_record() {
@@ -151,10 +151,10 @@ KitBytes chest_record() {
             SAMPLE_CHEST_ITEM, 0, 0};
 }
 
-// The actor looks about: toward the walkway, down it, back, with pauses.
+// The actor looks about: toward the walkway, along it both ways, with pauses.
 KitBytes actor_move_script() {
     MoveScriptAssembler s;
-    s.label(1).step(7, 0).pause(15).pause(15).step(5, 0).pause(15).step(7, 0).pause(15).step(1, 0).pause(15).jump_label(1);
+    s.label(1).step(5, 0).pause(15).pause(15).step(7, 0).pause(15).step(5, 0).pause(15).step(3, 0).pause(15).jump_label(1);
     return s.bytes();
 }
 
@@ -184,6 +184,7 @@ FieldMapBuilder base_map(uint8_t width, uint8_t depth) {
 }
 
 constexpr uint8_t ATTR_DOOR_EXIT = 0xA1;
+constexpr uint8_t ATTR_EXIT_APPROACH = 0xC0;  // an exit cell is entered from one of these
 
 FieldMapBuilder area0_map() {
     FieldMapBuilder m = base_map(16, 10);
@@ -191,6 +192,7 @@ FieldMapBuilder area0_map() {
     for (int x = SAMPLE_WALK_FROM_X; x <= SAMPLE_WALK_FROM_X + SAMPLE_WALK_CELLS; x++) m.cell_index(x, SAMPLE_WALK_FROM_Z, walkway);
     m.cell_index(SAMPLE_EXIT_X, SAMPLE_EXIT_Z, m.add_definition(ground_code(TILE_EXIT)));
     m.attribute(SAMPLE_EXIT_X, SAMPLE_EXIT_Z, ATTR_DOOR_EXIT);
+    m.attribute(SAMPLE_EXIT_X - 1, SAMPLE_EXIT_Z, ATTR_EXIT_APPROACH);
     return m;
 }
 
