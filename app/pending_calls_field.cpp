@@ -12,9 +12,5 @@ PENDING void fld_actor_mode_wander_home(FieldActor*) { PENDING_SAY("fld_actor_mo
 PENDING void fld_actor_mode_script(FieldActor*) { PENDING_SAY("fld_actor_mode_script"); }
 PENDING void fld_actor_mode_pause(FieldActor*) { PENDING_SAY("fld_actor_mode_pause"); }
 PENDING void fld_actor_mode_idle(FieldActor*) { PENDING_SAY("fld_actor_mode_idle"); }
-PENDING void fld_actor_mode_ride(FieldActor*) { PENDING_SAY("fld_actor_mode_ride"); }
-PENDING void fld_actor_mode_fade_in(FieldActor*) { PENDING_SAY("fld_actor_mode_fade_in"); }
-PENDING void fld_actor_mode_fade_out(FieldActor*) { PENDING_SAY("fld_actor_mode_fade_out"); }
 PENDING void fld_actor_mode_turn(FieldActor*) { PENDING_SAY("fld_actor_mode_turn"); }
 PENDING void fld_move_pushed_actor(FieldActor*) { PENDING_SAY("fld_move_pushed_actor"); }
-PENDING void fld_run_npc_behaviour(uint16_t) { PENDING_SAY("fld_run_npc_behaviour"); }

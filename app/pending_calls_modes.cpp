@@ -8,7 +8,7 @@
 #include "field/party/party_placement.h"
 
 // field engine
-PENDING void fld_load_party_model_set(uint8_t, uint8_t, uint8_t, uint8_t) { PENDING_SAY("fld_load_party_model_set"); }
+PENDING int32_t g_battle_height;
 // Leaves the marker mode at once.
 PENDING void fld_update_marker_mode() { PENDING_SAY("fld_update_marker_mode"); g_mode_request = REQUEST_NONE; }
 PENDING void fld_battle_intro_begin_turns() { PENDING_SAY("fld_battle_intro_begin_turns"); }

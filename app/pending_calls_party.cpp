@@ -10,10 +10,6 @@
 #include "core/flow/area_change.h"
 
 // field engine: object queries, the party roster
-PENDING void fld_heal_character(uint16_t, uint8_t) { PENDING_SAY("fld_heal_character"); }
-PENDING void fld_damage_character(uint16_t, uint8_t) { PENDING_SAY("fld_damage_character"); }
-PENDING void fld_drain_character_ap(uint16_t, uint8_t) { PENDING_SAY("fld_drain_character_ap"); }
-PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY("fld_party_model_palette"); return nullptr; }
 // area change and loading
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
 PENDING void fld_run_party_scripted_mode() { PENDING_SAY("fld_run_party_scripted_mode"); }

@@ -38,6 +38,9 @@ extern const AreaCodeTables* g_area_code[AREA_COUNT];
 // has one.
 void area_run_entry_hook();
 
+// A character id that area code leaves for the story preset that removes that member.
+extern uint8_t g_area_member_choice;
+
 // Ends an NPC behaviour: clears the behaviour request flag of g_current_field_actor.
 void area_end_npc_behaviour();
 
