@@ -50,7 +50,7 @@ bool fld_step_view_yaw(int16_t target, int8_t step);
 bool fld_animate_view_yaw(int16_t target_degrees, int8_t steps);
 extern int32_t g_view_yaw_acc;     // yaw << 16
 extern int32_t g_view_yaw_step;    // 16.16 per frame
-extern uint8_t g_view_yaw_frames;  // frames left; non-zero while a turn runs
+extern uint16_t g_view_yaw_frames;  // frames left; non-zero while a turn runs
 
 // What g_current_object points at.
 enum : uint32_t {
