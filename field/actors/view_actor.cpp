@@ -112,7 +112,9 @@ static void view_state_script() {
         s.pause--;
         return;
     }
+    // Talk commands and modes run once work on the current field actor: the view actor itself.
     g_current_object = &v.head;
+    g_current_field_actor = &v;
     const AreaRecord* area = g_area_number < AREA_COUNT ? g_area_records[g_area_number] : nullptr;
     const AreaScript script = area ? fld_area_script(area->view_scripts, area->view_script_count, s.script_index)
                                    : AreaScript{nullptr, 0};
