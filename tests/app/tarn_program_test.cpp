@@ -158,7 +158,7 @@ TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
     EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_02049.png"));
     // Each stand-in reached says so once.
     EXPECT_EQ(occurrences(o.output, "not built yet: evt_module16_run\n"), 1) << o.output;
-    EXPECT_EQ(occurrences(o.output, "not built yet: fld_run_view_actor\n"), 1) << o.output;
+    EXPECT_EQ(occurrences(o.output, "not built yet: evt_run_global_events\n"), 1) << o.output;
 }
 
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
