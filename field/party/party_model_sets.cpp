@@ -106,6 +106,11 @@ uint8_t fld_find_party_model_set(uint8_t id0, uint8_t id1, uint8_t id2) {
     for (int set = 0; set < PARTY_MODEL_SET_COUNT; set++) {
         if (std::equal(ids, ids + n, g_party_model_set_ids[set])) return static_cast<uint8_t>(set);
     }
+    // Ids that start no row but lie in one (a lone character 10, whose only set is 2, 7, 10):
+    // the first row holding them all, rather than the fatal screen for a party that has a set.
+    for (int set = 0; set < PARTY_MODEL_SET_COUNT; set++) {
+        if (std::all_of(ids, ids + n, [set](uint8_t id) { return row_holds(set, id); })) return static_cast<uint8_t>(set);
+    }
     fatal_screen(ids);
 }
 
@@ -151,9 +156,9 @@ void fld_init_party_actor_model(uint8_t member_id, uint8_t slot) {
     fld_load_actor_palette(party_palette(slot % PARTY_ACTOR_COUNT), 0);
 }
 
-const uint16_t* fld_party_model_palette(uint8_t slot, uint8_t n) {
-    if (slot >= PARTY_ACTOR_COUNT || loaded_set() < 0) return nullptr;
-    const uint32_t data = member_sprite_data(g_party_actors[slot].head.model_id % 3);
+const uint16_t* fld_party_model_palette(uint8_t model, uint8_t n) {
+    if (model >= 3 || loaded_set() < 0) return nullptr;
+    const uint32_t data = member_sprite_data(model);
     if (data == 0) return nullptr;
     const uint32_t table_off = image_u32(data + 4);
     if (table_off == 0 || table_off >= DATA_IMAGE_SIZE - data) return nullptr;

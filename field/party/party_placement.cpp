@@ -33,7 +33,6 @@ constexpr uint8_t FISHING_ANGLER_MODE = 9;
 constexpr uint8_t FIELD_SPRITE_LAYER = 6;
 constexpr uint8_t FREE_WALK_MODE = 1;
 constexpr uint8_t PARTY_MODE_SCRIPTED = 2;
-constexpr uint8_t FOOTPRINT_TWO_CELLS = 2;
 constexpr int32_t HALF_CELL = 0x8000;
 constexpr int32_t CELL = 0x10000;
 constexpr int32_t DROP_HEIGHT = 2000;
@@ -138,7 +137,7 @@ static void place_behind_leader(int32_t x, int32_t z, uint8_t facing) {
         PartyActor& a = member(i);
         a.head.x = x;
         a.head.z = z;
-        if (a.head.size == FOOTPRINT_TWO_CELLS) {
+        if (a.head.size != 0) {
             a.head.x += sign * off[0];
             a.head.z += sign * off[1];
         }
@@ -155,9 +154,9 @@ static void place_in_line(int32_t x, int32_t z, uint8_t facing) {
     leader.head.z = z;
     if (g_party_count > 1) {
         int steps = 2;
-        if (leader.head.size == FOOTPRINT_TWO_CELLS) ++steps;
+        if (leader.head.size != 0) ++steps;
         for (int i = 1; i < g_party_count && i < PARTY_ACTOR_COUNT; ++i)
-            if (member(i).head.size == FOOTPRINT_TWO_CELLS) {
+            if (member(i).head.size != 0) {
                 ++steps;
                 break;
             }

@@ -62,9 +62,9 @@ void fld_call_module_party_preset_b(uint8_t n);
 void fld_heal_character(uint16_t amount, uint8_t character_id);
 void fld_damage_character(uint16_t amount, uint8_t character_id);
 void fld_drain_character_ap(uint16_t amount, uint8_t character_id);
-// Palette n (32 colours) of the model of party slot `slot` in the loaded model set; null when
-// the set has no such palette.
-const uint16_t* fld_party_model_palette(uint8_t slot, uint8_t n);
+// Palette n (32 colours) of member model `model` (0-2, a party actor's model id) of the loaded
+// model set; null when the set has no such palette.
+const uint16_t* fld_party_model_palette(uint8_t model, uint8_t n);
 
 // The loaded model set's layout (at g_pl_model_data): three u32 offsets from its start of the
 // three members' sprite data, in the order of the set's ids. Each member's sprite data begins

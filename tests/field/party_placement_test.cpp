@@ -49,11 +49,12 @@ protected:
 };
 
 TEST_F(PartyPlacementTest, BehindTheLeaderOrInALineOrOnlyTheView) {
-    m(1).head.size = 2;  // a two-cell member
+    g_party_members[1] = 2;  // a two-cell member: the party builder gives it size 1
+    g_party_members[2] = 1;
     // Facing 4: the arrival offset is half a cell along +z.
     fld_place_party_at_entry(10 * k_cell, 20 * k_cell, 4);
     EXPECT_EQ(g_party_count, 3);
-    EXPECT_EQ(g_save_double_calls.back(), "fld_build_party_actors(0)");
+    EXPECT_EQ(m(1).head.size, 1);
     EXPECT_EQ(m(0).head.z, 20 * k_cell);
     EXPECT_EQ(m(1).head.z, 20 * k_cell + k_cell / 2);
     EXPECT_EQ(m(2).head.z, 20 * k_cell);
