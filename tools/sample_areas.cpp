@@ -1,7 +1,6 @@
 #include "tools/sample_areas.h"
 
 #include <filesystem>
-#include <map>
 
 #include "core/data/data_files.h"
 #include "core/media/upload_queue.h"
