@@ -14,9 +14,6 @@
 
 
 // field engine
-PENDING void fld_queue_marked_actor_sprites() { PENDING_SAY("fld_queue_marked_actor_sprites"); }
-PENDING void fld_draw_marker() { PENDING_SAY("fld_draw_marker"); }
-PENDING void fld_start_marker_actor() { PENDING_SAY("fld_start_marker_actor"); }
 // story events: the global routines and object handlers
 PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
 PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }

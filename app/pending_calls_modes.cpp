@@ -10,8 +10,6 @@
 
 // field engine
 PENDING int32_t g_battle_height;
-// Leaves the marker mode at once.
-PENDING void fld_update_marker_mode() { PENDING_SAY("fld_update_marker_mode"); g_mode_request = REQUEST_NONE; }
 PENDING void fld_battle_intro_begin_turns() { PENDING_SAY("fld_battle_intro_begin_turns"); }
 PENDING bool fld_battle_intro_turn_party() { PENDING_SAY("fld_battle_intro_turn_party"); return true; }
 PENDING bool fld_battle_intro_move_party() { PENDING_SAY("fld_battle_intro_move_party"); return true; }
