@@ -355,6 +355,24 @@ TEST_F(PartyRosterTest, RestoringRecoversThePresentCharactersOnly) {
     EXPECT_EQ(g_character_records[3].hp, 3);  // not present
 }
 
+TEST_F(PartyRosterTest, AfterAResetNoSetIsReadOrLoaded) {
+    // 255: none loaded. Callers pass its low bits (127), which name no set and no file.
+    g_pl_model_data[0] = 0x44;
+    for (uint8_t kind = 0; kind < 4; kind++) {
+        fld_load_model_set_file(127, kind);
+        EXPECT_EQ(g_party_file, N) << int(kind);
+        EXPECT_EQ(fld_model_set_file_number(127, kind), -1);
+    }
+    PartyActor& p = g_party_actors[1];
+    g_current_object = &p.head;
+    fld_init_party_actor_model(7, 1);
+    EXPECT_EQ(p.head.model_id, 0);
+    EXPECT_EQ(p.head.sprite_data, 0u);
+    EXPECT_EQ(p.head.colour_table, 121);
+    EXPECT_EQ(fld_party_model_palette(0, 0), nullptr);
+    EXPECT_EQ(g_pl_model_data[0], 0x44);
+}
+
 TEST_F(PartyRosterTest, ModelPalettesAreReadOnlyInsideTheirSet) {
     const std::array<uint16_t, 32> a{0x0A0A}, b{0x0B0B};
     const KitBytes set = kit_party_model_set({{a, b}});
