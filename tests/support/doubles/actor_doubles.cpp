@@ -14,7 +14,6 @@ static int index_of(const FieldActor* a) {
     if (a >= g_field_actors && a < g_field_actors + FIELD_ACTOR_COUNT) return static_cast<int>(a - g_field_actors);
     return FIELD_ACTOR_COUNT + static_cast<int>(a - g_extra_actors);
 }
-static void mode(int m, FieldActor* a) { g_actor_calls.push_back("mode " + std::to_string(m) + " actor " + std::to_string(index_of(a))); }
 
 WEAK int8_t evt_talk_to_object(FieldActor* a) {
     g_actor_calls.push_back("talk actor " + std::to_string(index_of(a)));
