@@ -28,6 +28,13 @@ protected:
     AreaRecord area{};
 
     void SetUp() override {
+        reset();
+        g_area_number = 0;
+        saved_area = g_area_records[0];
+        g_area_records[0] = &area;
+    }
+    // The pools and the money as a fresh visit has them.
+    static void reset() {
         std::memset(g_field_actors, 0, sizeof g_field_actors);
         std::memset(g_party_actors, 0, sizeof g_party_actors);
         for (EffectObject& e : g_effect_objects) e = EffectObject{};
@@ -36,9 +43,6 @@ protected:
         g_player_flags = 0;
         g_mode_request = 0;
         g_area_end_behaviour_calls = 0;
-        g_area_number = 0;
-        saved_area = g_area_records[0];
-        g_area_records[0] = &area;
     }
     void TearDown() override {
         g_area_records[0] = saved_area;
@@ -118,7 +122,7 @@ TEST_F(NpcBehavioursTest, TheCoinsReactionGivesMoneyOncePerVisit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "leader " << c.leader << " r " << c.r);
-        SetUp();
+        reset();
         std::memset(g_name_strings[0], 0, NAME_STRING_SIZE);
         struck();
         arrange_rand(c.r);
@@ -163,7 +167,7 @@ TEST_F(NpcBehavioursTest, TheCoinsReactionGivesMoneyOncePerVisit) {
 
 TEST_F(NpcBehavioursTest, TheEmoteReactionHasNoOneTimePart) {
     for (int r : {6, 7}) {
-        SetUp();
+        reset();
         struck();
         arrange_rand(r);
         frame(8);
@@ -182,7 +186,7 @@ TEST_F(NpcBehavioursTest, TheDarkeningFadesBackInFiveFrames) {
     };
     for (const Case& c : {Case{1, 100, ""}, Case{5, 101, "1"}, Case{7, 110, "10"}, Case{9, 100, ""}}) {
         SCOPED_TRACE(c.r);
-        SetUp();
+        reset();
         FieldActor& a = struck();
         arrange_rand(c.r);
         frame(5);
@@ -213,7 +217,7 @@ TEST_F(NpcBehavioursTest, TheDarkeningFadesBackInFiveFrames) {
 
 TEST_F(NpcBehavioursTest, LeadersWithoutAReactionLockNothing) {
     for (uint16_t leader : {2, 4, 10, 11, 15}) {
-        SetUp();
+        reset();
         struck();
         frame(leader);
         EXPECT_FALSE(running()) << leader;

@@ -41,6 +41,10 @@ void MoveScriptKit::publish() {
     g_area_records[0] = &record;
 }
 
+MoveScriptKit::~MoveScriptKit() {
+    if (g_area_records[0] == &record) g_area_records[0] = nullptr;
+}
+
 void MoveScriptKit::load(const MoveScriptAssembler& script, uint16_t pc) {
     bytes = script.bytes();
     state->program_counter = pc;

@@ -28,4 +28,6 @@ struct MoveScriptKit {
     uint16_t pc() const { return state->program_counter; }
     // Publishes the record's routines and points as area 0's.
     void publish();
+    // Area 0 is left without a record rather than pointing at this one once it is gone.
+    ~MoveScriptKit();
 };
