@@ -47,9 +47,7 @@ int battle_count_calls(const std::string& prefix) {
 WEAK void btl_phase_actions() { log("btl_phase_actions"); }
 WEAK void btl_phase_round_end() { log("btl_phase_round_end"); }
 WEAK void btl_phase_end() { log("btl_phase_end"); }
-WEAK void btl_party_actors_update() { log("btl_party_actors_update"); }
 WEAK void btl_enemies_update() { log("btl_enemies_update"); }
-WEAK void btl_party_actors_animate() { log("btl_party_actors_animate"); }
 WEAK void btl_enemies_animate() { log("btl_enemies_animate"); }
 WEAK EnemyCombatant* g_enemy_current;
 WEAK void btl_run_formation_setup(uint8_t f) {
@@ -93,6 +91,8 @@ WEAK void btl_open_command_window() {
 }
 WEAK void btl_open_help_window(uint8_t sub_state) { log("btl_open_help_window" + args({sub_state})); }
 WEAK void btl_open_caption_window() { log("btl_open_caption_window"); }
+WEAK void btl_open_centre_caption_window() { log("btl_open_centre_caption_window"); }
+WEAK void btl_caption_text(uint8_t row, uint8_t column) { log("btl_caption_text" + args({row, column})); }
 
 // painters
 WEAK void btl_draw_number(int16_t x, int16_t y, int32_t v, uint8_t c) { log("btl_draw_number" + args({x, y, v, c})); }
@@ -111,10 +111,7 @@ SPRITE_TYPE(btl_sprite_form_end_second)
 SPRITE_TYPE(btl_sprite_form_end)
 SPRITE_TYPE(btl_sprite_gene_history_a)
 SPRITE_TYPE(btl_sprite_gene_history_b)
-SPRITE_TYPE(btl_sprite_leaping_double)
-SPRITE_TYPE(btl_sprite_member_overlay)
 SPRITE_TYPE(btl_sprite_form_end_member)
-SPRITE_TYPE(btl_sprite_trail_image)
 
 // field engine
 WEAK void fld_queue_battle_actor_sprites() { log("fld_queue_battle_actor_sprites"); }
@@ -151,4 +148,25 @@ uint8_t (*g_battle_double_enemy_callback)(uint8_t point);
 WEAK uint8_t btl_run_enemy_callback(uint8_t point) {
     log("btl_run_enemy_callback" + args({point}));
     return g_battle_double_enemy_callback ? g_battle_double_enemy_callback(point) : 0;
+}
+
+// ability-effect helpers: a straight move of n / 8 of a cell per frame on each axis, and the
+// cube test on x and z (side n)
+#include "abilities/ability_effects.h"
+static int32_t toward(int32_t from, int32_t to, int32_t step) {
+    if (to > from) return to - from < step ? to : from + step;
+    return from - to < step ? to : from - step;
+}
+WEAK void abl_move_toward_object(ObjectHead* object, uint16_t n) {
+    log("abl_move_toward_object" + args({n}));
+    ObjectHead& h = *g_current_object;
+    int32_t step = n * (0x10000 / 8);
+    h.x = toward(h.x, object->x, step);
+    h.z = toward(h.z, object->z, step);
+    h.height = toward(h.height, object->height, step);
+}
+WEAK bool abl_object_in_cube(ObjectHead* object, int32_t n) {
+    ObjectHead& h = *g_current_object;
+    auto within = [](int64_t a, int64_t b, int64_t half) { return a - b <= half && b - a <= half; };
+    return within(h.x, object->x, n / 2) && within(h.z, object->z, n / 2);
 }
