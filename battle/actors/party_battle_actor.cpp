@@ -206,6 +206,8 @@ static void member_start() {
     h.height = static_cast<int32_t>(fld_ground_height(h.x, h.z)) << 16;
     h.variant = 0;
     h.mode = MEMBER_REST;
+    h.state = h.sub_state = h.sub_sub_state = 0;  // the field's bytes mean nothing here
+    self().palette_slot = 255;
 }
 
 static void member_rest() {
