@@ -427,7 +427,7 @@ static void reaction_round_end() {
         } else {
             if (a.hp_change > 0)
                 btl_play_member_sound(0);
-            else
+            else if (a.hp_change < 0)
                 sys_play_sound_effect(SOUND_HEALED);
             int hp = p.character.hp - a.hp_change;
             p.character.hp = static_cast<uint16_t>(hp > p.character.current.max_hp ? p.character.current.max_hp : hp);

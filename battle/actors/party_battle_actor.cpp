@@ -76,9 +76,11 @@ static PartyActor& self() { return *g_party_member_current; }
 static ObjectHead& head() { return g_party_member_current->head; }
 static uint8_t self_id() { return static_cast<uint8_t>(g_party_member_current - g_party_actors); }
 static bool in_dragon_form() { return (self().flag_word & MEMBER_DRAGON_FORM) != 0; }
-static uint8_t ability_flag_byte() {
-    return static_cast<uint8_t>(btl_ability_record(g_ability_current)->element_flags >> 8);
+// The flag byte (the high byte of the element word) of an ability; items have none.
+static uint8_t flag_byte_of(uint16_t ability) {
+    return static_cast<uint8_t>(btl_ability_record(ability)->element_flags >> 8);
 }
+static uint8_t acting_flag_byte() { return g_action_kind == ACTION_ABILITY ? flag_byte_of(g_ability_current) : 0; }
 
 // The party's private sequence copies, one block per actor.
 constexpr uint32_t MEMBER_SEQUENCE_COPY_SIZE = 0x100;
@@ -172,7 +174,7 @@ void btl_member_pose() {
         case ACTION_GUARD: base = POSE_GUARD; break;
         case ACTION_ABILITY:
             base = (p.flag_word & MEMBER_GENE_POSE) ? POSE_GENE
-                   : (ability_flag_byte() & 0x08)   ? POSE_STRIKE
+                   : (flag_byte_of(p.state.action.argument) & 0x08) ? POSE_STRIKE
                                                     : POSE_CAST_READY;
             break;
         case ACTION_ITEM: base = POSE_READY; break;
@@ -378,7 +380,7 @@ static void member_cast() {
         if (!(g_battle_flags & BF_EFFECT_LOADED)) return;
         if ((p.state.action.kind == ACTION_ABILITY && !dragon) || (dragon && voiced_form))
             btl_play_cast_voice(g_cast_ability, p.character.character_id);
-        if (ability_flag_byte() & 0x08) {
+        if (acting_flag_byte() & 0x08) {
             h.mode = MEMBER_RELEASE;
             h.state = 0;
             return;
@@ -411,7 +413,7 @@ void btl_member_state_release() {
     if (p.state.action.kind == ACTION_ABILITY) p.character.ap = static_cast<uint16_t>(p.character.ap - g_ability_cost);
     g_battle_flags |= BF_RELEASE;
     p.state.action.kind = ACTION_NONE;
-    if (btl_ability_record(g_ability_current)->element_flags & 0x800) {
+    if (acting_flag_byte() & 0x08) {
         h.state = 2;  // the pose holds until the action is done
         return;
     }

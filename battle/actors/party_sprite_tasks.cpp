@@ -67,7 +67,6 @@ void btl_sprite_leaping_double() {
     case 2: {
         if (h.height < task_work(h, 2)) {
             h.height += LEAP_RISE_STEP;
-            fld_advance_animation_once();
             break;
         }
         uint8_t side = g_battle_facing & 3;
@@ -85,7 +84,6 @@ void btl_sprite_leaping_double() {
         spawn_after_image(h);
         if (task_counter(h) > 0) task_counter(h)--;
         ObjectHead* target = leap_target();
-        fld_advance_animation_once();
         if (target) abl_move_toward_object(target, LEAP_DIVE_SPEED);
         if (!target || abl_object_in_cube(target, LEAP_REACH)) {
             pose(h, POSE_LEAP_STRIKE);
@@ -109,7 +107,6 @@ void btl_sprite_leaping_double() {
         h.z += h.velocity_z;
         h.height += h.carrier + h.vertical_velocity * HEIGHT_UNIT;
         h.vertical_velocity += h.carrier_offset;
-        fld_advance_animation_once();
         if (h.vertical_velocity <= -64) task_state(h) = 6;
         break;
     default: {

@@ -182,6 +182,66 @@ TEST(PartyActorAttack, ACriticalRollFlagsTheHitAndFlashes) {
 
 // ---------------------------------------------------------------------------------------------
 
+TEST(PartyActorCast, TheReleaseComesAtTheReleaseFrameAndTheCostIsPaid) {
+    struct Case {
+        uint8_t character_id;
+        bool dragon_form;
+        uint8_t form;
+        int release_frame;
+    };
+    const Case cases[] = {
+        {0, false, 0, 9}, {6, false, 0, 48}, {9, false, 0, 256}, {1, true, 4, 3}, {1, true, 21, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("character " + std::to_string(c.character_id) + " form " + std::to_string(c.form));
+        Battle b;
+        PartyActor& p = b.member(0, c.character_id);
+        if (c.dragon_form) p.flag_word |= MEMBER_DRAGON_FORM;
+        g_dragon_form = c.form;
+        p.character.ap = 20;
+        p.state.action.kind = ACTION_ABILITY;
+        g_action_kind = ACTION_ABILITY;
+        g_ability_current = 10;
+        b.h.ability(10).element_flags = 0;
+        g_ability_cost = 6;
+        g_battle_flags = BF_EFFECT_LOADED;
+        b.set_state(0, MEMBER_CAST);
+        int released = b.frames_until([&] { return p.head.mode == MEMBER_CAST && p.head.state == 2; }, 400);
+        EXPECT_EQ(released, 1 + c.release_frame);
+        EXPECT_EQ(p.head.animation, POSE_CAST);
+        ASSERT_GE(b.frames_until([&] { return (g_battle_flags & BF_RELEASE) != 0; }), 0);
+        EXPECT_EQ(p.character.ap, 14);
+        EXPECT_EQ(p.state.action.kind, ACTION_NONE);
+        for (int n = 0; n < 10; n++) b.frame();
+        EXPECT_EQ(p.head.mode, MEMBER_RELEASE) << "waits for the effect";
+        g_battle_flags |= BF_ACTION_DONE;
+        b.frame();
+        EXPECT_EQ(p.head.mode, MEMBER_REST);
+        EXPECT_FALSE(g_battle_busy & 1);
+    }
+}
+
+TEST(PartyActorCast, AnAbilityWithoutACastPoseReleasesAtOnceAndHoldsItsPose) {
+    Battle b;
+    PartyActor& p = b.member(0, 6);
+    p.state.action.kind = ACTION_ABILITY;
+    g_action_kind = ACTION_ABILITY;
+    g_ability_current = 11;
+    b.h.ability(11).element_flags = 0x800;
+    g_battle_flags = 0;
+    b.set_state(0, MEMBER_CAST);
+    b.frame();
+    EXPECT_EQ(p.head.mode, MEMBER_CAST) << "waits for the effect's file";
+    g_battle_flags = BF_EFFECT_LOADED;
+    ASSERT_EQ(b.frames_until([&] { return (g_battle_flags & BF_RELEASE) != 0; }), 3);
+    for (int n = 0; n < 10; n++) b.frame();
+    EXPECT_EQ(p.head.mode, MEMBER_RELEASE);
+    EXPECT_EQ(p.head.state, 2);
+    g_battle_flags |= BF_ACTION_DONE;
+    b.frame();
+    EXPECT_EQ(p.head.mode, MEMBER_REST);
+}
+
 TEST(PartyActorReaction, AMissHopsBackAndForthThenShowsTheMissWord) {
     Battle b;
     PartyActor& p = b.member(0, 0);
