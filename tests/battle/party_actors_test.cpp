@@ -17,6 +17,7 @@
 #include "battle/rules/combatants.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
+#include "core/media/palettes.h"
 #include "core/party/characters.h"
 #include "field/field.h"
 #include "field/actors/view.h"
@@ -56,6 +57,7 @@ struct Battle {
         g_battle_over = 0;
         g_battle_busy = 0;
         g_dragon_form = 0;
+        sys_reset_palette_effects();
     }
 
     // Party member `slot` at rest, with its lasting record equal to its battle copy.
@@ -496,6 +498,62 @@ TEST(PartyActorPose, TheReadyPoseFollowsStatusAndCommand) {
         btl_member_pose();
         EXPECT_EQ(p.head.animation, c.pose + 1);
     }
+}
+
+TEST(PartyActorWait, TheTargetCursorHighlightsTheMembersItCovers) {
+    Battle b;
+    PartyActor& p0 = b.member(0, 0);
+    PartyActor& p1 = b.member(1, 1);
+    g_battle_phase = 1;
+    g_battle_subphase = 4;
+    g_input_member_id = 1;
+    g_input_action = &p1.state.action;
+    p1.state.action.target_code = 0;
+    g_target_cursor_on = 1;
+    g_pulse_value = 14;
+    b.frame();
+    ASSERT_LT(p0.palette_slot, PALETTE_EFFECT_COUNT);
+    EXPECT_EQ(g_palette_effects[p0.palette_slot].owner, &p0.head);
+    EXPECT_EQ(p1.palette_slot, 255) << "not covered by a single target on member 0";
+    b.frame();
+    EXPECT_EQ(g_palette_effects[p0.palette_slot].red, 14);
+    // The member choosing is lit up, the others dimmed.
+    EXPECT_EQ(static_cast<int8_t>(p1.head.colour_r), 120);
+    EXPECT_EQ(static_cast<int8_t>(p0.head.colour_r), -30);
+    p1.state.action.target_code = TARGET_PARTY;  // now both
+    b.frame();
+    EXPECT_LT(p1.palette_slot, PALETTE_EFFECT_COUNT);
+    const uint8_t slot0 = p0.palette_slot;
+    g_target_cursor_on = 0;
+    b.frame();
+    EXPECT_EQ(p0.palette_slot, 255);
+    EXPECT_EQ(p1.palette_slot, 255);
+    EXPECT_FALSE(g_palette_effects[slot0].flags & PFX_IN_USE) << "the highlight's effect stopped";
+    g_battle_phase = 3;
+    b.frame();
+    EXPECT_EQ(p0.head.colour_r, 0);
+}
+
+TEST(PartyActorWait, AConfusedMemberSwaysAboutItsSpot) {
+    Battle b;
+    PartyActor& p = b.member(0, 0);
+    p.character.status = STATUS_CONFUSED;
+    ObjectHead& icon = g_battle_tasks[0].head;  // the member's status-icon task keeps its spot
+    icon.x = p.head.x;
+    icon.z = p.head.z;
+    task_timer(icon) = 0;
+    std::vector<int> offsets;
+    for (int n = 0; n < 50; n++) {
+        g_party_member_current = &p;
+        b.frame();
+        offsets.push_back((p.head.z - icon.z) / 512);
+    }
+    EXPECT_EQ(p.head.x, icon.x) << "facing 0 sways along z";
+    EXPECT_EQ(*std::min_element(offsets.begin(), offsets.end()), -12);
+    EXPECT_EQ(*std::max_element(offsets.begin(), offsets.end()), 12);
+    EXPECT_EQ(offsets[0], -1);
+    EXPECT_EQ(offsets[11], -12);
+    EXPECT_EQ(offsets[12], -11) << "turns at the end";
 }
 
 }  // namespace
