@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/pending.h"
+#include "areas/areas.h"
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "field/objects/effect_slots.h"
@@ -35,3 +36,6 @@ PENDING void fx_run_tile_effect() { PENDING_SAY("fx_run_tile_effect"); fld_deact
 PENDING void fx_run_thrown_object() { PENDING_SAY("fx_run_thrown_object"); fld_deactivate_current(); }
 
 // movement
+// the model in the leader's place (areas 104 and 121): ends at once
+PENDING void area_104_run_kind92() { PENDING_SAY("area_104_run_kind92"); fld_deactivate_current(); }
+PENDING void area_121_run_kind92() { PENDING_SAY("area_121_run_kind92"); fld_deactivate_current(); }

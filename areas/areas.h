@@ -44,3 +44,6 @@ void area_end_npc_behaviour();
 // Leader mode 13 of area 189 (the hidden leader), each field frame with g_current_object = the
 // leader.
 void area_189_run_leader_mode13();
+// Effect kind 92 in areas 104 and 121: the model in the leader's place.
+void area_104_run_kind92();
+void area_121_run_kind92();

@@ -96,11 +96,11 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  85 strike timing game: clock and score
     NOT_BUILT,                    //  86 drop marker under extra actor 0
     NOT_BUILT,                    //  87 vignette around a bright centre
-    NOT_BUILT,                    //  88 world-map action panel and area-name plate (module slot 3)
+    fx_run_world_map_slot3,       //  88 world-map action panel and area-name plate (module slot 3)
     plat_noop,                    //  89 no operation (the shared empty routine)
     NOT_BUILT,                    //  90 light pillar at cell (10, 99), as kind 66
     NOT_BUILT,                    //  91 scrolling textured strip
-    NOT_BUILT,                    //  92 model in the leader's place in areas 104 and 121
+    fx_run_kind92,                //  92 model in the leader's place in areas 104 and 121
     NOT_BUILT,                    //  93 item showcase window
     NOT_BUILT,                    //  94 gift menu
     NOT_BUILT,                    //  95 hopping dark blot

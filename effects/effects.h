@@ -101,3 +101,8 @@ void fx_area189_view_scroll();
 // area); a search goes no further than the count.
 struct WorldMapPoint;
 const WorldMapPoint* fx_world_map_data(uint8_t* count);
+// Global event routine 27: one frame of the current world-map area's information routine; ends
+// the routine at once outside the world maps.
+void fx_run_world_map_info();
+// Effect kind 92, the model in the leader's place in areas 104 and 121.
+void fx_run_kind92();

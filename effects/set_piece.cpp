@@ -8,6 +8,7 @@
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
+#include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "field/objects/object_head.h"
 
@@ -49,8 +50,8 @@ void fx_run_set_piece_not_built() {
 const SetPieceFn g_set_piece_kinds[] = {
     fx_init_set_piece,        //   0 initialisation
     NOT_BUILT,                //   1 sky backdrop gradient (blue sky, sunset); area 23
-    NOT_BUILT,                // 2 world-map module draw routine; world-map areas 16, 33, 45, ...
-    NOT_BUILT,                //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
+    fx_draw_world_map_module, //   2 world-map module draw routine; world-map areas 16, 33, 45, ...
+    fx_draw_world_map_module, //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
     NOT_BUILT,                //   4 pair of swinging door leaves; area 27
     NOT_BUILT,                //   5 five indicator lamps (colour-table copies); area 77
     NOT_BUILT,                //   6 three raised floor strips with four heights; area 86

@@ -8,6 +8,7 @@
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "core/data/game_state.h"
+#include "areas/areas.h"
 #include "effects/effects.h"
 #include "field/objects/effect_slots.h"
 #include "field/field.h"
@@ -288,22 +289,21 @@ static void area_world_map_flock() { dispatch(k_flock_states, g_current_object->
 // ---------------------------------------------------------------------------------------------
 // The records
 
-// Panels and clouds are not built yet: their objects say so and end.
-static void slot_not_built() { fx_run_kind_not_built(); }
-
-#define MODULE(area) {area_world_map_marker, area_world_map_spot, area_world_map_flock, slot_not_built, slot_not_built, area}
+#define MODULE(area, clouds) \
+    {area_world_map_marker, area_world_map_spot, area_world_map_flock, area_world_map_hud, clouds, area}
 
 const WorldMapModule g_world_map_modules[WORLD_MAP_MODULE_COUNT] = {
-    MODULE(16), MODULE(33), MODULE(45), MODULE(65), MODULE(87), MODULE(88),
-    {area_world_map_marker, nullptr, nullptr, slot_not_built, slot_not_built, 104},
-    MODULE(115), MODULE(121), MODULE(151), MODULE(152),
-};
-
-// The information routines are not built yet: routine 27 opens nothing.
-static void info_not_built() {}
-const WorldMapSlotFn g_world_map_info_routines[WORLD_MAP_MODULE_COUNT] = {
-    info_not_built, info_not_built, info_not_built, info_not_built, info_not_built, info_not_built,
-    info_not_built, info_not_built, info_not_built, info_not_built, info_not_built,
+    MODULE(16, area_world_map_clouds),
+    MODULE(33, area_world_map_clouds),
+    MODULE(45, area_world_map_clouds),
+    MODULE(65, area_world_map_clouds),
+    MODULE(87, area_world_map_clouds),
+    MODULE(88, area_world_map_clouds),
+    {area_world_map_marker, nullptr, nullptr, area_world_map_hud, area_world_map_clouds_flat, 104},
+    MODULE(115, area_world_map_clouds),
+    MODULE(121, area_world_map_clouds_flat),
+    MODULE(151, area_world_map_clouds),
+    MODULE(152, area_world_map_clouds),
 };
 
 uint8_t fx_find_world_map_module() {
@@ -329,6 +329,15 @@ void fx_run_world_map_slot1() { run_slot(&WorldMapModule::spot); }
 void fx_run_world_map_slot2() { run_slot(&WorldMapModule::flock); }
 void fx_run_world_map_slot3() { run_slot(&WorldMapModule::panels); }
 void fx_draw_world_map_module() { run_slot(&WorldMapModule::clouds); }
+
+// The model in the leader's place: area 104's routine there, area 121's everywhere else.
+void fx_run_kind92() {
+    if (g_area_number == 104) {
+        area_104_run_kind92();
+    } else {
+        area_121_run_kind92();
+    }
+}
 
 const WorldMapPoint* fx_world_map_data(uint8_t* count) {
     const WorldMapAreaData* data = current_area_data();

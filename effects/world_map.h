@@ -34,6 +34,18 @@ void fx_run_world_map_slot2();
 void fx_run_world_map_slot3();
 void fx_draw_world_map_module();
 
+// Slot 3 (kind 88): the action panel and the name plate, and their painters.
+constexpr int WORLD_MAP_HUD_SPRITE_COUNT = 22;
+void area_world_map_hud();
+void area_world_map_draw_panel(int16_t x, int16_t y);
+void area_world_map_hud_sprite(int16_t x, int16_t y, uint8_t entry);
+void area_world_map_draw_plate(int16_t x, int16_t y);
+void area_world_map_draw_compass(int16_t x, int16_t y);
+// Slot 4 (set-piece sub-kinds 2 and 3): a cloud with its shadow on the map's cells, or (areas
+// 104 and 121) flat on the ground.
+void area_world_map_clouds();
+void area_world_map_clouds_flat();
+
 // Attribute codes of the field map the modules read or write.
 constexpr uint8_t CELL_FISHING_SPOT = 160;
 constexpr uint8_t CELL_ENTRANCE_INFO = 161;

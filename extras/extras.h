@@ -1,6 +1,8 @@
 // The extra games as the game loop reaches them.
 #pragma once
 
+#include <cstdint>
+
 // One frame of the mode-9 game; moves the game sub-state to 2 when it ends.
 void mini_run_mode9_game();
 // One frame of the mode-10 game; moves the game sub-state to 2 when it ends.
@@ -19,3 +21,5 @@ void mini_spawn_fish();
 void mini_roll_community_stock();
 // Counts a battle for the community.
 void mini_commu_entry_tick();
+// The fixed name of fish kind 22, which has no item record of its own.
+extern uint8_t g_fish_kind22_name[16];

@@ -173,7 +173,7 @@ static ShopStockList* stock_of(const MenuWindow* w) {
 // ---------------------------------------------------------------------------------------------
 // States
 
-static void draw_title() {
+static void menu_draw_service_title() {
     MenuWindow* w = g_current_window;
     sys_draw_menu_frame(w->x, w->y, 280, 19, g_window_colour);
     const uint16_t text = w->word[0];
@@ -183,9 +183,9 @@ static void draw_title() {
         sys_draw_text(u16(w->x + 7), u16(w->y + 3), 0, 255, sys_system_text(SW_YES_NO_TEXT));
 }
 
-static void draw_money() { sys_draw_money_panel(g_current_window->x, g_current_window->y, 0, g_money); }
+static void menu_draw_service_money() { sys_draw_money_panel(g_current_window->x, g_current_window->y, 0, g_money); }
 
-static void draw_buttons() {
+static void menu_draw_service_buttons() {
     const MenuWindow* w = g_current_window;
     sys_draw_button_row(w->x, w->y, w->bytes[SW_P2], w->bytes[SW_P3]);
 }
@@ -195,26 +195,26 @@ static void draw_cursor() { sys_draw_menu_cursor(g_current_window->x, g_current_
 static constexpr int16_t k_highlight_widths[] = {112};
 static constexpr uint8_t HIGHLIGHT_KIND = 6;
 
-static void draw_highlight() {
+static void menu_draw_service_highlight() {
     const MenuWindow* w = g_current_window;
     const uint8_t entry = w->bytes[SW_P2] < 1 ? w->bytes[SW_P2] : 0;
     sys_draw_selection_highlight(w->x, w->y, k_highlight_widths[entry], 52, w->bytes[SW_P3], HIGHLIGHT_KIND);
 }
 
-static void draw_member() {
+static void menu_draw_service_member() {
     const MenuWindow* w = g_current_window;
     sys_draw_equip_candidate_panel(w->x, w->y, sys_record_of_party_position(w->bytes[SW_P2]), w->bytes[SW_P3],
                                    w->bytes[SW_P4]);
 }
 
-static void draw_equipment() {
+static void menu_draw_service_equipment() {
     const MenuWindow* w = g_current_window;
     sys_draw_equipment_panel(w->x, w->y, sys_record_of_party_position(w->bytes[SW_P2]));
 }
 
 static void draw_inventory() { sys_draw_inventory_window(g_current_window); }
 
-static void draw_status() {
+static void menu_draw_service_status() {
     const MenuWindow* w = g_current_window;
     sys_draw_character_panel(w->x, w->y, w->bytes[SW_P2], false);
 }
@@ -227,20 +227,20 @@ static void draw_item88_counter() { menu_draw_item88_counter(g_current_window->x
 using WindowStateFn = void (*)();
 
 static const WindowStateFn k_window_states[SW_STATE_COUNT] = {
-    draw_title,                                // 0
-    draw_money,                                // 1
-    draw_buttons,                              // 2
+    menu_draw_service_title,                   // 0
+    menu_draw_service_money,                   // 1
+    menu_draw_service_buttons,                 // 2
     draw_cursor,                               // 3
-    draw_highlight,                            // 4
-    draw_member,                               // 5
-    draw_equipment,                            // 6
+    menu_draw_service_highlight,               // 4
+    menu_draw_service_member,                  // 5
+    menu_draw_service_equipment,               // 6
     WINDOW_DRAW(menu_draw_shop_buy_list),      // 7
     WINDOW_DRAW(menu_draw_shop_buy_counts),    // 8
     draw_inventory,                            // 9
     WINDOW_DRAW(menu_draw_shop_sell_quantity), // 10
     WINDOW_DRAW(menu_draw_note_list),          // 11
     WINDOW_DRAW(menu_draw_skill_slots),        // 12
-    draw_status,                               // 13
+    menu_draw_service_status,                  // 13
     WINDOW_DRAW(menu_draw_choice_box),         // 14
     WINDOW_DRAW(menu_draw_teacher_list),       // 15
     WINDOW_DRAW(menu_draw_teacher_name),       // 16

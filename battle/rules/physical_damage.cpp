@@ -52,12 +52,12 @@ static int physical_base(int attacker, int target, bool with_defence) {
 }
 
 // True when the hit lands.
-static bool hit_roll_vs_party(int attacker) {
+static bool btl_hit_roll_vs_party(int attacker) {
     if ((*btl_combatant(attacker).status & STATUS_0008) && (plat_rand() & 2)) return false;
     return !(plat_rand() % 100 <= stat_evade_pct(g_target_stat_copy));
 }
 
-static bool hit_roll_vs_enemy(int attacker, int target) {
+static bool btl_hit_roll_vs_enemy(int attacker, int target) {
     if ((*btl_combatant(attacker).status & STATUS_0008) && (plat_rand() & 2)) return false;
     if (btl_is_party(attacker) && (*btl_combatant(attacker).flags & 0x100)) return true;
     if (btl_enemy_hard_to_hit(target) && (plat_rand() & 2)) return false;
@@ -101,7 +101,7 @@ int16_t btl_calc_physical_damage(int attacker, int target, uint16_t element) {
         }
         if (d < 1) d = 1;
     } else if (!critical) {
-        bool hit = btl_is_party(target) ? hit_roll_vs_party(attacker) : hit_roll_vs_enemy(attacker, target);
+        bool hit = btl_is_party(target) ? btl_hit_roll_vs_party(attacker) : btl_hit_roll_vs_enemy(attacker, target);
         if (!hit) {
             d = 0;
             t.action->result_flags &= static_cast<uint8_t>(~RESULT_HP_FORCE);

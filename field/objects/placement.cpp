@@ -148,6 +148,33 @@ static void selection_block(Script& s, bool active) {
     }
 }
 
+// One control code at s.pos (0xF0, 0xF1, 0xF4, 0xF9, 0xFA, or the end mark); leaves s.pos after it,
+// after the whole block for blocks. Answers false when the script has ended.
+static bool fld_placement_control(Script& s, bool active, uint8_t c) {
+    switch (c) {
+    case 0xF0:
+    case 0xF1: conditional_block(s, active, static_cast<uint8_t>(c)); break;
+    case 0xF4: selection_block(s, active); break;
+    case 0xF9: {
+        const int n = byte_at(s, s.pos + 1);
+        if (n < 0) {
+            end_script(s, "a record runs past the script's end");
+            return false;
+        }
+        if (active) g_placement_variant = static_cast<int16_t>(n);
+        s.pos += 2;
+        break;
+    }
+    case 0xFA:
+        if (active) g_placement_variant = g_event_module;
+        s.pos++;
+        break;
+    case 0xFF: s.ended = true; return false;
+    default: end_script(s, "a control code that is not valid here ends the script"); return false;
+    }
+    return !s.ended;
+}
+
 // Runs (or, inactive, skips) items until a byte of `stops` (left in place) or the end; answers
 // that byte, or -1 at the end.
 static int walk(Script& s, bool active, const uint8_t* stops, int stop_count) {
@@ -169,27 +196,7 @@ static int walk(Script& s, bool active, const uint8_t* stops, int stop_count) {
             s.pos += len;
             continue;
         }
-        switch (c) {
-        case 0xF0:
-        case 0xF1: conditional_block(s, active, static_cast<uint8_t>(c)); break;
-        case 0xF4: selection_block(s, active); break;
-        case 0xF9: {
-            const int n = byte_at(s, s.pos + 1);
-            if (n < 0) {
-                end_script(s, "a record runs past the script's end");
-                return -1;
-            }
-            if (active) g_placement_variant = static_cast<int16_t>(n);
-            s.pos += 2;
-            break;
-        }
-        case 0xFA:
-            if (active) g_placement_variant = g_event_module;
-            s.pos++;
-            break;
-        case 0xFF: s.ended = true; return -1;
-        default: end_script(s, "a control code that is not valid here ends the script"); return -1;
-        }
+        if (!fld_placement_control(s, active, static_cast<uint8_t>(c))) return -1;
     }
     return -1;
 }
@@ -292,7 +299,7 @@ static void mark_footprint(int32_t x, int32_t z) {
     if (hx && hz) fld_set_attr_grid(static_cast<int16_t>(cx + 1), static_cast<int16_t>(cz + 1), 16);
 }
 
-static void initial_animation(FieldActor& a) {
+static void fld_set_initial_actor_animation(FieldActor& a) {
     a.head.animation = 255;
     const uint8_t facing = a.head.facing & 7;
     if (a.head.behaviour_flags & ACTOR_FACING_FIXED) {
@@ -369,12 +376,18 @@ static void create_field_actor(const uint8_t* r) {
             fld_set_animation(0);
         }
     } else {
-        initial_animation(a);
+        fld_set_initial_actor_animation(a);
     }
     g_placement_count++;
 }
 
 void fld_create_sprite_actor(const uint8_t* record) { create_field_actor(record); }
+void fld_create_actor_no_script(const uint8_t* record) { create_field_actor(record); }
+void fld_create_riding_actor(const uint8_t* record) { create_field_actor(record); }
+void fld_create_sized_actor(const uint8_t* record) { create_field_actor(record); }
+void fld_create_behaviour_actor(const uint8_t* record) { create_field_actor(record); }
+void fld_create_riding_actor_b(const uint8_t* record) { create_field_actor(record); }
+void fld_create_actor_spare(const uint8_t* record) { create_field_actor(record); }
 void fld_create_party_model_actor(const uint8_t* record) { create_field_actor(record); }
 void fld_create_block_actor(const uint8_t* record) { create_field_actor(record); }
 void fld_create_kind9_actor(const uint8_t* record) { create_field_actor(record); }
@@ -451,13 +464,13 @@ using PlacementCreatorFn = void (*)(const uint8_t*);
 
 static const PlacementCreatorFn k_placement_creators[PLACEMENT_KIND_COUNT] = {
     fld_create_sprite_actor,        // 0
-    fld_create_sprite_actor,        // 1 no move script
-    fld_create_sprite_actor,        // 2 riding
-    fld_create_sprite_actor,        // 3 sized
-    fld_create_sprite_actor,        // 4 behaviour index
-    fld_create_sprite_actor,        // 5 riding, shifted
+    fld_create_actor_no_script,     // 1
+    fld_create_riding_actor,        // 2
+    fld_create_sized_actor,         // 3
+    fld_create_behaviour_actor,     // 4
+    fld_create_riding_actor_b,      // 5
     fld_create_party_model_actor,   // 6
-    fld_create_sprite_actor,        // 7 spare byte
+    fld_create_actor_spare,         // 7
     fld_create_block_actor,         // 8
     fld_create_kind9_actor,         // 9 chest
     fld_create_model_field_actor,   // 10

@@ -26,6 +26,12 @@ void fld_run_placement_records(AreaScript script);
 // the record, whether or not anything was made.
 const uint8_t* fld_create_object_from_record(const uint8_t* record);
 void fld_create_sprite_actor(const uint8_t* record);
+void fld_create_actor_no_script(const uint8_t* record);
+void fld_create_riding_actor(const uint8_t* record);
+void fld_create_sized_actor(const uint8_t* record);
+void fld_create_behaviour_actor(const uint8_t* record);
+void fld_create_riding_actor_b(const uint8_t* record);
+void fld_create_actor_spare(const uint8_t* record);
 void fld_create_party_model_actor(const uint8_t* record);
 void fld_create_block_actor(const uint8_t* record);
 void fld_create_kind9_actor(const uint8_t* record);

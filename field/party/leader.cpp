@@ -55,7 +55,7 @@ struct WorldMapPose {
     uint8_t animation;
     uint8_t variant;
 };
-const WorldMapPose k_world_map_poses[16] = {
+const WorldMapPose g_world_map_poses[16] = {
     {4, 0}, {3, 0}, {2, 0}, {1, 0}, {0, 0}, {1, 1}, {2, 1}, {3, 1},
     {9, 0}, {8, 0}, {7, 0}, {6, 0}, {5, 0}, {6, 1}, {7, 1}, {8, 1},
 };
@@ -101,7 +101,7 @@ struct EncounterArea {
     uint16_t world_area;
     uint16_t encounter_area;
 };
-const EncounterArea k_world_encounter_areas[] = {
+const EncounterArea g_world_encounter_areas[] = {
     {16, 20}, {33, 29}, {45, 63}, {65, 64}, {87, 72}, {88, 73}, {115, 110}, {121, 20}, {151, 124}, {152, 125},
 };
 
@@ -118,7 +118,7 @@ void world_map_encounter_window() {
         return;
     }
     if (!fld_check_random_encounter()) return;
-    for (const EncounterArea& e : k_world_encounter_areas)
+    for (const EncounterArea& e : g_world_encounter_areas)
         if (e.world_area == g_area_number) g_next_area = e.encounter_area;
     g_next_area_x = g_next_area_z = 25 * 0x10000;
     g_area_entry_index = 4;
@@ -254,7 +254,7 @@ void fld_set_leader_pose(uint8_t n) {
         fld_set_animation_if_new(n);
         return;
     }
-    const WorldMapPose& pose = k_world_map_poses[n & 15];
+    const WorldMapPose& pose = g_world_map_poses[n & 15];
     fld_set_animation_if_new(pose.animation);
     head().variant = pose.variant;
 }

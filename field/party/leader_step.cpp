@@ -27,7 +27,7 @@ uint16_t g_step_dest_cell_z;
 namespace {
 
 // Door sounds by the exit's door kind.
-const uint16_t k_step_sounds[3] = {259, 265, 266};
+const uint16_t g_step_sounds[3] = {259, 265, 266};
 
 constexpr uint8_t CELL_RETURN_WARP = 166;
 constexpr uint8_t CELL_EXIT_ON_ARRIVAL = 167;
@@ -41,7 +41,7 @@ bool world_map() { return (g_area_flags & AREA_FLAG_WORLD_MAP) != 0; }
 
 // The cell the step enters: the destination's cell, one further along an axis the step moves
 // forward on when the destination is not on that axis' cell boundary.
-void step_destination_cell() {
+void fld_step_destination_cell() {
     const uint8_t f = facing();
     int32_t cx = g_step_dest_x >> 16, cz = g_step_dest_z >> 16;
     if ((g_step_dest_x & 0xFFFF) && g_facing_steps[f][0] > 0) cx++;
@@ -64,11 +64,11 @@ uint8_t door_exit_step() {
     ObjectHead& o = head();
     const int16_t slope = fld_actor_ground_slope(g_step_dest_x, g_step_dest_z, facing());
     const bool flagged = g_slope_flag != 0;
-    step_destination_cell();
+    fld_step_destination_cell();
     if (flagged && slope > 64) {
         if (exit_at_destination_cell() && o.slot == 0) {
             if (fld_cell_state_on(o.x >> 16, o.z >> 16)) {
-                if (g_exit_door_kind < 3) sys_play_sound_effect(k_step_sounds[g_exit_door_kind]);
+                if (g_exit_door_kind < 3) sys_play_sound_effect(g_step_sounds[g_exit_door_kind]);
                 fld_set_leader_pose(static_cast<uint8_t>(facing() / 2 + 16));
             } else {
                 fld_set_leader_pose(facing());
@@ -124,12 +124,12 @@ uint8_t fld_begin_party_step() {
         return STEP_CODE_WALK;
     }
     case STEP_WALL_EXIT:
-        step_destination_cell();
+        fld_step_destination_cell();
         if (!exit_at_destination_cell()) return STEP_CODE_BLOCKED;
         g_field_flags |= 0xC0;
         return STEP_CODE_WALL_EXIT;
     case STEP_EDGE_EXIT:
-        step_destination_cell();
+        fld_step_destination_cell();
         if (!exit_at_destination_cell()) return STEP_CODE_BLOCKED;
         g_field_flags |= 0x140;
         return STEP_CODE_EDGE_EXIT;

@@ -30,7 +30,7 @@ const uint8_t g_climb_speeds[CLIMB_CHARACTER_COUNT] = {32, 32, 48, 32, 48, 48, 3
 namespace {
 
 // Classes a spot may not cover.
-const uint8_t k_spot_blocking_classes[] = {0x30, 0x40, 0x50, 0x80, 0x90, 0xE0, 0xF0, 255};
+const uint8_t g_spot_blocking_classes[] = {0x30, 0x40, 0x50, 0x80, 0x90, 0xE0, 0xF0, 255};
 
 // Damage floors 0x80 + k: HP lost, AP lost, status bits set, flash.
 struct FloorDamage {
@@ -186,7 +186,7 @@ static bool spot_cells_block(int32_t x, int32_t z, uint8_t size) {
     bool blocked = false, level0 = false, level1 = false, approach = false, exit = false;
     fld_for_footprint_cells(x, z, size, [&](int32_t cx, int32_t cz) {
         const uint8_t a = fld_read_attr_grid(static_cast<int16_t>(cx), static_cast<int16_t>(cz));
-        for (const uint8_t* c = k_spot_blocking_classes; *c != 255; c++)
+        for (const uint8_t* c = g_spot_blocking_classes; *c != 255; c++)
             if ((a & 0xF0) == *c) blocked = true;
         if (a == 0x10 || a == 0xA2 || (a == 0x11 && !may_pass_low_wall)) blocked = true;
         if ((a & 0xF0) == 0x20) ((a & 0x21) == 0x20 ? level0 : level1) = true;

@@ -11,7 +11,7 @@
 namespace {
 
 // Neighbour cell by facing (x, z).
-const int8_t k_facing_cell_offsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0},
+const int8_t g_facing_cell_offsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0},
                                             {1, 1},   {0, 1},  {-1, 1}, {-1, 0}};
 
 constexpr uint8_t PAIR_BLOCKED = 0xFF;
@@ -23,7 +23,7 @@ constexpr int32_t CELL = 0x10000;
 constexpr int32_t HALF = 0x8000;
 
 // Samples 1 to 7 and combined codes 8 to 11 of the test being run.
-uint8_t s_codes[12];
+uint8_t g_step_codes[12];
 
 ObjectHead& obj() { return *g_current_object; }
 uint8_t facing() { return obj().facing & 7; }
@@ -41,7 +41,7 @@ bool steep(int32_t x, int32_t z, uint8_t f) {
 // The point halfway between two cell coordinates (in cells), 16.16.
 int32_t mid(int32_t a, int32_t b) { return (a + b) * HALF; }
 
-bool edge_is_steep(int32_t x0, int32_t x1, int32_t z0, int32_t z1, uint8_t f) {
+bool fld_edge_is_steep(int32_t x0, int32_t x1, int32_t z0, int32_t z1, uint8_t f) {
     return steep(mid(x0, x1), mid(z0, z1), f);
 }
 
@@ -130,7 +130,7 @@ uint8_t fld_combine_step_codes(uint8_t i, uint8_t j, uint8_t k) {
     const uint8_t idx[3] = {i, j, k};
     uint8_t c[3];
     const uint8_t n = count_of(idx, 3);
-    for (uint8_t m = 0; m < n; m++) c[m] = s_codes[idx[m]];
+    for (uint8_t m = 0; m < n; m++) c[m] = g_step_codes[idx[m]];
     if (const uint8_t r = combine_common(c, n)) return r;
     const bool even = !is_odd(facing());
     if (n == 1 || n == 3) {
@@ -151,7 +151,7 @@ uint8_t fld_combine_step_codes5(uint8_t i, uint8_t j, uint8_t k, uint8_t l, uint
     const uint8_t idx[5] = {i, j, k, l, m};
     uint8_t c[5];
     const uint8_t n = count_of(idx, 5);
-    for (uint8_t q = 0; q < n; q++) c[q] = s_codes[idx[q]];
+    for (uint8_t q = 0; q < n; q++) c[q] = g_step_codes[idx[q]];
     if (const uint8_t r = combine_common(c, n)) return r;
     const bool even = !is_odd(facing());
     bool any_exit = false;
@@ -189,7 +189,7 @@ void fld_turn_to_axis(uint8_t a, uint8_t b, uint8_t c) {
 }
 
 bool fld_side_step(uint8_t i, uint8_t j, uint8_t f, uint8_t value) {
-    const bool si = s_codes[i] == value, sj = s_codes[j] == value;
+    const bool si = g_step_codes[i] == value, sj = g_step_codes[j] == value;
     if (si && sj) return true;
     if (si) set_facing(f);
     else if (sj) set_facing(f ^ 4);
@@ -197,7 +197,7 @@ bool fld_side_step(uint8_t i, uint8_t j, uint8_t f, uint8_t value) {
 }
 
 static void sample(int n, int32_t xa, int32_t za, int32_t xb, int32_t zb) {
-    s_codes[n] = fld_step_pair_code(xa, za, xb, zb);
+    g_step_codes[n] = fld_step_pair_code(xa, za, xb, zb);
 }
 
 void fld_sample_step_cells(int32_t cx, int32_t cz, int32_t dx, int32_t dz) {
@@ -227,7 +227,7 @@ static uint8_t side_steps_blocked(uint8_t i, uint8_t j, uint8_t wall_facing, uin
 
 // The diagonal corner: both axis codes blocked stops, one turns along the other axis, neither
 // turns the facing by one. Answers true when the step is blocked.
-static bool corner_block(uint8_t c8, uint8_t c9, uint8_t c10) {
+static bool fld_step_corner_block(uint8_t c8, uint8_t c9, uint8_t c10) {
     if (!blocked_or_levels(c8)) return false;
     const bool b9 = blocked_or_levels(c9), b10 = blocked_or_levels(c10);
     if (b9 && b10) return true;
@@ -255,13 +255,13 @@ static uint8_t diagonal_exit(uint8_t first, uint8_t c9, uint8_t c10) {
     return 0;
 }
 
-static uint8_t step_test_small() {
+static uint8_t fld_step_test_small() {
     const ObjectHead& o = obj();
     const bool fx = (o.x & 0xFFFF) != 0, fz = (o.z & 0xFFFF) != 0;
     if ((g_player_flags & PLAYER_NO_TERRAIN) || (fx && fz)) return STEP_FREE;
     const uint8_t f = facing();
     const int32_t cx = o.x >> 16, cz = o.z >> 16;
-    const int32_t dx = k_facing_cell_offsets[f][0], dz = k_facing_cell_offsets[f][1];
+    const int32_t dx = g_facing_cell_offsets[f][0], dz = g_facing_cell_offsets[f][1];
     fld_sample_step_cells(cx, cz, dx, dz);
 
     if (is_odd(f)) {
@@ -304,7 +304,7 @@ static uint8_t step_test_small() {
         const uint8_t c8 = fld_combine_step_codes(1, 2, 3), c9 = fld_combine_step_codes(2, 0, 0),
                       c10 = fld_combine_step_codes(3, 0, 0);
         if (c8 == CODE_LEDGE) return STEP_LEDGE;
-        if (corner_block(c8, c9, c10)) return STEP_BLOCKED;
+        if (fld_step_corner_block(c8, c9, c10)) return STEP_BLOCKED;
         if (!world_map())
             if (const uint8_t e = diagonal_exit(f, c9, c10)) return e;
         if (is_odd(facing())) return STEP_FREE_CHECK;
@@ -345,16 +345,16 @@ static uint8_t step_test_small() {
     return STEP_FREE_CHECK;
 }
 
-static void slope_corner_turns(int32_t cx, int32_t cz, int32_t x1, int32_t z1) {
+static void fld_slope_corner_turns(int32_t cx, int32_t cz, int32_t x1, int32_t z1) {
     const uint8_t f = facing();
-    if (!is_odd(facing()) && edge_is_steep(x1, x1, cz, cz + 1, 1)) fld_turn_to_axis(4, 6, 5);
+    if (!is_odd(facing()) && fld_edge_is_steep(x1, x1, cz, cz + 1, 1)) fld_turn_to_axis(4, 6, 5);
     if (!is_odd(facing())) {
-        const bool hit = f == 0 || f == 2 ? edge_is_steep(x1, x1, cz, z1, 1) : edge_is_steep(x1, x1, z1, cz + 1, 1);
+        const bool hit = f == 0 || f == 2 ? fld_edge_is_steep(x1, x1, cz, z1, 1) : fld_edge_is_steep(x1, x1, z1, cz + 1, 1);
         if (hit) fld_turn_to_axis(4, 6, 5);
     }
-    if (!is_odd(facing()) && edge_is_steep(cx, cx + 1, z1, z1, 3)) fld_turn_to_axis(2, 4, 3);
+    if (!is_odd(facing()) && fld_edge_is_steep(cx, cx + 1, z1, z1, 3)) fld_turn_to_axis(2, 4, 3);
     if (!is_odd(facing())) {
-        const bool hit = f == 0 || f == 6 ? edge_is_steep(cx, x1, z1, z1, 3) : edge_is_steep(cx + 1, x1, z1, z1, 3);
+        const bool hit = f == 0 || f == 6 ? fld_edge_is_steep(cx, x1, z1, z1, 3) : fld_edge_is_steep(cx + 1, x1, z1, z1, 3);
         if (hit) fld_turn_to_axis(2, 4, 3);
     }
 }
@@ -363,14 +363,14 @@ static void slope_corner_turns(int32_t cx, int32_t cz, int32_t x1, int32_t z1) {
 // with wall and edge-exit side steps.
 static uint8_t large_axis_straddle(uint8_t lead, uint8_t side_a, uint8_t side_b, uint8_t turn_to,
                                    uint8_t edge_exit_turn) {
-    s_codes[8] = fld_combine_step_codes5(side_a, lead, side_b, 0, 0);
-    s_codes[9] = fld_combine_step_codes(side_a, 0, 0);
-    s_codes[10] = fld_combine_step_codes(side_b, 0, 0);
-    s_codes[11] = fld_combine_step_codes(lead, 0, 0);
-    const uint8_t c8 = s_codes[8], c11 = s_codes[11];
+    g_step_codes[8] = fld_combine_step_codes5(side_a, lead, side_b, 0, 0);
+    g_step_codes[9] = fld_combine_step_codes(side_a, 0, 0);
+    g_step_codes[10] = fld_combine_step_codes(side_b, 0, 0);
+    g_step_codes[11] = fld_combine_step_codes(lead, 0, 0);
+    const uint8_t c8 = g_step_codes[8], c11 = g_step_codes[11];
     if (c8 == CODE_LEDGE) return STEP_LEDGE;
     if (c8 == CODE_CLIMB) return STEP_CLIMB;
-    const bool lead_levels = (s_codes[lead] & 0xF0) == 0x20;
+    const bool lead_levels = (g_step_codes[lead] & 0xF0) == 0x20;
     if (c8 == CODE_LEVELS && lead_levels) return STEP_BLOCKED;
     if (c8 == CODE_BLOCKED || c8 == CODE_LEVELS) {
         if (c11 == CODE_BLOCKED) return STEP_BLOCKED;
@@ -381,13 +381,13 @@ static uint8_t large_axis_straddle(uint8_t lead, uint8_t side_a, uint8_t side_b,
     return 0xFF;  // go on with the edge slopes
 }
 
-static uint8_t step_test_large() {
+static uint8_t fld_step_test_large() {
     const ObjectHead& o = obj();
     const bool fx = (o.x & 0xFFFF) != 0, fz = (o.z & 0xFFFF) != 0;
     if ((g_player_flags & PLAYER_NO_TERRAIN) || (!fx && !fz)) return STEP_FREE;
     const uint8_t f = facing();
     const int32_t cx = o.x >> 16, cz = o.z >> 16;
-    const int32_t dx = k_facing_cell_offsets[f][0], dz = k_facing_cell_offsets[f][1];
+    const int32_t dx = g_facing_cell_offsets[f][0], dz = g_facing_cell_offsets[f][1];
     const int32_t x1 = cx + (dx == 1 ? 2 : dx), z1 = cz + (dz == 1 ? 2 : dz);
     const int32_t x2 = cx + (dx == 1 ? 1 : 0), z2 = cz + (dz == 1 ? 1 : 0);
     fld_sample_step_cells_large(cx, cz, x1, z1, x2, z2);
@@ -400,18 +400,18 @@ static uint8_t step_test_large() {
             if (c == CODE_CLIMB) return STEP_CLIMB;
             if (blocked_or_levels(c)) return STEP_BLOCKED;
             if (is_exit(c)) return fld_step_exit_kind(c);
-            const bool edge = along_x ? edge_is_steep(x1, x1, cz, cz + 1, 1) : edge_is_steep(cx, cx + 1, z1, z1, 3);
+            const bool edge = along_x ? fld_edge_is_steep(x1, x1, cz, cz + 1, 1) : fld_edge_is_steep(cx, cx + 1, z1, z1, 3);
             return edge ? STEP_BLOCKED : STEP_FREE_CHECK;
         }
         if (fx) {
             if (f == 1 || f == 5) return STEP_FREE_CHECK;
             const uint8_t r = large_axis_straddle(2, 3, 6, 1, 5);
             if (r != 0xFF) return r;
-            if (edge_is_steep(x1, x1, cz, cz + 1, 1)) {
+            if (fld_edge_is_steep(x1, x1, cz, cz + 1, 1)) {
                 set_facing(1);
                 return STEP_FREE;
             }
-            if (edge_is_steep(x1, x1, cz, cz - 1, 1)) {
+            if (fld_edge_is_steep(x1, x1, cz, cz - 1, 1)) {
                 set_facing(5);
                 return STEP_FREE;
             }
@@ -420,11 +420,11 @@ static uint8_t step_test_large() {
         if (f == 3 || f == 7) return STEP_FREE_CHECK;
         const uint8_t r = large_axis_straddle(4, 5, 7, 7, 3);
         if (r != 0xFF) return r;
-        if (edge_is_steep(cx, cx + 1, z1, z1, 3)) {
+        if (fld_edge_is_steep(cx, cx + 1, z1, z1, 3)) {
             set_facing(7);
             return STEP_FREE;
         }
-        if (edge_is_steep(cx, cx - 1, z1, z1, 3)) {
+        if (fld_edge_is_steep(cx, cx - 1, z1, z1, 3)) {
             set_facing(3);
             return STEP_FREE;
         }
@@ -443,9 +443,9 @@ static uint8_t step_test_large() {
             fld_turn_to_axis(2, 4, 3);
             return STEP_CLIMB;
         }
-        if (corner_block(c8, c9, c10)) return STEP_BLOCKED;
+        if (fld_step_corner_block(c8, c9, c10)) return STEP_BLOCKED;
         if (const uint8_t e = diagonal_exit(f, c9, c10)) return e;
-        slope_corner_turns(cx, cz, x1, z1);
+        fld_slope_corner_turns(cx, cz, x1, z1);
         return STEP_FREE_CHECK;
     }
     if (fx) {
@@ -456,8 +456,8 @@ static uint8_t step_test_large() {
             if (!is_odd(facing())) fld_turn_to_axis(2, 4, 3);
             return fld_step_exit_kind(c);
         }
-        if (!is_odd(facing()) && edge_is_steep(x1, x1, cz, cz + 1, 1)) fld_turn_to_axis(4, 6, 5);
-        if (!is_odd(facing()) && edge_is_steep(x1, x1, cz, cz - 1, 1)) fld_turn_to_axis(4, 6, 5);
+        if (!is_odd(facing()) && fld_edge_is_steep(x1, x1, cz, cz + 1, 1)) fld_turn_to_axis(4, 6, 5);
+        if (!is_odd(facing()) && fld_edge_is_steep(x1, x1, cz, cz - 1, 1)) fld_turn_to_axis(4, 6, 5);
         return STEP_FREE_CHECK;
     }
     const uint8_t c = fld_combine_step_codes5(5, 4, 7, 0, 0);
@@ -467,9 +467,9 @@ static uint8_t step_test_large() {
         if (!is_odd(facing())) fld_turn_to_axis(4, 6, 5);
         return fld_step_exit_kind(c);
     }
-    if (!is_odd(facing()) && edge_is_steep(cx, cx + 1, z1, z1, 3)) fld_turn_to_axis(2, 4, 3);
-    if (!is_odd(facing()) && edge_is_steep(cx, cx - 1, z1, z1, 3)) fld_turn_to_axis(2, 4, 3);
+    if (!is_odd(facing()) && fld_edge_is_steep(cx, cx + 1, z1, z1, 3)) fld_turn_to_axis(2, 4, 3);
+    if (!is_odd(facing()) && fld_edge_is_steep(cx, cx - 1, z1, z1, 3)) fld_turn_to_axis(2, 4, 3);
     return STEP_FREE_CHECK;
 }
 
-uint8_t fld_party_step_test() { return obj().size == 0 ? step_test_small() : step_test_large(); }
+uint8_t fld_party_step_test() { return obj().size == 0 ? fld_step_test_small() : fld_step_test_large(); }

@@ -177,7 +177,9 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {55, {fx_run_anim_sprite, "fx_run_anim_sprite"}},
         {58, {fx_run_thrown_object, "fx_run_thrown_object"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
+        {88, {fx_run_world_map_slot3, "fx_run_world_map_slot3"}},
         {89, {plat_noop, "the shared no-op"}},
+        {92, {fx_run_kind92, "fx_run_kind92"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
     };
     std::string listing;

@@ -9,6 +9,7 @@
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"
+#include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "support/kits/effects_kit.h"
 #include "support/builders/sound_bank_builder.h"
@@ -78,10 +79,12 @@ TEST_F(SetPiece, SubKindsPastTheTableAreFreedWithOneLine) {
 TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
     EXPECT_EQ(g_effect_kinds[KIND_SET_PIECE], fx_run_set_piece);
     EXPECT_EQ(g_set_piece_kinds[0], fx_init_set_piece);
-    EXPECT_EQ(g_set_piece_kinds[2], g_set_piece_kinds[3]);
+    EXPECT_EQ(g_set_piece_kinds[2], fx_draw_world_map_module);
+    EXPECT_EQ(g_set_piece_kinds[3], fx_draw_world_map_module);
     EXPECT_EQ(g_set_piece_kinds[75], g_set_piece_kinds[76]);
-    std::string listing = "0 fx_init_set_piece\n";
+    std::string listing = "0 fx_init_set_piece\n2 fx_draw_world_map_module\n3 fx_draw_world_map_module\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
+        if (k == 2 || k == 3) continue;
         EXPECT_EQ(g_set_piece_kinds[k], fx_run_set_piece_not_built) << k;
         listing += std::to_string(k) + " not built yet\n";
     }
