@@ -10,6 +10,8 @@
 
 // field engine
 PENDING int32_t g_battle_height;
+PENDING int32_t g_battle_centre_x;
+PENDING int32_t g_battle_centre_z;
 PENDING void fld_load_party_model_set(uint8_t, uint8_t, uint8_t, uint8_t) { PENDING_SAY("fld_load_party_model_set"); }
 // Leaves the marker mode at once.
 PENDING void fld_update_marker_mode() { PENDING_SAY("fld_update_marker_mode"); g_mode_request = REQUEST_NONE; }

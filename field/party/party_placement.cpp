@@ -16,9 +16,6 @@
 #include "field/actors/view.h"
 #include "platform/dispatch.h"
 
-int32_t g_battle_centre_x;
-int32_t g_battle_centre_z;
-
 constexpr uint16_t PLAYER_WORLD_STEPS = 0x1000;
 constexpr uint16_t PLAYER_PARTY_IN_LINE = 0x0800;
 constexpr uint16_t FIELD_BEFORE_LOAD = 0x8000;

@@ -116,6 +116,8 @@ WEAK uint8_t g_view_scrolling;
 WEAK void fld_set_view_height(int32_t height) { log("fld_set_view_height" + args({height})); }
 WEAK uint32_t g_battle_placement;
 WEAK int32_t g_battle_height;
+WEAK int32_t g_battle_centre_x;
+WEAK int32_t g_battle_centre_z;
 WEAK uint16_t g_leader_step_count;
 // Keeps the sprite queue out of programs that only need the game modes.
 WEAK uint8_t g_battle_depth_axis;
