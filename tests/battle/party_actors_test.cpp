@@ -556,4 +556,45 @@ TEST(PartyActorWait, AConfusedMemberSwaysAboutItsSpot) {
     EXPECT_EQ(offsets[12], -11) << "turns at the end";
 }
 
+TEST(PartyActorItem, TheItemPoseWaitsForTheFileThenReleasesWithoutCost) {
+    Battle b;
+    PartyActor& p = b.member(0, 0);
+    p.character.ap = 20;
+    p.state.action.kind = ACTION_ITEM;
+    g_action_kind = ACTION_ITEM;
+    g_ability_current = 0x0005;  // item 5 of category 0: no ability flags apply
+    g_ability_cost = 6;
+    g_battle_flags = 0;
+    b.set_state(0, MEMBER_ITEM_USE);
+    for (int n = 0; n < 5; n++) b.frame();
+    EXPECT_EQ(p.head.mode, MEMBER_ITEM_USE);
+    EXPECT_EQ(p.head.state, 0) << "waits for the effect's file";
+    g_battle_flags = BF_EFFECT_LOADED;
+    b.frame();
+    EXPECT_EQ(p.head.animation, POSE_ITEM);
+    ASSERT_GE(b.frames_until([&] { return (g_battle_flags & BF_RELEASE) != 0; }), 0);
+    EXPECT_EQ(p.head.mode, MEMBER_RELEASE);
+    EXPECT_EQ(p.character.ap, 20);
+    g_battle_flags |= BF_ACTION_DONE;
+    b.frame();
+    EXPECT_EQ(p.head.mode, MEMBER_REST);
+    EXPECT_FALSE(g_battle_busy & 1);
+}
+
+TEST(PartyActorObserver, TheAuraRisesOverTheLearnerThenItRests) {
+    Battle b;
+    PartyActor& p = b.member(0, 2);
+    p.head.screen_x = 100;
+    p.head.screen_y = 120;
+    b.set_state(0, MEMBER_OBSERVER);
+    b.frame();
+    int aura = task_of_type(5);
+    ASSERT_GE(aura, 0);
+    EXPECT_EQ(g_battle_tasks[aura].owner, OWNER_PARTY + 0);
+    EXPECT_EQ(g_battle_tasks[aura].head.screen_x, 100 - 8);
+    EXPECT_EQ(g_battle_tasks[aura].head.screen_y, 120 - 50);
+    b.frame();
+    EXPECT_EQ(p.head.mode, MEMBER_REST);
+}
+
 }  // namespace
