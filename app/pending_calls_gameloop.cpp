@@ -15,7 +15,6 @@
 
 // field engine
 PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
-PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
 PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
 PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
 PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }

@@ -16,7 +16,7 @@
 #include "field/objects/animation.h"
 #include "field/objects/sprite_layer.h"
 #include "field/party/party_actor.h"
-#include "field/party/party_placement.h"
+#include "field/party/encounter_setup.h"
 #include "platform/dispatch.h"
 #include "platform/random.h"
 

@@ -35,7 +35,3 @@ bool fld_battle_outro_wait_party();   // true when every stance has played
 void fld_battle_outro_set_view();
 void fld_advance_party_animations();
 void fld_battle_outro_restore_party();
-// Where the battle is centred (16.16 map x and z); the encounter set-up and the intro store it,
-// dragon forms stand on it.
-extern int32_t g_battle_centre_x;
-extern int32_t g_battle_centre_z;
