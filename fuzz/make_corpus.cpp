@@ -286,6 +286,15 @@ void move_script_seeds() {
         b.insert(b.end(), code.begin(), code.end());
         seed("move_script", ("script" + std::to_string(n++)).c_str(), b);
     }
+    // Through the owners' runners: a field actor in mode 4, the view actor's states.
+    const Asm view = Asm().step(3, 2).op(0x83).op(0x0D, {12, 0, 10, 1}).op(0xF4, {0, 40, 3}).op(0xE3, {2})
+                         .op(0xF3, {5, 2, 0, 64}).op(0x0D, {3, 0, 4, 0}).op(0xEF);
+    for (auto [pick, s] : {std::pair{uint8_t{0x34}, scripts[0]}, {uint8_t{0x36}, view}}) {
+        Bytes b = {pick};
+        const std::vector<uint8_t> code = s.bytes();
+        b.insert(b.end(), code.begin(), code.end());
+        seed("move_script", ("runner" + std::to_string(pick)).c_str(), b);
+    }
 }
 
 // Cast scripts of every check mode with party move scripts that walk, fade, wait and end, and

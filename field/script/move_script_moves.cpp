@@ -4,6 +4,7 @@
 
 #include "effects/effects.h"
 #include "core/flow/area_change.h"
+#include "field/actors/actor_modes.h"
 #include "field/map/area_tables.h"
 #include "field/objects/effect_slots.h"
 #include "field/objects/object_queries.h"
@@ -257,10 +258,20 @@ bool fld_slide_step(MoveScriptState* state, uint8_t a, uint8_t d) {
         o.velocity_z = a ? 0 : full_z;
         o.sub_sub_state = 1;
     }
+    const int32_t before_x = o.x, before_z = o.z;
     fld_wrap_add_to(o.x, o.velocity_x);
     fld_wrap_add_to(o.z, o.velocity_z);
     fld_wrap_add_to(o.velocity_x, acc_x);
     fld_wrap_add_to(o.velocity_z, acc_z);
+    if (o.kind == ACTOR_KIND_MODEL) {
+        // A sliding model leans again at every half cell it crosses.
+        ScriptCall c{};
+        fld_script_owner(c, state);
+        if (c.actor && &c.actor->head == &o) {
+            fld_advance_model_turn(c.actor);
+            if ((before_x ^ o.x) >> 15 || (before_z ^ o.z) >> 15) fld_start_model_turn(c.actor, f);
+        }
+    }
     const int32_t tx = o.carrier_offset, tz = o.work_word;
     const bool reached_x = full_x > 0 ? o.x >= tx : full_x < 0 ? o.x <= tx : true;
     const bool reached_z = full_z > 0 ? o.z >= tz : full_z < 0 ? o.z <= tz : true;

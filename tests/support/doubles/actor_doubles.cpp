@@ -14,17 +14,7 @@ static int index_of(const FieldActor* a) {
     if (a >= g_field_actors && a < g_field_actors + FIELD_ACTOR_COUNT) return static_cast<int>(a - g_field_actors);
     return FIELD_ACTOR_COUNT + static_cast<int>(a - g_extra_actors);
 }
-static void mode(int m, FieldActor* a) { g_actor_calls.push_back("mode " + std::to_string(m) + " actor " + std::to_string(index_of(a))); }
 
-WEAK void fld_actor_mode_wander(FieldActor* a) { mode(0, a); }
-WEAK void fld_actor_mode_flee(FieldActor* a) { mode(1, a); }
-WEAK void fld_actor_mode_approach(FieldActor* a) { mode(2, a); }
-WEAK void fld_actor_mode_wander_home(FieldActor* a) { mode(3, a); }
-WEAK void fld_actor_mode_script(FieldActor* a) { mode(4, a); }
-WEAK void fld_actor_mode_pause(FieldActor* a) { mode(5, a); }
-WEAK void fld_actor_mode_idle(FieldActor* a) { mode(6, a); }
-WEAK void fld_actor_mode_turn(FieldActor* a) { mode(10, a); }
-WEAK void fld_move_pushed_actor(FieldActor* a) { g_actor_calls.push_back("pushed actor " + std::to_string(index_of(a))); }
 WEAK int8_t evt_talk_to_object(FieldActor* a) {
     g_actor_calls.push_back("talk actor " + std::to_string(index_of(a)));
     s_last_talk = *a;

@@ -154,8 +154,6 @@ std::string translate(const std::string& call) {
         std::replace(s.begin(), s.end(), ',', ' ');
         return s;
     };
-    if (call == "fld_lock_player") return "lock";
-    if (call == "fld_unlock_player") return "unlock";
     if (call.rfind("fld_run_cast_script(", 0) == 0) return "cast " + inner("fld_run_cast_script");
     if (call.rfind("btl_request_battle(", 0) == 0) return "battle " + inner("btl_request_battle");
     if (call.rfind("evt_call_object_handler(", 0) == 0)
@@ -243,6 +241,10 @@ bool StoryHarness::run_until(const std::function<bool()>& done, int limit) {
 }
 
 void StoryHarness::collect() {
+    // The scene lock shows as its bit changing; a scene locks before the calls it makes.
+    const bool locked = g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED;
+    if (locked != locked_) record_.push_back(locked ? "lock" : "unlock");
+    locked_ = locked;
     for (; story_calls_seen_ < g_story_calls.size(); ++story_calls_seen_) {
         const std::string line = translate(g_story_calls[story_calls_seen_]);
         if (!line.empty()) record_.push_back(line);

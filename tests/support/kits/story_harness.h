@@ -76,6 +76,7 @@ private:
     uint16_t last_message_id_ = 0xFFFF;
     bool message_was_open_ = false;
     bool area_requested_ = false;
+    bool locked_ = false;
     uint8_t flags_before_[20 * 8 + 40] = {};
     uint8_t effects_before_[20] = {};
     size_t story_calls_seen_ = 0;
