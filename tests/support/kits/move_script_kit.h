@@ -28,4 +28,10 @@ struct MoveScriptKit {
     uint16_t pc() const { return state->program_counter; }
     // Publishes the record's routines and points as area 0's.
     void publish();
+    // Area 0's record goes back to what it was before the first publish.
+    ~MoveScriptKit();
+
+private:
+    const AreaRecord* area_before_ = nullptr;
+    bool published_ = false;
 };
