@@ -16,7 +16,6 @@ PENDING void fld_drain_character_ap(uint16_t, uint8_t) { PENDING_SAY("fld_drain_
 PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY("fld_party_model_palette"); return nullptr; }
 // area change and loading
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
-PENDING void fld_run_party_scripted_mode() { PENDING_SAY("fld_run_party_scripted_mode"); }
 PENDING void fld_update_follower() { PENDING_SAY("fld_update_follower"); }
 PENDING bool fld_check_cell_buttons() { PENDING_SAY("fld_check_cell_buttons"); return false; }
 PENDING bool fld_check_talk_or_examine() { PENDING_SAY("fld_check_talk_or_examine"); return false; }

@@ -277,6 +277,30 @@ void move_script_seeds() {
     }
 }
 
+// Cast scripts of every check mode with party move scripts that walk, fade, wait and end, and
+// parties put straight into each scripted state (a cast script that does not apply).
+void cast_script_seeds() {
+    const Bytes walk = {4, 0x2A, 0x82, 0x1B, 0xEF};
+    const Bytes fade = {3, 0x83, 0x61, 0xEF};
+    const Bytes inputs[] = {
+        Bytes{0x02, 0x31, 0x52, 0x13, 7, 0x03, 0x80, 0x80, 0x80, 0, 1, 0},
+        Bytes{0x02, 0x01, 0x02, 0x03, 7, 0x03, 3, 0x80, 1, 1, 0, 1},
+        Bytes{0x01, 0x04, 0x05, 0x06, 6, 0xB1, 0, 1, 0, 2, 5},
+        Bytes{0x60, 0x30, 0x30, 0x30, 1, 0x05},
+        Bytes{0x74, 0x30, 0x31, 0x32, 1, 0x05},
+        Bytes{0x31, 0x30, 0x71, 0x32, 1, 0x05},
+        Bytes{0x82, 0x50, 0x51, 0x72, 1, 0x05},
+        Bytes{0x52, 0x30, 0x31, 0x32, 1, 0x05},
+        Bytes{0x42, 0x70, 0x31, 0x32, 1, 0x05},
+    };
+    int n = 0;
+    for (Bytes b : inputs) {
+        b.insert(b.end(), walk.begin(), walk.end());
+        b.insert(b.end(), fade.begin(), fade.end());
+        seed("cast_scripts", ("scene" + std::to_string(n++)).c_str(), b);
+    }
+}
+
 // Actors of several kinds inside a conditional block and a selection, a chest, a model, an
 // effect and talk data.
 void placement_seeds() {
@@ -352,5 +376,6 @@ int main(int argc, char** argv) {
     message_seeds();
     effect_pool_seeds();
     move_script_seeds();
+    cast_script_seeds();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "field/map/area_tables.h"
 #include "field/map/map.h"
 #include "field/map/map_window.h"
+#include "field/party/cast_scripts.h"
 #include "field/party/movement.h"
 #include "field/party/party_actor.h"
 #include "field/script/move_script.h"
@@ -25,21 +26,9 @@ static int view_step_length() {
     return i < SPEED_STEP_COUNT ? g_speed_steps[i] : 0;
 }
 
-// A new move script from its start: the counters, flags and facing bytes cleared.
-static void reset_script_state(MoveScriptState& s) {
-    s.flags = 0;
-    s.pause = 0;
-    s.loop_counter = 0;
-    s.script_index = 0;
-    s.saved_facing = 0;
-    s.steps_left = 0;
-    s.program_counter = 0;
-    s.speed_index = SPEED_INDEX_REST;
-}
-
 void fld_start_view_script(uint8_t n) {
     FieldActor& v = g_view_actor;
-    reset_script_state(v.script);
+    fld_reset_script_state(&v.script);
     v.script.saved_facing = 0x80;
     v.script.script_index = n;
     v.script.speed_index = SPEED_INDEX_REST;

@@ -54,7 +54,6 @@ WEAK int32_t g_prev_view_z;
 WEAK uint8_t g_exit_door_kind;
 
 // scripted moves, followers, entrances, free-walk checks, special modes, marker
-WEAK void fld_run_party_scripted_mode() { call("fld_run_party_scripted_mode"); }
 WEAK void fld_update_follower() { log("fld_update_follower" + args({g_current_object->slot})); }
 WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
 WEAK bool fld_check_cell_buttons() { return answer("fld_check_cell_buttons", false); }
