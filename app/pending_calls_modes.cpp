@@ -11,8 +11,6 @@
 // field engine
 PENDING int32_t g_battle_height;
 PENDING void fld_load_party_model_set(uint8_t, uint8_t, uint8_t, uint8_t) { PENDING_SAY("fld_load_party_model_set"); }
-// Leaves the marker mode at once.
-PENDING void fld_update_marker_mode() { PENDING_SAY("fld_update_marker_mode"); g_mode_request = REQUEST_NONE; }
 PENDING void fld_battle_intro_begin_turns() { PENDING_SAY("fld_battle_intro_begin_turns"); }
 PENDING bool fld_battle_intro_turn_party() { PENDING_SAY("fld_battle_intro_turn_party"); return true; }
 PENDING bool fld_battle_intro_move_party() { PENDING_SAY("fld_battle_intro_move_party"); return true; }

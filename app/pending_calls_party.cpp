@@ -35,7 +35,6 @@ PENDING bool fld_check_marker_button() { PENDING_SAY("fld_check_marker_button");
 PENDING bool fld_check_character_button() { PENDING_SAY("fld_check_character_button"); return false; }
 PENDING bool fld_check_run_action(uint8_t) { PENDING_SAY("fld_check_run_action"); return false; }
 PENDING bool fld_check_bump_action() { PENDING_SAY("fld_check_bump_action"); return false; }
-PENDING void fld_leader_face_marker() { PENDING_SAY("fld_leader_face_marker"); }
 // extra games, area handlers
 PENDING void mini_run_fishing_angler() { PENDING_SAY("mini_run_fishing_angler"); }
 PENDING void area_189_run_leader_mode13() { PENDING_SAY("area_189_run_leader_mode13"); }

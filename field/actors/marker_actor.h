@@ -5,3 +5,6 @@
 #include "field/actors/field_actor.h"
 
 extern FieldActor g_marker_actor;
+
+// The sprite ids of the field actors drawn during marker mode, ending with 0xFFFF.
+extern const uint16_t* const g_marker_sprite_list;

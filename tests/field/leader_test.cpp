@@ -472,11 +472,11 @@ TEST_F(LeaderTest, WorldMapPoses) {
 TEST_F(LeaderTest, PartyPassAndQueries) {
     g_party_count = 3;
     for (int i = 2; i >= 0; i--) kit_party_member(i, 1 + i, 2, 3).head.parameter = 9;
-    leader().head.mode = 14;
+    leader().head.mode = 13;
     g_player_flags = 0x02;  // member 1 masked
     g_party_entrance = {};  // no entrance runs
     fld_update_party_actors();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"fld_leader_face_marker", "fld_update_follower(2)"}));
+    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13", "fld_update_follower(2)"}));
     int32_t x, z;
     fld_party_actor_position(2, &x, &z);
     EXPECT_EQ(x, cells(3));

@@ -78,6 +78,5 @@ WEAK bool fld_check_idle_action() { return answer("fld_check_idle_action", g_par
 WEAK bool fld_check_character_button() { return answer("fld_check_character_button", false); }
 WEAK bool fld_check_run_action(uint8_t) { return answer("fld_check_run_action", g_party_answers.run_action); }
 WEAK bool fld_check_bump_action() { return answer("fld_check_bump_action", false); }
-WEAK void fld_leader_face_marker() { call("fld_leader_face_marker"); }
 WEAK void mini_run_fishing_angler() { call("mini_run_fishing_angler"); }
 WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
