@@ -1,11 +1,11 @@
-// Recording doubles of the routines the field-actor pass hands over to: the movement modes, the
-// push move, the NPC behaviours and the story core's talk entry.
+// Recording doubles of the routines the field-actor pass hands over to: the ride and fade modes,
+// the NPC behaviours and the story core's talk entry.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// "mode 4 actor 2", "pushed actor 1", "behaviour 6", "talk actor 3", in call order.
+// "mode 7 actor 2", "behaviour 6", "talk actor 3", in call order.
 extern std::vector<std::string> g_actor_calls;
 // Run by the talk double (after it resets the handler), e.g. to open a message.
 extern void (*g_actor_talk_hook)();
