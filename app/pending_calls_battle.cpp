@@ -18,10 +18,7 @@ PENDING void btl_phase_actions() { PENDING_SAY("btl_phase_actions"); }
 PENDING void btl_phase_round_end() { PENDING_SAY("btl_phase_round_end"); }
 PENDING void btl_phase_end() { PENDING_SAY("btl_phase_end"); }
 PENDING void btl_party_actors_update() { PENDING_SAY("btl_party_actors_update"); }
-PENDING void btl_enemies_update() { PENDING_SAY("btl_enemies_update"); }
 PENDING void btl_party_actors_animate() { PENDING_SAY("btl_party_actors_animate"); }
-PENDING void btl_enemies_animate() { PENDING_SAY("btl_enemies_animate"); }
-PENDING EnemyCombatant* g_enemy_current;  // enemy runner
 PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
 
 // battle captions and windows
@@ -55,6 +52,7 @@ PENDING void btl_caption_actor_name(ObjectHead*) { PENDING_SAY("btl_caption_acto
 PENDING void btl_free_caption_slot(uint8_t) { PENDING_SAY("btl_free_caption_slot"); }
 PENDING void btl_draw_command_help() { PENDING_SAY("btl_draw_command_help"); }
 PENDING void btl_eval_enemy_conditions() { PENDING_SAY("btl_eval_enemy_conditions"); }
+PENDING void btl_eval_enemy_hit_conditions() { PENDING_SAY("btl_eval_enemy_hit_conditions"); }
 PENDING uint8_t btl_run_enemy_callback(uint8_t) { PENDING_SAY("btl_run_enemy_callback"); return 0; }
 
 // field engine

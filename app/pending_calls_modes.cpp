@@ -9,7 +9,6 @@
 #include "field/party/party_placement.h"
 
 // field engine
-PENDING int32_t g_battle_height;
 PENDING void fld_load_party_model_set(uint8_t, uint8_t, uint8_t, uint8_t) { PENDING_SAY("fld_load_party_model_set"); }
 PENDING void fld_battle_intro_begin_turns() { PENDING_SAY("fld_battle_intro_begin_turns"); }
 PENDING bool fld_battle_intro_turn_party() { PENDING_SAY("fld_battle_intro_turn_party"); return true; }

@@ -17,12 +17,6 @@ PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY(
 // area change and loading
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
 PENDING void fld_update_follower() { PENDING_SAY("fld_update_follower"); }
-PENDING bool fld_check_cell_buttons() { PENDING_SAY("fld_check_cell_buttons"); return false; }
-PENDING bool fld_check_talk_or_examine() { PENDING_SAY("fld_check_talk_or_examine"); return false; }
-PENDING bool fld_check_regroup_button() { PENDING_SAY("fld_check_regroup_button"); return false; }
-PENDING bool fld_check_random_encounter() { PENDING_SAY("fld_check_random_encounter"); return false; }
-PENDING void fld_leader_examine() { PENDING_SAY("fld_leader_examine"); }
-PENDING void fld_leader_open_chest() { PENDING_SAY("fld_leader_open_chest"); }
 PENDING void fld_leader_regroup() { PENDING_SAY("fld_leader_regroup"); }
 PENDING void fld_leader_camp_menu() { PENDING_SAY("fld_leader_camp_menu"); }
 PENDING void fld_leader_gather_for_battle() { PENDING_SAY("fld_leader_gather_for_battle"); }
@@ -31,7 +25,6 @@ PENDING void fld_leader_climb() { PENDING_SAY("fld_leader_climb"); }
 PENDING void fld_leader_character_action() { PENDING_SAY("fld_leader_character_action"); }
 PENDING void fld_leader_area_mode12() { PENDING_SAY("fld_leader_area_mode12"); }
 PENDING bool fld_check_idle_action() { PENDING_SAY("fld_check_idle_action"); return false; }
-PENDING bool fld_check_marker_button() { PENDING_SAY("fld_check_marker_button"); return false; }
 PENDING bool fld_check_character_button() { PENDING_SAY("fld_check_character_button"); return false; }
 PENDING bool fld_check_run_action(uint8_t) { PENDING_SAY("fld_check_run_action"); return false; }
 PENDING bool fld_check_bump_action() { PENDING_SAY("fld_check_bump_action"); return false; }

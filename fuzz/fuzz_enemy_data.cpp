@@ -1,12 +1,16 @@
 // The area's enemy data as the battle set-up reads it. Input: the formation byte (0 random,
 // else a scripted formation), the battle facing byte, the eight EncounterSlots, the enemy group
 // table and the eight EnemyData records, copied to their places; then the battle start runs:
-// the enemy set-up, the status icons, the name panels and a few battle frames.
+// the enemy set-up, the status icons, the name panels and a few battle frames. Last, the enemies'
+// own states: a state and a sub-state byte per slot and the action being resolved (kind, actor,
+// target, ability), for more frames.
 #include <cstring>
 
 #include "battle/battle.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_tasks.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/rules/combatants.h"
 #include "battle/actors/enemy_setup.h"
 #include "core/data/data_files.h"
 #include "core/ui/menu_windows.h"
@@ -33,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t slots = sizeof g_encounter_slots;
     constexpr size_t groups = ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE;
     constexpr size_t records = ENEMY_DATA_COUNT * sizeof(EnemyData);
-    uint8_t input[2 + slots + groups + records] = {};
+    constexpr size_t acts = 2 * ENEMY_COMBATANTS + 4;
+    uint8_t input[2 + slots + groups + records + acts] = {};
     std::memcpy(input, data, size < sizeof input ? size : sizeof input);
 
     std::memset(g_enemy_combatants, 0, sizeof g_enemy_combatants);
@@ -59,6 +64,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_battle_phase = g_battle_subphase = g_battle_step = 0;
     for (int frame = 0; frame < 6; frame++) {
         // Each frame draws into fresh packet lists, as the frame loop gives them.
+        plat_reset_frame_lists();
+        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+        btl_frame();
+    }
+    const uint8_t* act = input + 2 + slots + groups + records;
+    for (int slot = 0; slot < ENEMY_COMBATANTS; slot++) {
+        EnemyCombatant& e = g_enemy_combatants[slot];
+        if (!e.head.flags) continue;
+        e.head.mode = static_cast<uint8_t>(act[2 * slot] % 13);
+        e.head.state = static_cast<uint8_t>(act[2 * slot + 1] % 6);
+        e.head.sub_state = 0;
+        btl_set_busy(3 + slot);
+    }
+    g_action_kind = static_cast<uint8_t>(act[16] % 6);
+    g_action_actor = static_cast<uint8_t>(act[17] % COMBATANT_COUNT);
+    g_battle_target = act[18];
+    g_ability_current = act[19];
+    g_actor_stat_copy = g_party_actors[0].character.current;
+    for (int frame = 0; frame < 40; frame++) {
         plat_reset_frame_lists();
         plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
         btl_frame();

@@ -151,6 +151,26 @@ void enemy_data_seeds() {
     seed("enemy_data", "formation", b);
 }
 
+// The encounter set-up's input: the header, the group table, the enemy records, then the grid.
+void encounter_setup_seeds() {
+    const uint8_t width = 40, depth = 40;
+    Bytes b = {width - 1, depth - 1, 20, 20, 4, 0x02 | 0x08, 21, 19};
+    for (int row = 0; row < ENEMY_GROUP_ROWS; row++)
+        for (int i = 0; i < ENEMY_GROUP_ROW_SIZE; i++) b.push_back(static_cast<uint8_t>(i == 8 ? 2 : i < row + 1 ? i : 255));
+    for (int id = 0; id < ENEMY_DATA_COUNT; id++) {
+        EnemyData e{};
+        e.footprint = static_cast<uint8_t>(id % 2);
+        e.screen_height = static_cast<uint8_t>(id * 10);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&e);
+        b.insert(b.end(), p, p + sizeof e);
+    }
+    const size_t open = b.size();
+    b.resize(open + (width * depth + 1) / 2, 0x99);
+    seed("encounter_setup", "open_ground", b);
+    for (size_t i = open; i < b.size(); i += 7) b[i] = 0x21;
+    seed("encounter_setup", "patchy_ground", b);
+}
+
 void config_seeds() {
     // Full screen, device, then the key table two bytes a line.
     std::string text = "0\n1\n";
@@ -370,6 +390,7 @@ int main(int argc, char** argv) {
     placement_seeds();
     config_seeds();
     enemy_data_seeds();
+    encounter_setup_seeds();
     wave_seeds();
     sound_bank_seeds();
     music_seeds();

@@ -1,8 +1,8 @@
 #include "battle/flow/battle_state.h"
 #include "battle/rules/combatants.h"
 #include "battle/actors/enemy_actions.h"
+#include "battle/actors/enemy_behaviour.h"
 #include "battle/actors/enemy_records.h"
-#include "core/data/data_files.h"
 #include "field/objects/animation.h"
 #include "field/objects/object_head.h"
 
@@ -10,10 +10,10 @@ void btl_enemy_play_animation(uint8_t index) {
     if (!g_enemy_current || !g_current_object) return;
     unsigned facing = g_current_object->facing & 7;
     if (facing > 3) return;
-    uint32_t at = g_enemy_current->animation_table + index + (facing >= 2 ? 1 : 0);
-    // A table offset past the data image plays nothing.
-    if (g_enemy_current->animation_table == 0 || at >= DATA_IMAGE_SIZE) return;
-    uint8_t entry = g_data_image[at];
+    uint32_t table = g_enemy_current->animation_table;
+    // No table, or one that lies outside the data image, plays nothing.
+    if (table == 0 || !btl_enemy_table_holds(table, index + (facing >= 2 ? 1u : 0u))) return;
+    uint8_t entry = btl_enemy_table_u8(table, index + (facing >= 2 ? 1u : 0u));
     fld_set_animation_if_new(entry & 0x7F);
     bool high = (entry & 0x80) != 0;
     g_current_object->variant = (facing & 1) ? !high : high;

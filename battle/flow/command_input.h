@@ -33,6 +33,8 @@ void btl_free_caption_slot(uint8_t slot);
 // The enemies' condition sets, evaluated once per round when the input ends; what they have to
 // announce waits in g_enemy_captions, numbered from 1.
 void btl_eval_enemy_conditions();
+// The hit enemy's (g_enemy_current's) condition set reacting to the hit just resolved.
+void btl_eval_enemy_hit_conditions();
 struct EnemyCaption {
     uint8_t enemy_slot;
     uint8_t spare;

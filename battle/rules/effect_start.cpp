@@ -1,5 +1,6 @@
 #include "battle/rules/effect_start.h"
 
+#include "battle/actors/enemy_behaviour.h"
 #include "battle/rules/ability_record.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/flow/battle_state.h"
@@ -85,11 +86,8 @@ void btl_launcher_enemy_cry() {
     case 0: {
         uint8_t id = btl_combatant_id_of(g_battle_task_owner);
         if (btl_is_enemy(id)) {
-            uint32_t cues = btl_combatant(id).enemy->cue_table;
-            if (cues && cues + 2 <= DATA_IMAGE_SIZE) {
-                uint16_t first = static_cast<uint16_t>(g_data_image[cues] | (g_data_image[cues + 1] << 8));
-                if (first != 0xFFFF) sys_play_sound_effect(static_cast<uint16_t>(first + 4));
-            }
+            uint16_t first = btl_enemy_table_u16(btl_combatant(id).enemy->cue_table, 0);
+            if (first != 0xFFFF) sys_play_sound_effect(static_cast<uint16_t>(first + 4));
         }
         if (g_battle_task_owner) on_owner([] { fld_set_animation(2); return 0; });
         task_state(h) = 1;

@@ -116,11 +116,12 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         g_battle_flags = c.flags;
         g_caption_kinds_running = c.captions;
         if (c.message) sys_open_menu_window(0, 0);
+        g_enemy_combatants[0].head.flags = OBJ_ACTIVE;  // species 0 in its start state
         h.frame();
         const char* phase = c.phase == 5 ? "btl_phase_end" : "btl_phase_actions";
         EXPECT_EQ(battle_count_calls(phase), c.steps ? 1 : 0);
         EXPECT_EQ(battle_count_calls("btl_party_actors_update"), 1);
-        EXPECT_EQ(battle_count_calls("btl_enemies_animate"), 1);
+        EXPECT_EQ(g_enemy_combatants[0].head.mode, 1) << "the enemy runner took species 0 past its start";
         EXPECT_EQ(battle_count_calls("fld_queue_battle_actor_sprites"), 1);
         EXPECT_EQ(battle_count_calls("btl_captions_update"), 1);
         sys_close_all_menu_windows();

@@ -13,12 +13,14 @@
 #include "field/field.h"
 #include "field/map/map_window.h"
 #include "field/party/movement.h"
+#include "field/party/encounter_setup.h"
 #include "field/party/party.h"
 #include "field/party/party_actor.h"
 #include "field/actors/view.h"
 #include "platform/geometry.h"
 #include "platform/input.h"
 #include "platform/packets.h"
+#include "support/kits/encounter_kit.h"
 #include "support/kits/field_kit.h"
 #include "support/doubles/gameloop_doubles.h"
 #include "support/doubles/party_doubles.h"
@@ -402,12 +404,26 @@ TEST_F(LeaderTest, ReturnWarpAndEdgeExits) {
 }
 
 TEST_F(LeaderTest, RandomEncounterBecomesBattleMode) {
-    leader().head.mode = 1;
-    g_party_answers.random_encounter = true;
+    // Random battles everywhere, and ground around the party where one can be set up.
+    ASSERT_TRUE(kit_load_areas(kit_areas_with_encounters(1)));
+    s_area_before = g_area_records[2];
+    answer_exits(1);
+    use_map(FieldMapBuilder(30, 30));
+    kit_party_member(0, 10, 10, 3).head.mode = 1;
+    kit_placement_grid(5);
+    kit_clear_encounter_table();
+    kit_encounter_group(0, {0}, 16);
+    kit_enemy_record(0, 0, 0);
+    kit_battle_camera();
+    g_battle_members[0] = 0;
+    g_battle_members[1] = g_battle_members[2] = 0xFF;
+    leader().walk.encounter_counter = 10;
+    g_leader_step_count = 100;
     frames(3 + 4 + 1, 0x6000);
     EXPECT_EQ(leader().head.mode, 5);
     EXPECT_TRUE(g_field_flags & 0x1000);
-    EXPECT_EQ(leader().head.x, cells(4.5));
+    EXPECT_EQ(leader().head.x, cells(10.5));
+    EXPECT_EQ(g_battle_party_spots[0].x, cells(10.5));
     // The gathering (a double here) requests the battle; the field mode makes it game mode 5.
     frame(0);
     EXPECT_EQ(g_mode_request, REQUEST_BATTLE);
@@ -417,30 +433,35 @@ TEST_F(LeaderTest, RandomEncounterBecomesBattleMode) {
     g_game_mode = GAME_MODE_FIELD;
     g_mode_request = REQUEST_BATTLE;
     leader().head.mode = 1;  // the gathering double is done
-    g_party_answers.random_encounter = false;
+    leader().walk.encounter_counter = 0;
     sys_mode_field();
     EXPECT_EQ(g_game_mode, GAME_MODE_BATTLE);
     EXPECT_EQ(leader().head.parameter, 0);
 }
 
 // On a world map a random battle opens the encounter window toward the area's encounter area;
-// the window closes after its steps or on a marked cell.
+// the window closes after its steps or on a marked cell, and the steps are counted afresh.
 TEST_F(LeaderTest, WorldMapEncounterWindow) {
+    ASSERT_TRUE(kit_load_areas(kit_areas_with_encounters(1)));
+    s_area_before = g_area_records[2];
+    answer_exits(1);
     use_map(FieldMapBuilder(20, 20).attribute(6, 4, 0x60));
     g_area_flags = AREA_FLAG_WORLD_MAP;
     g_area_number = 16;
     leader().head.mode = 1;
-    g_party_answers.random_encounter = true;
+    leader().walk.encounter_counter = 1;
+    g_leader_step_count = 10;
     frames(4, 0x6000);  // the start delay, then the first step
     EXPECT_EQ(g_next_area, 20);
     EXPECT_EQ(g_next_area_x, cells(25));
     EXPECT_EQ(g_area_entry_index, 4);
     EXPECT_EQ(leader().head.kind, 4);
     EXPECT_TRUE(g_field_flags & 0x1000);
-    g_party_answers.random_encounter = false;
     frames(3 * 4, 0x6000);  // steps to 5, 5.5 and 6: the last one heads for the marked cell
     EXPECT_FALSE(g_field_flags & 0x1000);
-    EXPECT_EQ(gameloop_count("fld_reset_encounter_steps(0)"), 1);
+    EXPECT_EQ(g_leader_step_count, 0);
+    EXPECT_GE(leader().walk.encounter_counter, 120);
+    EXPECT_LE(leader().walk.encounter_counter, 151);
     EXPECT_EQ(leader().head.kind, 1);
 }
 

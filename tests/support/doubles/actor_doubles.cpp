@@ -5,6 +5,8 @@
 
 std::vector<std::string> g_actor_calls;
 void (*g_actor_talk_hook)();
+static FieldActor s_last_talk;
+const FieldActor& g_actor_last_talk = s_last_talk;
 
 #define WEAK __attribute__((weak))
 
@@ -20,6 +22,7 @@ WEAK void fld_actor_mode_fade_out(FieldActor* a) { mode(9, a); }
 WEAK void fld_run_npc_behaviour(uint16_t leader) { g_actor_calls.push_back("behaviour " + std::to_string(leader)); }
 WEAK int8_t evt_talk_to_object(FieldActor* a) {
     g_actor_calls.push_back("talk actor " + std::to_string(index_of(a)));
+    s_last_talk = *a;
     a->script.talk_handler = TALK_HANDLER_NONE;
     if (g_actor_talk_hook) g_actor_talk_hook();
     return 0;

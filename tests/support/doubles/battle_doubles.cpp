@@ -5,6 +5,7 @@
 #include "battle/flow/battle_state.h"
 #include "battle/flow/command_input.h"
 #include "battle/actors/enemy_actions.h"
+#include "battle/actors/enemy_behaviour.h"
 #include "battle/rules/combatants.h"
 #include "battle/flow/battle_tasks.h"
 #include "battle/rules/effect_start.h"
@@ -48,10 +49,7 @@ WEAK void btl_phase_actions() { log("btl_phase_actions"); }
 WEAK void btl_phase_round_end() { log("btl_phase_round_end"); }
 WEAK void btl_phase_end() { log("btl_phase_end"); }
 WEAK void btl_party_actors_update() { log("btl_party_actors_update"); }
-WEAK void btl_enemies_update() { log("btl_enemies_update"); }
 WEAK void btl_party_actors_animate() { log("btl_party_actors_animate"); }
-WEAK void btl_enemies_animate() { log("btl_enemies_animate"); }
-WEAK EnemyCombatant* g_enemy_current;
 WEAK void btl_run_formation_setup(uint8_t f) {
     log("btl_run_formation_setup" + args({f}));
     const BattleHooks& h = g_battle_double_formation_hooks;
@@ -147,8 +145,23 @@ WEAK void btl_caption_actor_name(ObjectHead* actor) {
 WEAK void btl_free_caption_slot(uint8_t slot) { log("btl_free_caption_slot" + args({slot})); }
 WEAK void btl_draw_command_help() { log("btl_draw_command_help"); }
 WEAK void btl_eval_enemy_conditions() { log("btl_eval_enemy_conditions"); }
+WEAK void btl_eval_enemy_hit_conditions() { log("btl_eval_enemy_hit_conditions"); }
 uint8_t (*g_battle_double_enemy_callback)(uint8_t point);
 WEAK uint8_t btl_run_enemy_callback(uint8_t point) {
     log("btl_run_enemy_callback" + args({point}));
     return g_battle_double_enemy_callback ? g_battle_double_enemy_callback(point) : 0;
 }
+
+// enemy species not built yet: they record and behave as an empty entry
+#define SPECIES(n) WEAK void btl_species_##n() { log("btl_species_" #n); btl_enemy_behaviour_none(); }
+SPECIES(02) SPECIES(03) SPECIES(04) SPECIES(05) SPECIES(06) SPECIES(07)
+SPECIES(08) SPECIES(09) SPECIES(10) SPECIES(11) SPECIES(12) SPECIES(13)
+SPECIES(14) SPECIES(15) SPECIES(16) SPECIES(17) SPECIES(18) SPECIES(19)
+SPECIES(22) SPECIES(23) SPECIES(24) SPECIES(25) SPECIES(26) SPECIES(27)
+SPECIES(28) SPECIES(29) SPECIES(30) SPECIES(31) SPECIES(32) SPECIES(33)
+SPECIES(34) SPECIES(35) SPECIES(36) SPECIES(37) SPECIES(38) SPECIES(39)
+SPECIES(40) SPECIES(41) SPECIES(42) SPECIES(43) SPECIES(44) SPECIES(45)
+SPECIES(46) SPECIES(47) SPECIES(48) SPECIES(49) SPECIES(50) SPECIES(51)
+SPECIES(52) SPECIES(53) SPECIES(54) SPECIES(55) SPECIES(56) SPECIES(57)
+SPECIES(58) SPECIES(59) SPECIES(60) SPECIES(61) SPECIES(62) SPECIES(63)
+#undef SPECIES

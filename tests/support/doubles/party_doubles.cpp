@@ -56,13 +56,6 @@ WEAK uint8_t g_exit_door_kind;
 // scripted moves, followers, entrances, free-walk checks, special modes, marker
 WEAK void fld_update_follower() { log("fld_update_follower" + args({g_current_object->slot})); }
 WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
-WEAK bool fld_check_cell_buttons() { return answer("fld_check_cell_buttons", false); }
-WEAK bool fld_check_talk_or_examine() { return answer("fld_check_talk_or_examine", g_party_answers.talk_or_examine); }
-WEAK bool fld_check_regroup_button() { return answer("fld_check_regroup_button", false); }
-WEAK bool fld_check_marker_button() { return answer("fld_check_marker_button", false); }
-WEAK bool fld_check_random_encounter() { return answer("fld_check_random_encounter", g_party_answers.random_encounter); }
-WEAK void fld_leader_examine() { call("fld_leader_examine"); }
-WEAK void fld_leader_open_chest() { call("fld_leader_open_chest"); }
 WEAK void fld_leader_regroup() { call("fld_leader_regroup"); }
 WEAK void fld_leader_camp_menu() { call("fld_leader_camp_menu"); }
 // The gathering ends by requesting the battle.

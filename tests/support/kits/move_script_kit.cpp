@@ -34,15 +34,17 @@ void MoveScriptKit::reset() {
 }
 
 void MoveScriptKit::publish() {
-    if (!published_) {
-        area_before_ = g_area_records[0];
-        published_ = true;
-    }
     record.area_routines = routines.empty() ? nullptr : routines.data();
     record.area_routine_count = static_cast<uint16_t>(routines.size());
     record.model_points = points.empty() ? nullptr : points.data();
     record.model_point_count = static_cast<uint16_t>(points.size());
+    if (!published) replaced = g_area_records[0];
+    published = true;
     g_area_records[0] = &record;
+}
+
+MoveScriptKit::~MoveScriptKit() {
+    if (published && g_area_records[0] == &record) g_area_records[0] = replaced;
 }
 
 void MoveScriptKit::load(const MoveScriptAssembler& script, uint16_t pc) {
@@ -54,8 +56,4 @@ uint8_t MoveScriptKit::step() {
     const uint8_t f = fld_run_move_script_step(state, AreaScript{bytes.data(), static_cast<uint32_t>(bytes.size())});
     if (f != 255) g_current_object->facing = static_cast<uint8_t>((g_current_object->facing & ~7) | (f & 7));
     return f;
-}
-
-MoveScriptKit::~MoveScriptKit() {
-    if (published_ && g_area_records[0] == &record) g_area_records[0] = area_before_;
 }
