@@ -14,14 +14,10 @@
 
 
 // field engine
-PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
-PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
-PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
 // story events: the global routines and object handlers
 PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
 PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }
 // what the story scenes and hooks call
-PENDING void fld_place_party_for_battle(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_for_battle"); }
 // field effect objects
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services

@@ -22,6 +22,12 @@ void fld_actor_mode_ride(FieldActor* a);
 void fld_actor_mode_fade_in(FieldActor* a);
 void fld_actor_mode_fade_out(FieldActor* a);
 void fld_actor_mode_turn(FieldActor* a);
+// The states of modes 8 and 9 in g_actor_routine_pool (field/party/party_roster.h), each for
+// g_current_field_actor: the fade from white in and the brightening to white.
+void fld_fade_in_start();
+void fld_fade_in_step();
+void fld_fade_out_start();
+void fld_fade_out_step();
 // An actor pushed for more than 30 frames moves away from the leader.
 void fld_move_pushed_actor(FieldActor* a);
 // The four directions a push tries, by the leader's facing.

@@ -37,7 +37,7 @@ constexpr int32_t MEMBER_SCREEN_HEIGHT = 32;
 const uint8_t k_slot_chances[8] = {16, 16, 16, 10, 8, 6, 4, 2};
 
 // Party offsets in half cells, by row (members - 1)² + formation and member place.
-constexpr int BATTLE_PARTY_ROWS = 9;
+constexpr int BATTLE_PARTY_ROWS = BATTLE_PARTY_OFFSET_ROWS;
 const int8_t k_battle_party_offsets[BATTLE_PARTY_ROWS][3][2] = {
     {{0, 0}, {0, 0}, {0, 0}},    {{0, 2}, {0, -2}, {0, 0}},   {{-2, 0}, {2, 0}, {0, 0}},
     {{-2, 2}, {-2, -2}, {0, 0}}, {{-2, 2}, {-2, -2}, {2, 0}}, {{-2, 0}, {2, 2}, {2, -2}},
@@ -153,6 +153,7 @@ bool member_spot_free(uint8_t m, int32_t x, int32_t z) {
 }  // namespace
 
 const int8_t (&g_placement_spiral)[PLACEMENT_SPIRAL_COUNT][2] = k_spiral.at;
+const int8_t (&g_battle_party_offsets)[BATTLE_PARTY_OFFSET_ROWS][3][2] = k_battle_party_offsets;
 
 uint8_t fld_placement_grid_value(int32_t cx, int32_t cz) {
     if (cx < 0 || cz < 0 || cx >= g_map_info.width || cz >= g_map_info.depth) return 0;

@@ -57,3 +57,8 @@ uint8_t fld_placement_grid_value(int32_t cx, int32_t cz);
 // The search spiral: 49 offsets in half cells, ring by ring from the centre.
 constexpr int PLACEMENT_SPIRAL_COUNT = 49;
 extern const int8_t (&g_placement_spiral)[PLACEMENT_SPIRAL_COUNT][2];
+
+// The party's offsets around the battle centre in half cells, before rotation, by row
+// (members - 1)² + g_party_formation and member place; scripted battles use them too.
+constexpr int BATTLE_PARTY_OFFSET_ROWS = 9;
+extern const int8_t (&g_battle_party_offsets)[BATTLE_PARTY_OFFSET_ROWS][3][2];

@@ -181,7 +181,9 @@ TEST_F(ActorPassTest, BehavioursPushesModesAndTheFreeze) {
     g_leader_step_count = 12;
     frame();
     fld_update_extra_actors();
-    EXPECT_EQ(g_actor_calls, (std::vector<std::string>{"behaviour 6"}));
+    // Actor 0's behaviour ran instead of its mode: the area has no routine 3, so it ended.
+    EXPECT_TRUE(g_actor_calls.empty());
+    EXPECT_EQ(b.script.flags & SCRIPT_BEHAVIOUR, 0);
     EXPECT_EQ(d.script.flags & SCRIPT_BEHAVIOUR, 0);
     EXPECT_EQ(p.push_counter, 0);
     EXPECT_EQ(p.script.flags & SCRIPT_READY_TO_TALK, 0);  // the push took the frame

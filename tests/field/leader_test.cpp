@@ -271,19 +271,23 @@ TEST_F(LeaderTest, StepCodes) {
     }
 }
 
-TEST_F(LeaderTest, BlockedStepChecksRunThenBump) {
-    use_map(FieldMapBuilder(10, 10).attribute(5, 4, 0x10));
-    PartyActor& p = kit_party_member(0, 4, 4, 3);
-    p.head.mode = 1;
-    p.head.state = 1;
-    frame(0x6000);
-    EXPECT_EQ(party_count("fld_check_run_action"), 1);
-    EXPECT_EQ(party_count("fld_check_bump_action"), 1);
-    // A run action that starts skips the rest.
-    party_doubles_reset();
-    g_party_answers.run_action = true;
-    frame(0x6000);
-    EXPECT_EQ(party_count("fld_check_bump_action"), 0);
+// Character 2 pushing against a wall for 16 frames starts its character action; others only
+// stand.
+TEST_F(LeaderTest, BlockedStepsStartTheBumpActionOfCharacter2) {
+    for (uint8_t id : {0, 2}) {
+        SCOPED_TRACE(static_cast<int>(id));
+        use_map(FieldMapBuilder(10, 10).attribute(5, 4, 0x10));
+        PartyActor& p = kit_party_member(0, 4, 4, 3);
+        p.character.character_id = id;
+        p.head.mode = 1;
+        p.head.state = 1;
+        frames(15, 0x6000);
+        EXPECT_EQ(p.head.mode, 1);
+        EXPECT_EQ(p.head.x, cells(4));
+        frame(0x6000);
+        EXPECT_EQ(p.head.mode, id == 2 ? 10 : 1);
+        EXPECT_EQ(p.walk.action, id == 2 ? PARTY_ACTION_CHARACTER : PARTY_ACTION_NONE);
+    }
 }
 
 TEST_F(LeaderTest, ClimbableWallStartsTheClimbMode) {
@@ -351,7 +355,7 @@ TEST_F(LeaderTest, StepHook) {
     s_step_answer = 1;
     frame(0x6000);
     EXPECT_EQ(leader().head.x, cells(4));  // taken as a wall
-    EXPECT_EQ(party_count("fld_check_bump_action"), 1);
+    EXPECT_EQ(leader().head.state, 1);
     // In a scripted move the hook's answer is the step code 255.
     leader().head.mode = 2;
     EXPECT_EQ(fld_begin_party_step(), STEP_CODE_HOOK_TOOK);
@@ -424,7 +428,10 @@ TEST_F(LeaderTest, RandomEncounterBecomesBattleMode) {
     EXPECT_TRUE(g_field_flags & 0x1000);
     EXPECT_EQ(leader().head.x, cells(10.5));
     EXPECT_EQ(g_battle_party_spots[0].x, cells(10.5));
-    // The gathering (a double here) requests the battle; the field mode makes it game mode 5.
+    // The gathering (the awareness roll, then no follower to wait for) requests the battle; the
+    // field mode makes it game mode 5.
+    frame(0);
+    EXPECT_EQ(g_mode_request, 0);
     frame(0);
     EXPECT_EQ(g_mode_request, REQUEST_BATTLE);
     g_cur_frame = &g_frame_buffers[0];  // the field frame draws
@@ -432,7 +439,7 @@ TEST_F(LeaderTest, RandomEncounterBecomesBattleMode) {
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     g_game_mode = GAME_MODE_FIELD;
     g_mode_request = REQUEST_BATTLE;
-    leader().head.mode = 1;  // the gathering double is done
+    leader().head.mode = 1;  // the gathering is done
     leader().walk.encounter_counter = 0;
     sys_mode_field();
     EXPECT_EQ(g_game_mode, GAME_MODE_BATTLE);
@@ -497,7 +504,9 @@ TEST_F(LeaderTest, PartyPassAndQueries) {
     g_player_flags = 0x02;  // member 1 masked
     g_party_entrance = {};  // no entrance runs
     fld_update_party_actors();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13", "fld_update_follower(2)"}));
+    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13"}));
+    EXPECT_EQ(g_party_actors[1].head.mode, 0);
+    EXPECT_EQ(g_party_actors[2].head.mode, 1);  // follower 2's set-up ran
     int32_t x, z;
     fld_party_actor_position(2, &x, &z);
     EXPECT_EQ(x, cells(3));

@@ -217,6 +217,8 @@ TEST_F(PlacementTest, CreatorsFillTheActor) {
          }},
         {"kind 6 party model", party, [](const FieldActor& a) {
              EXPECT_EQ(a.head.kind, 6);
+             EXPECT_EQ(a.head.colour_table, 122);  // member 5 set up as party slot 2
+             EXPECT_EQ(a.head.sprite_v_offset, 160);
              EXPECT_EQ(a.head.x, 0x90000);
              EXPECT_EQ(a.script.script_index, 6);
              EXPECT_EQ(a.head.blend_mode, 2);
@@ -228,7 +230,6 @@ TEST_F(PlacementTest, CreatorsFillTheActor) {
         ASSERT_EQ(g_placement_count, 1) << c.name;
         c.check(g_field_actors[0]);
     }
-    EXPECT_NE(std::find(g_gameloop_calls.begin(), g_gameloop_calls.end(), "fld_init_party_actor_model(5,2)"), g_gameloop_calls.end());
 }
 
 TEST_F(PlacementTest, BlocksAndChestsClaimTheirCells) {

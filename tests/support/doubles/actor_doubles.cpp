@@ -14,12 +14,7 @@ static int index_of(const FieldActor* a) {
     if (a >= g_field_actors && a < g_field_actors + FIELD_ACTOR_COUNT) return static_cast<int>(a - g_field_actors);
     return FIELD_ACTOR_COUNT + static_cast<int>(a - g_extra_actors);
 }
-static void mode(int m, FieldActor* a) { g_actor_calls.push_back("mode " + std::to_string(m) + " actor " + std::to_string(index_of(a))); }
 
-WEAK void fld_actor_mode_ride(FieldActor* a) { mode(7, a); }
-WEAK void fld_actor_mode_fade_in(FieldActor* a) { mode(8, a); }
-WEAK void fld_actor_mode_fade_out(FieldActor* a) { mode(9, a); }
-WEAK void fld_run_npc_behaviour(uint16_t leader) { g_actor_calls.push_back("behaviour " + std::to_string(leader)); }
 WEAK int8_t evt_talk_to_object(FieldActor* a) {
     g_actor_calls.push_back("talk actor " + std::to_string(index_of(a)));
     s_last_talk = *a;

@@ -8,8 +8,7 @@
 #include <vector>
 
 struct PartyDoubleAnswers {
-    bool idle_action = false;
-    bool run_action = false;
+    int action_frames = 0;       // calls of each party action before its unit ends it
     const uint16_t* palette = nullptr;  // fld_party_model_palette
 };
 

@@ -40,9 +40,6 @@ WEAK bool fld_run_cast_script(uint8_t n) {
     log("fld_run_cast_script" + args({n}));
     return false;
 }
-WEAK void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation) {
-    log("fld_place_party_for_battle" + args({x, z, formation}));
-}
 
 // battle system
 WEAK void btl_request_battle(uint8_t formation) { log("btl_request_battle" + args({formation})); }
