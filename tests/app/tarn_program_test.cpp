@@ -109,7 +109,7 @@ TEST(TarnProgram, SampleDataStartsANewGameFromTheTitle) {
     // The new game made story module 0 current, and the game loop entered the game, asked for the
     // area and ran the field mode: seen by the stand-ins on the way, which say so once (these
     // markers give way to the area's own checks once the loader and the field are built).
-    for (const char* step : {"evt_module00_run", "fld_run_view_actor"})
+    for (const char* step : {"evt_module00_run", "evt_run_global_events"})
         EXPECT_NE(o.output.find(std::string("not built yet: ") + step), std::string::npos) << step << "\n" << o.output;
     // The start menu: the new-game choice lit in the middle of the dimmed title picture.
     std::vector<uint32_t> px;
