@@ -17,8 +17,6 @@
 PENDING void btl_phase_actions() { PENDING_SAY("btl_phase_actions"); }
 PENDING void btl_phase_round_end() { PENDING_SAY("btl_phase_round_end"); }
 PENDING void btl_phase_end() { PENDING_SAY("btl_phase_end"); }
-PENDING void btl_party_actors_update() { PENDING_SAY("btl_party_actors_update"); }
-PENDING void btl_party_actors_animate() { PENDING_SAY("btl_party_actors_animate"); }
 PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
 
 // battle captions and windows
@@ -57,3 +55,6 @@ PENDING uint8_t btl_run_enemy_callback(uint8_t) { PENDING_SAY("btl_run_enemy_cal
 
 // field engine
 PENDING void fld_queue_battle_actor_sprites() { PENDING_SAY("fld_queue_battle_actor_sprites"); }
+// captions of the party actors' rescues
+PENDING void btl_open_centre_caption_window() { PENDING_SAY("btl_open_centre_caption_window"); }
+PENDING void btl_caption_text(uint8_t, uint8_t) { PENDING_SAY("btl_caption_text"); }

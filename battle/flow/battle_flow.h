@@ -45,6 +45,8 @@ void btl_queue_battle_message(uint8_t flags, uint8_t frames, uint16_t system_tex
 bool btl_message_ring_empty();
 // A battle caption of `kind` for `frames` frames with caption text `text`.
 void btl_show_caption(uint8_t kind, uint8_t frames, uint16_t text);
+// A centred caption of 45 frames with the caption text of (row, column) of the caption table.
+void btl_caption_text(uint8_t row, uint8_t column);
 
 // Battle windows.
 void btl_open_member_window(uint8_t position);  // slot 13 + position
@@ -52,3 +54,4 @@ void btl_open_party_status_window();            // slot 1
 void btl_open_command_window();                 // slot 2
 void btl_open_help_window(uint8_t sub_state);   // slot 3
 void btl_open_caption_window();                 // slot 4
+void btl_open_centre_caption_window();          // slot 0, for centred captions
