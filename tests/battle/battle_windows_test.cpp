@@ -215,4 +215,110 @@ TEST(StatusDisplay, UnknownEnemyShowsThePlaceholderAndOnlyTheHighestPanelOfAKind
     EXPECT_EQ(count_containing(known, "glyph"), 0) << "the lower panel of the kind carries no name";
 }
 
+// The x of the first corner of every glyph drawn.
+std::vector<int> glyph_xs(const std::vector<std::string>& lines) {
+    std::vector<int> xs;
+    for (const std::string& l : lines) {
+        const size_t at = l.find("glyph_quad");
+        if (at == std::string::npos) continue;
+        int x = 0;
+        if (std::sscanf(l.c_str() + l.find(" (", at), " (%d,", &x) == 1) xs.push_back(x);
+    }
+    return xs;
+}
+
+TEST(BattleWindows, SmallCaptionCentresItsTextInTheBoxOfItsStyle) {
+    BattleHarness h;
+    static const uint8_t two[] = {'A', 'B', 0};
+    btl_open_caption_window(1);
+    btl_open_caption(1, 0, 0, 30, two);
+    btl_captions_update();
+    auto narrow = traced([] { sys_run_menu_windows(); });
+    EXPECT_EQ(count_containing(narrow, "L1 tile semi"), 1);
+    EXPECT_EQ(count_containing(narrow, "(124,44,0.01) size=72,15"), 1);
+    EXPECT_EQ(count_containing(narrow, "L1 flat_line"), 4);
+    const std::vector<int> at = glyph_xs(narrow);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0], 124 + (6 - 2) * 6);
+
+    g_captions[2].style = 1;
+    auto medium = traced([] { sys_run_menu_windows(); });
+    EXPECT_EQ(count_containing(medium, "(108,44,0.01) size=104,15"), 1);
+    const std::vector<int> at_medium = glyph_xs(medium);
+    ASSERT_EQ(at_medium.size(), 2u);
+    EXPECT_EQ(at_medium[0], 124 - 2 * 6 + 38);
+}
+
+TEST(BattleWindows, PartyStatusSlidesUpToTwoHundredAndTheCommandIconsZoomIn) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    h.member(1, 1, 50, 50);
+    btl_open_party_status_window(0);
+    EXPECT_EQ(g_menu_windows[1].x, 65);
+    std::fill(std::begin(g_command_icon_size), std::end(g_command_icon_size), 16);
+    btl_open_command_icons_window(0);
+    int frames = 0;
+    while (g_menu_windows[1].sub_state == 0 && frames < 20) {
+        sys_run_menu_windows();
+        frames++;
+    }
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(g_menu_windows[1].y, 200);
+    while (g_menu_windows[2].sub_state == 0 && frames < 40) {
+        sys_run_menu_windows();
+        frames++;
+    }
+    EXPECT_EQ(frames, 17);  // 16 steps down, then the frame that finds size 0
+    g_command_cursor = 0;
+    for (int i = 0; i < 6; i++) sys_run_menu_windows();
+    EXPECT_EQ(g_command_icon_size[0], 8) << "the highlighted icon grows to 8";
+    EXPECT_EQ(g_command_icon_size[1], 0);
+}
+
+TEST(ResultWindows, MoneyLevelsAndDropsDrawWhereTheyBelong) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    g_party_actors[0].record_index = 0;
+    g_character_records[0].level = 99;
+    g_money = 1234;
+    ASSERT_NE(sys_open_menu_window(1, 4), MENU_OPEN_REFUSED);
+    g_menu_windows[1].state = 5;
+    auto money = traced([] { sys_run_menu_windows(); });
+    EXPECT_EQ(g_menu_windows[1].sub_state, 1);
+    EXPECT_EQ(count_containing(money, "(110,42,0.01) size=104,15"), 1) << "the medium frame";
+    EXPECT_EQ(count_containing(money, " sprite "), 4) << "four digits of \"%7d\"";
+
+    g_menu_windows[1].state = 4;
+    g_menu_windows[1].bytes[BTL_RESULT_HEIGHT] = 20;
+    auto levels = traced([] { sys_run_menu_windows(); });
+    EXPECT_EQ(count_containing(levels, "(20,42,0.01) size=280,20"), 1) << "the results frame";
+    EXPECT_EQ(count_containing(levels, " sprite "), 0) << "a member at level 99 shows no next level";
+
+    g_character_records[0].level = 10;
+    auto below = traced([] { sys_run_menu_windows(); });
+    EXPECT_EQ(count_containing(below, "(133,44,"), 1) << "\"%2d\" of the next level";
+
+    ASSERT_NE(sys_open_menu_window(21, 4), MENU_OPEN_REFUSED);
+    MenuWindow& d = g_menu_windows[21];
+    d.state = 1;
+    d.x = 20;
+    d.y = 100;
+    d.bytes[BTL_RESULT_HEIGHT] = 30;
+    g_drop_count = 3;
+    g_drop_items[0] = 0x0001;
+    g_drop_counts[0] = 1;
+    g_drop_items[1] = 0x0002;
+    g_drop_counts[1] = 5;
+    g_drop_items[2] = 0x0003;
+    g_drop_counts[2] = 2;
+    g_menu_windows[1].active = 0;
+    auto drops = traced([] { sys_run_menu_windows(); });
+    EXPECT_EQ(count_containing(drops, "(20,102,0.01) size=280,30"), 1);
+    // Counts above 1 print "*%2d" at x + 109 of their entry: entries 1 (right column) and 2.
+    EXPECT_EQ(count_containing(drops, "(" + std::to_string(20 + 138 + 5 + 109) + ",106,"), 1);
+    EXPECT_EQ(count_containing(drops, "(" + std::to_string(20 + 5 + 109) + ",119,"), 1);
+    EXPECT_EQ(count_containing(drops, "(" + std::to_string(20 + 5 + 109) + ",106,"), 0) << "a single item has no count";
+    g_drop_count = 0;
+}
+
 }  // namespace
