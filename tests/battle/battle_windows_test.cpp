@@ -296,7 +296,7 @@ TEST(ResultWindows, MoneyLevelsAndDropsDrawWhereTheyBelong) {
 
     g_character_records[0].level = 10;
     auto below = traced([] { sys_run_menu_windows(); });
-    EXPECT_EQ(count_containing(below, "(133,44,"), 1) << "\"%2d\" of the next level";
+    EXPECT_EQ(count_containing(below, "(133,45,"), 1) << "\"%2d\" of the next level, a pixel below the row";
 
     ASSERT_NE(sys_open_menu_window(21, 4), MENU_OPEN_REFUSED);
     MenuWindow& d = g_menu_windows[21];
