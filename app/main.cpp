@@ -3,7 +3,7 @@
 // Runs in a window (SDL) when a display is there, headless otherwise or when TARN_BACKEND
 // says so. A run can be scripted: TARN_PASSES closes the window after that many passes (300 by
 // default headless), TARN_PAD_SCRIPT gives headless input, TARN_SCREENSHOTS names passes to
-// write pictures of.
+// write pictures of, TARN_STATE_DUMP names a file for a few game values at exit.
 //
 // Exit status: 0 after a normal quit; otherwise the PlatExit code of platform/frame_loop.h or
 // one of the codes below (the README lists them all).
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/run_settings.h"
+#include "app/state_dump.h"
 #include "core/data/table_file.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -52,5 +53,7 @@ int main(int argc, char** argv) {
     for (const std::string& path : app_screenshots_written()) {
         std::printf("tarn: wrote %s\n", path.c_str());
     }
+    if (!settings.state_dump.empty() && !app_write_state_dump(settings.state_dump))
+        std::fprintf(stderr, "tarn: cannot write the state to %s\n", settings.state_dump.c_str());
     return rc;
 }

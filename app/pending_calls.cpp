@@ -17,6 +17,5 @@
 
 
 // what the shared area routines call
-PENDING void fld_start_view_script(uint8_t) { PENDING_SAY("fld_start_view_script"); }  // view actor
 PENDING uint8_t g_apprentice_state;                            // apprenticeship screen
 PENDING uint8_t g_apprentice_option;

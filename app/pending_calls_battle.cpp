@@ -15,8 +15,6 @@
 PENDING void btl_phase_actions() { PENDING_SAY("btl_phase_actions"); }
 PENDING void btl_phase_round_end() { PENDING_SAY("btl_phase_round_end"); }
 PENDING void btl_phase_end() { PENDING_SAY("btl_phase_end"); }
-PENDING void btl_party_actors_update() { PENDING_SAY("btl_party_actors_update"); }
-PENDING void btl_party_actors_animate() { PENDING_SAY("btl_party_actors_animate"); }
 PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
 
 // round end

@@ -5,16 +5,3 @@
 #include "app/pending.h"
 #include "field/actors/actor_modes.h"
 
-PENDING void fld_actor_mode_wander(FieldActor*) { PENDING_SAY("fld_actor_mode_wander"); }
-PENDING void fld_actor_mode_flee(FieldActor*) { PENDING_SAY("fld_actor_mode_flee"); }
-PENDING void fld_actor_mode_approach(FieldActor*) { PENDING_SAY("fld_actor_mode_approach"); }
-PENDING void fld_actor_mode_wander_home(FieldActor*) { PENDING_SAY("fld_actor_mode_wander_home"); }
-PENDING void fld_actor_mode_script(FieldActor*) { PENDING_SAY("fld_actor_mode_script"); }
-PENDING void fld_actor_mode_pause(FieldActor*) { PENDING_SAY("fld_actor_mode_pause"); }
-PENDING void fld_actor_mode_idle(FieldActor*) { PENDING_SAY("fld_actor_mode_idle"); }
-PENDING void fld_actor_mode_ride(FieldActor*) { PENDING_SAY("fld_actor_mode_ride"); }
-PENDING void fld_actor_mode_fade_in(FieldActor*) { PENDING_SAY("fld_actor_mode_fade_in"); }
-PENDING void fld_actor_mode_fade_out(FieldActor*) { PENDING_SAY("fld_actor_mode_fade_out"); }
-PENDING void fld_actor_mode_turn(FieldActor*) { PENDING_SAY("fld_actor_mode_turn"); }
-PENDING void fld_move_pushed_actor(FieldActor*) { PENDING_SAY("fld_move_pushed_actor"); }
-PENDING void fld_run_npc_behaviour(uint16_t) { PENDING_SAY("fld_run_npc_behaviour"); }

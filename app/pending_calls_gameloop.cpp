@@ -14,20 +14,10 @@
 
 
 // field engine
-PENDING void fld_run_view_actor() { PENDING_SAY("fld_run_view_actor"); }
-PENDING void fld_reset_encounter_steps(uint8_t) { PENDING_SAY("fld_reset_encounter_steps"); }
-PENDING void fld_clear_view_actor_state() { PENDING_SAY("fld_clear_view_actor_state"); }
-PENDING void fld_build_party_actors(int) { PENDING_SAY("fld_build_party_actors"); }
-PENDING void fld_load_model_set_file(uint8_t, uint8_t) { PENDING_SAY("fld_load_model_set_file"); }
-PENDING void fld_init_party_actor_model(uint8_t, uint8_t) { PENDING_SAY("fld_init_party_actor_model"); }
 // story events: the global routines and object handlers
 PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
 PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }
 // what the story scenes and hooks call
-PENDING uint8_t fld_lock_player() { PENDING_SAY("fld_lock_player"); return 0; }  // field engine
-PENDING void fld_unlock_player() { PENDING_SAY("fld_unlock_player"); }
-PENDING bool fld_run_cast_script(uint8_t) { PENDING_SAY("fld_run_cast_script"); return true; }
-PENDING void fld_place_party_for_battle(int32_t, int32_t, uint8_t) { PENDING_SAY("fld_place_party_for_battle"); }
 // field effect objects
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services

@@ -9,15 +9,6 @@
 #include "field/party/party_placement.h"
 
 // field engine
-PENDING int32_t g_battle_height;
-PENDING void fld_load_party_model_set(uint8_t, uint8_t, uint8_t, uint8_t) { PENDING_SAY("fld_load_party_model_set"); }
-PENDING void fld_battle_intro_begin_turns() { PENDING_SAY("fld_battle_intro_begin_turns"); }
-PENDING bool fld_battle_intro_turn_party() { PENDING_SAY("fld_battle_intro_turn_party"); return true; }
-PENDING bool fld_battle_intro_move_party() { PENDING_SAY("fld_battle_intro_move_party"); return true; }
-PENDING void fld_battle_place_party() { PENDING_SAY("fld_battle_place_party"); }
-PENDING bool fld_battle_outro_wait_party() { PENDING_SAY("fld_battle_outro_wait_party"); return true; }
-PENDING void fld_battle_outro_set_view() { PENDING_SAY("fld_battle_outro_set_view"); }
-PENDING void fld_battle_outro_restore_party() { PENDING_SAY("fld_battle_outro_restore_party"); }
 
 // extra games
 // Leaves the fishing at once.

@@ -1,5 +1,5 @@
 // Weak placeholders for the field calls that move-script commands make and that are not built
-// yet: the next animation position, the actors' talks, the view steps and the party's visibility.
+// yet: the next animation position.
 #include <cstdint>
 
 #include "app/pending.h"
@@ -12,7 +12,3 @@ PENDING uint16_t fld_next_sequence_position() {
     PENDING_SAY("fld_next_sequence_position");
     return g_current_object ? g_current_object->sequence_position : 0;
 }
-PENDING void fld_run_actor_mode(uint8_t) { PENDING_SAY("fld_run_actor_mode"); }
-PENDING void fld_view_step(uint8_t) { PENDING_SAY("fld_view_step"); }
-PENDING void fld_show_party() { PENDING_SAY("fld_show_party"); }
-PENDING void fld_hide_party() { PENDING_SAY("fld_hide_party"); }

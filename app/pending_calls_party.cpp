@@ -6,36 +6,30 @@
 #include "extras/extras.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party.h"
+#include "field/party/party_actions.h"
+#include "field/party/party_actor.h"
+#include "field/party/party_modes.h"
 #include "field/party/party_roster.h"
 #include "core/flow/area_change.h"
 
 // field engine: object queries, the party roster
-PENDING void fld_heal_character(uint16_t, uint8_t) { PENDING_SAY("fld_heal_character"); }
-PENDING void fld_damage_character(uint16_t, uint8_t) { PENDING_SAY("fld_damage_character"); }
-PENDING void fld_drain_character_ap(uint16_t, uint8_t) { PENDING_SAY("fld_drain_character_ap"); }
-PENDING const uint16_t* fld_party_model_palette(uint8_t, uint8_t) { PENDING_SAY("fld_party_model_palette"); return nullptr; }
 // area change and loading
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
-PENDING void fld_run_party_scripted_mode() { PENDING_SAY("fld_run_party_scripted_mode"); }
-PENDING void fld_update_follower() { PENDING_SAY("fld_update_follower"); }
-PENDING bool fld_check_cell_buttons() { PENDING_SAY("fld_check_cell_buttons"); return false; }
-PENDING bool fld_check_talk_or_examine() { PENDING_SAY("fld_check_talk_or_examine"); return false; }
-PENDING bool fld_check_regroup_button() { PENDING_SAY("fld_check_regroup_button"); return false; }
-PENDING bool fld_check_random_encounter() { PENDING_SAY("fld_check_random_encounter"); return false; }
-PENDING void fld_leader_examine() { PENDING_SAY("fld_leader_examine"); }
-PENDING void fld_leader_open_chest() { PENDING_SAY("fld_leader_open_chest"); }
-PENDING void fld_leader_regroup() { PENDING_SAY("fld_leader_regroup"); }
-PENDING void fld_leader_camp_menu() { PENDING_SAY("fld_leader_camp_menu"); }
-PENDING void fld_leader_gather_for_battle() { PENDING_SAY("fld_leader_gather_for_battle"); }
-PENDING void fld_leader_idle_action() { PENDING_SAY("fld_leader_idle_action"); }
-PENDING void fld_leader_climb() { PENDING_SAY("fld_leader_climb"); }
-PENDING void fld_leader_character_action() { PENDING_SAY("fld_leader_character_action"); }
-PENDING void fld_leader_area_mode12() { PENDING_SAY("fld_leader_area_mode12"); }
-PENDING bool fld_check_idle_action() { PENDING_SAY("fld_check_idle_action"); return false; }
-PENDING bool fld_check_marker_button() { PENDING_SAY("fld_check_marker_button"); return false; }
-PENDING bool fld_check_character_button() { PENDING_SAY("fld_check_character_button"); return false; }
-PENDING bool fld_check_run_action(uint8_t) { PENDING_SAY("fld_check_run_action"); return false; }
-PENDING bool fld_check_bump_action() { PENDING_SAY("fld_check_bump_action"); return false; }
 // extra games, area handlers
 PENDING void mini_run_fishing_angler() { PENDING_SAY("mini_run_fishing_angler"); }
 PENDING void area_189_run_leader_mode13() { PENDING_SAY("area_189_run_leader_mode13"); }
+PENDING void area_104_run_leader_mode12() { PENDING_SAY("area_104_run_leader_mode12"); }
+PENDING void area_121_run_leader_mode12() { PENDING_SAY("area_121_run_leader_mode12"); }
+// the party's idle and character actions, each of which ends at once
+static void idle_unit_stand_in() {
+    PENDING_SAY("fld_idle_action_units");
+    g_party_member_current->walk.action = PARTY_ACTION_NONE;
+}
+static void character_unit_stand_in() {
+    PENDING_SAY("fld_character_action_units");
+    g_party_member_current->walk.action = PARTY_ACTION_NONE;
+}
+#define UNITS19(f) {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f}
+PENDING extern const PartyActionUnitFn g_idle_action_units[PARTY_COMPOSITION_COUNT] = UNITS19(idle_unit_stand_in);
+PENDING extern const PartyActionUnitFn g_character_action_units[PARTY_COMPOSITION_COUNT] =
+    UNITS19(character_unit_stand_in);

@@ -50,6 +50,7 @@ RunSettings app_read_run_settings() {
     if (const char* v = std::getenv("TARN_PASSES")) parse_u32(v, &s.passes);
     if (const char* v = std::getenv("TARN_PAD_SCRIPT")) s.pad_script = v;
     if (const char* v = std::getenv("TARN_SCREENSHOT_DIR")) s.screenshot_dir = v;
+    if (const char* v = std::getenv("TARN_STATE_DUMP")) s.state_dump = v;
     if (const char* v = std::getenv("TARN_SCREENSHOTS")) {
         std::stringstream list(v);
         std::string item;

@@ -18,6 +18,7 @@ struct RunSettings {
     std::string pad_script;               // TARN_PAD_SCRIPT: a file of scripted input
     std::vector<uint32_t> screenshot_passes;  // TARN_SCREENSHOTS: "60,120"
     std::string screenshot_dir = ".";     // TARN_SCREENSHOT_DIR
+    std::string state_dump;               // TARN_STATE_DUMP: a file for the state at exit
 };
 
 RunSettings app_read_run_settings();

@@ -38,12 +38,18 @@ extern const AreaCodeTables* g_area_code[AREA_COUNT];
 // has one.
 void area_run_entry_hook();
 
+// A character id that area code leaves for the story preset that removes that member.
+extern uint8_t g_area_member_choice;
+
 // Ends an NPC behaviour: clears the behaviour request flag of g_current_field_actor.
 void area_end_npc_behaviour();
 
 // Leader mode 13 of area 189 (the hidden leader), each field frame with g_current_object = the
 // leader.
 void area_189_run_leader_mode13();
+// Leader mode 12 (the hidden leader) of area 104, and of every other area that uses it.
+void area_104_run_leader_mode12();
+void area_121_run_leader_mode12();
 // Effect kind 92 in areas 104 and 121: the model in the leader's place.
 void area_104_run_kind92();
 void area_121_run_kind92();

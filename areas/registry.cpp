@@ -17,6 +17,7 @@ void area_run_entry_hook() {
 }
 
 uint8_t g_area_handler_state[2];
+uint8_t g_area_member_choice;
 
 void area_clear_handler_state() {
     g_area_handler_state[0] = 0;

@@ -14,6 +14,7 @@
 #include "field/map/map.h"
 #include "field/map/map_window.h"
 #include "field/objects/object_head.h"
+#include "field/party/free_walk.h"
 #include "platform/dispatch.h"
 #include "platform/frame_loop.h"
 #include "platform/geometry.h"

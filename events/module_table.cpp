@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "events/event_core.h"
+#include "core/data/game_state.h"
+#include "field/party/movement.h"
 #include "platform/threads.h"
 
 int8_t evt_hook_return_false(int32_t, int32_t) { return 0; }
@@ -35,11 +37,14 @@ static const EventModule k_placeholder_module = {
 
 // The attract demo's placeholder still ends the way the boot sequence waits for: after its
 // time, or at the step after start asked it to end (scene step 1), it ends the game thread and
-// the title comes back. Its scene wait counts the frames.
+// the title comes back. Its scene wait counts the frames. Like the demo's own scenes it keeps
+// the player locked (the bit the leader's checks read), so the start button ends the demo and
+// never reaches the leader.
 constexpr uint16_t DEMO_PLACEHOLDER_FRAMES = 600;
 
 static void demo_placeholder_run() {
     say_missing("run");
+    g_player_flags |= PLAYER_LOCKED;
     if (g_scene_step == 1 || ++g_scene_wait >= DEMO_PLACEHOLDER_FRAMES) plat_thread_exit();
 }
 

@@ -56,7 +56,8 @@ uint8_t fld_spawn_effect(uint8_t type, int8_t a, int8_t b, uint16_t c, uint16_t 
 bool fld_run_cast_script(uint8_t n);
 // Runs the current area's placement script (its field actors and objects).
 void fld_run_placement_script();
-// Records (x, z) as the battle spot and moves the party to the formation's battle places.
+// Records (x, z) as the battle spot and moves the party to the formation's battle places: the
+// scenes' name of fld_place_party_for_formation (field/party/party_placement.h).
 void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation);
 struct AreaScript;
 // Runs an area's placement script: the field actors are placed anew.

@@ -2,7 +2,8 @@
 // model region on (the model table, sprite data and the sprite-sheet region after it). The
 // control bytes choose the objects' model ids, animations, sprite ids and draw flags and one
 // model entry whose polygons are the input itself. A plain object, a sprite-data object in the
-// party sprite form and a 3D model are animated, queued and drawn through the row walk.
+// party sprite form and a 3D model are animated, queued and drawn through the row walk; the
+// input's first 4 KiB also stand as the party model set of a party actor.
 #include <cstring>
 
 #include "core/data/data_files.h"
@@ -15,6 +16,10 @@
 #include "field/actors/field_actor.h"
 #include "field/map/map_window.h"
 #include "field/actors/view.h"
+#include "field/party/party_actor.h"
+#include "field/party/party_roster.h"
+#include "core/data/game_state.h"
+#include "core/media/palettes.h"
 #include "platform/frame_loop.h"
 #include "platform/geometry.h"
 #include "platform/gfx/glyphs.h"
@@ -113,6 +118,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.head.model_flag = c[3] & 1;
     model.head.scale_x = c[2] << 8;
     fld_queue_extra_models();
+
+    // A party member set up from a model set that is the input too, and its palettes read.
+    std::memset(g_pl_model_data, 0, 0x1000);
+    std::memcpy(g_pl_model_data, image, n < 0x1000 ? n : 0x1000);
+    g_party_file = (c[8] & 0x80) ? 255 : static_cast<uint8_t>(0x80 | c[7] % 20);
+    std::memset(g_party_actors, 0, sizeof g_party_actors);
+    g_party_count = 1;
+    g_current_object = &g_party_actors[0].head;
+    g_party_actors[0].head.flags = OBJ_ACTIVE;
+    g_party_actors[0].head.x = plain.head.x;
+    g_party_actors[0].head.z = plain.head.z;
+    fld_init_party_actor_model(c[9] & 15, c[10] % 3);
+    for (uint8_t k = 0; k < 4; k++) {
+        if (const uint16_t* palette = fld_party_model_palette(k, c[11] & 3))
+            g_clut_image[0][k] = static_cast<uint16_t>(palette[0] ^ palette[31]);
+    }
+    fld_queue_party_sprites();
 
     fld_draw_field_objects();
     plat_link_layers_into_ot();

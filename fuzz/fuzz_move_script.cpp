@@ -2,9 +2,14 @@
 // actor, a party actor or the view actor) and its speed index, the rest is the script, copied to
 // a buffer of exactly its length. The script runs 64 calls, the pause and step frames counted
 // down between them as the owners do, with an area record of two routines and two model points.
+// With bit 2 of the first byte a field actor or the view actor runs it through its own runner
+// instead: movement mode 4 in the field-actor pass, or the view actor's states with the map
+// scroll, 64 frames.
 #include <cstring>
 #include <vector>
 
+#include "field/actors/actor_modes.h"
+#include "field/field.h"
 #include "field/party/party_actor.h"
 #include "field/actors/view_actor.h"
 #include "support/kits/move_script_kit.h"
@@ -35,6 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit.state->program_counter = 0;
     // Exactly the script's bytes on the heap, so a read past its end is caught.
     std::vector<uint8_t> script(data + 1, data + size);
+    const AreaScript whole{script.data(), static_cast<uint32_t>(script.size())};
+    if ((pick & 4) && (pick & 3) != 1) {
+        kit.record.move_scripts = kit.record.view_scripts = &whole;
+        kit.record.move_script_count = kit.record.view_script_count = 1;
+        if ((pick & 3) == 2) {
+            fld_start_view_script(0);
+            g_view_actor.script.speed_index = static_cast<uint8_t>(pick >> 4);
+        } else {
+            g_field_actors[0].head.mode = 4;
+        }
+        for (int frame = 0; frame < 64; frame++) {
+            if ((pick & 3) == 2) {
+                fld_run_view_actor();
+                fld_scroll_map();
+            } else {
+                fld_update_field_actors();
+            }
+        }
+        return 0;
+    }
     for (int call = 0; call < 64; call++) {
         ObjectHead* o = g_current_object;
         const uint8_t f = fld_run_move_script_step(kit.state, AreaScript{script.data(), static_cast<uint32_t>(script.size())});

@@ -151,6 +151,26 @@ void enemy_data_seeds() {
     seed("enemy_data", "formation", b);
 }
 
+// The encounter set-up's input: the header, the group table, the enemy records, then the grid.
+void encounter_setup_seeds() {
+    const uint8_t width = 40, depth = 40;
+    Bytes b = {width - 1, depth - 1, 20, 20, 4, 0x02 | 0x08, 21, 19};
+    for (int row = 0; row < ENEMY_GROUP_ROWS; row++)
+        for (int i = 0; i < ENEMY_GROUP_ROW_SIZE; i++) b.push_back(static_cast<uint8_t>(i == 8 ? 2 : i < row + 1 ? i : 255));
+    for (int id = 0; id < ENEMY_DATA_COUNT; id++) {
+        EnemyData e{};
+        e.footprint = static_cast<uint8_t>(id % 2);
+        e.screen_height = static_cast<uint8_t>(id * 10);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&e);
+        b.insert(b.end(), p, p + sizeof e);
+    }
+    const size_t open = b.size();
+    b.resize(open + (width * depth + 1) / 2, 0x99);
+    seed("encounter_setup", "open_ground", b);
+    for (size_t i = open; i < b.size(); i += 7) b[i] = 0x21;
+    seed("encounter_setup", "patchy_ground", b);
+}
+
 void config_seeds() {
     // Full screen, device, then the key table two bytes a line.
     std::string text = "0\n1\n";
@@ -266,6 +286,39 @@ void move_script_seeds() {
         b.insert(b.end(), code.begin(), code.end());
         seed("move_script", ("script" + std::to_string(n++)).c_str(), b);
     }
+    // Through the owners' runners: a field actor in mode 4, the view actor's states.
+    const Asm view = Asm().step(3, 2).op(0x83).op(0x0D, {12, 0, 10, 1}).op(0xF4, {0, 40, 3}).op(0xE3, {2})
+                         .op(0xF3, {5, 2, 0, 64}).op(0x0D, {3, 0, 4, 0}).op(0xEF);
+    for (auto [pick, s] : {std::pair{uint8_t{0x34}, scripts[0]}, {uint8_t{0x36}, view}}) {
+        Bytes b = {pick};
+        const std::vector<uint8_t> code = s.bytes();
+        b.insert(b.end(), code.begin(), code.end());
+        seed("move_script", ("runner" + std::to_string(pick)).c_str(), b);
+    }
+}
+
+// Cast scripts of every check mode with party move scripts that walk, fade, wait and end, and
+// parties put straight into each scripted state (a cast script that does not apply).
+void cast_script_seeds() {
+    const Bytes walk = {4, 0x2A, 0x82, 0x1B, 0xEF};
+    const Bytes fade = {3, 0x83, 0x61, 0xEF};
+    const Bytes inputs[] = {
+        Bytes{0x02, 0x31, 0x52, 0x13, 7, 0x03, 0x80, 0x80, 0x80, 0, 1, 0},
+        Bytes{0x02, 0x01, 0x02, 0x03, 7, 0x03, 3, 0x80, 1, 1, 0, 1},
+        Bytes{0x01, 0x04, 0x05, 0x06, 6, 0xB1, 0, 1, 0, 2, 5},
+        Bytes{0x60, 0x30, 0x30, 0x30, 1, 0x05},
+        Bytes{0x74, 0x30, 0x31, 0x32, 1, 0x05},
+        Bytes{0x31, 0x30, 0x71, 0x32, 1, 0x05},
+        Bytes{0x82, 0x50, 0x51, 0x72, 1, 0x05},
+        Bytes{0x52, 0x30, 0x31, 0x32, 1, 0x05},
+        Bytes{0x42, 0x70, 0x31, 0x32, 1, 0x05},
+    };
+    int n = 0;
+    for (Bytes b : inputs) {
+        b.insert(b.end(), walk.begin(), walk.end());
+        b.insert(b.end(), fade.begin(), fade.end());
+        seed("cast_scripts", ("scene" + std::to_string(n++)).c_str(), b);
+    }
 }
 
 // Actors of several kinds inside a conditional block and a selection, a chest, a model, an
@@ -337,11 +390,13 @@ int main(int argc, char** argv) {
     placement_seeds();
     config_seeds();
     enemy_data_seeds();
+    encounter_setup_seeds();
     wave_seeds();
     sound_bank_seeds();
     music_seeds();
     message_seeds();
     effect_pool_seeds();
     move_script_seeds();
+    cast_script_seeds();
     return 0;
 }

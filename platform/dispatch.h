@@ -19,3 +19,9 @@ template <typename Fn, size_t N, typename... Args>
 [[gnu::always_inline]] inline void dispatch(const Fn (&table)[N], size_t state, Args&&... args) {
     if (state < N && table[state]) table[state](std::forward<Args>(args)...);
 }
+
+// The same for a run of `count` handlers inside a larger table (lists laid one after another).
+template <typename Fn, typename... Args>
+[[gnu::always_inline]] inline void dispatch_n(const Fn* table, size_t count, size_t state, Args&&... args) {
+    if (table && state < count && table[state]) table[state](std::forward<Args>(args)...);
+}

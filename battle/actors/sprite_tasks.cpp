@@ -1,5 +1,6 @@
 #include "battle/actors/sprite_tasks.h"
 
+#include "battle/actors/party_actors.h"
 #include "battle/rules/ability_record.h"
 #include "battle/display/battle_display.h"
 #include "battle/rules/battle_rules.h"
@@ -34,16 +35,6 @@ const BattleTaskFn k_sprite_task_types[19] = {
 
 static ObjectHead& self() { return g_battle_task_current->head; }
 
-// Where a number stands over a party member, (x, y) by model id x 4 + facing.
-static const int8_t k_member_number_offsets[11 * 4][2] = {
-    {4, -16}, {-4, -16}, {-4, -16}, {4, -16},  {0, -16}, {0, -16}, {0, -12}, {0, -12},
-    {0, -25}, {0, -25},  {0, -25},  {0, -25},  {0, -16}, {0, -16}, {4, -16}, {-4, -16},
-    {0, -30}, {0, -30},  {0, -30},  {0, -30},  {4, -16}, {-4, -16}, {4, -16}, {-4, -16},
-    {4, -6},  {0, -6},   {0, -6},   {0, -6},   {-8, -20}, {8, -20}, {-2, -12}, {2, -12},
-    {4, -22}, {-4, -22}, {0, -22},  {0, -22},  {4, -16}, {0, -16}, {0, -16}, {0, -16},
-    {0, -18}, {0, -18},  {0, -18},  {0, -18},
-};
-
 static uint32_t* owner_condition() {
     uint8_t id = btl_combatant_id_of(g_battle_task_owner);
     return id == COMBATANT_NONE ? nullptr : btl_combatant(id).condition;
@@ -69,11 +60,7 @@ static void number_start(ObjectHead& h) {
     ObjectHead* o = g_battle_task_owner;
     uint8_t id = btl_combatant_id_of(o);
     if (btl_is_party(id)) {
-        unsigned row = o->model_id * 4u + (o->facing & 3);
-        if (row < 11 * 4) {
-            ox = k_member_number_offsets[row][0];
-            oy = k_member_number_offsets[row][1];
-        }
+        btl_member_effect_offset(o->model_id, o->facing, &ox, &oy);
     } else if (btl_is_enemy(id)) {
         ox = btl_combatant(id).enemy->number_offset_x;
         oy = btl_combatant(id).enemy->number_offset_y;

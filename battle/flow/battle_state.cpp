@@ -29,6 +29,7 @@ uint8_t g_turn_index;
 uint8_t g_turn_count;
 uint8_t g_encounter_result;
 uint8_t g_battle_mode_flags;
+uint8_t g_battle_return_cast;
 uint8_t g_flee_attempts;
 uint8_t g_drop_count;
 uint8_t g_battle_over;

@@ -86,6 +86,8 @@ extern uint8_t g_encounter_result;  // 0 normal, 1 first strike, 2 ambush, 3 nob
 // The field's encounter awareness roll writes the same byte.
 inline uint8_t& g_encounter_initiative = g_encounter_result;
 extern uint8_t g_battle_mode_flags;
+// Cast script a scene's battle (mode flag 0x80) runs when the party returns to the field.
+extern uint8_t g_battle_return_cast;
 extern uint8_t g_flee_attempts;
 extern uint8_t g_drop_count;
 extern uint8_t g_battle_over;

@@ -118,11 +118,12 @@ void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight) {
 }
 
 // Saved values that later become table indexes: story module, its state and scene step, the
-// global routine, area, party model set, party ids.
+// global routine, area, party model set, party ids, formation.
 static constexpr int k_area_count = 200;
 static constexpr int k_model_set_count = 19;
 static constexpr int k_character_ids = 16;   // the ids g_character_slot_of_id maps
 static constexpr uint8_t k_no_member = 255;
+static constexpr uint8_t k_formations_by_members[4] = {1, 1, 3, 6};
 
 bool sys_save_values_in_range(const GameState& state) {
     if (state.scene.module < 0 || state.scene.module >= STORY_MODULE_COUNT) return false;
@@ -139,6 +140,11 @@ bool sys_save_values_in_range(const GameState& state) {
             if (id >= k_character_ids && id != k_no_member) return false;
         }
     }
+    // The formation is a row of the tables for the party's size: one for a single member, three
+    // for two, six for three.
+    int members = 0;
+    while (members < 3 && state.party_members[members] != k_no_member) ++members;
+    if (state.party_formation >= k_formations_by_members[members]) return false;
     return true;
 }
 

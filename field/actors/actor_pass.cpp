@@ -8,6 +8,8 @@
 #include "core/ui/message_window.h"
 #include "events/event_core.h"
 #include "field/actors/actor_modes.h"
+#include "field/actors/marker_actor.h"
+#include "field/actors/view_actor.h"
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"
 #include "field/field.h"
@@ -39,14 +41,44 @@ enum : uint16_t {
     TALK_SYSTEM_MESSAGE = 0x2000,
 };
 
+// The field actor (or view or marker actor) whose script state this is; null for a party
+// member's, whose scripts talk too.
+static FieldActor* talker_of(MoveScriptState* state) {
+    if (g_current_field_actor && &g_current_field_actor->script == state) return g_current_field_actor;
+    for (FieldActor* pool : {g_field_actors, g_extra_actors}) {
+        const int n = pool == g_field_actors ? FIELD_ACTOR_COUNT : EXTRA_ACTOR_COUNT;
+        for (int i = 0; i < n; i++)
+            if (&pool[i].script == state) return &pool[i];
+    }
+    if (state == &g_view_actor.script) return &g_view_actor;
+    if (state == &g_marker_actor.script) return &g_marker_actor;
+    return nullptr;
+}
+
 bool fld_start_actor_message(MoveScriptState* state) {
-    FieldActor& a = *g_current_field_actor;
+    FieldActor* talker = talker_of(state);
     state->flags &= static_cast<uint8_t>(~SCRIPT_READY_TO_TALK);
     const uint16_t entry = state->talk_id;
     if (entry == TALK_ID_NONE) return false;
+    // A party member's talk shows its message only: the talk scripts and the talked-to actor
+    // are field actors' things.
+    if (!talker) {
+        if (!(entry & TALK_SCRIPT)) {
+            if (entry & TALK_SYSTEM_MESSAGE) sys_show_system_message(entry & 0xFFF);
+            else sys_show_area_message(entry);
+            g_mode_request = REQUEST_MESSAGE;
+        }
+        if (g_current_object && (g_current_object->behaviour_flags & ACTOR_TALK_ENDS_AT_ONCE))
+            state->flags &= static_cast<uint8_t>(~SCRIPT_TALKED_TO);
+        return true;
+    }
+    FieldActor& a = *talker;
     if (entry & TALK_SCRIPT) {
         const AreaRecord* area = g_area_number < AREA_COUNT ? g_area_records[g_area_number] : nullptr;
-        if (area) fld_run_placement_records(fld_area_script(area->examine_scripts, area->examine_script_count, entry & 0xFFF));
+        if (area) {
+            g_current_field_actor = &a;
+            fld_run_placement_records(fld_area_script(area->examine_scripts, area->examine_script_count, entry & 0xFFF));
+        }
         g_current_object = &a.head;
         g_current_field_actor = &a;
     }

@@ -93,6 +93,3 @@ void fld_set_height_step(int16_t x, int16_t z, int8_t value);
 void fld_set_attr_grid(int16_t x, int16_t z, uint8_t code);
 // The attribute byte of cell (cx, cz); 0xF0 (solid) off the map.
 uint8_t fld_read_attr_grid(int16_t cx, int16_t cz);
-// Whether cell (cx, cz) is one of the special cells no escape starts from (entrances, fishing
-// spots, routine cells and the like).
-bool fld_is_blocking_cell(int16_t cx, int16_t cz);

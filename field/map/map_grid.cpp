@@ -249,14 +249,6 @@ uint8_t fld_read_attr_grid(int16_t cx, int16_t cz) {
     return g_field_map[s_map.attribute_grid + cell_number(cx, cz)];
 }
 
-bool fld_is_blocking_cell(int16_t cx, int16_t cz) {
-    static const uint8_t k_blocking_codes[] = {192, 160, 161, 174, 175, 145, 38, 39, 40, 41, 44};
-    const uint8_t code = fld_read_attr_grid(cx, cz);
-    for (uint8_t c : k_blocking_codes)
-        if (c == code) return true;
-    return false;
-}
-
 uint8_t fld_attribute_at(int32_t x, int32_t z) {
     const int32_t cx = x >> 16, cz = z >> 16;
     if (!fld_cell_on_map(cx, cz)) return ATTR_SOLID;

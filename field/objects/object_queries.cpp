@@ -86,3 +86,10 @@ void fld_queue_actor_sprites() {
     }
 }
 
+
+FieldActor* fld_nth_model_actor(uint8_t n) {
+    for (FieldActor& a : g_field_actors) {
+        if (a.head.kind == ACTOR_KIND_MODEL && n-- == 0) return &a;
+    }
+    return nullptr;
+}

@@ -17,3 +17,6 @@ bool fld_point_in_actor_box(int32_t x, int32_t z, int16_t height, uint8_t margin
 uint8_t fld_find_party_actor_at_point(int32_t x, int32_t z, uint8_t margin);
 // Queues the active field actors for this frame's draw pass.
 void fld_queue_actor_sprites();
+// The n-th field actor of kind 10 (a 3D model) in pool order, counting from 0 whatever its
+// active flag; null when there are not that many.
+FieldActor* fld_nth_model_actor(uint8_t n);

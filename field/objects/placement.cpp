@@ -10,6 +10,7 @@
 #include "core/party/item_use.h"
 #include "core/party/items.h"
 #include "effects/effects.h"
+#include "field/actors/actor_modes.h"
 #include "field/objects/animation.h"
 #include "field/objects/draw_pass.h"
 #include "field/objects/effect_slots.h"
@@ -411,6 +412,7 @@ static void make_model_actor(FieldActor& a, const uint8_t* r) {
     a.behaviour = ACTOR_BEHAVIOUR_DEFAULT;
     fld_set_actor_behaviour_flags(r[8]);
     fld_init_model_object(r[9]);
+    fld_model_turn_state(&a) = ModelTurnState{};
     a.head.carrier = a.head.carrier_offset = a.head.work_word = 0;
     const AreaModelEntry* e = fld_model_entry(a.head);
     a.head.size = e ? static_cast<uint8_t>(e->row_bias) : 0;

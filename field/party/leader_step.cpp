@@ -92,19 +92,24 @@ uint8_t door_exit_step() {
 
 }  // namespace
 
-uint8_t fld_begin_party_step() {
+void fld_party_step_destination() {
     ObjectHead& o = head();
-    PartyActor& p = *g_party_member_current;
-    const uint8_t first_facing = o.facing;
-    uint8_t answer = fld_party_step_test();
     const uint8_t f = facing();
-    const uint8_t speed = p.state.script.speed_index;
+    const uint8_t speed = g_party_member_current->state.script.speed_index;
     const int32_t d = speed < SPEED_STEP_COUNT ? g_speed_steps[speed] : 0;
     const int32_t steps = d ? (f == 2 || f == 6 ? 32 : 16) / d : 0;
     o.step_frames = static_cast<uint8_t>(steps);
     const int32_t scale = steps * d * (o.size ? 2 : 1);
     g_step_dest_x = o.x + g_facing_steps[f][0] * scale;
     g_step_dest_z = o.z + g_facing_steps[f][1] * scale;
+}
+
+uint8_t fld_begin_party_step() {
+    ObjectHead& o = head();
+    const uint8_t first_facing = o.facing;
+    uint8_t answer = fld_party_step_test();
+    const uint8_t f = facing();
+    fld_party_step_destination();
 
     if (g_mode_request != REQUEST_MARKER && evt_call_step_hook(g_step_dest_x, g_step_dest_z) != 0) {
         if (o.mode == 2) return STEP_CODE_HOOK_TOOK;

@@ -58,6 +58,11 @@ uint8_t speed_of_current() {
     return i < SPEED_STEP_COUNT ? g_speed_steps[i] : 0;
 }
 
+// Positions and heights that scripts have put far out wrap as 32-bit words rather than overflow.
+int32_t wrap_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 int step_frames_for(uint8_t facing, uint8_t d) {
     int frames = ((facing & 7) == 2 || (facing & 7) == 6 ? 32 : 16) / d;
     if (g_player_flags & PLAYER_WHOLE_CELL_STEPS) frames *= 2;
@@ -113,10 +118,10 @@ void fld_compute_step_velocity() {
     o.step_frames = static_cast<uint8_t>(frames);
     o.velocity_x = g_facing_steps[f][0] * d;
     o.velocity_z = g_facing_steps[f][1] * d;
-    const int32_t dx = o.x + o.velocity_x * frames, dz = o.z + o.velocity_z * frames;
+    const int32_t dx = wrap_add(o.x, o.velocity_x * frames), dz = wrap_add(o.z, o.velocity_z * frames);
     int16_t ground = fld_actor_ground_slope(dx, dz, f);
     if (g_slope_flag) ground = fld_actor_ground_height(dx, dz);
-    o.vertical_velocity = (static_cast<int32_t>(ground) * 0x10000 - o.height) / frames;
+    o.vertical_velocity = static_cast<int32_t>((static_cast<int64_t>(ground) * 0x10000 - o.height) / frames);
 }
 
 void fld_set_view_target_to_step() {
@@ -124,8 +129,8 @@ void fld_set_view_target_to_step() {
     const uint8_t d = speed_of_current();
     const uint8_t f = o.facing & 7;
     g_view_scroll_speed = static_cast<int16_t>((f == 2 || f == 6 ? 4 : 8) * d);
-    g_view_target_x = o.x + o.velocity_x * o.step_frames;
-    g_view_target_z = o.z + o.velocity_z * o.step_frames;
+    g_view_target_x = wrap_add(o.x, o.velocity_x * o.step_frames);
+    g_view_target_z = wrap_add(o.z, o.velocity_z * o.step_frames);
     g_view_height_step = static_cast<int16_t>(o.vertical_velocity / 0x10000);
 }
 
@@ -137,9 +142,9 @@ void fld_step_current_actor() {
 
 void fld_apply_velocity() {
     ObjectHead& o = *g_current_object;
-    o.x += o.velocity_x;
-    o.z += o.velocity_z;
-    o.height += o.vertical_velocity;
+    o.x = wrap_add(o.x, o.velocity_x);
+    o.z = wrap_add(o.z, o.velocity_z);
+    o.height = wrap_add(o.height, o.vertical_velocity);
 }
 
 void fld_stop_actor() {
@@ -149,7 +154,7 @@ void fld_stop_actor() {
 
 void fld_slow_on_steep_climb() {
     const ObjectHead& o = *g_current_object;
-    const int32_t dx = o.x + o.velocity_x * o.step_frames, dz = o.z + o.velocity_z * o.step_frames;
+    const int32_t dx = wrap_add(o.x, o.velocity_x * o.step_frames), dz = wrap_add(o.z, o.velocity_z * o.step_frames);
     const int16_t ground = fld_actor_ground_slope(dx, dz, o.facing & 7);
     if (g_slope_flag || ground - (o.height >> 16) < 128) return;
     uint8_t& speed = g_party_member_current->state.script.speed_index;

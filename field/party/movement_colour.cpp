@@ -116,7 +116,7 @@ bool fld_fade_actor_colour_down(uint8_t step) {
 }
 
 void fld_load_actor_palette(uint16_t* slot, uint8_t n) {
-    const uint16_t* src = fld_party_model_palette(g_current_object->slot, n);
+    const uint16_t* src = fld_party_model_palette(static_cast<uint8_t>(g_current_object->model_id), n);
     const uint16_t* first = &g_clut_image[0][0];
     if (!src || slot < first || slot + PALETTE_COLOURS > first + CLUT_ROWS * CLUT_WIDTH) return;
     uint16_t* backup = &g_clut_backup[0][0] + (slot - first);

@@ -43,6 +43,9 @@ void fld_update_leader();
 void fld_read_leader_input();
 // Begins one half-cell step of the current party actor in its facing; answers a step code.
 uint8_t fld_begin_party_step();
+// The frames (steps left) and the destination of a step of the current party actor in its
+// facing at its speed; a two-cell member's steps are twice as long.
+void fld_party_step_destination();
 // One frame of a running step.
 void fld_move_and_animate();
 void fld_leader_finish_step();

@@ -82,7 +82,7 @@ struct PartyActor {
     uint8_t first_boost;
     uint8_t second_boost;
     uint8_t record_index;           // into g_character_records
-    uint8_t palette_slot;           // palette effect started by a move-script command
+    uint8_t palette_slot;           // palette effect of a move-script command; in battle the target highlight
     uint8_t unused_330[2];
 };
 static_assert(sizeof(PartyActor) == 332);

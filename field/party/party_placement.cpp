@@ -6,11 +6,13 @@
 #include "core/party/characters.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
+#include "core/media/palettes.h"
 #include "field/objects/animation.h"
 #include "field/map/cell_objects.h"
 #include "field/field.h"
 #include "field/map/map.h"
 #include "field/objects/object_head.h"
+#include "field/party/movement.h"
 #include "field/party/party_actor.h"
 #include "field/party/party_roster.h"
 #include "field/actors/view.h"
@@ -33,8 +35,8 @@ constexpr uint8_t FISHING_ANGLER_MODE = 9;
 constexpr uint8_t FIELD_SPRITE_LAYER = 6;
 constexpr uint8_t FREE_WALK_MODE = 1;
 constexpr uint8_t PARTY_MODE_SCRIPTED = 2;
-constexpr uint8_t FOOTPRINT_TWO_CELLS = 2;
 constexpr int32_t HALF_CELL = 0x8000;
+constexpr uint8_t PARTY_COLOUR_TABLE = 120;
 constexpr int32_t CELL = 0x10000;
 constexpr int32_t DROP_HEIGHT = 2000;
 constexpr int32_t DROP_SPEED = -8;
@@ -128,6 +130,12 @@ static void renew_party_placed_before() {
         if (a.record_index < CHARACTER_RECORD_COUNT) a.character = g_character_records[a.record_index];
         make_current(i);
         fld_init_party_actor_model(a.character.character_id, static_cast<uint8_t>(i));
+        if (a.head.draw_flags & DRAW_SPRITE_DATA) {
+            sys_stop_object_palette_effects(&a.head);
+            a.head.colour_table = static_cast<uint8_t>(PARTY_COLOUR_TABLE + i);
+            const uint8_t c = a.head.colour_table;
+            fld_load_actor_palette(&g_clut_image[(c / 8) % CLUT_ROWS][(c % 8) * 32], 0);
+        }
     }
 }
 
@@ -138,7 +146,7 @@ static void place_behind_leader(int32_t x, int32_t z, uint8_t facing) {
         PartyActor& a = member(i);
         a.head.x = x;
         a.head.z = z;
-        if (a.head.size == FOOTPRINT_TWO_CELLS) {
+        if (a.head.size != 0) {  // a two-cell member
             a.head.x += sign * off[0];
             a.head.z += sign * off[1];
         }
@@ -155,9 +163,9 @@ static void place_in_line(int32_t x, int32_t z, uint8_t facing) {
     leader.head.z = z;
     if (g_party_count > 1) {
         int steps = 2;
-        if (leader.head.size == FOOTPRINT_TWO_CELLS) ++steps;
+        if (leader.head.size != 0) ++steps;
         for (int i = 1; i < g_party_count && i < PARTY_ACTOR_COUNT; ++i)
-            if (member(i).head.size == FOOTPRINT_TWO_CELLS) {
+            if (member(i).head.size != 0) {
                 ++steps;
                 break;
             }

@@ -35,3 +35,10 @@ bool fld_battle_outro_wait_party();   // true when every stance has played
 void fld_battle_outro_set_view();
 void fld_advance_party_animations();
 void fld_battle_outro_restore_party();
+
+// Scripted battles: the battle centre and the formation's rotation are recorded and every member
+// stands on its formation spot around the centre (16.16), facing the battle; its spot becomes its
+// battle spot.
+void fld_place_party_for_formation(int32_t centre_x, int32_t centre_z, uint8_t formation);
+// The current party actor on the spot of battle place `place` around the centre.
+void fld_place_member_at_formation_offset(int32_t centre_x, int32_t centre_z, uint8_t place);

@@ -46,6 +46,9 @@ bool fld_run_jump_routine(MoveScriptState* state, int8_t dx, int8_t dz, int16_t 
 // One call of a slide along the object's facing; true while it runs.
 bool fld_slide_step(MoveScriptState* state, uint8_t a, uint8_t d);
 
+// The carrier a ride or a carrier point names: bit 7 clear, extra actor 0..3; set, the
+// (c AND 63)-th 3D-model field actor in pool order (none: extra actor 0). Other codes: null.
+ObjectHead* fld_ride_carrier(uint8_t c);
 // World position of model point n carried by carrier c (bit 7 clear: extra actor c, else the
 // (c AND 63)-th 3D-model field actor); false when c names no carrier or n no point.
 bool fld_carrier_point_world(uint8_t c, uint8_t n, int32_t* x, int32_t* z, int32_t* height);

@@ -9,6 +9,7 @@
 #include "core/media/sound_driver.h"
 #include "core/flow/transitions.h"
 #include "effects/effects.h"
+#include "field/actors/actor_modes.h"
 #include "core/flow/area_change.h"
 #include "field/map/area_tables.h"
 #include "field/map/cell_objects.h"
@@ -326,13 +327,26 @@ static uint8_t misc(ScriptCall& c, uint8_t facing) {
         break;
     case 0xD3: o.behaviour_flags ^= ACTOR_NOT_COLLIDABLE; break;
     case 0xD4:
-        // Timed turns go through the model turn states of the actor movement modes; until those
-        // are built the angles are taken at once.
-        o.angle_x = word(op);
-        o.angle_z = word(op + 2);
-        o.yaw = word(op + 4);
+        if (op[6] == 0) {
+            o.angle_x = word(op);
+            o.angle_z = word(op + 2);
+            o.yaw = word(op + 4);
+        } else {
+            ModelTurnState& t = fld_model_turn_state(c.actor);
+            t.tilt_frames = t.yaw_frames = op[6];
+            t.x_tilt_step = word(op) / op[6];
+            t.z_tilt_step = word(op + 2) / op[6];
+            t.yaw_step = word(op + 4) / op[6];
+        }
         s.flags |= SCRIPT_RECHOOSE_ANIM;
         break;
+    case 0xD5:
+        if (c.actor >= g_extra_actors && c.actor < g_extra_actors + EXTRA_ACTOR_COUNT) {
+            const ModelTurnState& t = fld_model_turn_state(c.actor);
+            c.hold = t.tilt_frames != 0 || t.yaw_frames != 0;
+        }
+        break;
+    case 0xD6: fld_model_turn_state(c.actor).busy ^= 1; break;
     case 0xD7: s.talk_handler = op[0]; break;
     case 0xD8:
         g_player_flags &= static_cast<uint16_t>(~0x8);

@@ -4,8 +4,10 @@
 
 #include "effects/effects.h"
 #include "core/flow/area_change.h"
+#include "field/actors/actor_modes.h"
 #include "field/map/area_tables.h"
 #include "field/objects/effect_slots.h"
+#include "field/objects/object_queries.h"
 #include "field/field.h"
 #include "field/map/map.h"
 #include "field/map/map_window.h"
@@ -26,15 +28,10 @@ static int32_t add_units(int32_t height, int32_t units) {
     return static_cast<int32_t>(static_cast<uint32_t>(height) + (static_cast<uint32_t>(units) << 16));
 }
 
-// The carrier a ride or a carrier point names: bit 7 clear, extra actor 0..3; set, the
-// (c AND 63)-th 3D-model field actor in pool order (none: extra actor 0). Other codes name none.
-static ObjectHead* carrier_of(uint8_t c) {
+ObjectHead* fld_ride_carrier(uint8_t c) {
     if (!(c & 0x80)) return c < EXTRA_ACTOR_COUNT ? &g_extra_actors[c].head : nullptr;
-    int n = c & 63;
-    for (FieldActor& a : g_field_actors) {
-        if (a.head.kind == ACTOR_KIND_MODEL && n-- == 0) return &a.head;
-    }
-    return &g_extra_actors[0].head;
+    FieldActor* model = fld_nth_model_actor(c & 63);
+    return model ? &model->head : &g_extra_actors[0].head;
 }
 
 static const AreaModelPoint* model_point(uint8_t n) {
@@ -56,7 +53,7 @@ static void rotate_point(const AreaModelPoint& p, int32_t angle_x, int32_t angle
 }
 
 bool fld_carrier_point_world(uint8_t c, uint8_t n, int32_t* x, int32_t* z, int32_t* height) {
-    const ObjectHead* carrier = carrier_of(c);
+    const ObjectHead* carrier = fld_ride_carrier(c);
     const AreaModelPoint* p = model_point(n);
     if (!carrier || !p) return false;
     LVector r{};
@@ -261,10 +258,20 @@ bool fld_slide_step(MoveScriptState* state, uint8_t a, uint8_t d) {
         o.velocity_z = a ? 0 : full_z;
         o.sub_sub_state = 1;
     }
+    const int32_t before_x = o.x, before_z = o.z;
     fld_wrap_add_to(o.x, o.velocity_x);
     fld_wrap_add_to(o.z, o.velocity_z);
     fld_wrap_add_to(o.velocity_x, acc_x);
     fld_wrap_add_to(o.velocity_z, acc_z);
+    if (o.kind == ACTOR_KIND_MODEL) {
+        // A sliding model leans again at every half cell it crosses.
+        ScriptCall c{};
+        fld_script_owner(c, state);
+        if (c.actor && &c.actor->head == &o) {
+            fld_advance_model_turn(c.actor);
+            if ((before_x ^ o.x) >> 15 || (before_z ^ o.z) >> 15) fld_start_model_turn(c.actor, f);
+        }
+    }
     const int32_t tx = o.carrier_offset, tz = o.work_word;
     const bool reached_x = full_x > 0 ? o.x >= tx : full_x < 0 ? o.x <= tx : true;
     const bool reached_z = full_z > 0 ? o.z >= tz : full_z < 0 ? o.z <= tz : true;

@@ -6,14 +6,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
+#include "tools/sample_areas.h"
 
 namespace {
+
+bool all_black(const std::string& png);
 
 struct Outcome {
     int code;
@@ -84,41 +89,109 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     EXPECT_GE(middle.size(), 3u);
 }
 
-// Start twice on the title (the first skips the picture strip), start on the start menu's new
-// game: the game loop takes over at module 0's entry and asks for area 0. The area loader and
-// the field are stand-ins yet, so the run goes as far as the field mode and ends at its pass
-// limit, a normal quit. The screenshots of the steps stay in the build folder for review.
-TEST(TarnProgram, SampleDataStartsANewGameFromTheTitle) {
+// The sample's slice played from the title by one pad script (keys are the game's scan codes:
+// Enter start, V confirm, the arrows and the keypad the directions). One pass is one game frame;
+// a half-cell step of the walk takes 4.
+const char* const k_slice_pad_script =
+    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
+    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu
+    "420 down 0x1C\n422 up 0x1C\n"  // start on new game: area 0, the leader at (0, 0)
+    "620 down 0xD0\n636 up 0xD0\n"  // down: two cells along the diagonal to the walkway (2, 2)
+    "650 down 0x51\n731 up 0x51\n"  // keypad 3: ten cells along +x to the walkway's end (12, 2)
+    "745 down 0x49\n746 up 0x49\n"  // a tap of keypad 9 turns the leader to the actor at (12, 1)
+    "755 down 0x2F\n757 up 0x2F\n"  // confirm: the actor's message
+    "830 down 0x2F\n832 up 0x2F\n"  // confirm closes it
+    "870 down 0x4F\n871 up 0x4F\n"  // a tap of keypad 1 turns the leader to the chest at (12, 3)
+    "880 down 0x2F\n882 up 0x2F\n"  // confirm: the chest opens, its item's message
+    "930 down 0x2F\n932 up 0x2F\n"  // confirm closes it
+    "980 down 0x51\n990 up 0x51\n";  // keypad 3: onto the exit cell (13, 2), into area 1
+
+// The "name value..." lines of a TARN_STATE_DUMP file.
+std::map<std::string, std::string> read_state_dump(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        values[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+    }
+    return values;
+}
+
+// Pixels that differ between two screenshots inside rows y0 .. y1.
+int changed_pixels(const std::string& a, const std::string& b, int y0, int y1) {
+    std::vector<uint32_t> pa, pb;
+    if (!read_png(a, &pa) || !read_png(b, &pb) || pa.size() != pb.size()) return -1;
+    int n = 0;
+    for (int i = y0 * 640; i < y1 * 640 && i < static_cast<int>(pa.size()); i++) n += pa[i] != pb[i];
+    return n;
+}
+
+class TarnSlice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data() + "' >/dev/null";
+        ASSERT_EQ(std::system(tool.c_str()), 0);
+        dir.write("pad.txt", k_slice_pad_script);
+    }
+    std::string data() const { return dir.path() + "/data"; }
+    // The slice's run up to `passes`; the state at its end.
+    std::map<std::string, std::string> play(uint32_t passes, const std::string& more = "") {
+        const std::string dump = dir.path() + "/state.txt";
+        std::filesystem::remove(dump);
+        outcome = run_tarn(data(), "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
+                                       "/pad.txt' TARN_STATE_DUMP='" + dump + "' " + more);
+        return read_state_dump(dump);
+    }
     TempDir dir;
-    const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
-    dir.write("pad.txt",
-              "60 down 0x1C\n62 up 0x1C\n"     // start: the lettering at once
-              "300 down 0x1C\n302 up 0x1C\n"   // start: the start menu
-              "420 down 0x1C\n422 up 0x1C\n");  // start on new game
-    const std::string shots = TARN_BINARY_DIR "/screenshots/new_game";
+    Outcome outcome;
+};
+
+std::string cell(int x, int z) { return std::to_string(x) + " " + std::to_string(z); }
+
+// Title, new game, the walk, the talk, the chest and the exit. The screenshots of the steps stay
+// in the build folder for review. Not yet seen: the leader itself, as nothing loads a party
+// model set on a new game until story module 0 is built.
+TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
+    // The walk: from the walkway's start, ten cells straight on.
+    auto state = play(646);
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_area_number"], "0");
+    EXPECT_EQ(state["leader_position"], cell(SAMPLE_WALK_FROM_X, SAMPLE_WALK_FROM_Z));
+    state = play(741);
+    EXPECT_EQ(state["leader_position"], cell(SAMPLE_WALK_FROM_X + SAMPLE_WALK_CELLS, SAMPLE_WALK_FROM_Z));
+    EXPECT_EQ(state["g_chest_flags"], "");
+
+    const std::string shots = TARN_BINARY_DIR "/screenshots/slice";
     std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
-    const Outcome o = run_tarn(data, "TARN_PASSES=600 TARN_PAD_SCRIPT='" + dir.path() +
-                                         "/pad.txt' TARN_SCREENSHOTS=250,380,440,599 TARN_SCREENSHOT_DIR='" +
-                                         shots + "'");
-    EXPECT_EQ(o.code, 0) << o.output;
-    for (const char* shot : {"/shot_00250.png", "/shot_00380.png", "/shot_00440.png", "/shot_00599.png"})
-        EXPECT_TRUE(std::filesystem::exists(shots + shot)) << shot;
-    // The new game made story module 0 current, and the game loop entered the game, asked for the
-    // area and ran the field mode: seen by the stand-ins on the way, which say so once (these
-    // markers give way to the area's own checks once the loader and the field are built).
-    for (const char* step : {"evt_module00_run", "fld_build_party_actors", "fld_update_follower"})
-        EXPECT_NE(o.output.find(std::string("not built yet: ") + step), std::string::npos) << step << "\n" << o.output;
+    state = play(1100, "TARN_SCREENSHOTS=250,380,600,645,740,800,900,1099 TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_area_number"], "1");
+    EXPECT_EQ(state["g_game_mode"], "2");  // the field, walkable again
+    EXPECT_EQ(state["leader_position"], cell(SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z));
+    EXPECT_EQ(state["g_chest_flags"], std::to_string(SAMPLE_CHEST_FLAG));
+    EXPECT_EQ(state["g_inventory"], std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1");
+
+    auto shot = [&](int pass) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
+        return shots + name;
+    };
     // The start menu: the new-game choice lit in the middle of the dimmed title picture.
     std::vector<uint32_t> px;
-    ASSERT_TRUE(read_png(shots + "/shot_00380.png", &px));
+    ASSERT_TRUE(read_png(shot(380), &px));
     const uint32_t choice = px[224 * 640 + 320], backdrop = px[100 * 640 + 100];
     for (int shift : {0, 8, 16}) {
         EXPECT_GE((choice >> shift) & 255, 0x40u) << std::hex << choice;
         EXPECT_LT((backdrop >> shift) & 255, 0x40u) << std::hex << backdrop;
     }
+    // The message window over the lower screen: the actor's message, then the chest's.
+    EXPECT_GT(changed_pixels(shot(740), shot(800), 340, 450), 5000);
+    EXPECT_GT(changed_pixels(shot(740), shot(900), 340, 450), 5000);
+    // Area 1's ground, not area 0's walkway any more.
+    EXPECT_GT(changed_pixels(shot(740), shot(1099), 0, 480), 20000);
+    EXPECT_FALSE(all_black(shot(1099)));
 }
 
 // Whether the middle row of a screenshot shows the sample's chequered title picture.
@@ -144,8 +217,8 @@ int occurrences(const std::string& text, const std::string& piece) {
     return n;
 }
 
-// The attract demo starts about 1330 passes in; its story module is not built, so it stays
-// black and ends by itself after 600 frames.
+// The attract demo starts about 1330 passes in; its story module is not built, so it shows the
+// field its game state enters (the sample's area 0) and ends by itself after 600 frames.
 TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
@@ -154,11 +227,12 @@ TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
     const Outcome o = run_tarn(data, "TARN_PASSES=2050 TARN_SCREENSHOTS=1500,2049 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
-    EXPECT_TRUE(all_black(dir.path() + "/shot_01500.png"));
+    EXPECT_FALSE(all_black(dir.path() + "/shot_01500.png"));
+    EXPECT_FALSE(shows_title_picture(dir.path() + "/shot_01500.png"));
     EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_02049.png"));
     // Each stand-in reached says so once.
     EXPECT_EQ(occurrences(o.output, "not built yet: evt_module16_run\n"), 1) << o.output;
-    EXPECT_EQ(occurrences(o.output, "not built yet: fld_run_view_actor\n"), 1) << o.output;
+    EXPECT_EQ(occurrences(o.output, "not built yet: evt_run_global_events\n"), 1) << o.output;
 }
 
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {

@@ -19,6 +19,7 @@
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "field/actors/view.h"
+#include "field/actors/view_actor.h"
 #include "menus/menus.h"
 #include "platform/random.h"
 #include "support/kits/area_kit.h"
@@ -113,7 +114,8 @@ TEST(AreaPatterns, FinishingARoutineUnlocksAndClearsIt) {
     EXPECT_EQ(g_event_routine, 0);
     EXPECT_EQ(g_event_routine_state, 0);
     EXPECT_EQ(g_event_routine_param, 0);
-    EXPECT_EQ(g_story_calls.back(), "fld_unlock_player");
+    EXPECT_EQ(g_player_flags & 0x100, 0);
+    EXPECT_EQ(g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,11 +171,14 @@ TEST(AreaPatterns, CameraAndProgramCounterCallouts) {
 TEST(AreaPatterns, ViewScriptMusicFlagAndCellCallouts) {
     AreaKit kit(7);
     story_doubles_reset();
-    area_callout_view_script_0();
-    area_callout_view_script_3();
+    for (auto [callout, n] : {std::pair{&area_callout_view_script_0, 0}, std::pair{&area_callout_view_script_3, 3}}) {
+        g_view_actor.head.mode = 0;
+        callout();
+        EXPECT_EQ(g_view_actor.head.mode, 1);
+        EXPECT_EQ(g_view_actor.script.script_index, n);
+    }
     area_callout_view_script(9);
-    EXPECT_EQ(g_story_calls, (std::vector<std::string>{"fld_start_view_script(0)", "fld_start_view_script(3)",
-                                                        "fld_start_view_script(9)"}));
+    EXPECT_EQ(g_view_actor.script.script_index, 9);
 
     area_callout_music_fade10();  // a fade that stops the music at its end
     EXPECT_EQ(g_music_fade_steps, 10u);

@@ -124,7 +124,7 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         h.frame();
         const char* phase = c.phase == 5 ? "btl_phase_end" : "btl_phase_actions";
         EXPECT_EQ(battle_count_calls(phase), c.steps ? 1 : 0);
-        EXPECT_EQ(battle_count_calls("btl_party_actors_update"), 1);
+        EXPECT_EQ(g_party_member_current, &g_party_actors[2]);  // the party actors' pass ran
         EXPECT_EQ(g_enemy_combatants[0].head.mode, 1) << "the enemy runner took species 0 past its start";
         EXPECT_EQ(battle_count_calls("fld_queue_battle_actor_sprites"), 1);
         EXPECT_EQ(g_captions[7].frames, 29) << "the captions ran";

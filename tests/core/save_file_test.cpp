@@ -222,6 +222,32 @@ TEST_F(SaveFileTest, ValuesThatBecomeIndexesAreChecked) {
     }
 }
 
+TEST_F(SaveFileTest, TheFormationMustBeARowForThePartySize) {
+    struct Case {
+        std::vector<uint8_t> members;  // the field group at 0x682
+        uint8_t formation;             // 0x680
+        bool loads;
+    };
+    const Case cases[] = {
+        {{0, 255, 255}, 0, true},  {{0, 255, 255}, 1, false}, {{0, 1, 255}, 2, true},
+        {{0, 1, 255}, 3, false},   {{0, 1, 2}, 5, true},      {{0, 1, 2}, 6, false},
+        {{255, 255, 255}, 0, true}, {{255, 255, 255}, 1, false}, {{0, 1, 2}, 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.members[0]) << "," << int(c.members[1]) << ","
+                                        << int(c.members[2]) << " formation " << int(c.formation));
+        SaveBuilder().bytes(0x682, c.members).u8(0x680, c.formation).write("VIVUZA00.DAT");
+        fill_sentinel_state();
+        const SaveLoadResult r = sys_load_save_slot();
+        if (c.loads) {
+            EXPECT_EQ(r, SAVE_LOAD_OK);
+        } else {
+            EXPECT_EQ(r, SAVE_LOAD_OUT_OF_RANGE);
+            expect_sentinel_state();
+        }
+    }
+}
+
 TEST_F(SaveFileTest, WriteReplacesTheFileWithExactlyTheBufferBytes) {
     SaveBuilder::write_bytes("VIVUZA02.DAT", std::vector<uint8_t>(100, 0xEE));
     for (int i = 0; i < SAVE_FILE_SIZE; ++i) g_save_buffer[i] = static_cast<uint8_t>(i);

@@ -12,6 +12,7 @@
 #include "core/party/item_use.h"
 #include "effects/effects.h"
 #include "field/field.h"
+#include "field/party/encounter_setup.h"
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "field/actors/view.h"
@@ -190,7 +191,9 @@ TEST_F(SceneToolkitTest, AChapterSceneFromTriggerToTheEnd) {
     EXPECT_EQ(g_area_logic_runs, 2);  // the area logic ran and left the scene alone
     ASSERT_TRUE(world_.run_until([] { return g_scene_substep == 7; }, 5));
     // The battle is fought where the leader arrived.
-    EXPECT_TRUE(world_.recorded_in_order({"place for battle 262144 360448 4", "battle 4"}));
+    EXPECT_TRUE(world_.recorded("battle 4"));
+    EXPECT_EQ(g_battle_centre_x, 262144);
+    EXPECT_EQ(g_battle_centre_z, 360448);
 
     // Parked: nothing moves it on but the battle's hook.
     world_.frames(10);

@@ -67,10 +67,12 @@ protected:
 TEST_F(ActorPassTest, TalkShowsTheMessageThenRunsTheHandlerThenGivesTheFacingBack) {
     FieldActor& a = talker(2, 0x0456);
     a.script.talk_handler = 7;
-    a.head.step_frames = 3;  // mid-step: the step ends first
+    a.head.step_frames = 3;  // mid-step: the step ends first, the idle mode runs
+    a.script.flags &= static_cast<uint8_t>(~SCRIPT_READY_TO_TALK);
     frame();
     EXPECT_EQ(g_mode_request, 0);
-    EXPECT_EQ(g_actor_calls, (std::vector<std::string>{"mode 6 actor 2"}));
+    EXPECT_TRUE(g_actor_calls.empty());
+    EXPECT_TRUE(a.script.flags & SCRIPT_READY_TO_TALK);
     a.head.step_frames = 0;
     g_actor_calls.clear();
     frame();  // the message, turned toward the leader
@@ -89,8 +91,10 @@ TEST_F(ActorPassTest, TalkShowsTheMessageThenRunsTheHandlerThenGivesTheFacingBac
     EXPECT_EQ(a.script.flags & SCRIPT_TALKED_TO, 0);
     EXPECT_EQ(g_player_flags & 0x100, 0);
     g_actor_calls.clear();
-    frame();
-    EXPECT_EQ(g_actor_calls, (std::vector<std::string>{"mode 6 actor 2"}));
+    a.script.flags &= static_cast<uint8_t>(~SCRIPT_READY_TO_TALK);
+    frame();  // back to its mode
+    EXPECT_TRUE(g_actor_calls.empty());
+    EXPECT_TRUE(a.script.flags & SCRIPT_READY_TO_TALK);
 }
 
 TEST_F(ActorPassTest, TalkIdForms) {
@@ -104,7 +108,7 @@ TEST_F(ActorPassTest, TalkIdForms) {
     g_mode_request = 0;
     g_actor_calls.clear();
     frame();
-    EXPECT_EQ(g_actor_calls, (std::vector<std::string>{"mode 6 actor 0"}));  // the handler never runs
+    EXPECT_TRUE(g_actor_calls.empty());  // the handler never runs
     EXPECT_EQ(s.head.facing, 3 ^ 4);  // and the facing is not given back
     // Bit 15: the area's script-list entry runs and may give a message and a handler.
     script_bytes = {0xD0, 0, 0x00, 0x77, 0xD0, 1, 0, 9, 0xFF};
@@ -160,27 +164,40 @@ TEST_F(ActorPassTest, BehavioursPushesModesAndTheFreeze) {
     d.head.flags = OBJ_ACTIVE;
     d.script.flags = SCRIPT_BEHAVIOUR;
     d.behaviour = ACTOR_BEHAVIOUR_DEFAULT;
-    FieldActor& p = g_field_actors[2];
+    FieldActor& p = g_field_actors[2];  // pushed (speed index 0: only the counter resets)
     p.head.flags = OBJ_ACTIVE;
+    p.head.mode = 6;
     p.push_counter = 31;
     FieldActor& m = g_field_actors[3];
     m.head.flags = OBJ_ACTIVE;
-    m.head.mode = 4;
-    g_field_actors[4].head.mode = 4;  // inactive
+    m.head.mode = 6;
+    g_field_actors[4].head.mode = 6;  // inactive
     FieldActor& x = g_extra_actors[1];
     x.head.flags = OBJ_ACTIVE;
     x.head.mode = 10;
+    x.head.facing = 1;
+    x.script.saved_facing = 3;
     x.push_counter = 40;  // extras are not pushed
     g_leader_step_count = 12;
     frame();
     fld_update_extra_actors();
-    EXPECT_EQ(g_actor_calls, (std::vector<std::string>{"behaviour 6", "pushed actor 2", "mode 4 actor 3", "mode 10 actor 31"}));
+    // Actor 0's behaviour ran instead of its mode: the area has no routine 3, so it ended.
+    EXPECT_TRUE(g_actor_calls.empty());
+    EXPECT_EQ(b.script.flags & SCRIPT_BEHAVIOUR, 0);
     EXPECT_EQ(d.script.flags & SCRIPT_BEHAVIOUR, 0);
+    EXPECT_EQ(p.push_counter, 0);
+    EXPECT_EQ(p.script.flags & SCRIPT_READY_TO_TALK, 0);  // the push took the frame
+    EXPECT_TRUE(m.script.flags & SCRIPT_READY_TO_TALK);
+    EXPECT_EQ(g_field_actors[4].script.flags & SCRIPT_READY_TO_TALK, 0);
+    EXPECT_EQ(x.head.facing, 2);  // turning toward facing 3
+    EXPECT_EQ(x.push_counter, 40);
     EXPECT_EQ(g_leader_step_mark, 12);
     g_actor_calls.clear();
+    m.script.flags = 0;
     g_field_flags = 0x400;
     frame();
     EXPECT_TRUE(g_actor_calls.empty());
+    EXPECT_EQ(m.script.flags & SCRIPT_READY_TO_TALK, 0);
 }
 
 }  // namespace

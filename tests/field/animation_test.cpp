@@ -206,7 +206,9 @@ TEST_F(AnimationTest, PartySpriteFormAndBack) {
     EXPECT_EQ(o.animation, 1);
     // Back to a model-set animation: the roster rebuilds the member in its slot.
     fld_set_animation(3);
-    EXPECT_EQ(g_gameloop_calls, (std::vector<std::string>{"fld_init_party_actor_model(5,2)"}));
+    EXPECT_EQ(o.model_id, 2);  // member 5 is the third of set 3
+    EXPECT_EQ(o.sprite_v_offset, 160);
+    EXPECT_EQ(o.colour_table, 122);
     EXPECT_EQ(o.draw_flags & DRAW_PARTY_SPRITE_FORM, 0);
     EXPECT_EQ(o.draw_flags & DRAW_UPPER_CLUTS, DRAW_UPPER_CLUTS);
     EXPECT_EQ(o.animation, 3);

@@ -7,6 +7,9 @@
 #include "field/party/party.h"
 #include "field/party/party_actor.h"
 #include "platform/input.h"
+#include "core/party/characters.h"
+#include "core/flow/boot.h"
+#include "events/event_core.h"
 #include "support/kits/field_kit.h"
 #include "support/doubles/party_doubles.h"
 #include "support/builders/sound_bank_builder.h"
@@ -15,6 +18,7 @@ namespace {
 
 constexpr uint16_t PAD_CAMP = 0x0010;
 constexpr uint16_t PAD_LOOK = 0x0200;
+constexpr uint16_t PAD_REGROUP = 0x0004;
 
 class FreeWalkButtonsTest : public ::testing::Test {
 protected:
@@ -26,6 +30,8 @@ protected:
         g_leader_input = 0;
         g_button_map[2] = PAD_CAMP;
         g_button_map[3] = PAD_LOOK;
+        g_button_map[4] = PAD_REGROUP;
+        g_party_count = 1;
         g_pad1 = PadState{};
         ASSERT_TRUE(kit_open_map(FieldMapBuilder(10, 10)));
         PartyActor& p = kit_party_member(0, 4, 4, 3);
@@ -72,6 +78,74 @@ TEST_F(FreeWalkButtonsTest, LookButtonWhileHeld) {
     EXPECT_EQ(g_mode_request, 4);
     EXPECT_EQ(leader().mode, 1);
     EXPECT_EQ(leader().state, 0);
+}
+
+TEST_F(FreeWalkButtonsTest, RegroupNeedsAWholeFreePartyAndFreezesTheActors) {
+    press(PAD_REGROUP);
+    EXPECT_FALSE(fld_check_regroup_button());  // alone
+    g_party_count = 3;
+    for (int i = 1; i < 3; i++) g_party_actors[i] = PartyActor{};
+    g_current_object = &leader();
+    struct Case {
+        uint16_t field_flags, player_flags;
+        uint8_t follower_mode, follower_state;
+        bool regroups;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0, true},  {0x10, 0, 1, 0, false}, {0, 0x10, 1, 0, false}, {0x02, 0, 1, 0, false},
+        {0, 0x04, 1, 0, false}, {0, 0, 2, 3, false},  {0, 0, 2, 6, false},    {0, 0, 2, 8, false},
+        {0, 0, 2, 4, true},
+    };
+    for (const Case& c : cases) {
+        g_field_flags = c.field_flags;
+        g_player_flags = c.player_flags;
+        g_party_actors[2].head.mode = c.follower_mode;
+        g_party_actors[2].head.state = c.follower_state;
+        leader().mode = 1;
+        leader().state = 2;
+        EXPECT_EQ(fld_check_regroup_button(), c.regroups) << c.field_flags << " " << c.player_flags << " "
+                                                          << int(c.follower_mode) << "/" << int(c.follower_state);
+        if (c.regroups) {
+            EXPECT_EQ(leader().mode, 3);
+            EXPECT_EQ(leader().state, 0);
+            EXPECT_TRUE(g_field_flags & 0x400);
+        }
+    }
+}
+
+TEST_F(FreeWalkButtonsTest, MarkerModeByStartUnlessBarred) {
+    press(PAD_START);
+    for (uint8_t flags : {0x01, 0x08, 0x20, 0x40}) {
+        g_area_flags = flags;
+        EXPECT_FALSE(fld_check_marker_button()) << int(flags);
+    }
+    g_area_flags = 0x02;
+    g_player_flags = 0x2000;
+    EXPECT_FALSE(fld_check_marker_button());
+    g_player_flags = 0;
+    ASSERT_TRUE(fld_check_marker_button());
+    EXPECT_EQ(g_mode_request, REQUEST_MARKER);
+    EXPECT_EQ(leader().mode, 14);
+    EXPECT_EQ(leader().state, 0);
+}
+
+// The attract demo plays on the field with the player locked: start there ends the demo (the
+// boot thread's business) and never sends the leader into marker mode.
+TEST_F(FreeWalkButtonsTest, AttractDemoKeepsStartFromTheLeader) {
+    const int8_t module = g_event_module;
+    g_event_module = ATTRACT_DEMO_MODULE;
+    g_scene_step = 0;
+    g_scene_wait = 0;
+    g_event_modules[ATTRACT_DEMO_MODULE]->run();
+    g_event_module = module;
+    EXPECT_TRUE(g_player_flags & 0x100);
+    leader().state = 0;
+    press(PAD_START);
+    g_current_object = &leader();
+    g_party_member_current = &g_party_actors[0];
+    fld_leader_walk_checks();
+    EXPECT_EQ(g_mode_request, 0);
+    EXPECT_EQ(leader().mode, 1);
 }
 
 }  // namespace

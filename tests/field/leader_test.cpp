@@ -13,12 +13,14 @@
 #include "field/field.h"
 #include "field/map/map_window.h"
 #include "field/party/movement.h"
+#include "field/party/encounter_setup.h"
 #include "field/party/party.h"
 #include "field/party/party_actor.h"
 #include "field/actors/view.h"
 #include "platform/geometry.h"
 #include "platform/input.h"
 #include "platform/packets.h"
+#include "support/kits/encounter_kit.h"
 #include "support/kits/field_kit.h"
 #include "support/doubles/gameloop_doubles.h"
 #include "support/doubles/party_doubles.h"
@@ -269,19 +271,23 @@ TEST_F(LeaderTest, StepCodes) {
     }
 }
 
-TEST_F(LeaderTest, BlockedStepChecksRunThenBump) {
-    use_map(FieldMapBuilder(10, 10).attribute(5, 4, 0x10));
-    PartyActor& p = kit_party_member(0, 4, 4, 3);
-    p.head.mode = 1;
-    p.head.state = 1;
-    frame(0x6000);
-    EXPECT_EQ(party_count("fld_check_run_action"), 1);
-    EXPECT_EQ(party_count("fld_check_bump_action"), 1);
-    // A run action that starts skips the rest.
-    party_doubles_reset();
-    g_party_answers.run_action = true;
-    frame(0x6000);
-    EXPECT_EQ(party_count("fld_check_bump_action"), 0);
+// Character 2 pushing against a wall for 16 frames starts its character action; others only
+// stand.
+TEST_F(LeaderTest, BlockedStepsStartTheBumpActionOfCharacter2) {
+    for (uint8_t id : {0, 2}) {
+        SCOPED_TRACE(static_cast<int>(id));
+        use_map(FieldMapBuilder(10, 10).attribute(5, 4, 0x10));
+        PartyActor& p = kit_party_member(0, 4, 4, 3);
+        p.character.character_id = id;
+        p.head.mode = 1;
+        p.head.state = 1;
+        frames(15, 0x6000);
+        EXPECT_EQ(p.head.mode, 1);
+        EXPECT_EQ(p.head.x, cells(4));
+        frame(0x6000);
+        EXPECT_EQ(p.head.mode, id == 2 ? 10 : 1);
+        EXPECT_EQ(p.walk.action, id == 2 ? PARTY_ACTION_CHARACTER : PARTY_ACTION_NONE);
+    }
 }
 
 TEST_F(LeaderTest, ClimbableWallStartsTheClimbMode) {
@@ -349,7 +355,7 @@ TEST_F(LeaderTest, StepHook) {
     s_step_answer = 1;
     frame(0x6000);
     EXPECT_EQ(leader().head.x, cells(4));  // taken as a wall
-    EXPECT_EQ(party_count("fld_check_bump_action"), 1);
+    EXPECT_EQ(leader().head.state, 1);
     // In a scripted move the hook's answer is the step code 255.
     leader().head.mode = 2;
     EXPECT_EQ(fld_begin_party_step(), STEP_CODE_HOOK_TOOK);
@@ -402,13 +408,30 @@ TEST_F(LeaderTest, ReturnWarpAndEdgeExits) {
 }
 
 TEST_F(LeaderTest, RandomEncounterBecomesBattleMode) {
-    leader().head.mode = 1;
-    g_party_answers.random_encounter = true;
+    // Random battles everywhere, and ground around the party where one can be set up.
+    ASSERT_TRUE(kit_load_areas(kit_areas_with_encounters(1)));
+    s_area_before = g_area_records[2];
+    answer_exits(1);
+    use_map(FieldMapBuilder(30, 30));
+    kit_party_member(0, 10, 10, 3).head.mode = 1;
+    kit_placement_grid(5);
+    kit_clear_encounter_table();
+    kit_encounter_group(0, {0}, 16);
+    kit_enemy_record(0, 0, 0);
+    kit_battle_camera();
+    g_battle_members[0] = 0;
+    g_battle_members[1] = g_battle_members[2] = 0xFF;
+    leader().walk.encounter_counter = 10;
+    g_leader_step_count = 100;
     frames(3 + 4 + 1, 0x6000);
     EXPECT_EQ(leader().head.mode, 5);
     EXPECT_TRUE(g_field_flags & 0x1000);
-    EXPECT_EQ(leader().head.x, cells(4.5));
-    // The gathering (a double here) requests the battle; the field mode makes it game mode 5.
+    EXPECT_EQ(leader().head.x, cells(10.5));
+    EXPECT_EQ(g_battle_party_spots[0].x, cells(10.5));
+    // The gathering (the awareness roll, then no follower to wait for) requests the battle; the
+    // field mode makes it game mode 5.
+    frame(0);
+    EXPECT_EQ(g_mode_request, 0);
     frame(0);
     EXPECT_EQ(g_mode_request, REQUEST_BATTLE);
     g_cur_frame = &g_frame_buffers[0];  // the field frame draws
@@ -416,31 +439,36 @@ TEST_F(LeaderTest, RandomEncounterBecomesBattleMode) {
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     g_game_mode = GAME_MODE_FIELD;
     g_mode_request = REQUEST_BATTLE;
-    leader().head.mode = 1;  // the gathering double is done
-    g_party_answers.random_encounter = false;
+    leader().head.mode = 1;  // the gathering is done
+    leader().walk.encounter_counter = 0;
     sys_mode_field();
     EXPECT_EQ(g_game_mode, GAME_MODE_BATTLE);
     EXPECT_EQ(leader().head.parameter, 0);
 }
 
 // On a world map a random battle opens the encounter window toward the area's encounter area;
-// the window closes after its steps or on a marked cell.
+// the window closes after its steps or on a marked cell, and the steps are counted afresh.
 TEST_F(LeaderTest, WorldMapEncounterWindow) {
+    ASSERT_TRUE(kit_load_areas(kit_areas_with_encounters(1)));
+    s_area_before = g_area_records[2];
+    answer_exits(1);
     use_map(FieldMapBuilder(20, 20).attribute(6, 4, 0x60));
     g_area_flags = AREA_FLAG_WORLD_MAP;
     g_area_number = 16;
     leader().head.mode = 1;
-    g_party_answers.random_encounter = true;
+    leader().walk.encounter_counter = 1;
+    g_leader_step_count = 10;
     frames(4, 0x6000);  // the start delay, then the first step
     EXPECT_EQ(g_next_area, 20);
     EXPECT_EQ(g_next_area_x, cells(25));
     EXPECT_EQ(g_area_entry_index, 4);
     EXPECT_EQ(leader().head.kind, 4);
     EXPECT_TRUE(g_field_flags & 0x1000);
-    g_party_answers.random_encounter = false;
     frames(3 * 4, 0x6000);  // steps to 5, 5.5 and 6: the last one heads for the marked cell
     EXPECT_FALSE(g_field_flags & 0x1000);
-    EXPECT_EQ(gameloop_count("fld_reset_encounter_steps(0)"), 1);
+    EXPECT_EQ(g_leader_step_count, 0);
+    EXPECT_GE(leader().walk.encounter_counter, 120);
+    EXPECT_LE(leader().walk.encounter_counter, 151);
     EXPECT_EQ(leader().head.kind, 1);
 }
 
@@ -476,7 +504,9 @@ TEST_F(LeaderTest, PartyPassAndQueries) {
     g_player_flags = 0x02;  // member 1 masked
     g_party_entrance = {};  // no entrance runs
     fld_update_party_actors();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13", "fld_update_follower(2)"}));
+    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13"}));
+    EXPECT_EQ(g_party_actors[1].head.mode, 0);
+    EXPECT_EQ(g_party_actors[2].head.mode, 1);  // follower 2's set-up ran
     int32_t x, z;
     fld_party_actor_position(2, &x, &z);
     EXPECT_EQ(x, cells(3));

@@ -8,7 +8,9 @@
 #include "core/data/game_state.h"
 #include "field/map/map.h"
 #include "field/party/movement.h"
+#include "field/actors/view.h"
 #include "field/actors/view_actor.h"
+#include "field/party/party_actor.h"
 #include "support/kits/effects_kit.h"
 #include "support/doubles/move_script_doubles.h"
 #include "support/kits/move_script_kit.h"
@@ -218,10 +220,13 @@ TEST_F(MoveScriptTest, TheViewActorStepsThroughTheViewStep) {
     g_current_object = &g_view_actor.head;
     kit.state = &g_view_actor.script;
     g_view_actor.script.speed_index = 3;
+    g_view_actor.head.z = 8 << 16;
     kit.load(Asm().step(5, 2));
     EXPECT_EQ(kit.step(), 5);
-    EXPECT_EQ(g_ms_doubles.calls, std::vector<std::string>{"fld_view_step(5)"});
     EXPECT_EQ(g_view_actor.script.steps_left, 2);
+    EXPECT_EQ(g_view_actor.head.z, 9 << 16);  // two half cells in +z
+    EXPECT_EQ(g_view_target_z, 9 << 16);
+    EXPECT_EQ(g_view_scroll_speed, 32);
 }
 
 TEST_F(MoveScriptTest, ScriptErrorsHaltTheScriptWithoutHanging) {
@@ -281,9 +286,11 @@ TEST_F(MoveScriptTest, PlaceAndScriptAnimationCommands) {
     EXPECT_TRUE(actor.head.flags & OBJ_MOVING);
     EXPECT_TRUE(actor.head.behaviour_flags & ACTOR_FACING_FIXED);
     EXPECT_TRUE(actor.script.flags & SCRIPT_ANIM_BY_SCRIPT);
-    kit.load(Asm().op(0x0C, {0}).op(0x0C, {1}).pause(0));
+    kit.load(Asm().op(0x0C, {0}).pause(0).op(0x0C, {1}).pause(0));
     kit.step();
-    EXPECT_EQ(g_ms_doubles.calls, (std::vector<std::string>{"fld_hide_party()", "fld_show_party()"}));
+    for (const PartyActor& p : g_party_actors) EXPECT_TRUE(p.head.flags & OBJ_HIDDEN);
+    kit.step();
+    for (const PartyActor& p : g_party_actors) EXPECT_FALSE(p.head.flags & OBJ_HIDDEN);
 }
 
 }  // namespace

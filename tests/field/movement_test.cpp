@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -42,6 +44,8 @@ protected:
         g_player_flags = 0;
         g_field_flags = 0;
         g_area_flags = 0;
+        g_party_file = 255;
+        std::memset(g_pl_model_data, 0, 64);
     }
     void open(const FieldMapBuilder& m) { ASSERT_TRUE(kit_open_map(m)); }
 };
@@ -212,18 +216,18 @@ TEST_F(MovementTest, SpotTest) {
 TEST_F(MovementTest, FloorDamageFollowsItsTable) {
     struct Case {
         uint8_t code;
-        std::vector<std::string> calls;
+        uint16_t hp, ap;  // of the member's record after the step, from 80 and 50
         uint16_t status;
         uint8_t poison_steps, timer;
         uint16_t flash;
     };
     const Case cases[] = {
-        {0x80, {"damage(4,0)"}, 0, 0, 0, 0x0010},
-        {0x83, {"damage(32,0)"}, 0, 0, 0, 0x0010},
-        {0x84, {"damage(2,0)"}, 0x80, 10, 0, 0x4010},
-        {0x85, {}, 0x20, 0, 40, 0x0210},
-        {0x86, {"drain(4,0)"}, 0, 0, 0, 0x4000},
-        {0x88, {"drain(32,0)"}, 0, 0, 0, 0x4000},
+        {0x80, 76, 50, 0, 0, 0, 0x0010},
+        {0x83, 48, 50, 0, 0, 0, 0x0010},
+        {0x84, 78, 50, 0x80, 10, 0, 0x4010},
+        {0x85, 80, 50, 0x20, 0, 40, 0x0210},
+        {0x86, 80, 46, 0, 0, 0, 0x4000},
+        {0x88, 80, 18, 0, 0, 0, 0x4000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << int(c.code));
@@ -231,11 +235,14 @@ TEST_F(MovementTest, FloorDamageFollowsItsTable) {
         party_doubles_reset();
         PartyActor& p = kit_party_member(0, 2, 2, 3);
         p.character.current.max_hp = 100;
+        g_character_records[0].current.max_hp = 100;
         g_character_records[0].hp = 80;
+        g_character_records[0].ap = 50;
         g_character_records[0].status = 0;
         SoundEffectProbe flash_sound(264);
         fld_check_floor_damage();
-        EXPECT_EQ(g_party_calls, c.calls);
+        EXPECT_EQ(g_character_records[0].hp, c.hp);
+        EXPECT_EQ(g_character_records[0].ap, c.ap);
         EXPECT_EQ(p.character.status, c.status);
         EXPECT_EQ(g_character_records[0].status, c.status);
         EXPECT_EQ(p.state.party.poison_steps, c.poison_steps);
@@ -248,13 +255,13 @@ TEST_F(MovementTest, FloorDamageFollowsItsTable) {
     }
     // Half on a damage floor, or with terrain effects off: nothing.
     open(FieldMapBuilder(6, 6).attribute(2, 2, 0x80));
-    party_doubles_reset();
+    g_character_records[0].hp = 80;
     kit_party_member(0, 2.5, 2, 3);
     fld_check_floor_damage();
     kit_party_member(0, 2, 2, 3);
     g_player_flags = PLAYER_NO_TERRAIN;
     fld_check_floor_damage();
-    EXPECT_TRUE(g_party_calls.empty());
+    EXPECT_EQ(g_character_records[0].hp, 80);
 }
 
 TEST_F(MovementTest, FloorDamageLowHpAndWards) {
@@ -281,10 +288,14 @@ TEST_F(MovementTest, PoisonAndStatusTimer) {
     g_party_actors[0].state.party.poison_steps = 2;
     g_party_actors[0].head.screen_x = 100;
     g_party_actors[0].head.screen_y = 90;
+    for (int i = 0; i < 3; i++) {
+        g_character_records[i].hp = 50;
+        g_character_records[i].current.max_hp = 100;
+    }
     fld_tick_poison();
-    EXPECT_TRUE(g_party_calls.empty());
+    EXPECT_EQ(g_character_records[0].hp, 50);
     fld_tick_poison();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"damage(1,0)"}));
+    EXPECT_EQ(g_character_records[0].hp, 49);
     EXPECT_EQ(g_party_actors[0].state.party.poison_steps, 10);
     EXPECT_EQ(g_effect_objects[0].flags, OBJ_ACTIVE);
     EXPECT_EQ(g_effect_objects[0].slot, 65);
@@ -295,12 +306,13 @@ TEST_F(MovementTest, PoisonAndStatusTimer) {
     // World-map style: every poisoned member of the field party, and the counter runs even
     // when the member stepping is not poisoned itself.
     g_area_flags = AREA_FLAG_WORLD_MAP;
-    party_doubles_reset();
     g_party_actors[0].character.status = 0;
     g_party_actors[1].character.status = 0x80;
     g_party_actors[0].state.party.poison_steps = 1;
     fld_tick_poison();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"damage(1,1)", "damage(1,2)"}));
+    EXPECT_EQ(g_character_records[0].hp, 49);
+    EXPECT_EQ(g_character_records[1].hp, 49);
+    EXPECT_EQ(g_character_records[2].hp, 49);
 
     // The status timer clears its bit when it runs out.
     PartyActor& p = kit_party_member(0, 2, 2, 3);
@@ -326,8 +338,10 @@ TEST_F(MovementTest, RegenItemsAndEquipmentCount) {
     EXPECT_EQ(fld_count_equipped_item(0, 3, 22), 1);
     EXPECT_EQ(fld_count_equipped_item(9, 3, 22), 0);
     kit_party_member(0, 2, 2, 3);
+    r.hp = 10;
+    r.current.max_hp = 100;
     fld_apply_regen_items();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"heal(1,0)", "heal(1,0)", "heal(1,0)"}));
+    EXPECT_EQ(r.hp, 13);
 }
 
 TEST_F(MovementTest, SpecialFloors) {
@@ -377,9 +391,11 @@ TEST_F(MovementTest, ColourFades) {
     EXPECT_EQ(static_cast<int8_t>(p.head.colour_r), -128);
 
     // Translucency and the restore, which reloads palette 0 of the member's model.
-    uint16_t palette[32];
+    std::array<uint16_t, 32> palette;
     for (int i = 0; i < 32; i++) palette[i] = static_cast<uint16_t>(0x100 + i);
-    g_party_answers.palette = palette;
+    const KitBytes set = kit_party_model_set({{palette}});
+    std::memcpy(g_pl_model_data, set.data(), set.size());
+    g_party_file = 0x80;
     fld_make_actor_translucent();
     EXPECT_TRUE(p.head.flags & OBJ_SEMI_TRANSPARENT);
     EXPECT_EQ(g_clut_image[15][32 + 31], 0);

@@ -11,6 +11,7 @@
 #include "core/party/characters.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
+#include "core/media/palettes.h"
 #include "field/field.h"
 #include "field/objects/object_head.h"
 #include "field/party/party_actor.h"
@@ -49,11 +50,12 @@ protected:
 };
 
 TEST_F(PartyPlacementTest, BehindTheLeaderOrInALineOrOnlyTheView) {
-    m(1).head.size = 2;  // a two-cell member
+    g_party_members[1] = 2;  // a two-cell member: the party builder gives it size 1
+    g_party_members[2] = 1;
     // Facing 4: the arrival offset is half a cell along +z.
     fld_place_party_at_entry(10 * k_cell, 20 * k_cell, 4);
     EXPECT_EQ(g_party_count, 3);
-    EXPECT_EQ(g_save_double_calls.back(), "fld_build_party_actors(0)");
+    EXPECT_EQ(m(1).head.size, 1);
     EXPECT_EQ(m(0).head.z, 20 * k_cell);
     EXPECT_EQ(m(1).head.z, 20 * k_cell + k_cell / 2);
     EXPECT_EQ(m(2).head.z, 20 * k_cell);
@@ -111,12 +113,36 @@ TEST_F(PartyPlacementTest, WorldMapsAndFishingSpotsShowTheMainCharacterAlone) {
     EXPECT_EQ(m(0).head.mode, 9);  // the angler
 }
 
+// A party a cast script placed before the load keeps its order; a sprite-data member loses its
+// palette effects and gets its own colour table back with palette 0.
+TEST_F(PartyPlacementTest, APartyPlacedBeforeTheLoadGetsItsPalettesBack) {
+    static uint16_t colours[32];
+    for (int i = 0; i < 32; ++i) colours[i] = static_cast<uint16_t>(0x100 + i);
+    party_doubles_reset();
+    g_party_answers.palette = colours;
+    sys_reset_palette_effects();
+    const uint8_t effect = sys_start_palette_effect(&m(1).head, 4, 0, 0, 0);
+    ASSERT_NE(effect, 255);
+    m(1).head.draw_flags = DRAW_SPRITE_DATA;
+    m(1).head.colour_table = 5;
+    m(2).head.colour_table = 5;  // not a sprite-data member: left alone
+    m(1).head.x = 1234;
+    g_field_flags = 0x8000;
+    fld_place_party_at_entry(10 * k_cell, 20 * k_cell, 0x80);
+    EXPECT_EQ(g_palette_effects[effect].flags & PFX_IN_USE, 0);
+    EXPECT_EQ(m(1).head.colour_table, 121);
+    EXPECT_EQ(m(2).head.colour_table, 5);
+    EXPECT_EQ(g_clut_image[121 / 8][(121 % 8) * 32 + 3], 0x103);
+    EXPECT_EQ(m(1).head.x, 0);
+    party_doubles_reset();
+}
+
 TEST_F(PartyPlacementTest, AfterTheLoadEveryUnmaskedMemberRunsOnceOrIsOnlyShown) {
     g_player_flags = 0x0002;  // member 1 masked
     party_doubles_reset();
     fld_start_party_after_load();
-    EXPECT_EQ(std::count(g_party_calls.begin(), g_party_calls.end(), "fld_update_follower(2)"), 1);
-    EXPECT_EQ(std::count(g_party_calls.begin(), g_party_calls.end(), "fld_update_follower(1)"), 0);
+    EXPECT_EQ(m(2).head.mode, 1);  // follower 2's set-up ran
+    EXPECT_EQ(m(1).head.mode, 0);
     EXPECT_EQ(m(2).head.layer, 6);
 
     party_doubles_reset();

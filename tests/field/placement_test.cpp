@@ -48,18 +48,21 @@ protected:
         std::memset(g_data_image + DATA_MODEL_TABLE, 0, 64);
         g_area_number = 0;
     }
-    // The view scripts started, in order: the control tests' records are kind 12, "R n".
+    // The effect objects created, in order: the control tests' records are kind 14, "R(n)"
+    // making an effect of kind n.
     std::vector<int> run(const Bytes& script) {
-        g_story_calls.clear();
+        for (EffectObject& e : g_effect_objects) e.flags = 0;
         fld_run_placement_records(AreaScript{script.data(), static_cast<uint32_t>(script.size())});
         std::vector<int> out;
-        for (const std::string& c : g_story_calls)
-            if (c.rfind("fld_start_view_script(", 0) == 0) out.push_back(std::stoi(c.substr(22)));
+        for (const EffectObject& e : g_effect_objects)
+            if (e.flags) out.push_back(e.slot);
         return out;
     }
 };
 
-constexpr uint8_t R = 0xC0;  // kind 12: start view script n
+// Kind 14: an effect object of kind n at (0, 0).
+#define R(n) 0xE0, n, 0, 0, 0, 0, 0
+constexpr uint8_t R_CUT = 0xE0;  // the first byte alone
 
 TEST_F(PlacementTest, ControlCodesChooseWhatRuns) {
     struct Case {
@@ -69,25 +72,25 @@ TEST_F(PlacementTest, ControlCodesChooseWhatRuns) {
         std::vector<int> expect;
     };
     const Case cases[] = {
-        {"if true", 3, {0xF0, 0x00, 3, R, 1, 0xFD, R, 2, 0xFE, R, 9, 0xFF}, {1, 9}},
-        {"if false", 4, {0xF0, 0x00, 3, R, 1, 0xFD, R, 2, 0xFE, R, 9, 0xFF}, {2, 9}},
-        {"kind masked by 31", 3, {0xF0, 0x20, 3, R, 1, 0xFE, 0xFF}, {1}},
-        {"inverted, no else", 4, {0xF1, 0x00, 3, R, 1, 0xFE, R, 2, 0xFF}, {1, 2}},
+        {"if true", 3, {0xF0, 0x00, 3, R(1), 0xFD, R(2), 0xFE, R(9), 0xFF}, {1, 9}},
+        {"if false", 4, {0xF0, 0x00, 3, R(1), 0xFD, R(2), 0xFE, R(9), 0xFF}, {2, 9}},
+        {"kind masked by 31", 3, {0xF0, 0x20, 3, R(1), 0xFE, 0xFF}, {1}},
+        {"inverted, no else", 4, {0xF1, 0x00, 3, R(1), 0xFE, R(2), 0xFF}, {1, 2}},
         {"nested block skipped whole", 3,
-         {0xF0, 0x00, 9, 0xF0, 0x00, 3, R, 1, 0xFD, R, 2, 0xFE, R, 3, 0xFD, R, 4, 0xFE, 0xFF}, {4}},
-        {"nested block run", 3, {0xF0, 0x00, 3, 0xF1, 0x00, 3, R, 1, 0xFD, R, 2, 0xFE, 0xFE, 0xFF}, {2}},
+         {0xF0, 0x00, 9, 0xF0, 0x00, 3, R(1), 0xFD, R(2), 0xFE, R(3), 0xFD, R(4), 0xFE, 0xFF}, {4}},
+        {"nested block run", 3, {0xF0, 0x00, 3, 0xF1, 0x00, 3, R(1), 0xFD, R(2), 0xFE, 0xFE, 0xFF}, {2}},
         {"first true case only", 3,
-         {0xF4, 0x0E, 0xF6, 2, R, 1, 0xF8, 0xF6, 3, R, 2, 0xF8, 0xF6, 9, R, 3, 0xF8, 0xF7, R, 4, 0xF8, 0xF5, R, 5, 0xFF}, {2, 5}},
-        {"default", 12, {0xF4, 0x00, 0xF6, 2, R, 1, 0xF8, 0xF7, R, 4, 0xF8, 0xF5, 0xFF}, {4}},
-        {"a running body continues into the next", 3, {0xF4, 0x00, 0xF6, 3, R, 1, 0xF6, 4, R, 2, 0xF8, 0xF5, 0xFF}, {1, 2}},
+         {0xF4, 0x0E, 0xF6, 2, R(1), 0xF8, 0xF6, 3, R(2), 0xF8, 0xF6, 9, R(3), 0xF8, 0xF7, R(4), 0xF8, 0xF5, R(5), 0xFF}, {2, 5}},
+        {"default", 12, {0xF4, 0x00, 0xF6, 2, R(1), 0xF8, 0xF7, R(4), 0xF8, 0xF5, 0xFF}, {4}},
+        {"a running body continues into the next", 3, {0xF4, 0x00, 0xF6, 3, R(1), 0xF6, 4, R(2), 0xF8, 0xF5, 0xFF}, {1, 2}},
         {"a block skipped inside a skipped case", 3,
-         {0xF4, 0x00, 0xF6, 1, 0xF0, 0x00, 3, R, 1, 0xFE, 0xF8, 0xF7, R, 2, 0xF8, 0xF5, 0xFF}, {2}},
-        {"no terminator: the length ends it", 0, {R, 1, R, 2}, {1, 2}},
-        {"a record cut by the end", 0, {R, 1, R}, {1}},
-        {"an invalid top-level code ends the script", 0, {R, 1, 0xF2, R, 2, 0xFF}, {1}},
-        {"a stray block end ends the script", 0, {R, 1, 0xFE, R, 2, 0xFF}, {1}},
-        {"condition kind 10 ends the script", 0, {R, 1, 0xF0, 0x0A, 0, R, 2, 0xFE, R, 3, 0xFF}, {1}},
-        {"a block cut by the end", 0, {R, 1, 0xF0, 0x00}, {1}},
+         {0xF4, 0x00, 0xF6, 1, 0xF0, 0x00, 3, R(1), 0xFE, 0xF8, 0xF7, R(2), 0xF8, 0xF5, 0xFF}, {2}},
+        {"no terminator: the length ends it", 0, {R(1), R(2)}, {1, 2}},
+        {"a record cut by the end", 0, {R(1), R_CUT}, {1}},
+        {"an invalid top-level code ends the script", 0, {R(1), 0xF2, R(2), 0xFF}, {1}},
+        {"a stray block end ends the script", 0, {R(1), 0xFE, R(2), 0xFF}, {1}},
+        {"condition kind 10 ends the script", 0, {R(1), 0xF0, 0x0A, 0, R(2), 0xFE, R(3), 0xFF}, {1}},
+        {"a block cut by the end", 0, {R(1), 0xF0, 0x00}, {1}},
     };
     for (const Case& c : cases) {
         g_event_module = c.module;
@@ -98,7 +101,7 @@ TEST_F(PlacementTest, ControlCodesChooseWhatRuns) {
 TEST_F(PlacementTest, VariantChoosesTheModuleFlagBlock) {
     g_event_module = 3;
     sys_set_flag(g_module_flag_blocks[5], 7);
-    const Bytes script = {0xF9, 5, 0xF0, 0x02, 7, R, 1, 0xFE, 0xFA, 0xF0, 0x02, 7, R, 2, 0xFE, 0xFF};
+    const Bytes script = {0xF9, 5, 0xF0, 0x02, 7, R(1), 0xFE, 0xFA, 0xF0, 0x02, 7, R(2), 0xFE, 0xFF};
     EXPECT_EQ(run(script), (std::vector<int>{1}));
     sys_set_flag(g_module_flag_blocks[3], 7);
     EXPECT_EQ(run(script), (std::vector<int>{1, 2}));
@@ -131,7 +134,7 @@ TEST_F(PlacementTest, ConditionKinds) {
         g_scene_step = 0;
         g_area_entry_zone = 0;
         g_party_members[0] = 0;
-        const Bytes script = {0xF0, c.kind, c.operand, R, 1, 0xFD, R, 2, 0xFE, 0xFF};
+        const Bytes script = {0xF0, c.kind, c.operand, R(1), 0xFD, R(2), 0xFE, 0xFF};
         EXPECT_EQ(run(script), (std::vector<int>{2})) << int(c.kind);
         c.make_true();
         EXPECT_EQ(run(script), (std::vector<int>{1})) << int(c.kind);
@@ -214,6 +217,8 @@ TEST_F(PlacementTest, CreatorsFillTheActor) {
          }},
         {"kind 6 party model", party, [](const FieldActor& a) {
              EXPECT_EQ(a.head.kind, 6);
+             EXPECT_EQ(a.head.colour_table, 122);  // member 5 set up as party slot 2
+             EXPECT_EQ(a.head.sprite_v_offset, 160);
              EXPECT_EQ(a.head.x, 0x90000);
              EXPECT_EQ(a.script.script_index, 6);
              EXPECT_EQ(a.head.blend_mode, 2);
@@ -225,7 +230,6 @@ TEST_F(PlacementTest, CreatorsFillTheActor) {
         ASSERT_EQ(g_placement_count, 1) << c.name;
         c.check(g_field_actors[0]);
     }
-    EXPECT_NE(std::find(g_gameloop_calls.begin(), g_gameloop_calls.end(), "fld_init_party_actor_model(5,2)"), g_gameloop_calls.end());
 }
 
 TEST_F(PlacementTest, BlocksAndChestsClaimTheirCells) {
@@ -240,7 +244,6 @@ TEST_F(PlacementTest, BlocksAndChestsClaimTheirCells) {
     EXPECT_EQ(fld_read_attr_grid(6, 6), 0);
     // Chest 9, contents 0x0203, parameter 1: closed, opened, opened and gone.
     const Bytes chest = {0x94, 0x01, 0x02, 0, 1, 10, 1, 10, 9, 0x02, 0x03, 0x10, 1};
-    const Bytes script = [&] { Bytes s = chest; s.push_back(R); s.push_back(4); return s; }();
     SetUp();
     fld_run_placement_records(AreaScript{chest.data(), static_cast<uint32_t>(chest.size())});
     const FieldActor& c = g_field_actors[0];
@@ -265,7 +268,6 @@ TEST_F(PlacementTest, BlocksAndChestsClaimTheirCells) {
     fld_run_placement_records(AreaScript{two.data(), static_cast<uint32_t>(two.size())});
     EXPECT_EQ(g_placement_count, 1);  // the gone chest left slot 0 to the block
     EXPECT_EQ(g_field_actors[0].head.kind, 8);
-    (void)script;
 }
 
 TEST_F(PlacementTest, ThePoolHoldsThirtyAndTheRunClearsTheRest) {
@@ -288,7 +290,7 @@ TEST_F(PlacementTest, ThePoolHoldsThirtyAndTheRunClearsTheRest) {
         const Bytes r = long_record(1, 0);
         script.insert(script.end(), r.begin(), r.end());
     }
-    script.insert(script.end(), {R, 8, 0xFF});
+    script.insert(script.end(), {R(8), 0xFF});
     g_placement_count = 0;
     EXPECT_EQ(run(script), (std::vector<int>{8}));
     EXPECT_EQ(g_placement_count, 30);

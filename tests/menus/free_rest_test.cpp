@@ -67,7 +67,10 @@ TEST_F(FreeRestTest, PartyWakesAtTheVariantsPlacesOnce) {
         EXPECT_EQ(g_party_actors[1].head.z, c.z1) << c.area;
         EXPECT_EQ(g_party_actors[1].head.height, c.height) << c.area;
         EXPECT_EQ(g_party_actors[1].head.mode, 0) << c.area;
-        EXPECT_EQ(gameloop_count("fld_init_party_actor_model(2,1)"), 1) << c.area;
+        // Member 2 set up afresh as party slot 1.
+        EXPECT_EQ(g_party_actors[1].head.colour_table, 121) << c.area;
+        EXPECT_EQ(g_party_actors[1].head.sprite_v_offset, 80) << c.area;
+        EXPECT_EQ(g_party_actors[1].head.draw_flags, DRAW_SPRITE_DATA) << c.area;
         EXPECT_EQ(g_map_redraw, 3) << c.area;  // the map view was built afresh
         EXPECT_EQ(g_current_music, 255) << c.area;
         EXPECT_EQ(sys_test_flag(g_global_flags, 119), c.flag_kept ? 1 : 0) << c.area;

@@ -30,6 +30,8 @@ std::vector<uint8_t> sample_system_texts() {
     // The yes/no banner, the continue screen's texts and the settings screen's help lines.
     std::vector<uint16_t> ids = {15, 172, 177, 183, 184, 185};
     for (uint16_t id = 188; id <= 202; id++) ids.push_back(id);
+    // The field's examine and chest messages.
+    for (uint16_t id : {0, 1, 2, 3, 5}) ids.push_back(id);
     for (uint16_t id : ids) texts[id] = glyph_text("SYSTEM TEXT " + std::to_string(id));
     return system_text_block(texts);
 }

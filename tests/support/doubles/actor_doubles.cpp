@@ -5,6 +5,8 @@
 
 std::vector<std::string> g_actor_calls;
 void (*g_actor_talk_hook)();
+static FieldActor s_last_talk;
+const FieldActor& g_actor_last_talk = s_last_talk;
 
 #define WEAK __attribute__((weak))
 
@@ -12,23 +14,10 @@ static int index_of(const FieldActor* a) {
     if (a >= g_field_actors && a < g_field_actors + FIELD_ACTOR_COUNT) return static_cast<int>(a - g_field_actors);
     return FIELD_ACTOR_COUNT + static_cast<int>(a - g_extra_actors);
 }
-static void mode(int m, FieldActor* a) { g_actor_calls.push_back("mode " + std::to_string(m) + " actor " + std::to_string(index_of(a))); }
 
-WEAK void fld_actor_mode_wander(FieldActor* a) { mode(0, a); }
-WEAK void fld_actor_mode_flee(FieldActor* a) { mode(1, a); }
-WEAK void fld_actor_mode_approach(FieldActor* a) { mode(2, a); }
-WEAK void fld_actor_mode_wander_home(FieldActor* a) { mode(3, a); }
-WEAK void fld_actor_mode_script(FieldActor* a) { mode(4, a); }
-WEAK void fld_actor_mode_pause(FieldActor* a) { mode(5, a); }
-WEAK void fld_actor_mode_idle(FieldActor* a) { mode(6, a); }
-WEAK void fld_actor_mode_ride(FieldActor* a) { mode(7, a); }
-WEAK void fld_actor_mode_fade_in(FieldActor* a) { mode(8, a); }
-WEAK void fld_actor_mode_fade_out(FieldActor* a) { mode(9, a); }
-WEAK void fld_actor_mode_turn(FieldActor* a) { mode(10, a); }
-WEAK void fld_move_pushed_actor(FieldActor* a) { g_actor_calls.push_back("pushed actor " + std::to_string(index_of(a))); }
-WEAK void fld_run_npc_behaviour(uint16_t leader) { g_actor_calls.push_back("behaviour " + std::to_string(leader)); }
 WEAK int8_t evt_talk_to_object(FieldActor* a) {
     g_actor_calls.push_back("talk actor " + std::to_string(index_of(a)));
+    s_last_talk = *a;
     a->script.talk_handler = TALK_HANDLER_NONE;
     if (g_actor_talk_hook) g_actor_talk_hook();
     return 0;

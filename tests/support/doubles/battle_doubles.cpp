@@ -47,8 +47,6 @@ int battle_count_calls(const std::string& prefix) {
 WEAK void btl_phase_actions() { log("btl_phase_actions"); }
 WEAK void btl_phase_round_end() { log("btl_phase_round_end"); }
 WEAK void btl_phase_end() { log("btl_phase_end"); }
-WEAK void btl_party_actors_update() { log("btl_party_actors_update"); }
-WEAK void btl_party_actors_animate() { log("btl_party_actors_animate"); }
 WEAK void btl_run_formation_setup(uint8_t f) {
     log("btl_run_formation_setup" + args({f}));
     const BattleHooks& h = g_battle_double_formation_hooks;
@@ -78,10 +76,7 @@ SPRITE_TYPE(btl_sprite_form_end_second)
 SPRITE_TYPE(btl_sprite_form_end)
 SPRITE_TYPE(btl_sprite_gene_history_a)
 SPRITE_TYPE(btl_sprite_gene_history_b)
-SPRITE_TYPE(btl_sprite_leaping_double)
-SPRITE_TYPE(btl_sprite_member_overlay)
 SPRITE_TYPE(btl_sprite_form_end_member)
-SPRITE_TYPE(btl_sprite_trail_image)
 
 // field engine
 WEAK void fld_queue_battle_actor_sprites() { log("fld_queue_battle_actor_sprites"); }
@@ -116,6 +111,26 @@ WEAK uint8_t btl_run_enemy_callback(uint8_t point) {
     return g_battle_double_enemy_callback ? g_battle_double_enemy_callback(point) : 0;
 }
 
+// ability-effect helpers: a straight move of n / 8 of a cell per frame on each axis, and the
+// cube test on x and z (side n)
+#include "abilities/ability_effects.h"
+static int32_t toward(int32_t from, int32_t to, int32_t step) {
+    if (to > from) return to - from < step ? to : from + step;
+    return from - to < step ? to : from - step;
+}
+WEAK void abl_move_toward_object(ObjectHead* object, uint16_t n) {
+    log("abl_move_toward_object" + args({n}));
+    ObjectHead& h = *g_current_object;
+    int32_t step = n * (0x10000 / 8);
+    h.x = toward(h.x, object->x, step);
+    h.z = toward(h.z, object->z, step);
+    h.height = toward(h.height, object->height, step);
+}
+WEAK bool abl_object_in_cube(ObjectHead* object, int32_t n) {
+    ObjectHead& h = *g_current_object;
+    auto within = [](int64_t a, int64_t b, int64_t half) { return a - b <= half && b - a <= half; };
+    return within(h.x, object->x, n / 2) && within(h.z, object->z, n / 2);
+}
 // enemy species not built yet: they record and behave as an empty entry
 #define SPECIES(n) WEAK void btl_species_##n() { log("btl_species_" #n); btl_enemy_behaviour_none(); }
 SPECIES(02) SPECIES(03) SPECIES(04) SPECIES(05) SPECIES(06) SPECIES(07)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "areas/areas.h"
+#include "battle/actors/enemy_records.h"
 #include "battle/battle.h"
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
@@ -84,9 +85,11 @@ WEAK void fx_run_effect_objects() {
     if (g_gameloop_effects_hook) g_gameloop_effects_hook();
 }
 WEAK void fx_area189_view_scroll() { log("fx_area189_view_scroll"); }
+const WorldMapPoint* g_gameloop_world_map_points;
+uint8_t g_gameloop_world_map_point_count;
 WEAK const WorldMapPoint* fx_world_map_data(uint8_t* count) {
-    *count = 0;
-    return nullptr;
+    *count = g_gameloop_world_map_points ? g_gameloop_world_map_point_count : 0;
+    return g_gameloop_world_map_points;
 }
 
 // camp menu and services
@@ -115,6 +118,8 @@ WEAK int16_t g_view_height_step;
 WEAK uint8_t g_view_scrolling;
 WEAK void fld_set_view_height(int32_t height) { log("fld_set_view_height" + args({height})); }
 WEAK uint32_t g_battle_placement;
+// The field's random-battle set-up fills these; the battle's definition replaces them.
+WEAK EncounterSlot g_encounter_slots[ENCOUNTER_SLOT_COUNT];
 WEAK int32_t g_battle_height;
 WEAK uint16_t g_leader_step_count;
 // Keeps the sprite queue out of programs that only need the game modes.

@@ -18,7 +18,3 @@ WEAK bool fld_start_actor_message(MoveScriptState* state) {
     call("fld_start_actor_message", state->talk_id);
     return true;
 }
-WEAK void fld_run_actor_mode(uint8_t mode) { call("fld_run_actor_mode", mode); }
-WEAK void fld_view_step(uint8_t facing) { call("fld_view_step", facing); }
-WEAK void fld_show_party() { call("fld_show_party"); }
-WEAK void fld_hide_party() { call("fld_hide_party"); }

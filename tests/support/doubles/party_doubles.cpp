@@ -8,13 +8,19 @@
 #include "extras/extras.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party.h"
+#include "field/party/party_actions.h"
+#include "field/party/party_actor.h"
+#include "field/party/party_modes.h"
 #include "field/party/party_roster.h"
 
 std::vector<std::string> g_party_calls;
 PartyDoubleAnswers g_party_answers;
 
+static int s_unit_calls[3];
+
 void party_doubles_reset() {
     g_party_calls.clear();
+    for (int& n : s_unit_calls) n = 0;
     g_party_answers = PartyDoubleAnswers{};
 }
 
@@ -31,10 +37,6 @@ static std::string args(std::initializer_list<long long> values) {
     std::string s = "(";
     for (long long v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
     return s + ")";
-}
-static bool answer(const char* name, bool value) {
-    log(name);
-    return value;
 }
 static void call(const char* name) { log(name); }
 
@@ -54,30 +56,26 @@ WEAK int32_t g_prev_view_z;
 WEAK uint8_t g_exit_door_kind;
 
 // scripted moves, followers, entrances, free-walk checks, special modes, marker
-WEAK void fld_run_party_scripted_mode() { call("fld_run_party_scripted_mode"); }
-WEAK void fld_update_follower() { log("fld_update_follower" + args({g_current_object->slot})); }
 WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
-WEAK bool fld_check_cell_buttons() { return answer("fld_check_cell_buttons", false); }
-WEAK bool fld_check_talk_or_examine() { return answer("fld_check_talk_or_examine", g_party_answers.talk_or_examine); }
-WEAK bool fld_check_regroup_button() { return answer("fld_check_regroup_button", false); }
-WEAK bool fld_check_marker_button() { return answer("fld_check_marker_button", false); }
-WEAK bool fld_check_random_encounter() { return answer("fld_check_random_encounter", g_party_answers.random_encounter); }
-WEAK void fld_leader_examine() { call("fld_leader_examine"); }
-WEAK void fld_leader_open_chest() { call("fld_leader_open_chest"); }
-WEAK void fld_leader_regroup() { call("fld_leader_regroup"); }
-WEAK void fld_leader_camp_menu() { call("fld_leader_camp_menu"); }
-// The gathering ends by requesting the battle.
-WEAK void fld_leader_gather_for_battle() {
-    call("fld_leader_gather_for_battle");
-    g_mode_request = REQUEST_BATTLE;
-}
-WEAK void fld_leader_idle_action() { call("fld_leader_idle_action"); }
-WEAK void fld_leader_climb() { call("fld_leader_climb"); }
-WEAK void fld_leader_character_action() { call("fld_leader_character_action"); }
-WEAK void fld_leader_area_mode12() { call("fld_leader_area_mode12"); }
-WEAK bool fld_check_idle_action() { return answer("fld_check_idle_action", g_party_answers.idle_action); }
-WEAK bool fld_check_character_button() { return answer("fld_check_character_button", false); }
-WEAK bool fld_check_run_action(uint8_t) { return answer("fld_check_run_action", g_party_answers.run_action); }
-WEAK bool fld_check_bump_action() { return answer("fld_check_bump_action", false); }
 WEAK void mini_run_fishing_angler() { call("mini_run_fishing_angler"); }
 WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
+WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
+WEAK void area_121_run_leader_mode12() { call("area_121_run_leader_mode12"); }
+
+// the party actions
+// A unit logs the slot it ran for and ends its action at its g_party_answers.action_frames-th
+// call (the first when 0).
+static void action_unit(const char* name) {
+    const uint8_t slot = g_current_object->slot;
+    log(name + args({slot}));
+    int& n = s_unit_calls[slot % 3];
+    if (++n >= g_party_answers.action_frames) {
+        n = 0;
+        g_party_member_current->walk.action = 0;
+    }
+}
+static void idle_unit() { action_unit("idle unit"); }
+static void character_unit() { action_unit("character unit"); }
+#define UNITS19(f) {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f}
+WEAK extern const PartyActionUnitFn g_idle_action_units[PARTY_COMPOSITION_COUNT] = UNITS19(idle_unit);
+WEAK extern const PartyActionUnitFn g_character_action_units[PARTY_COMPOSITION_COUNT] = UNITS19(character_unit);

@@ -1,7 +1,6 @@
 // Recording doubles for what the party's movement and the leader call in routines not built yet:
-// object queries, the party roster's HP and AP, the free-walk checks, the
-// leader's special modes and the followers. Each call appends one line to g_party_calls; the
-// answers are set in g_party_answers.
+// object queries, the party roster's HP and AP, the leader's special modes and the followers.
+// Each call appends one line to g_party_calls; the answers are set in g_party_answers.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +8,7 @@
 #include <vector>
 
 struct PartyDoubleAnswers {
-    bool random_encounter = false;
-    bool idle_action = false;
-    bool run_action = false;
-    bool talk_or_examine = false;
+    int action_frames = 0;       // calls of each party action before its unit ends it
     const uint16_t* palette = nullptr;  // fld_party_model_palette
 };
 

@@ -29,19 +29,7 @@ WEAK int8_t evt_call_object_handler(FieldActor* actor) {
     return g_story_object_handler_result;
 }
 
-// field engine, behaving as the real calls do where the story reads the result
-static constexpr uint16_t k_player_locked = 0x100;
-WEAK uint8_t fld_lock_player() {
-    log("fld_lock_player");
-    g_player_flags |= k_player_locked;
-    g_event_scene_flags |= SCENE_FLAG_PLAYER_LOCKED;
-    return g_event_scene_flags;
-}
-WEAK void fld_unlock_player() {
-    log("fld_unlock_player");
-    g_player_flags &= static_cast<uint16_t>(~k_player_locked);
-    g_event_scene_flags &= static_cast<uint8_t>(~SCENE_FLAG_PLAYER_LOCKED);
-}
+// field engine
 WEAK uint8_t fld_find_free_effect() {
     for (int i = 0; i < EFFECT_OBJECT_COUNT; ++i) {
         if (g_effect_objects[i].flags == 0) return static_cast<uint8_t>(i);
@@ -51,9 +39,6 @@ WEAK uint8_t fld_find_free_effect() {
 WEAK bool fld_run_cast_script(uint8_t n) {
     log("fld_run_cast_script" + args({n}));
     return false;
-}
-WEAK void fld_place_party_for_battle(int32_t x, int32_t z, uint8_t formation) {
-    log("fld_place_party_for_battle" + args({x, z, formation}));
 }
 
 // battle system

@@ -274,3 +274,19 @@ KitBytes kit_sprite_sheet(const std::vector<SpriteSheetEntry>& entries) {
     if (!entries.empty()) std::memcpy(b.data() + 4, entries.data(), 8 * entries.size());
     return b;
 }
+
+KitBytes kit_party_model_set(const std::vector<std::vector<std::array<uint16_t, 32>>>& palettes) {
+    KitBytes b(12);
+    for (size_t m = 0; m < 3; m++) {
+        const std::vector<std::array<uint16_t, 32>> none;
+        const auto& list = m < palettes.size() ? palettes[m] : none;
+        const size_t data = b.size();
+        put_u32v(b, 4 * m, static_cast<uint32_t>(data));
+        b.resize(data + 16 + 4 + 64 * list.size());
+        put_u32v(b, data + 4, 16);  // the palette table follows the four offsets
+        put_u32v(b, data + 16, static_cast<uint32_t>(list.size()));
+        for (size_t p = 0; p < list.size(); p++)
+            for (size_t c = 0; c < 32; c++) put_u16(b, data + 20 + 64 * p + 2 * c, list[p][c]);
+    }
+    return b;
+}

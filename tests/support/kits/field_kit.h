@@ -151,6 +151,10 @@ KitBytes kit_raw_image(int16_t w, int16_t h, uint16_t value);
 // offset DATA_AREA_SPRITE_TABLE - 4).
 KitBytes kit_sprite_sheet(const std::vector<SpriteSheetEntry>& entries);
 
+// A party model set (copy to the data image at DATA_PARTY_MODEL_SET): the three members' sprite
+// data, each with no images, sequences or animations, only its palettes of 32 colours.
+KitBytes kit_party_model_set(const std::vector<std::vector<std::array<uint16_t, 32>>>& palettes);
+
 // ---- Test-program helpers (they need the field library, so tools don't call them) ----
 
 // Copies the block into the data image and opens it, as an area load does.

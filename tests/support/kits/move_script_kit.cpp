@@ -38,7 +38,13 @@ void MoveScriptKit::publish() {
     record.area_routine_count = static_cast<uint16_t>(routines.size());
     record.model_points = points.empty() ? nullptr : points.data();
     record.model_point_count = static_cast<uint16_t>(points.size());
+    if (!published) replaced = g_area_records[0];
+    published = true;
     g_area_records[0] = &record;
+}
+
+MoveScriptKit::~MoveScriptKit() {
+    if (published && g_area_records[0] == &record) g_area_records[0] = replaced;
 }
 
 void MoveScriptKit::load(const MoveScriptAssembler& script, uint16_t pc) {

@@ -26,6 +26,10 @@ struct MoveScriptKit {
     // (255 leaves it).
     uint8_t step();
     uint16_t pc() const { return state->program_counter; }
-    // Publishes the record's routines and points as area 0's.
+    // Publishes the record's routines and points as area 0's; the kit's end puts back the record
+    // it replaced, so later tests never read a record that is gone.
     void publish();
+    ~MoveScriptKit();
+    const AreaRecord* replaced = nullptr;
+    bool published = false;
 };

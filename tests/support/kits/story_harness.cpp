@@ -14,6 +14,10 @@
 #include "effects/effects.h"
 #include "events/event_core.h"
 #include "field/map/area_record.h"
+#include "field/field.h"
+#include "field/map/area_tables.h"
+#include "field/party/party_actor.h"
+#include "core/party/characters.h"
 #include "field/map/map.h"
 #include "field/story_names.h"
 #include "field/actors/view.h"
@@ -40,14 +44,40 @@ void world_entry_hook() {
     g_area_entry_zone = g_next_zone;
     g_area_transition = k_no_fade;
 }
+// Cast script n of every area hands party move script n (a lone hold) to the party without a
+// check, so the record can tell which cast script ran.
+constexpr int k_cast_scripts = 16;
+constexpr uint32_t k_moves_at = 4 * k_cast_scripts;
+struct WorldScripts {
+    uint8_t data[k_moves_at + k_cast_scripts];
+    AreaScript cast[k_cast_scripts];
+    AreaScript moves[k_cast_scripts];
+    WorldScripts() : data{}, cast{}, moves{} {
+        for (int n = 0; n < k_cast_scripts; ++n) {
+            uint8_t* c = data + 4 * n;
+            c[0] = 0x40;
+            c[1] = c[2] = c[3] = static_cast<uint8_t>(n);
+            data[k_moves_at + n] = 0xFF;
+            cast[n] = {c, 4};
+            moves[n] = {data + k_moves_at + n, 1};
+        }
+    }
+};
+const WorldScripts k_world_scripts;
 AreaRecord make_world_area() {
     AreaRecord r{};
     r.placement_script = {k_end_script, sizeof k_end_script};
     r.entry_hook = world_entry_hook;
+    r.cast_scripts = k_world_scripts.cast;
+    r.cast_script_count = k_cast_scripts;
+    r.party_move_scripts = k_world_scripts.moves;
+    r.party_move_script_count = k_cast_scripts;
     return r;
 }
 const AreaRecord k_world_area = make_world_area();
 const AreaRecord* g_areas_before[AREA_COUNT];
+const uint8_t* g_area_data_before;
+uint32_t g_area_data_size_before;
 
 // The camera pan's contract, on the fields the toolkit writes: the timer byte, the three
 // rotation words (targets) and, for kind 49, the first velocity word (camera-distance target).
@@ -124,11 +154,7 @@ std::string translate(const std::string& call) {
         std::replace(s.begin(), s.end(), ',', ' ');
         return s;
     };
-    if (call == "fld_lock_player") return "lock";
-    if (call == "fld_unlock_player") return "unlock";
     if (call.rfind("fld_run_cast_script(", 0) == 0) return "cast " + inner("fld_run_cast_script");
-    if (call.rfind("fld_place_party_for_battle(", 0) == 0)
-        return "place for battle " + inner("fld_place_party_for_battle");
     if (call.rfind("btl_request_battle(", 0) == 0) return "battle " + inner("btl_request_battle");
     if (call.rfind("evt_call_object_handler(", 0) == 0)
         return "object handler " + inner("evt_call_object_handler");
@@ -155,12 +181,19 @@ StoryHarness::StoryHarness() {
     g_next_zone = 0;
     std::memcpy(g_areas_before, g_area_records, sizeof g_areas_before);
     for (const AreaRecord*& r : g_area_records) r = &k_world_area;
+    g_area_data_before = g_area_data;
+    g_area_data_size_before = g_area_data_size;
+    g_area_data = k_world_scripts.data;
+    g_area_data_size = sizeof k_world_scripts.data;
+    g_party_count = 1;
     g_gameloop_effects_hook = run_test_effects;
 }
 
 StoryHarness::~StoryHarness() {
     plat_reset_threads();
     std::memcpy(g_area_records, g_areas_before, sizeof g_areas_before);
+    g_area_data = g_area_data_before;
+    g_area_data_size = g_area_data_size_before;
     g_gameloop_effects_hook = nullptr;
     g_harness = nullptr;
 }
@@ -208,6 +241,10 @@ bool StoryHarness::run_until(const std::function<bool()>& done, int limit) {
 }
 
 void StoryHarness::collect() {
+    // The scene lock shows as its bit changing; a scene locks before the calls it makes.
+    const bool locked = g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED;
+    if (locked != locked_) record_.push_back(locked ? "lock" : "unlock");
+    locked_ = locked;
     for (; story_calls_seen_ < g_story_calls.size(); ++story_calls_seen_) {
         const std::string line = translate(g_story_calls[story_calls_seen_]);
         if (!line.empty()) record_.push_back(line);
@@ -215,6 +252,13 @@ void StoryHarness::collect() {
     for (; loop_calls_seen_ < g_gameloop_calls.size(); ++loop_calls_seen_) {
         const std::string line = translate(g_gameloop_calls[loop_calls_seen_]);
         if (!line.empty()) record_.push_back(line);
+    }
+    // A cast script shows as the party placed by one, holding that script's move script.
+    if (g_field_flags & 0x8000) {
+        const uint32_t at = g_party_actors[0].move_script;
+        if (at >= k_moves_at && at < k_moves_at + k_cast_scripts)
+            record_.push_back("cast " + std::to_string(at - k_moves_at));
+        g_field_flags &= static_cast<uint16_t>(~0x8000);
     }
     // An area change shows as the request standing.
     const bool changing = g_mode_request == REQUEST_AREA_CHANGE;

@@ -3,7 +3,7 @@
 // values scripts write, closes messages, ends fades, fills or empties the effect pool, loads
 // areas and fights stand-in battles. Every call the module makes is recorded, one line each:
 //   "lock", "unlock", "cast N", "message N" (an area or system message), "area A X Z E",
-//   "place for battle X Z F", "battle F", "object handler H", "effect kind K slot S",
+//   "battle F", "object handler H", "effect kind K slot S",
 //   "flag M.N set" / "flag M.N clear" (M the module block, or "g" for the global flags), and
 //   "sound N" for the one id given to watch_sound.
 // Camera pans (kinds 19 and 49) run on a test double that keeps their contract: the three angles
@@ -76,6 +76,7 @@ private:
     uint16_t last_message_id_ = 0xFFFF;
     bool message_was_open_ = false;
     bool area_requested_ = false;
+    bool locked_ = false;
     uint8_t flags_before_[20 * 8 + 40] = {};
     uint8_t effects_before_[20] = {};
     size_t story_calls_seen_ = 0;

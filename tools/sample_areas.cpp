@@ -1,0 +1,291 @@
+#include "tools/sample_areas.h"
+
+#include <filesystem>
+
+#include "core/data/data_files.h"
+#include "core/media/upload_queue.h"
+#include "support/builders/dat_writer.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/move_script_assembler.h"
+#include "support/kits/field_kit.h"
+
+namespace {
+
+constexpr int TILE = 32;  // video-memory pixels a side of a tile chunk
+
+// A 15-bit colour from 5-bit components.
+constexpr uint16_t rgb(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
+
+void put_u16(Bytes& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void put_u32(Bytes& b, size_t at, uint32_t v) {
+    put_u16(b, at, static_cast<uint16_t>(v));
+    put_u16(b, at + 2, static_cast<uint16_t>(v >> 16));
+}
+void append_u16(Bytes& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void align4(Bytes& b) {
+    while (b.size() % 4) b.push_back(0);
+}
+
+// Colours written into the colour-table backup at (row, column) of the 256 x 32 image.
+struct ClutRun {
+    int row;
+    int column;
+    std::vector<uint16_t> colours;
+};
+Bytes clut_bytes(const std::vector<uint16_t>& colours) {
+    Bytes b;
+    for (uint16_t c : colours) append_u16(b, c);
+    return b;
+}
+void add_clut(DatWriter& dat, const ClutRun& run) {
+    dat.copy(DATA_CLUT_BACKUP + static_cast<uint32_t>(run.row * 256 + run.column) * 2, clut_bytes(run.colours));
+}
+
+// ---- The ground: an 8-bit texture page at (320, 256) with four 16 x 16 tiles side by side,
+// colours in the 256-colour table of row 3 (video row 483).
+
+enum GroundTile : uint32_t { TILE_GRASS = 0, TILE_GRASS_2 = 1, TILE_WALKWAY = 2, TILE_EXIT = 3 };
+
+// Texel of tile t at (u, v) within it: a fill with a darker seam on two edges (the grid reads
+// at a glance), stripes on the exit tile.
+uint8_t ground_texel(int t, int u, int v) {
+    const bool seam = u == 0 || v == 0;
+    switch (t) {
+    case TILE_GRASS: return seam ? 2 : 1;
+    case TILE_GRASS_2: return seam ? 2 : 3;
+    case TILE_WALKWAY: return seam ? 5 : 4;
+    default: return ((u + v) / 4) % 2 ? 6 : 7;
+    }
+}
+
+std::vector<uint16_t> ground_page() {
+    std::vector<uint16_t> pixels(TILE * TILE);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < TILE; x++) {
+            const int u = 2 * x;
+            const uint8_t lo = ground_texel(u / 16, u % 16, y), hi = ground_texel((u + 1) / 16, (u + 1) % 16, y);
+            pixels[y * TILE + x] = static_cast<uint16_t>(lo | hi << 8);
+        }
+    return pixels;
+}
+
+const ClutRun k_ground_colours = {3, 0, {0, rgb(8, 18, 6), rgb(4, 10, 3), rgb(10, 21, 8), rgb(21, 19, 15), rgb(12, 10, 8),
+                                         rgb(26, 6, 6), rgb(31, 28, 4)}};
+
+// The cell code of a ground tile: 16 x 16 texels at u = 16 t on set 0's page, the 256-colour
+// table of row 3, full brightness.
+constexpr uint32_t ground_code(uint32_t tile) { return 0x00800000u | tile; }
+
+// ---- Figures: a 4-bit page at (448, 0) with the actor (u 0-15, v 0-31) and the chest, closed
+// (u 16-31, v 0-15) and open (u 16-31, v 16-31); colour table 80 (row 5, column 0).
+
+constexpr uint8_t FIGURE_PAGE = 7;
+constexpr uint8_t FIGURE_COLOURS = 80;
+constexpr uint16_t ACTOR_SPRITE = 1, CHEST_SPRITE = 2;
+
+uint8_t figure_texel(int u, int v) {
+    if (u < 16) {  // the actor: a round head, a body, two legs
+        const int dx = u - 8, dy = v - 5;
+        if (v < 10) return dx * dx + dy * dy < 20 ? 1 : 0;
+        if (v < 24) return u >= 3 && u < 13 ? 2 : 0;
+        return u == 5 || u == 6 || u == 9 || u == 10 ? 3 : 0;
+    }
+    const int x = u - 16;
+    if (x < 1 || x > 14) return 0;
+    if (v < 16) {  // closed chest: a box with a band and a lock
+        if (v < 3) return 0;
+        if (v == 8 && (x < 6 || x > 9)) return 5;
+        if (v >= 7 && v <= 9 && x >= 6 && x <= 9) return 5;
+        return 4;
+    }
+    const int y = v - 16;  // open chest: the lid up behind a dark inside
+    if (y < 3) return 4;
+    if (y < 8) return x < 2 || x > 13 ? 4 : 6;
+    return y == 9 ? 5 : 4;
+}
+
+std::vector<uint16_t> figure_page() {
+    std::vector<uint16_t> pixels(TILE * TILE);
+    for (int y = 0; y < TILE; y++)
+        for (int x = 0; x < 8; x++) {
+            uint16_t p = 0;
+            for (int n = 0; n < 4; n++) p = static_cast<uint16_t>(p | figure_texel(4 * x + n, y) << (4 * n));
+            pixels[y * TILE + x] = p;
+        }
+    return pixels;
+}
+
+const ClutRun k_figure_colours = {5, 0, {0, rgb(31, 24, 18), rgb(6, 10, 26), rgb(5, 5, 6), rgb(18, 11, 4), rgb(30, 26, 6),
+                                         rgb(3, 2, 2)}};
+
+// Object model data: model 0 the actor (its seven standing and walking animations all show the
+// figure), model 1 the chest (animation 0 closed, 1 open).
+KitBytes object_models() {
+    ObjectDataBuilder models;
+    const KitSequence figure = {{{30, 0}}, {kit_frame({{13, -8, -32, 0, 0}})}};
+    for (int a = 0; a < 7; a++) models.model(0).push_back(figure);
+    models.model(1).push_back({{{30, 0}}, {kit_frame({{5, -8, -16, 16, 0}})}});
+    models.model(1).push_back({{{30, 0}}, {kit_frame({{5, -8, -16, 16, 16}})}});
+    return models.bytes();
+}
+
+// ---- Placement records (big-endian words, as the records hold them).
+
+KitBytes actor_record() {
+    // Kind 0, facing 5 (toward the walkway); ranges 1; at the cell centre; mode 4 (its move
+    // script), speed index 3, state 0, behaviour flags 0; talk id 0: area message 0; script 0.
+    return {0x05, 0, ACTOR_SPRITE, 0, 1, 1, 0, SAMPLE_ACTOR_X, 0, SAMPLE_ACTOR_Z, 4, 3, 0, 0, 0x00, 0x00, 0};
+}
+
+KitBytes chest_record() {
+    // Kind 9, facing 0; at the cell centre; the chest flag, contents (category, id), behaviour
+    // flags 0, parameter 0 (the chest stays when emptied).
+    return {0x90, 0, CHEST_SPRITE, 0, 0, SAMPLE_CHEST_X, 0, SAMPLE_CHEST_Z, SAMPLE_CHEST_FLAG, SAMPLE_CHEST_CATEGORY,
+            SAMPLE_CHEST_ITEM, 0, 0};
+}
+
+// The actor looks about: toward the walkway, along it both ways, with pauses.
+KitBytes actor_move_script() {
+    MoveScriptAssembler s;
+    s.label(1).step(5, 0).pause(15).pause(15).step(7, 0).pause(15).step(5, 0).pause(15).step(3, 0).pause(15).jump_label(1);
+    return s.bytes();
+}
+
+// The area text: a u16 offset per message from the image start, then the messages.
+Bytes area_text(const std::vector<std::string>& messages) {
+    Bytes b(2 * messages.size());
+    for (size_t i = 0; i < messages.size(); i++) {
+        put_u16(b, 2 * i, static_cast<uint16_t>(DATA_AREA_TEXT_TABLE + b.size()));
+        const std::vector<uint8_t> t = glyph_text(messages[i]);
+        b.insert(b.end(), t.begin(), t.end());
+    }
+    return b;
+}
+
+// ---- Maps
+
+// Ground on every inner cell, chequered; walls along the last column and row.
+FieldMapBuilder base_map(uint8_t width, uint8_t depth) {
+    FieldMapBuilder m(width, depth);
+    const uint16_t grass = m.add_definition(ground_code(TILE_GRASS)), grass2 = m.add_definition(ground_code(TILE_GRASS_2));
+    for (int z = 0; z < depth; z++)
+        for (int x = 0; x < width; x++) {
+            if (x == width - 1 || z == depth - 1) m.attribute(x, z, 0x10);
+            if (x > 0 && z > 0 && x < width - 1 && z < depth - 1) m.cell_index(x, z, (x + z) % 2 ? grass2 : grass);
+        }
+    return m;
+}
+
+constexpr uint8_t ATTR_DOOR_EXIT = 0xA1;
+constexpr uint8_t ATTR_EXIT_APPROACH = 0xC0;  // an exit cell is entered from one of these
+
+FieldMapBuilder area0_map() {
+    FieldMapBuilder m = base_map(16, 10);
+    const uint16_t walkway = m.add_definition(ground_code(TILE_WALKWAY));
+    for (int x = SAMPLE_WALK_FROM_X; x <= SAMPLE_WALK_FROM_X + SAMPLE_WALK_CELLS; x++) m.cell_index(x, SAMPLE_WALK_FROM_Z, walkway);
+    m.cell_index(SAMPLE_EXIT_X, SAMPLE_EXIT_Z, m.add_definition(ground_code(TILE_EXIT)));
+    m.attribute(SAMPLE_EXIT_X, SAMPLE_EXIT_Z, ATTR_DOOR_EXIT);
+    m.attribute(SAMPLE_EXIT_X - 1, SAMPLE_EXIT_Z, ATTR_EXIT_APPROACH);
+    return m;
+}
+
+// 8.8 cells of an exit destination.
+constexpr uint16_t cells_8_8(int cell) { return static_cast<uint16_t>(cell << 8); }
+
+// ---- The party model set: three members' sprite data, each a 16 x 32 figure in 8-bit texels
+// with one 32-colour palette.
+
+KitBytes member_sprite_data(int member) {
+    Bytes texels;
+    for (int v = 0; v < 32; v++)
+        for (int x = 0; x < 8; x++) {
+            uint8_t t[2];
+            for (int n = 0; n < 2; n++) {
+                const int u = 2 * x + n, dx = u - 8, dy = v - 5;
+                if (v < 10) t[n] = dx * dx + dy * dy < 20 ? 1 : 0;
+                else if (v < 24) t[n] = u >= 2 && u < 14 ? (v < 13 ? 3 : 2) : 0;
+                else t[n] = u == 4 || u == 5 || u == 10 || u == 11 ? 4 : 0;
+            }
+            texels.push_back(t[0]);
+            texels.push_back(t[1]);
+        }
+    SpriteDataBuilder sprite;
+    sprite.images.push_back(make_image_block(8, 32, VRAM_IMAGE_RAW, texels));
+    sprite.sequences.push_back({{{30, 0}}, {kit_frame({{13, -8, -32, 0, 0}})}});
+    // Standing and walking poses of every facing and the other poses the field asks for: the
+    // left-facing ones mirrored.
+    for (int a = 0; a < 64; a++) sprite.animations.push_back({0, 0, static_cast<uint8_t>(a % 8 >= 5 ? 1 : 0)});
+    KitBytes b = sprite.bytes();
+    // The palette table the sprite data's second word names: a count, then 32 colours each.
+    put_u32(b, 4, static_cast<uint32_t>(b.size()));
+    const uint16_t tunics[3] = {rgb(26, 6, 6), rgb(6, 20, 8), rgb(8, 10, 28)};
+    Bytes palette(4 + 64, 0);
+    put_u32(palette, 0, 1);
+    put_u16(palette, 4 + 2, rgb(31, 24, 18));
+    put_u16(palette, 4 + 4, tunics[member % 3]);
+    put_u16(palette, 4 + 6, rgb(31, 31, 31));
+    put_u16(palette, 4 + 8, rgb(4, 4, 5));
+    b.insert(b.end(), palette.begin(), palette.end());
+    align4(b);
+    return b;
+}
+
+Bytes model_set() {
+    Bytes b(12, 0);
+    for (int k = 0; k < 3; k++) {
+        put_u32(b, 4 * static_cast<size_t>(k), static_cast<uint32_t>(b.size()));
+        const KitBytes m = member_sprite_data(k);
+        b.insert(b.end(), m.begin(), m.end());
+    }
+    return b;
+}
+
+// ---- Files
+
+bool write_area_file(const std::filesystem::path& path, const FieldMapBuilder& map, const Bytes& text,
+                     const std::vector<SpriteSheetEntry>& sheet) {
+    DatWriter dat;
+    dat.copy(DATA_AREA_TEXT_TABLE, text)
+        .copy(DATA_MODEL_TABLE, object_models())
+        .copy(DATA_AREA_SPRITE_TABLE - 4, kit_sprite_sheet(sheet))
+        .copy(DATA_FIELD_MAP, map.bytes())
+        .tiles(320 / TILE, 256 / TILE, 1, ground_page())
+        .tiles(FIGURE_PAGE * 64 / TILE, 0, 1, figure_page());
+    add_clut(dat, k_ground_colours);
+    add_clut(dat, k_figure_colours);
+    return dat.write(path.string());
+}
+
+std::filesystem::path dat_path(const std::string& root, int file) {
+    return std::filesystem::path(root) / "DAT" / sys_dat_file_name(file);
+}
+
+}  // namespace
+
+bool sample_write_areas(const std::string& root) {
+    AreaTableBuilder areas;
+    for (AreaSpec& a : areas.areas) a.encounter_regions = {EncounterRegion{0, 0, 255, 255, 0, 0, 255, 0}};
+    AreaSpec& a0 = areas[0];
+    a0.placement_script = actor_record();
+    const KitBytes chest = chest_record();
+    a0.placement_script.insert(a0.placement_script.end(), chest.begin(), chest.end());
+    a0.placement_script.push_back(0xFF);
+    a0.move_scripts = {actor_move_script()};
+    a0.exits = {AreaExitRecord{SAMPLE_EXIT_X, SAMPLE_EXIT_Z, 1, cells_8_8(SAMPLE_ARRIVAL_X), cells_8_8(SAMPLE_ARRIVAL_Z), 0, 1,
+                               3, 0}};
+
+    const std::vector<SpriteSheetEntry> sheet = {{ACTOR_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 0},
+                                                 {CHEST_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 1}};
+    const std::filesystem::path table = std::filesystem::path(root) / "TABLES" / "AREAS.TBL";
+    return areas.table().write(table.string()) &&
+           write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 0), area0_map(),
+                           area_text({"SAMPLE ACTOR: THIS IS AREA 0", "SAMPLE AREA 0 TEXT 1"}), sheet) &&
+           write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 1), base_map(10, 10), area_text({"SAMPLE AREA 1 TEXT 0"}), {}) &&
+           DatWriter{}.copy(DATA_PARTY_MODEL_SET, model_set()).write(dat_path(root, DAT_FIRST_PARTY_MODEL_FILE + SAMPLE_MODEL_SET).string());
+}

@@ -1,0 +1,34 @@
+// The sample's playable slice: areas 0 and 1 (their table records and data files) and one party
+// model set, all plainly synthetic: flat chequered ground, block figures, stripes.
+//
+// Area 0 is where a new game enters, at cell (0, 0) facing up. Its layout:
+//   - ground on every inner cell of a 16 x 10 map; the outer ring is not drawn, the last column
+//     and row are walls;
+//   - a walkway along row 2 from (2, 2) to (12, 2): ten cells straight along +x;
+//   - an actor at (12, 1) beside the walkway's end, with a move script and area message 0 as
+//     its talk;
+//   - a chest at (12, 3), on the walkway's other side: chest flag 1, item 5 of category 0;
+//   - a door-like exit cell at (13, 2) just past the walkway, entered from its approach cell
+//     (12, 2), into area 1, arriving at (3, 3) facing along +x.
+// Area 1 is a 10 x 10 field without objects or exits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Where the slice's pieces are, for the tests that walk it.
+constexpr int SAMPLE_WALK_FROM_X = 2, SAMPLE_WALK_FROM_Z = 2;
+constexpr int SAMPLE_WALK_CELLS = 10;
+constexpr int SAMPLE_ACTOR_X = 12, SAMPLE_ACTOR_Z = 1;
+constexpr int SAMPLE_CHEST_X = 12, SAMPLE_CHEST_Z = 3;
+constexpr uint8_t SAMPLE_CHEST_FLAG = 1;
+constexpr uint8_t SAMPLE_CHEST_CATEGORY = 0;
+constexpr uint8_t SAMPLE_CHEST_ITEM = 5;
+constexpr int SAMPLE_EXIT_X = 13, SAMPLE_EXIT_Z = 2;
+constexpr int SAMPLE_ARRIVAL_X = 3, SAMPLE_ARRIVAL_Z = 3;
+// The party model set whose file the sample writes (characters 0, 1 and 2).
+constexpr uint8_t SAMPLE_MODEL_SET = 0;
+
+// Writes TABLES\AREAS.TBL (replacing the plain one of the sample tables), DAT\AREA000.DAT,
+// DAT\AREA001.DAT and the model set's DAT\PL012.DAT under `root`; false on a write failure.
+bool sample_write_areas(const std::string& root);
