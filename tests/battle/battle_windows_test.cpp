@@ -215,6 +215,44 @@ TEST(StatusDisplay, UnknownEnemyShowsThePlaceholderAndOnlyTheHighestPanelOfAKind
     EXPECT_EQ(count_containing(known, "glyph"), 0) << "the lower panel of the kind carries no name";
 }
 
+TEST(BattleWindows, TargetingAllEnemiesBringsEveryPanelToItsEnemyAndAMemberSendsThemHome) {
+    BattleHarness h;
+    h.member(0, 0, 50, 50);
+    for (int slot = 0; slot < 2; slot++) {
+        EnemyCombatant& e = g_enemy_combatants[slot];
+        e.head.flags = OBJ_ACTIVE;
+        e.head.slot = static_cast<uint8_t>(3 + slot);
+        e.head.screen_x = static_cast<int16_t>(100 + 50 * slot);
+        e.head.screen_y = 90;
+        e.head.facing = 0;
+        e.seen_index = static_cast<uint8_t>(1 + slot);
+        e.hp = e.stats.max_hp = 40;
+    }
+    btl_build_enemy_name_list();
+    sys_run_menu_windows();
+    const int16_t home_x = g_menu_windows[12].x, home_y = g_menu_windows[12].y;
+    g_input_action = btl_combatant(0).action;
+    g_input_action->target_code = TARGET_ENEMIES;
+    g_target_cursor_on = 1;
+    sys_run_menu_windows();
+    sys_run_menu_windows();
+    for (int slot = 11; slot <= 12; slot++) {
+        SCOPED_TRACE(slot);
+        const MenuWindow& w = g_menu_windows[slot];
+        const EnemyCombatant& e = g_enemy_combatants[w.bytes[2] - 3];
+        EXPECT_EQ(w.sub_state, 2);
+        EXPECT_EQ(w.x, e.head.screen_x + e.effect_offset_x + 21);
+        EXPECT_EQ(w.y, e.head.screen_y + e.effect_offset_y + 12);
+    }
+    g_input_action->target_code = 0;
+    sys_run_menu_windows();
+    EXPECT_EQ(g_menu_windows[12].sub_state, 1);
+    EXPECT_EQ(g_menu_windows[12].x, home_x);
+    EXPECT_EQ(g_menu_windows[12].y, home_y);
+    EXPECT_EQ(g_menu_windows[11].sub_state, 1);
+    g_target_cursor_on = 0;
+}
+
 // The x of the first corner of every glyph drawn.
 std::vector<int> glyph_xs(const std::vector<std::string>& lines) {
     std::vector<int> xs;
