@@ -119,7 +119,7 @@ static int32_t destination_list() {
 
 using MessageChoiceFn = int32_t (*)();
 
-static void run_info(MessageChoiceFn choose) {
+static void area_world_map_info(MessageChoiceFn choose) {
     switch (g_event_routine_state) {
     case 0: {
         const int32_t message = choose();
@@ -143,13 +143,13 @@ static void run_info(MessageChoiceFn choose) {
     }
 }
 
-static void info_fishing_4() { run_info(fishing_list_4); }
-static void info_fishing_5() { run_info(fishing_list_5); }
-static void info_fishing_11() { run_info(fishing_list_11); }
-static void info_entrance_only() { run_info(entrance_message); }
-static void info_fixed_4() { run_info(fixed_message_4); }
-static void info_destinations() { run_info(destination_list); }
-static void info_single_spot() { run_info(single_fishing_spot); }
+static void info_fishing_4() { area_world_map_info(fishing_list_4); }
+static void info_fishing_5() { area_world_map_info(fishing_list_5); }
+static void info_fishing_11() { area_world_map_info(fishing_list_11); }
+static void info_entrance_only() { area_world_map_info(entrance_message); }
+static void info_fixed_4() { area_world_map_info(fixed_message_4); }
+static void info_destinations() { area_world_map_info(destination_list); }
+static void info_single_spot() { area_world_map_info(single_fishing_spot); }
 
 const WorldMapSlotFn g_world_map_info_routines[WORLD_MAP_MODULE_COUNT] = {
     info_fishing_4,      // 16

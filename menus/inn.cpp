@@ -323,7 +323,7 @@ static void save_scan() {
     sys_scan_save_slots();
     g_subscreen_timer = 4;
     g_save_slot = 0;
-    g_save_first_slot = 0;
+    g_first_visible_slot = 0;
     g_subscreen_substate = 1;
 }
 
@@ -356,10 +356,10 @@ static void save_choose_slot() {
     const uint32_t before = g_save_slot;
     if ((keys & MENU_KEY_UP) && g_save_slot > 0) {
         --g_save_slot;
-        if (g_save_first_slot > g_save_slot) g_save_first_slot = g_save_slot;
+        if (g_first_visible_slot > g_save_slot) g_first_visible_slot = g_save_slot;
     } else if ((keys & MENU_KEY_DOWN) && g_save_slot < SAVE_SLOT_COUNT - 1) {
         ++g_save_slot;
-        if (g_save_slot > g_save_first_slot + 2) g_save_first_slot = g_save_slot - 2;
+        if (g_save_slot > g_first_visible_slot + 2) g_first_visible_slot = g_save_slot - 2;
     }
     if (g_save_slot != before) sys_play_sound_effect(MENU_SOUND_MOVE);
 }

@@ -22,7 +22,7 @@ uint8_t g_save_buffer[SAVE_BUFFER_SIZE];
 uint32_t g_save_slot;
 uint8_t g_restore_delay;
 uint8_t g_second_button_defaults;
-uint32_t g_save_first_slot;
+uint32_t g_first_visible_slot;
 
 uint16_t sys_save_checksum(const uint8_t* image) {
     uint32_t sum = 0;
@@ -105,14 +105,14 @@ static constexpr uint8_t k_highlight_channels = 7;
 
 void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight) {
     for (uint32_t i = 0; i < 3; ++i) {
-        const uint32_t slot = g_save_first_slot + i;
+        const uint32_t slot = g_first_visible_slot + i;
         if (slot >= SAVE_SLOT_COUNT) break;
         const SaveSlotSummary& s = g_save_slot_table[slot];
         sys_draw_save_slot_panel(static_cast<uint8_t>(slot), static_cast<int16_t>(x + 16),
                                  static_cast<int16_t>(y + 6 + 56 * i),
                                  s.directory_index == SAVE_SLOT_EMPTY ? nullptr : &s);
     }
-    const int32_t row = static_cast<int32_t>(g_save_slot) - static_cast<int32_t>(g_save_first_slot);
+    const int32_t row = static_cast<int32_t>(g_save_slot) - static_cast<int32_t>(g_first_visible_slot);
     sys_draw_selection_highlight(static_cast<int16_t>(x + 16), static_cast<int16_t>(y + 6 + 56 * row), 209, 52,
                                  highlight, k_highlight_channels);
 }

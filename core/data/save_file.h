@@ -31,7 +31,7 @@ extern uint8_t g_save_buffer[SAVE_BUFFER_SIZE];
 extern uint32_t g_save_slot;                 // the slot being loaded or saved
 extern uint8_t g_restore_delay;              // frames before the restore runs
 extern uint8_t g_second_button_defaults;     // start held while a loaded game fades in
-extern uint32_t g_save_first_slot;        // first of the three slots the list shows
+extern uint32_t g_first_visible_slot;  // first of the three slots the list shows (`g_save_first_slot` elsewhere)
 
 // The 16-bit sum of a 4272-byte image with its checksum word counted as 0.
 uint16_t sys_save_checksum(const uint8_t* image);
@@ -74,7 +74,7 @@ constexpr uint32_t SAVE_LOAD_ERROR_KIND = 2;
 // sound.
 SaveLoadResult sys_load_save_slot();
 
-// Draws the three slot panels from g_save_first_slot at (x + 16, y + 6 + 56 i) and the
+// Draws the three slot panels from g_first_visible_slot at (x + 16, y + 6 + 56 i) and the
 // selection over g_save_slot, blinking when `highlight` is set.
 void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight);
 

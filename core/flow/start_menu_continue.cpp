@@ -46,7 +46,7 @@ static bool pressed(uint8_t word) { return (g_pad1.pressed & g_button_map[word])
 static void continue_list() {
     sys_start_fade(FADE_BRIGHTEN);
     g_save_slot = 0;
-    g_save_first_slot = 0;
+    g_first_visible_slot = 0;
     if (sys_list_save_files() != 0) {
         sys_scan_save_slots();
         g_start_menu_state = CONTINUE_FADE_IN;
@@ -68,10 +68,10 @@ static void move_slot_cursor() {
     const uint32_t before = g_save_slot;
     if (keys & PAD_UP) {
         if (g_save_slot > 0) --g_save_slot;
-        if (g_save_slot < g_save_first_slot) g_save_first_slot = g_save_slot;
+        if (g_save_slot < g_first_visible_slot) g_first_visible_slot = g_save_slot;
     } else if (keys & PAD_DOWN) {
         if (g_save_slot < LAST_SLOT) ++g_save_slot;
-        if (g_save_slot >= g_save_first_slot + VISIBLE_SLOTS) g_save_first_slot = g_save_slot - (VISIBLE_SLOTS - 1);
+        if (g_save_slot >= g_first_visible_slot + VISIBLE_SLOTS) g_first_visible_slot = g_save_slot - (VISIBLE_SLOTS - 1);
     }
     if (g_save_slot != before) sys_play_sound_effect(SOUND_CURSOR);
 }

@@ -12,6 +12,7 @@
 #include "field/map/area_tables.h"
 #include "field/map/map.h"
 #include "field/map/map_window.h"
+#include "field/party/cast_scripts.h"
 #include "field/party/movement.h"
 #include "field/party/party_actor.h"
 #include "field/script/move_script.h"
@@ -25,21 +26,9 @@ static int view_step_length() {
     return i < SPEED_STEP_COUNT ? g_speed_steps[i] : 0;
 }
 
-// A new move script from its start: the counters, flags and facing bytes cleared.
-static void reset_script_state(MoveScriptState& s) {
-    s.flags = 0;
-    s.pause = 0;
-    s.loop_counter = 0;
-    s.script_index = 0;
-    s.saved_facing = 0;
-    s.steps_left = 0;
-    s.program_counter = 0;
-    s.speed_index = SPEED_INDEX_REST;
-}
-
 void fld_start_view_script(uint8_t n) {
     FieldActor& v = g_view_actor;
-    reset_script_state(v.script);
+    fld_reset_script_state(&v.script);
     v.script.saved_facing = 0x80;
     v.script.script_index = n;
     v.script.speed_index = SPEED_INDEX_REST;
@@ -105,7 +94,7 @@ static void glide_to_actor() {
     v.head.height = height_word(g_view_height);
 }
 
-static void view_state_script() {
+static void fld_view_state_script() {
     FieldActor& v = g_view_actor;
     MoveScriptState& s = v.script;
     if (s.pause) {
@@ -144,7 +133,7 @@ static void view_state_script() {
     }
 }
 
-static void view_state_step() {
+static void fld_view_state_step() {
     FieldActor& v = g_view_actor;
     if (g_view_scrolling) {
         fld_wrap_add_to(v.head.height, v.head.vertical_velocity);
@@ -155,16 +144,16 @@ static void view_state_step() {
     v.script.steps_left = 0;
     v.script.flags &= static_cast<uint8_t>(~VIEW_HEIGHT_BY_SCRIPT);
     v.head.state = VIEW_STATE_SCRIPT;
-    view_state_script();
+    fld_view_state_script();
 }
 
-static void view_state_message() {
+static void fld_view_state_message() {
     if (g_mode_request == REQUEST_MESSAGE) return;
     g_view_actor.script.flags &= static_cast<uint8_t>(~VIEW_WAIT_MESSAGE);
     g_view_actor.head.state = VIEW_STATE_SCRIPT;
 }
 
-static void view_state_pan() {
+static void fld_view_state_pan() {
     FieldActor& v = g_view_actor;
     if (g_view_scrolling) {
         if (v.head.vertical_velocity != 0) {
@@ -181,7 +170,7 @@ static void view_state_pan() {
 }
 
 // The height alone moves over the step frames; the velocity is 16.16 like every other.
-static void view_state_height() {
+static void fld_view_state_height() {
     FieldActor& v = g_view_actor;
     if (v.head.step_frames != 0) {
         fld_wrap_add_to(v.head.height, v.head.vertical_velocity);
@@ -194,11 +183,11 @@ static void view_state_height() {
 }
 
 static void (*const k_view_states[])() = {
-    view_state_script,   // 0
-    view_state_step,     // 1
-    view_state_message,  // 2
-    view_state_pan,      // 3
-    view_state_height,   // 4
+    fld_view_state_script,   // 0
+    fld_view_state_step,     // 1
+    fld_view_state_message,  // 2
+    fld_view_state_pan,      // 3
+    fld_view_state_height,   // 4
 };
 
 void fld_run_view_states() { dispatch(k_view_states, g_view_actor.head.state); }

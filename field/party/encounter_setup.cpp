@@ -46,7 +46,7 @@ const int8_t k_battle_party_offsets[BATTLE_PARTY_ROWS][3][2] = {
 
 // Enemy base offsets in half cells: for N rolled slots the k-th placed enemy takes entry
 // (N - 1) x N / 2 + k.
-const int8_t k_battle_enemy_offsets[36][2] = {
+const int8_t g_battle_enemy_offsets[36][2] = {
     {6, 0},                                                               // N = 1
     {4, 3},  {4, -3},                                                     // N = 2
     {6, 0},  {2, 6},  {2, -6},                                            // N = 3
@@ -327,7 +327,7 @@ bool fld_place_battle_enemies() {
         EncounterSlot& s = g_encounter_slots[i];
         if (!s.used) continue;
         const int entry = (n - 1) * n / 2 + placed;
-        int32_t bx = k_battle_enemy_offsets[entry][0] * HALF + ENEMY_SHIFT, bz = k_battle_enemy_offsets[entry][1] * HALF;
+        int32_t bx = g_battle_enemy_offsets[entry][0] * HALF + ENEMY_SHIFT, bz = g_battle_enemy_offsets[entry][1] * HALF;
         quarter_turns(bx, bz, (4 - g_encounter_rotation) & 3);
         const uint8_t size = enemy_size(s);
         bool taken = false;

@@ -139,7 +139,7 @@ static void renew_party_placed_before() {
     }
 }
 
-static void place_behind_leader(int32_t x, int32_t z, uint8_t facing) {
+static void fld_place_party_behind_leader(int32_t x, int32_t z, uint8_t facing) {
     const int32_t* off = k_arrival_offset[(facing / 2) & 3];
     const int sign = (g_field_flags & FIELD_TWO_CELL_BACK) ? -1 : 1;
     for (int i = 0; i < g_party_count && i < PARTY_ACTOR_COUNT; ++i) {
@@ -157,7 +157,7 @@ static void place_behind_leader(int32_t x, int32_t z, uint8_t facing) {
     }
 }
 
-static void place_in_line(int32_t x, int32_t z, uint8_t facing) {
+static void fld_place_party_in_line(int32_t x, int32_t z, uint8_t facing) {
     PartyActor& leader = member(0);
     leader.head.x = x;
     leader.head.z = z;
@@ -200,8 +200,8 @@ void fld_place_party_at_entry(int32_t x, int32_t z, uint8_t entry) {
         return;
     }
     const uint8_t facing = entry & 7;
-    if (g_player_flags & PLAYER_PARTY_IN_LINE) place_in_line(x, z, facing);
-    else place_behind_leader(x, z, facing);
+    if (g_player_flags & PLAYER_PARTY_IN_LINE) fld_place_party_in_line(x, z, facing);
+    else fld_place_party_behind_leader(x, z, facing);
     g_view_target_x = member(0).head.x;
     g_view_target_z = member(0).head.z;
 }
@@ -307,7 +307,7 @@ int fld_entrance_climb_in() { return enter_one_by_one(true); }
 int fld_entrance_edge_walk_in() { return enter_one_by_one(false); }
 
 // Whether member `step` may drop now; at step 1 a party of one ends here.
-static bool next_dropper(PartyEntrance& e) {
+static bool fld_entrance_next_dropper(PartyEntrance& e) {
     const int c = e.step;
     if (c == 0) return true;
     if (member(c - 1).head.mode != FREE_WALK_MODE) return false;
@@ -326,7 +326,7 @@ static bool next_dropper(PartyEntrance& e) {
 
 void fld_entrance_drop() {
     PartyEntrance& e = g_party_entrance;
-    if (e.step >= PARTY_ACTOR_COUNT || !next_dropper(e)) return;
+    if (e.step >= PARTY_ACTOR_COUNT || !fld_entrance_next_dropper(e)) return;
     const int c = e.step;
     make_current(c);
     PartyActor& a = member(c);
@@ -352,11 +352,11 @@ static void edge_walk_in() { fld_entrance_edge_walk_in(); }
 static void drop() { fld_entrance_drop(); }
 
 using EntranceFn = void (*)();
-static const EntranceFn k_entrance_steps[] = {walk_in, climb_in, edge_walk_in, drop};
+static const EntranceFn g_entrance_steps[] = {walk_in, climb_in, edge_walk_in, drop};
 
 void fld_run_party_entrance() {
     if (!g_party_entrance.active) return;
-    dispatch(k_entrance_steps, g_party_entrance.kind);
+    dispatch(g_entrance_steps, g_party_entrance.kind);
 }
 
 // ---------------------------------------------------------------------------------------------

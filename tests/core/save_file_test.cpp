@@ -381,7 +381,7 @@ TEST_F(SaveFileTest, SlotListDrawsThreeVisibleSlotsAndTheSelection) {
     for (SaveSlotSummary& s : g_save_slot_table) s.directory_index = SAVE_SLOT_EMPTY;
     g_save_slot_table[5].directory_index = 0;
     g_save_slot_table[5].leader_name[0] = 'Q';
-    g_save_first_slot = 4;
+    g_first_visible_slot = 4;
     g_save_slot = 6;
     text_frame_begin();
     sys_draw_save_slot_list(32, 48, 1);

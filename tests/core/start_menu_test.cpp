@@ -267,7 +267,7 @@ TEST_F(StartMenuTest, CorruptedSaveShowsTheLoadFailedTextAndReturnsToTheSameSlot
     press(CONFIRM);
     EXPECT_TRUE(in_slot_list());
     EXPECT_EQ(g_save_slot, 1u);
-    EXPECT_EQ(g_save_first_slot, 0u);
+    EXPECT_EQ(g_first_visible_slot, 0u);
 
     // Cancel goes back to the title choices; a new game from there is a clean one.
     sounds.clear();
@@ -300,12 +300,12 @@ TEST_F(StartMenuTest, TheSlotListScrollsOneSlotAtATimeAndAnEmptySlotOnlyRefuses)
         sounds.clear();
         press(s.key);
         EXPECT_EQ(g_save_slot, s.slot);
-        EXPECT_EQ(g_save_first_slot, s.first_visible) << "at slot " << s.slot;
+        EXPECT_EQ(g_first_visible_slot, s.first_visible) << "at slot " << s.slot;
         EXPECT_EQ(sounds.played(257), s.moved) << "at slot " << s.slot;
     }
     for (int i = 0; i < 15; i++) press(PAD_DOWN);
     EXPECT_EQ(g_save_slot, 15u);
-    EXPECT_EQ(g_save_first_slot, 13u);
+    EXPECT_EQ(g_first_visible_slot, 13u);
     press(PAD_DOWN);
     EXPECT_EQ(g_save_slot, 15u);
 

@@ -423,6 +423,26 @@ TEST_F(ActorModesTest, FootprintsAndEvenFacings) {
     EXPECT_TRUE(fld_is_cell_blocked(-1, 5));  // off the map
 }
 
+TEST_F(ActorModesTest, SpeedsWithoutAStepLengthBeginNoStep) {
+    move_script(Asm().op(0xF2, {3, 2}).halt());
+    for (uint8_t speed : {6, 7}) {
+        for (uint8_t mode : {0, 1, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << "speed " << int(speed) << " mode " << int(mode));
+            FieldActor& a = actor(0, 8, 8, mode, 3, speed);
+            a.script.steps_left = 2;
+            a.range_x = a.range_z = 4;
+            a.home_x = a.head.x;
+            a.home_z = a.head.z;
+            for (int i = 0; i < 20; i++) frame();
+            a.push_counter = 31;
+            fld_move_pushed_actor(&a);
+            for (int i = 0; i < 5; i++) frame();
+            EXPECT_EQ(a.head.x, cells(8));
+            EXPECT_EQ(a.head.z, cells(8));
+        }
+    }
+}
+
 TEST_F(ActorModesTest, ModelsTurnAndTiltThroughTheirTurnStates) {
     FieldActor& m = actor(0, 8, 8, 4, 3);
     m.head.kind = ACTOR_KIND_MODEL;

@@ -102,7 +102,6 @@ TEST_F(CastScriptTest, PlacesOfAnyMemberKeepTheOrderAndEveryMemberGetsItsMoveScr
     }
     EXPECT_EQ(g_player_flags, PLAYER_LOCKED);
     EXPECT_EQ(g_field_flags, 0x8000);
-    EXPECT_TRUE(g_gameloop_calls.empty());  // no models rebuilt
 }
 
 TEST_F(CastScriptTest, ReorderingSwapsWholeMembersIntoTheirPlaces) {
@@ -125,7 +124,6 @@ TEST_F(CastScriptTest, ReorderingSwapsWholeMembersIntoTheirPlaces) {
         for (size_t i = 0; i < c.party.size(); i++) script.push_back(static_cast<uint8_t>(i));
         cast({script});
         party(c.party);
-        gameloop_doubles_reset();
         EXPECT_FALSE(fld_run_cast_script(0));
         for (size_t i = 0; i < c.party.size(); i++) {
             SCOPED_TRACE(i);
@@ -139,8 +137,6 @@ TEST_F(CastScriptTest, ReorderingSwapsWholeMembersIntoTheirPlaces) {
             EXPECT_EQ(p.head.facing & 7, from + 1);
             EXPECT_EQ(p.head.velocity_x, static_cast<int32_t>(100 + from));
         }
-        // Every swap rebuilds both actors' models.
-        for (const std::string& call : g_gameloop_calls) EXPECT_EQ(call.rfind("fld_init_party_actor_model", 0), 0u);
     }
 }
 

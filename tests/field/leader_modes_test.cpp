@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "battle/flow/battle_state.h"
+#include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
+#include "core/media/palettes.h"
 #include "core/party/characters.h"
 #include "effects/effects.h"
 #include "field/actors/view.h"
@@ -80,8 +84,14 @@ protected:
 
 // Three members regroup: the leader spins four facings out while the followers dim, the lead
 // passes on (member 1 leads, the old leader walks last), the followers take their places behind
-// the leader, and everything spins back in.
+// the leader with their new characters' models, and everything spins back in.
 TEST_F(LeaderModesTest, RegroupingRotatesTheLead) {
+    // Set 0 (characters 0, 1, 2) is loaded; model k's palette 0 is 0x100 x (k + 1) + colour.
+    std::vector<std::vector<std::array<uint16_t, 32>>> palettes(3, std::vector<std::array<uint16_t, 32>>(1));
+    for (int k = 0; k < 3; k++)
+        for (int c = 0; c < 32; c++) palettes[k][0][c] = static_cast<uint16_t>(0x100 * (k + 1) + c);
+    const KitBytes set = kit_party_model_set(palettes);
+    std::memcpy(g_pl_model_data, set.data(), set.size());
     line_up(3, 3);
     g_field_flags = 0x0400;
     g_view_target_x = cells(10);
@@ -100,7 +110,7 @@ TEST_F(LeaderModesTest, RegroupingRotatesTheLead) {
     };
     const Step steps[] = {
         {4, -32, 1}, {5, -64, 1}, {6, -96, 1}, {7, -128, 2},  // spin out
-        {7, -128, 3},                                          // rebuild
+        {7, 0, 3},                                             // rebuild: fresh models
         {0, -96, 3}, {1, -64, 3}, {2, -32, 3}, {3, 0, 4},      // spin in
     };
     for (size_t i = 0; i < std::size(steps); i++) {
@@ -132,6 +142,17 @@ TEST_F(LeaderModesTest, RegroupingRotatesTheLead) {
     EXPECT_EQ(m(2).head.z, cells(10.5));
     EXPECT_EQ(m(1).head.facing & 7, 3);
     EXPECT_EQ(g_view_scroll_speed, 32);
+    // Each member's slot holds its new character's palette 0, the translucency gone.
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const int model = (i + 1) % 3;
+        EXPECT_EQ(m(i).head.model_id, model);
+        EXPECT_EQ(m(i).head.colour_table, 120 + i);
+        const uint16_t* slot = &g_clut_image[15][i * 32];
+        EXPECT_EQ(slot[3], 0x100 * (model + 1) + 3);
+        EXPECT_EQ(slot[31], 0x100 * (model + 1) + 31);
+    }
+    std::memset(g_pl_model_data, 0, set.size());
 }
 
 // When no follower finds a spot within 64 height units of the leader, the regroup ends at once.

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/flow/area_change.h"
 #include "core/party/characters.h"
+#include "core/data/data_files.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"
@@ -19,6 +21,7 @@
 #include "support/doubles/gameloop_doubles.h"
 #include "support/doubles/party_doubles.h"
 #include "support/doubles/save_doubles.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 
@@ -113,28 +116,38 @@ TEST_F(PartyPlacementTest, WorldMapsAndFishingSpotsShowTheMainCharacterAlone) {
     EXPECT_EQ(m(0).head.mode, 9);  // the angler
 }
 
-// A party a cast script placed before the load keeps its order; a sprite-data member loses its
-// palette effects and gets its own colour table back with palette 0.
+// A party a cast script placed before the load keeps its order; each member's model is set up
+// again, which stops its palette effects and gives its slot palette 0 of its own model back.
 TEST_F(PartyPlacementTest, APartyPlacedBeforeTheLoadGetsItsPalettesBack) {
-    static uint16_t colours[32];
-    for (int i = 0; i < 32; ++i) colours[i] = static_cast<uint16_t>(0x100 + i);
-    party_doubles_reset();
-    g_party_answers.palette = colours;
+    // Set 0 holds characters 0, 1 and 2; model k's palette 0 is 0x100 x (k + 1) + colour.
+    std::vector<std::vector<std::array<uint16_t, 32>>> palettes(3, std::vector<std::array<uint16_t, 32>>(1));
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 32; ++c) palettes[k][0][c] = static_cast<uint16_t>(0x100 * (k + 1) + c);
+    const KitBytes set = kit_party_model_set(palettes);
+    std::memcpy(g_pl_model_data, set.data(), set.size());
+    g_party_file = 0x80;
+    for (int i = 0; i < 3; ++i) {
+        g_character_records[i].character_id = static_cast<uint8_t>(2 - i);  // the order 2, 1, 0
+        m(i).record_index = static_cast<uint8_t>(i);
+        m(i).head.colour_table = 5;
+    }
     sys_reset_palette_effects();
     const uint8_t effect = sys_start_palette_effect(&m(1).head, 4, 0, 0, 0);
     ASSERT_NE(effect, 255);
-    m(1).head.draw_flags = DRAW_SPRITE_DATA;
-    m(1).head.colour_table = 5;
-    m(2).head.colour_table = 5;  // not a sprite-data member: left alone
     m(1).head.x = 1234;
     g_field_flags = 0x8000;
     fld_place_party_at_entry(10 * k_cell, 20 * k_cell, 0x80);
     EXPECT_EQ(g_palette_effects[effect].flags & PFX_IN_USE, 0);
-    EXPECT_EQ(m(1).head.colour_table, 121);
-    EXPECT_EQ(m(2).head.colour_table, 5);
-    EXPECT_EQ(g_clut_image[121 / 8][(121 % 8) * 32 + 3], 0x103);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int model = 2 - i;
+        EXPECT_EQ(m(i).character.character_id, model);
+        EXPECT_EQ(m(i).head.model_id, model);
+        EXPECT_EQ(m(i).head.colour_table, 120 + i);
+        EXPECT_EQ(g_clut_image[(120 + i) / 8][((120 + i) % 8) * 32 + 3], 0x100 * (model + 1) + 3);
+    }
     EXPECT_EQ(m(1).head.x, 0);
-    party_doubles_reset();
+    std::memset(g_pl_model_data, 0, set.size());
 }
 
 TEST_F(PartyPlacementTest, AfterTheLoadEveryUnmaskedMemberRunsOnceOrIsOnlyShown) {

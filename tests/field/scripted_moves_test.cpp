@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/data/game_state.h"
+#include "core/party/characters.h"
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "field/actors/actor_modes.h"
@@ -213,19 +214,21 @@ TEST_F(ScriptedMovesTest, AKnockBackIntoAWallStaysPutYetDamagesAndBlinksEightFra
     struct Case {
         bool wall;
         uint8_t kind;
-        const char* damage;
+        uint16_t hp_after;  // from 100
     };
-    const Case cases[] = {{true, 2, "damage(16,1)"}, {false, 1, "damage(8,1)"}};
+    const Case cases[] = {{true, 2, 84}, {false, 1, 92}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wall);
         FieldMapBuilder m(10, 10);
         if (c.wall) m.attribute(2, 3, 0x10);
         use_map(m);
-        party_doubles_reset();
+        CharacterRecord& record = *sys_record_of_id(1);
+        record.hp = 100;
+        record.current.max_hp = 100;
         PartyActor& p = scripted(0, 3, 3, 3, 8);
         p.head.parameter = c.kind;
         kit.run(0);
-        EXPECT_EQ(party_count(c.damage), 1);
+        EXPECT_EQ(record.hp, c.hp_after);
         EXPECT_EQ(p.head.facing & 7, 3);
         std::vector<bool> hidden;
         for (int n = 0; n < 20 && p.head.mode == 2; n++) {

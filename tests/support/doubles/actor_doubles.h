@@ -1,11 +1,11 @@
-// Recording doubles of the routines the field-actor pass hands over to: the movement modes not
-// built yet, the push move and the story core's talk entry.
+// Recording doubles of the routines the field-actor pass hands over to: the story core's talk
+// entry.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// "mode 4 actor 2", "pushed actor 1", "talk actor 3", in call order.
+// "talk actor 3", in call order.
 extern std::vector<std::string> g_actor_calls;
 // The talk double's last actor as it came (talk handler and id before the reset).
 struct FieldActor;

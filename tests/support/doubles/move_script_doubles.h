@@ -1,5 +1,5 @@
 // Recording doubles of the field calls that move-script commands make into concerns not built
-// yet (animation choice, talks, actor modes, view steps, the party's visibility).
+// yet (the next animation position, talks).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <vector>
 
 struct MoveScriptDoubles {
-    std::vector<std::string> calls;   // "fld_choose_actor_animation(4)", "fld_view_step(3)", ...
+    std::vector<std::string> calls;   // "fld_start_actor_message(5)", ...
     uint16_t next_sequence_position = 0;  // what fld_next_sequence_position answers
 };
 extern MoveScriptDoubles g_ms_doubles;

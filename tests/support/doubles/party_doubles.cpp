@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "areas/areas.h"
-#include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "extras/extras.h"
 #include "field/actors/field_actor.h"
@@ -11,7 +10,6 @@
 #include "field/party/party_actions.h"
 #include "field/party/party_actor.h"
 #include "field/party/party_modes.h"
-#include "field/party/party_roster.h"
 
 std::vector<std::string> g_party_calls;
 PartyDoubleAnswers g_party_answers;
@@ -40,23 +38,7 @@ static std::string args(std::initializer_list<long long> values) {
 }
 static void call(const char* name) { log(name); }
 
-// object queries, roster
-WEAK void fld_heal_character(uint16_t amount, uint8_t id) { log("heal" + args({amount, id})); }
-WEAK void fld_damage_character(uint16_t amount, uint8_t id) { log("damage" + args({amount, id})); }
-WEAK void fld_drain_character_ap(uint16_t amount, uint8_t id) { log("drain" + args({amount, id})); }
-WEAK const uint16_t* fld_party_model_palette(uint8_t slot, uint8_t n) {
-    log("palette" + args({slot, n}));
-    return g_party_answers.palette;
-}
-
-// area change
-WEAK uint16_t g_prev_area;
-WEAK int32_t g_prev_view_x;
-WEAK int32_t g_prev_view_z;
-WEAK uint8_t g_exit_door_kind;
-
-// scripted moves, followers, entrances, free-walk checks, special modes, marker
-WEAK void fld_run_party_entrance() { call("fld_run_party_entrance"); }
+// the fishing angler, the areas' own leader modes
 WEAK void mini_run_fishing_angler() { call("mini_run_fishing_angler"); }
 WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
 WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }

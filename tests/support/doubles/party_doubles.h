@@ -1,5 +1,5 @@
 // Recording doubles for what the party's movement and the leader call in routines not built yet:
-// object queries, the party roster's HP and AP, the leader's special modes and the followers.
+// the fishing angler, the areas' own leader modes and the party action units.
 // Each call appends one line to g_party_calls; the answers are set in g_party_answers.
 #pragma once
 
@@ -8,8 +8,7 @@
 #include <vector>
 
 struct PartyDoubleAnswers {
-    int action_frames = 0;       // calls of each party action before its unit ends it
-    const uint16_t* palette = nullptr;  // fld_party_model_palette
+    int action_frames = 0;  // calls of each party action before its unit ends it
 };
 
 extern std::vector<std::string> g_party_calls;
