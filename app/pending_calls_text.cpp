@@ -7,8 +7,6 @@
 #include "menus/service_windows.h"
 #include "menus/window_types.h"
 
-PENDING void btl_window_party_panel() { PENDING_SAY("btl_window_party_panel"); }  // battle windows
-PENDING void btl_window_item_detail() { PENDING_SAY("btl_window_item_detail"); }  // battle windows
 PENDING void btl_window_member_rows() { PENDING_SAY("btl_window_member_rows"); }  // battle windows
 // service windows of the NOTE service and the teacher overview
 PENDING void menu_draw_note_list(MenuWindow*) { PENDING_SAY("menu_draw_note_list"); }

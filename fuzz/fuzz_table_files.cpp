@@ -5,7 +5,9 @@
 #include <iterator>
 #include <vector>
 
+#include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
+#include "battle/display/captions.h"
 #include "battle/rules/battle_tables.h"
 #include "core/flow/area_change.h"
 #include "core/party/characters.h"
@@ -34,6 +36,7 @@ static const char* const k_tables[] = {
     SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE, SCRIPT_ANIMATION_TABLE_FILE, MEMBER_BUBBLE_TABLE_FILE,
     CAMP_CHOICE_TABLE_FILE,
     ZONE_MUSIC_TABLE_FILE,
+    COMMAND_NAME_TABLE_FILE, FIXED_CAPTION_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

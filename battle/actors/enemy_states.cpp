@@ -1,5 +1,6 @@
 // The generic enemy states other than the hit reaction: start and entrance, idle, attack, cast
 // and release, run away and the condition pose, and the default hooks of random battles.
+#include "battle/display/captions.h"
 #include "battle/actors/enemy_actions.h"
 #include "battle/actors/enemy_behaviour.h"
 #include "battle/actors/enemy_setup.h"

@@ -4,6 +4,8 @@
 #include "battle/actors/party_actors.h"
 
 #include "battle/actors/sprite_tasks.h"
+#include "battle/display/battle_windows.h"
+#include "battle/display/captions.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
@@ -16,6 +18,7 @@
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
+#include "core/ui/message_window.h"
 #include "field/objects/animation.h"
 #include "field/party/party_actor.h"
 #include "platform/dispatch.h"
@@ -310,7 +313,7 @@ static void announce(uint16_t system_text, bool member_name) {
     if (member_name)
         btl_caption_text(0, self().character.character_id);
     else
-        btl_show_caption(2, 45, system_text);
+        btl_open_caption(2, 0, 0, 45, sys_system_text(system_text));
 }
 
 static void knockout_rise() {

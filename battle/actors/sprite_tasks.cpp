@@ -92,16 +92,16 @@ static void number_draw(ObjectHead& h) {
     case NUMBER_DIGITS:
         if (task_state(h) <= 2) {
             for (int k = 0; k <= task_counter(h); k++)
-                btl_draw_digit(static_cast<int16_t>(x - 12 - 8 * k + 16), y,
-                               static_cast<uint8_t>((h.depth_key + k) % 10), colour);
+                // One digit printed with "%3d" stands in the last of its three columns.
+                btl_draw_number_large(static_cast<int16_t>(x - 12 - 8 * k), y, colour, (h.depth_key + k) % 10);
             h.depth_key = static_cast<uint16_t>((h.depth_key + 1) % 10);
         } else {
-            btl_draw_number(static_cast<int16_t>(x - 12), y, task_value(h), colour);
+            btl_draw_number_large(static_cast<int16_t>(x - 12), y, colour, task_value(h));
         }
         break;
-    case NUMBER_WORD_2: btl_draw_word(x, y, 2); break;
-    case NUMBER_WORD_1: btl_draw_word(x, y, 1); break;
-    case NUMBER_WORD_0: btl_draw_word(x, y, 0); break;
+    case NUMBER_WORD_2: btl_draw_wide_label(x, y, 0, 2); break;
+    case NUMBER_WORD_1: btl_draw_wide_label(x, y, 0, 1); break;
+    case NUMBER_WORD_0: btl_draw_wide_label(x, y, 0, 0); break;
     default: break;  // shown nowhere; the states and the condition bit still run
     }
 }
@@ -177,7 +177,7 @@ void btl_sprite_hit_spark() {
 
 void btl_sprite_fade_black() {
     ObjectHead& h = self();
-    btl_draw_screen_subtract(task_counter(h));
+    btl_draw_dim_rect(0, 0, BTL_SIZE_SCREEN, task_counter(h) * 0x010101u);
     if (task_counter(h) < 255) task_counter(h)++;
 }
 

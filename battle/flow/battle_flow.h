@@ -34,24 +34,9 @@ void btl_phase_intro();       // phase 0, sub-phase 1
 // Per-frame passes.
 void btl_party_actors_update();
 void btl_enemies_update();
-void btl_captions_update();
 void btl_party_actors_animate();
 void btl_enemies_animate();
 
-// Captions and the battle message ring.
-void btl_clear_captions();
-void btl_clear_message_ring();
-void btl_queue_battle_message(uint8_t flags, uint8_t frames, uint16_t system_text);
-bool btl_message_ring_empty();
-// A battle caption of `kind` for `frames` frames with caption text `text`.
-void btl_show_caption(uint8_t kind, uint8_t frames, uint16_t text);
-// A centred caption of 45 frames with the caption text of (row, column) of the caption table.
-void btl_caption_text(uint8_t row, uint8_t column);
-
-// Battle windows.
-void btl_open_member_window(uint8_t position);  // slot 13 + position
-void btl_open_party_status_window();            // slot 1
-void btl_open_command_window();                 // slot 2
-void btl_open_help_window(uint8_t sub_state);   // slot 3
-void btl_open_caption_window();                 // slot 4
-void btl_open_centre_caption_window();          // slot 0, for centred captions
+// Round end: what the member's experience would bring (n = 0 the levels gained, 1..6 the gain of
+// base stat n over them).
+int btl_level_up_preview(uint8_t record_index, uint8_t n);

@@ -1,3 +1,4 @@
+#include "battle/display/captions.h"
 #include "battle/battle.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_tasks.h"

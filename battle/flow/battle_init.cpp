@@ -1,5 +1,8 @@
 #include <cstring>
 
+#include "battle/display/captions.h"
+#include "battle/display/battle_windows.h"
+#include "core/ui/message_window.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/flow/battle_state.h"
@@ -118,17 +121,17 @@ void btl_battle_init() {
 }
 
 static void intro_open_windows() {
-    btl_clear_message_ring();
+    g_battle_message_read = g_battle_message_write = 0;
     if (sys_open_menu_window(20, 3) != MENU_OPEN_REFUSED) {
         g_menu_windows[20].state = 7;
         g_menu_windows[20].x = 20;
         g_menu_windows[20].y = -22;
     }
-    if (g_encounter_result == 1) btl_queue_battle_message(2, 48, 22);
-    if (g_encounter_result == 2) btl_queue_battle_message(2, 48, 23);
+    if (g_encounter_result == 1) btl_queue_message(2, 48, sys_system_text(22));
+    if (g_encounter_result == 2) btl_queue_message(2, 48, sys_system_text(23));
     for (uint8_t i = 0; i < PARTY_ACTOR_COUNT; i++)
         if (g_party_actors[i].head.flags & OBJ_ACTIVE) btl_open_member_window(i);
-    btl_open_party_status_window();
+    btl_open_party_status_window(0);
     btl_build_enemy_name_list();
     g_battle_step++;
 }
@@ -138,7 +141,7 @@ static void intro_wait_status_window() {
 }
 
 static void intro_open_command_window() {
-    btl_open_command_window();
+    btl_open_command_icons_window(0);
     if (g_encounter_result < 2) {
         std::memset(g_command_icon_size, 16, sizeof g_command_icon_size);
     } else {
@@ -150,9 +153,9 @@ static void intro_open_command_window() {
 
 static void intro_wait_and_begin() {
     if (g_encounter_result < 2 && g_menu_windows[2].sub_state != 1) return;
-    if (!btl_message_ring_empty() || !sys_poll_load_done()) return;
-    btl_open_help_window(g_encounter_result < 2 ? 1 : 2);
-    btl_open_caption_window();
+    if (btl_message_pending() || !sys_poll_load_done()) return;
+    btl_open_command_name_window(g_encounter_result < 2 ? 1 : 2);
+    btl_open_caption_window(0);
     g_battle_phase = 1;
     g_battle_subphase = 0;
     g_battle_step = 0;

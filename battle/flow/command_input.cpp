@@ -1,6 +1,8 @@
 // Phases 1 and 2 of a round: each member who may act chooses a command in the command menu,
 // fastest first; then the commands are closed, the enemies' announcements shown and the turn
 // order of the round built.
+#include "battle/display/captions.h"
+#include "core/ui/message_window.h"
 #include "battle/flow/command_input.h"
 
 #include "battle/rules/ability_record.h"
@@ -93,7 +95,7 @@ void help_view() {
         if (size == 0) g_battle_step = 1;
         break;
     case 1:
-        btl_draw_command_help();
+        btl_draw_command_help(true);
         if (!(g_pad1.now & k_select)) {
             window_sub_state(1, 1);
             window_sub_state(2, 1);
@@ -154,7 +156,7 @@ void close_input() {
     if (!(g_battle_flags & BF_AUTO_BATTLE)) window_sub_state(4, 2);
     window_sub_state(3, 2);
     window_sub_state(2, 2);
-    btl_free_caption_slot(0);
+    g_captions[0].used = 0;
     for (int id = 0; id < PARTY_COMBATANTS; id++) {
         if (btl_combatant_is_out(id)) continue;
         CombatantView v = btl_combatant(id);
@@ -172,7 +174,7 @@ void close_input() {
 }
 
 void show_announcements() {
-    if (!btl_message_ring_empty()) return;
+    if (g_battle_message_busy) return;
     if (g_enemy_caption_count == 0) {
         g_battle_subphase++;
         return;
@@ -181,7 +183,7 @@ void show_announcements() {
     const EnemyCaption& e = g_enemy_captions[n - 1];
     if (e.enemy_slot < ENEMY_COMBATANTS)
         std::memcpy(g_name_strings[0], g_enemy_combatants[e.enemy_slot].name, sizeof(EnemyCombatant::name));
-    btl_queue_battle_message(1, 0, e.text);
+    btl_queue_message(1, 0, sys_system_text(e.text));
     g_enemy_caption_count = static_cast<uint8_t>(n - 1);
 }
 
@@ -273,7 +275,7 @@ void btl_command_menu() {
         window_sub_state(2, 2);
         window_sub_state(1, 2);
         window_sub_state(3, 2);
-        btl_draw_command_help();
+        btl_draw_command_help(false);
         g_battle_subphase = 3;
         return;
     }

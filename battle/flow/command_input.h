@@ -26,10 +26,6 @@ void btl_menu_observe();
 void btl_menu_flee();
 void btl_menu_dragon();
 
-// Caption slot 0 shows the member's name while it chooses; released when the input ends.
-void btl_caption_actor_name(ObjectHead* actor);
-void btl_free_caption_slot(uint8_t slot);
-
 // The enemies' condition sets, evaluated once per round when the input ends; what they have to
 // announce waits in g_enemy_captions, numbered from 1.
 void btl_eval_enemy_conditions();

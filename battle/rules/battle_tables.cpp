@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "core/data/table_file.h"
 
@@ -52,6 +53,7 @@ const char* btl_load_battle_tables() {
     if (const char* failed = load_formations()) return failed;
     if (const char* failed = load_battle_sets()) return failed;
     if (const char* failed = load_abilities()) return failed;
+    if (const char* failed = btl_load_display_tables()) return failed;
     return btl_load_sound_tables();
 }
 

@@ -1,4 +1,5 @@
 // The rules of a physical hit: the attack command and every handler that deals physical damage.
+#include "battle/display/captions.h"
 #include "battle/rules/ability_damage.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/rules/battle_rules.h"
@@ -133,7 +134,7 @@ int16_t btl_resolve_physical_hit(int attacker, int target) {
     if (*t.condition & COND_LETHAL) {
         if (btl_is_party(target) || *t.hp < 32768) {
             d = static_cast<int16_t>(*t.hp);
-            btl_show_caption(1, 30, 9);
+            btl_open_caption(1, 0, 0, 30, btl_fixed_caption(9));
             g_menu_windows[4].bytes[3] = 1;
             *t.condition &= ~COND_LETHAL;
         }

@@ -5,11 +5,14 @@
 #include <algorithm>
 
 #include "battle/battle.h"
+#include "battle/display/captions.h"
 #include "battle/flow/battle_tasks.h"
 #include "battle/actors/enemy_setup.h"
 #include "core/flow/area_change.h"
 #include "core/party/item_use.h"
 #include "core/ui/menu_windows.h"
+#include "core/ui/message_window.h"
+#include "core/ui/text.h"
 #include "field/party/party_actor.h"
 #include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
@@ -117,13 +120,14 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         g_caption_kinds_running = c.captions;
         if (c.message) sys_open_menu_window(0, 0);
         g_enemy_combatants[0].head.flags = OBJ_ACTIVE;  // species 0 in its start state
+        btl_set_caption_slot(7, 1, 0, 0, 30, k_text_end);
         h.frame();
         const char* phase = c.phase == 5 ? "btl_phase_end" : "btl_phase_actions";
         EXPECT_EQ(battle_count_calls(phase), c.steps ? 1 : 0);
         EXPECT_EQ(g_party_member_current, &g_party_actors[2]);  // the party actors' pass ran
         EXPECT_EQ(g_enemy_combatants[0].head.mode, 1) << "the enemy runner took species 0 past its start";
         EXPECT_EQ(battle_count_calls("fld_queue_battle_actor_sprites"), 1);
-        EXPECT_EQ(battle_count_calls("btl_captions_update"), 1);
+        EXPECT_EQ(g_captions[7].frames, 29) << "the captions ran";
         sys_close_all_menu_windows();
     }
 }
@@ -135,14 +139,20 @@ TEST(BattleFlow, IntroOpensTheWindowsAndReachesCommandInput) {
     h.enemy_data(0, 1, 30);
     h.encounter(0, 0);
     g_encounter_result = 1;
-    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 20));
-    EXPECT_TRUE(has_line(h.trace, "btl_queue_battle_message(2,48,22)")) << h.dump();
-    EXPECT_TRUE(has_line(h.trace, "btl_open_member_window(1)"));
-    EXPECT_TRUE(has_line(h.trace, "btl_open_help_window(1)"));
+    // The status panel slides in, the icons zoom in, the first-strike message shows its 48 frames.
+    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 120));
+    EXPECT_GT(h.frames_run, 48);
+    EXPECT_TRUE(has_line(h.trace, "message 2,48")) << h.dump();
+    EXPECT_EQ(g_battle_messages[0].text, sys_system_text(22));
+    EXPECT_TRUE(has_line(h.trace, "window 14 type 3 state 5 sub 1"));
+    EXPECT_TRUE(has_line(h.trace, "window 3 type 3 state 2 sub 1"));
+    EXPECT_TRUE(has_line(h.trace, "window 4 type 3 state 3 sub 0"));
+    EXPECT_EQ(g_menu_windows[1].y, 200);
     EXPECT_EQ(g_menu_windows[20].state, 7);
-    EXPECT_EQ(g_menu_windows[20].y, -22);
+    EXPECT_EQ(g_menu_windows[20].sub_state, 3) << "the message window slides out as the input begins";
     EXPECT_EQ(g_menu_windows[12].bytes[2], 3);  // the enemy's name panel
-    EXPECT_EQ(g_command_icon_size[6], 16);
+    EXPECT_EQ(g_menu_windows[2].sub_state, 1) << "the command icons have zoomed in";
+    EXPECT_EQ(g_command_icon_size[6], 0);
     // Status icons for the present, placeholders for the absent.
     for (int k = 0; k < 11; k++) {
         SCOPED_TRACE(k);
@@ -156,16 +166,16 @@ TEST(BattleFlow, AmbushIntroSkipsTheCommandWindowSlide) {
     BattleHarness h;
     h.member(0, 0, 50, 50);
     g_encounter_result = 2;
-    g_battle_double_windows_slide_in = false;
-    g_menu_windows[1].sub_state = 0;
     h.run_frames(3);
     EXPECT_EQ(g_battle_step, 1);  // waits for the status window
-    g_menu_windows[1].sub_state = 1;
-    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 5));
+    ASSERT_TRUE(h.run_until([] { return g_battle_step == 3; }, 12));
+    EXPECT_EQ(g_menu_windows[1].sub_state, 1);
+    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 80));
     EXPECT_EQ(g_command_icon_size[0], 0);
     EXPECT_EQ(g_menu_windows[2].sub_state, 2);
-    EXPECT_TRUE(has_line(h.trace, "btl_queue_battle_message(2,48,23)")) << h.dump();
-    EXPECT_TRUE(has_line(h.trace, "btl_open_help_window(2)"));
+    EXPECT_TRUE(has_line(h.trace, "message 2,48")) << h.dump();
+    EXPECT_EQ(g_battle_messages[0].text, sys_system_text(23));
+    EXPECT_TRUE(has_line(h.trace, "window 3 type 3 state 2 sub 2"));
 }
 
 TEST(BattleFlow, HooksAreEmptyRoutinesBeforeAScriptInstallsThem) {
@@ -191,7 +201,7 @@ TEST(BattleHarnessTest, FirstFramesOfARandomBattle) {
     h.encounter(1, 1);
     h.expect_load(349);
     g_area_number = 0;
-    h.run_frames(8);
+    h.run_frames(40);  // the status panel slides in and the command icons zoom in first
     std::string dump = h.dump();
     EXPECT_NE(dump.find("[1] flow 0.1.0.0.0"), std::string::npos) << dump;
     EXPECT_NE(dump.find("[1] load 349"), std::string::npos) << dump;

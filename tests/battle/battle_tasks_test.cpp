@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "battle/rules/battle_rules.h"
 #include "battle/flow/battle_state.h"
@@ -14,6 +17,8 @@
 #include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/effects_kit.h"
+#include "support/kits/packet_trace.h"
+#include "platform/frame_loop.h"
 
 namespace {
 
@@ -23,12 +28,36 @@ int free_slots() {
     return n;
 }
 
-std::vector<std::string> calls_starting(const std::string& prefix) {
+// The sprites one pass of the tasks drew, as "x,y u,v w,h".
+std::vector<std::string> tasks_run_sprites() {
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    btl_tasks_run();
     std::vector<std::string> out;
-    for (const std::string& c : g_battle_calls)
-        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    plat_link_layers_into_ot();
+    for (const std::string& line : trace_ordering_table(&g_cur_frame->ot)) {
+        float x, y;
+        unsigned u, v, w, h;
+        if (std::sscanf(line.c_str(), "L%*d sprite rgb=%*u,%*u,%*u (%f,%f,%*f) uv=%u,%u clut=0x%*X size=%u,%u", &x, &y, &u,
+                        &v, &w, &h) == 6)
+            out.push_back(std::to_string(int(x)) + "," + std::to_string(int(y)) + " " + std::to_string(u) + "," +
+                          std::to_string(v) + " " + std::to_string(w) + "," + std::to_string(h));
+    }
     return out;
 }
+
+// The large digits of "%3d" at (x, y).
+std::vector<std::string> large_number(int x, int y, int value) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%3d", value);
+    std::vector<std::string> out;
+    for (int i = 0; s[i]; i++)
+        if (s[i] != ' ')
+            out.push_back(std::to_string(x + 8 * i) + "," + std::to_string(y) + " " + std::to_string((s[i] - '0' + 22) * 8) +
+                          ",208 8,8");
+    return out;
+}
+
 
 TEST(BattleTasks, SpawnTakesTheLowestFreeSlotAndAFullPoolAnswers255) {
     BattleHarness h;
@@ -118,17 +147,15 @@ TEST(DamageNumber, DigitsRollFourteenFramesThenTheValueHopsAndTheTaskFreesItself
         int rolling_frames = 0, first_value_frame = -1, min_y = 1000;
         int freed_at = -1;
         for (frame = 1; frame <= 80; frame++) {
-            battle_doubles_reset();
-            btl_tasks_run();
-            auto digits = calls_starting("btl_draw_digit");
-            auto numbers = calls_starting("btl_draw_number");
-            if (!digits.empty()) {
+            auto sprites = tasks_run_sprites();
+            // The draw follows the state's step: states 0..2 roll the digits.
+            const bool rolling = (g_battle_tasks[0].head.flags & OBJ_ACTIVE) && task_state(g_battle_tasks[0].head) <= 2;
+            if (rolling && !sprites.empty()) {
                 rolling_frames++;
-                EXPECT_EQ(digits.size(), static_cast<size_t>(c.digits));
-            }
-            if (!numbers.empty() && first_value_frame < 0) {
+                EXPECT_EQ(sprites.size(), static_cast<size_t>(c.digits));
+            } else if (!sprites.empty() && first_value_frame < 0) {
                 first_value_frame = frame;
-                EXPECT_EQ(numbers[0], "btl_draw_number(92,84," + std::to_string(c.value) + ",0)");
+                EXPECT_EQ(sprites, large_number(92, 84, c.value));
             }
             if (g_battle_tasks[0].head.flags & OBJ_ACTIVE) {
                 min_y = std::min(min_y, g_battle_tasks[0].head.z >> 16);
@@ -148,12 +175,12 @@ TEST(DamageNumber, DigitsRollFourteenFramesThenTheValueHopsAndTheTaskFreesItself
 TEST(DamageNumber, ModesShowWordsOrNothingAndTheSecondLineStandsHigher) {
     struct Case {
         uint8_t mode;
-        const char* first_draw;  // prefix of the first draw call, "" for none
+        const char* first_draw;  // the first sprite drawn, "" for none
     };
     const Case cases[] = {
-        {NUMBER_WORD_2, "btl_draw_word(104,64,2)"},
-        {NUMBER_WORD_1, "btl_draw_word(104,64,1)"},
-        {NUMBER_WORD_0, "btl_draw_word(104,64,0)"},
+        {NUMBER_WORD_2, "104,64 152,208 24,8"},
+        {NUMBER_WORD_1, "104,64 128,208 24,8"},
+        {NUMBER_WORD_0, "104,64 104,208 24,8"},
         {NUMBER_HIDDEN, ""},
     };
     for (const Case& c : cases) {
@@ -163,8 +190,7 @@ TEST(DamageNumber, ModesShowWordsOrNothingAndTheSecondLineStandsHigher) {
         g_party_actors[0].head.screen_x = 100;
         g_party_actors[0].head.screen_y = 80;
         btl_spawn_number_task(0, 7, 0, c.mode, 0);
-        btl_tasks_run();
-        auto draws = calls_starting("btl_draw_");
+        auto draws = tasks_run_sprites();
         if (*c.first_draw)
             ASSERT_FALSE(draws.empty()) << c.first_draw;
         else

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "battle/display/captions.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/flow/battle_state.h"
@@ -13,6 +15,7 @@
 #include "core/data/game_state.h"
 #include "core/party/items.h"
 #include "field/party/party_actor.h"
+#include "core/ui/message_window.h"
 #include "platform/input.h"
 #include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
@@ -163,13 +166,18 @@ TEST(CommandInput, MembersAreAskedFastestFirst) {
     BattleHarness h;
     member(h, 0, 10);
     member(h, 1, 30);
+    std::memcpy(g_party_actors[1].character.name, "NAMEONE", 8);
     g_battle_phase = 1;
     btl_phase_command();
     btl_phase_command();
     EXPECT_EQ(g_battle_subphase, 2);
     EXPECT_EQ(g_input_member_id, 1);
     EXPECT_EQ(g_input_actor, &g_party_actors[1].head);
-    EXPECT_EQ(battle_count_calls("btl_caption_actor_name(1)"), 1);
+    // Caption slot 0 carries the member's name for as long as it chooses.
+    EXPECT_EQ(g_captions[0].kind, 1);
+    EXPECT_EQ(g_captions[0].frames, 255);
+    EXPECT_EQ(g_captions[0].text, g_caption_text);
+    EXPECT_STREQ(reinterpret_cast<const char*>(g_caption_text), "NAMEONE");
 }
 
 TEST(CommandInput, DoublePressWithinEightFramesOpensTheSubMenu) {
@@ -356,8 +364,10 @@ TEST(InputEnd, ReturnsOtherCategoriesShowsAnnouncementsNewestFirstAndPauses) {
     EXPECT_EQ(g_name_strings[0][0], 'B');
     btl_phase_input_end();
     EXPECT_EQ(g_name_strings[0][0], 'A');
-    EXPECT_EQ(battle_count_calls("btl_queue_battle_message(1,0,41)"), 1);
-    EXPECT_EQ(battle_count_calls("btl_queue_battle_message(1,0,40)"), 1);
+    ASSERT_EQ(g_battle_message_write, 2);  // newest first, one a frame
+    EXPECT_EQ(g_battle_messages[0].text, sys_system_text(41));
+    EXPECT_EQ(g_battle_messages[1].text, sys_system_text(40));
+    EXPECT_EQ(g_battle_messages[1].flags, MESSAGE_ENDS_BY_BUTTON);
     btl_phase_input_end();
     EXPECT_EQ(g_battle_subphase, 2);
     int frames = 0;

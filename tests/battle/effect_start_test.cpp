@@ -177,7 +177,7 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
     h.member(0, 0, 50, 50);
     h.enemy_data(0, 1, 100);
     h.encounter(0, 0);
-    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 20));
+    ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 60));
     for (int ability = 0; ability < 228; ability++) {
         SCOPED_TRACE(ability);
         g_battle_flags = 0;

@@ -11,6 +11,8 @@
 
 #include "battle/actors/enemy_records.h"
 #include "battle/actors/sprite_tasks.h"
+#include "battle/display/battle_windows.h"
+#include "battle/display/captions.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
 #include "battle/rules/battle_rules.h"
@@ -19,6 +21,8 @@
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"
 #include "core/party/characters.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/message_window.h"
 #include "field/field.h"
 #include "field/actors/view.h"
 #include "field/objects/animation.h"
@@ -321,13 +325,13 @@ TEST(PartyActorKnockout, RescuesGetTheMemberUpAfterThirtyFrames) {
         const char* what;
         Means means;
         uint16_t hp_after;
-        std::string caption;
+        uint16_t caption;  // system text of the centred caption
     };
     const Case cases[] = {
-        {"accessory 24 in slot 1", ACCESSORY_1, 80, "btl_show_caption(2,45,59)"},
-        {"accessory 24 in slot 2", ACCESSORY_2, 80, "btl_show_caption(2,45,59)"},
-        {"armour 67 in slot 3", ARMOUR, 80, "btl_show_caption(2,45,46)"},
-        {"rising once", RISES, 1, "btl_caption_text(0,2)"},
+        {"accessory 24 in slot 1", ACCESSORY_1, 80, 59},
+        {"accessory 24 in slot 2", ACCESSORY_2, 80, 59},
+        {"armour 67 in slot 3", ARMOUR, 80, 46},
+        {"rising once", RISES, 1, 25 + 2},  // the caption text of character 2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,8 +368,12 @@ TEST(PartyActorKnockout, RescuesGetTheMemberUpAfterThirtyFrames) {
         EXPECT_EQ(lasting.accessories[0], 0);
         EXPECT_EQ(lasting.accessories[1], 0);
         EXPECT_EQ(lasting.armour[2], 0);
-        EXPECT_EQ(battle_count_calls(c.caption), 1);
-        EXPECT_EQ(battle_count_calls("btl_open_centre_caption_window"), 1);
+        int captions = 0;
+        for (const BattleCaption& k : g_captions)
+            captions += k.used && k.kind == 2 && k.text == sys_system_text(c.caption);
+        EXPECT_EQ(captions, 1);
+        EXPECT_TRUE(g_menu_windows[0].active);
+        EXPECT_EQ(g_menu_windows[0].state, BTL_WINDOW_CENTRE_CAPTION);
         ASSERT_GE(b.frames_until([&] { return !(g_battle_busy & 1); }), 0);
         EXPECT_EQ(p.head.mode, MEMBER_WAIT);
         EXPECT_EQ(g_party_living, 2);

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
+#include "battle/display/captions.h"
 #include "battle/rules/battle_tables.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
@@ -149,6 +151,13 @@ static TableBuilder sample_frame_glyphs(int count) {
 static TableBuilder sample_list_titles() {
     TableBuilder t(LIST_TITLE_SIZE);
     for (int i = 0; i < 5; i++) t.add_record();
+    return t;
+}
+
+// Battle captions: empty texts of `size` bytes.
+static TableBuilder sample_short_texts(int size, int count) {
+    TableBuilder t(size);
+    for (int i = 0; i < count; i++) t.add_record();
     return t;
 }
 
@@ -408,6 +417,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
 
         {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
+        {COMMAND_NAME_TABLE_FILE, sample_short_texts(COMMAND_NAME_SIZE, COMMAND_NAME_COUNT)},
+        {FIXED_CAPTION_TABLE_FILE, sample_short_texts(FIXED_CAPTION_SIZE, FIXED_CAPTION_COUNT)},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -1,6 +1,5 @@
 #include "support/doubles/battle_doubles.h"
 
-#include "battle/display/battle_display.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/command_input.h"
@@ -14,12 +13,13 @@
 #include "core/ui/menu_windows.h"
 #include "field/field.h"
 
+#include <algorithm>
+#include <iterator>
+
 #define WEAK __attribute__((weak))
 
 std::vector<std::string> g_battle_calls;
-bool g_battle_double_message_ring_empty;
 bool g_battle_double_menus_attack;
-bool g_battle_double_windows_slide_in;
 BattleHooks g_battle_double_formation_hooks;
 
 static void log(const std::string& s) { g_battle_calls.push_back(s); }
@@ -31,10 +31,9 @@ static std::string args(std::initializer_list<long long> values) {
 
 void battle_doubles_reset() {
     g_battle_calls.clear();
-    g_battle_double_message_ring_empty = true;
     g_battle_double_menus_attack = false;
     g_battle_double_enemy_callback = nullptr;
-    g_battle_double_windows_slide_in = true;
+    std::fill(std::begin(g_battle_double_level_gains), std::end(g_battle_double_level_gains), 0);
     g_battle_double_formation_hooks = BattleHooks{};
 }
 
@@ -63,41 +62,9 @@ WEAK void btl_enemy_fx_5() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_6() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_7() { btl_task_free_current(); }
 
-// captions and windows
-WEAK void btl_captions_update() { log("btl_captions_update"); }
-WEAK void btl_clear_captions() { log("btl_clear_captions"); }
-WEAK void btl_clear_message_ring() { log("btl_clear_message_ring"); }
-WEAK void btl_queue_battle_message(uint8_t flags, uint8_t frames, uint16_t text) {
-    log("btl_queue_battle_message" + args({flags, frames, text}));
-}
-WEAK void btl_show_caption(uint8_t kind, uint8_t frames, uint16_t text) {
-    log("btl_show_caption" + args({kind, frames, text}));
-}
-WEAK bool btl_message_ring_empty() { return g_battle_double_message_ring_empty; }
-WEAK void btl_open_member_window(uint8_t position) { log("btl_open_member_window" + args({position})); }
-static void open_sliding(uint8_t slot) {
-    if (sys_open_menu_window(slot, 3) != MENU_OPEN_REFUSED && g_battle_double_windows_slide_in)
-        g_menu_windows[slot].sub_state = 1;
-}
-WEAK void btl_open_party_status_window() {
-    log("btl_open_party_status_window");
-    open_sliding(1);
-}
-WEAK void btl_open_command_window() {
-    log("btl_open_command_window");
-    open_sliding(2);
-}
-WEAK void btl_open_help_window(uint8_t sub_state) { log("btl_open_help_window" + args({sub_state})); }
-WEAK void btl_open_caption_window() { log("btl_open_caption_window"); }
-WEAK void btl_open_centre_caption_window() { log("btl_open_centre_caption_window"); }
-WEAK void btl_caption_text(uint8_t row, uint8_t column) { log("btl_caption_text" + args({row, column})); }
-
-// painters
-WEAK void btl_draw_number(int16_t x, int16_t y, int32_t v, uint8_t c) { log("btl_draw_number" + args({x, y, v, c})); }
-WEAK void btl_draw_digit(int16_t x, int16_t y, uint8_t d, uint8_t c) { log("btl_draw_digit" + args({x, y, d, c})); }
-WEAK void btl_draw_word(int16_t x, int16_t y, uint8_t w) { log("btl_draw_word" + args({x, y, w})); }
-WEAK void btl_draw_screen_subtract(uint8_t g) { log("btl_draw_screen_subtract" + args({g})); }
-WEAK void btl_draw_screen_blend(uint16_t c) { log("btl_draw_screen_blend" + args({c})); }
+// round end
+int g_battle_double_level_gains[7];
+WEAK int btl_level_up_preview(uint8_t, uint8_t n) { return n < 7 ? g_battle_double_level_gains[n] : 0; }
 
 // sprite types of other parts
 #define SPRITE_TYPE(name) WEAK void name() { log(#name); btl_task_free_current(); }
@@ -136,11 +103,6 @@ WEAK void btl_menu_item() { menu("btl_menu_item"); }
 WEAK void btl_menu_observe() { menu("btl_menu_observe"); }
 WEAK void btl_menu_flee() { menu("btl_menu_flee"); }
 WEAK void btl_menu_dragon() { menu("btl_menu_dragon"); }
-WEAK void btl_caption_actor_name(ObjectHead* actor) {
-    log("btl_caption_actor_name" + args({btl_combatant_id_of(actor)}));
-}
-WEAK void btl_free_caption_slot(uint8_t slot) { log("btl_free_caption_slot" + args({slot})); }
-WEAK void btl_draw_command_help() { log("btl_draw_command_help"); }
 WEAK void btl_eval_enemy_conditions() { log("btl_eval_enemy_conditions"); }
 WEAK void btl_eval_enemy_hit_conditions() { log("btl_eval_enemy_hit_conditions"); }
 uint8_t (*g_battle_double_enemy_callback)(uint8_t point);

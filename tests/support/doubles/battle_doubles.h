@@ -1,7 +1,7 @@
 // Recording doubles for what the battle set-up and the battle tasks call in parts not built
-// yet: the later flow phases, the battle actors and enemies, captions, windows, the painters and
-// the field's battle sprite pass (the sprite layer's doubles are the effects kit's). Each call
-// appends one line to g_battle_calls.
+// yet: the later flow phases, the battle actors and enemies and the field's battle sprite pass
+// (the sprite layer's doubles are the effects kit's). Each call appends one line to
+// g_battle_calls.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,14 @@
 
 extern std::vector<std::string> g_battle_calls;
 // What the doubles answer.
-extern bool g_battle_double_message_ring_empty;    // btl_message_ring_empty
 // The command sub-menus complete the member's command as an attack on enemy 3 (else back out).
 extern bool g_battle_double_menus_attack;
 // What btl_run_enemy_callback runs (null: it only records).
 extern uint8_t (*g_battle_double_enemy_callback)(uint8_t point);
 // What btl_run_formation_setup installs as the battle hooks (a member left null stays as it was).
 extern BattleHooks g_battle_double_formation_hooks;
-// Opened by btl_open_party_status_window / btl_open_command_window: the windows slide in at once.
-extern bool g_battle_double_windows_slide_in;
+// What btl_level_up_preview answers, by n.
+extern int g_battle_double_level_gains[7];
 
 void battle_doubles_reset();
 int battle_count_calls(const std::string& prefix);

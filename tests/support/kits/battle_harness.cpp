@@ -1,3 +1,4 @@
+#include "battle/display/captions.h"
 #include "support/kits/battle_harness.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,9 @@ static void clear_battle_state() {
     g_input_member = g_battle_timer = g_command_last_dir = g_command_cursor = 0;
     g_enemy_caption_count = 0;
     g_caption_kinds_running = 0;
+    std::memset(g_captions, 0, sizeof g_captions);
+    std::memset(g_battle_messages, 0, sizeof g_battle_messages);
+    g_battle_message_read = g_battle_message_write = g_battle_message_busy = 0;
     g_battle_target = 0;
     g_ability_current = 0;
     g_action_actor_record = nullptr;
@@ -170,6 +174,7 @@ void BattleHarness::snapshot() {
     flow_[2] = g_battle_step;
     flow_[3] = g_battle_substep;
     flow_[4] = g_battle_substep2;
+    for (int slot = 0; slot < MENU_WINDOW_COUNT; slot++) windows_[slot] = g_menu_windows[slot].active;
     for (int id = 0; id < 11; id++) {
         CombatantView v = btl_combatant(id);
         hp_[id] = *v.hp;
@@ -203,11 +208,15 @@ void BattleHarness::record_changes() {
         trace.push_back(at + "sound " + std::to_string(probe_ids_[i]));
         probes_[i]->clear();
     }
-    for (; calls_seen_ < g_battle_calls.size(); calls_seen_++) {
-        const std::string& c = g_battle_calls[calls_seen_];
-        if (c.rfind("btl_queue_battle_message", 0) == 0 || c.rfind("btl_open_", 0) == 0 ||
-            c.rfind("btl_clear_captions", 0) == 0)
-            trace.push_back(at + c);
+    for (int slot = 0; slot < MENU_WINDOW_COUNT; slot++) {
+        const MenuWindow& w = g_menu_windows[slot];
+        if (w.active && !windows_[slot])
+            trace.push_back(at + "window " + std::to_string(slot) + " type " + std::to_string(w.type) + " state " +
+                            std::to_string(w.state) + " sub " + std::to_string(w.sub_state));
+    }
+    for (; messages_seen_ != g_battle_message_write; messages_seen_ = static_cast<uint8_t>((messages_seen_ + 1) & (MESSAGE_RING_SIZE - 1))) {
+        const BattleMessage& m = g_battle_messages[messages_seen_];
+        trace.push_back(at + "message " + std::to_string(m.flags) + "," + std::to_string(m.frames));
     }
     snapshot();
 }

@@ -3,7 +3,7 @@
 // sample table set in a fresh data root), resets the random generator, feeds a pad script and
 // runs btl_frame within a frame budget. It keeps a trace of what changed from frame to frame:
 // the five flow bytes, HP and AP of every combatant, watched sounds, loads of the data files it
-// was told to expect, and the captions, messages and windows the doubles saw.
+// was told to expect, the battle messages queued and the menu windows opened.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +64,8 @@ private:
     std::vector<uint16_t> pad_;
     std::vector<std::unique_ptr<SoundEffectProbe>> probes_;
     std::vector<uint16_t> probe_ids_;
-    size_t calls_seen_ = 0;
+    uint8_t messages_seen_ = 0;       // ring entries traced
+    uint8_t windows_[22] = {};        // which menu windows were open
     uint8_t flow_[5] = {};
     uint16_t hp_[11] = {};
     uint16_t ap_[11] = {};
