@@ -10,6 +10,7 @@
 #include "core/data/game_state.h"
 #include "core/media/commit.h"
 #include "core/media/palettes.h"
+#include "core/ui/window_toolkit.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
@@ -120,21 +121,7 @@ void sprite(int x, int y, int u, int v, int w, int h, int clut_x) {
 
 void textured_quad(int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1, uint16_t clut,
                    uint16_t page, uint8_t shade) {
-    auto* p = at_cursor<PrimTexturedQuad>();
-    plat_init_textured_quad(p);
-    p->head.r = p->head.g = p->head.b = shade;
-    const int xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
-    const int us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
-    for (int i = 0; i < 4; i++) {
-        p->v[i].x = static_cast<float>(xs[i]);
-        p->v[i].y = static_cast<float>(ys[i]);
-        p->v[i].u = static_cast<uint8_t>(us[i]);
-        p->v[i].v = static_cast<uint8_t>(vs[i]);
-        p->v[i].word = 0;
-    }
-    p->v[0].word = clut;
-    p->v[1].word = page;
-    sys_commit_primitive(LAYER, sizeof(PrimTexturedQuad));
+    sys_commit_textured_rect(LAYER, x0, y0, x1, y1, u0, v0, u1, v1, shade, clut, page, false);
 }
 
 void piece(int x, int y, uint8_t n, Rgb c, bool semi) {

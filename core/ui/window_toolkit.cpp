@@ -41,9 +41,26 @@ void commit_draw_mode(uint8_t layer, int dither, uint16_t page, const RectI16* w
 
 void set_grey(PrimPacket* head, uint8_t level) { head->r = head->g = head->b = level; }
 
-// A textured quad from (x0, y0) to (x1, y1) with texels (u0, v0) to (u1, v1).
 void commit_textured_quad(int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1,
                           uint8_t shade, uint16_t clut, uint16_t page, bool semi) {
+    sys_commit_textured_rect(WINDOW_LAYER, x0, y0, x1, y1, u0, v0, u1, v1, shade, clut, page, semi);
+}
+
+// A vertical strip of the box whose top and bottom may be moved in by a cut corner. Texels are
+// the screen position modulo 256, so the pattern runs on across windows.
+void box_strip(int x0, int x1, int y0, int y1, uint8_t shade, uint16_t clut, bool semi) {
+    commit_textured_quad(x0, y0, x1, y1, x0 & 255, y0 & 255, x1 & 255, y1 & 255, shade, clut,
+                         PATTERN_PAGE, semi);
+}
+
+uint16_t frame_sheet_page(uint8_t flags) {
+    return plat_texture_page_word(0, 0, (flags & FRAME_SET_1) ? 832 : 896, 256);
+}
+
+}  // namespace
+
+void sys_commit_textured_rect(uint8_t layer, int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1,
+                              uint8_t shade, uint16_t clut, uint16_t page, bool semi) {
     auto* p = at_cursor<PrimTexturedQuad>();
     plat_init_textured_quad(p);
     set_grey(&p->head, shade);
@@ -61,21 +78,8 @@ void commit_textured_quad(int x0, int y0, int x1, int y1, int u0, int v0, int u1
     }
     p->v[0].word = clut;
     p->v[1].word = page;
-    sys_commit_primitive(WINDOW_LAYER, sizeof(PrimTexturedQuad));
+    sys_commit_primitive(layer, sizeof(PrimTexturedQuad));
 }
-
-// A vertical strip of the box whose top and bottom may be moved in by a cut corner. Texels are
-// the screen position modulo 256, so the pattern runs on across windows.
-void box_strip(int x0, int x1, int y0, int y1, uint8_t shade, uint16_t clut, bool semi) {
-    commit_textured_quad(x0, y0, x1, y1, x0 & 255, y0 & 255, x1 & 255, y1 & 255, shade, clut,
-                         PATTERN_PAGE, semi);
-}
-
-uint16_t frame_sheet_page(uint8_t flags) {
-    return plat_texture_page_word(0, 0, (flags & FRAME_SET_1) ? 832 : 896, 256);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Tables

@@ -108,6 +108,10 @@ void sys_draw_list_scrollbar(const uint8_t* ids, uint8_t first, int16_t x, int16
 // the rows' y offset and whether one extra row is drawn.
 uint8_t sys_step_list_scroll(uint8_t* first, int8_t* offset, uint8_t* extra_row, uint16_t* state);
 
+// A textured quad from (x0, y0) to (x1, y1) with texels (u0, v0) to (u1, v1), grey `shade`,
+// committed to `layer`.
+void sys_commit_textured_rect(uint8_t layer, int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1,
+                              uint8_t shade, uint16_t clut, uint16_t page, bool semi);
 void sys_draw_large_icon(uint8_t icon, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t shade);
 // The pointing-hand cursor, on layer 0 so that it is drawn over every window.
 void sys_draw_menu_cursor(int16_t x, int16_t y);

@@ -34,20 +34,6 @@ constexpr uint8_t SPEED_WALK = 3;
 constexpr uint8_t SPEED_RUN = 4;
 constexpr uint8_t SPEED_EDGE_EXIT = 2;
 
-// Facing by the direction nibble of the pad word; 255 for no facing.
-uint8_t facing_of_pad(uint16_t input) {
-    switch (input & PAD_DIRECTIONS) {
-    case 0x1000: return 0;
-    case 0x3000: return 1;
-    case 0x2000: return 2;
-    case 0x6000: return 3;
-    case 0x4000: return 4;
-    case 0xC000: return 5;
-    case 0x8000: return 6;
-    case 0x9000: return 7;
-    default: return 255;
-    }
-}
 
 // World-map style areas draw the leader from a smaller sprite set: animation and mirroring by
 // pose (standing 0-7, walking 8-15).
@@ -242,8 +228,22 @@ void fld_read_leader_input() {
     g_leader_input = static_cast<uint16_t>((held & 0xF000) << 2 | ((held >> 2) & 0x3000) | (held & 0x9FF));
 }
 
+uint8_t fld_facing_of_pad(uint16_t input) {
+    switch (input & PAD_DIRECTIONS) {
+    case 0x1000: return 0;
+    case 0x3000: return 1;
+    case 0x2000: return 2;
+    case 0x6000: return 3;
+    case 0x4000: return 4;
+    case 0xC000: return 5;
+    case 0x8000: return 6;
+    case 0x9000: return 7;
+    default: return 255;
+    }
+}
+
 bool fld_facing_from_pad() {
-    const uint8_t f = facing_of_pad(g_leader_input);
+    const uint8_t f = fld_facing_of_pad(g_leader_input);
     if (f == 255) return false;
     head().facing = static_cast<uint8_t>((head().facing & ~7) | f);
     return true;

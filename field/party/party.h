@@ -51,6 +51,8 @@ void fld_move_and_animate();
 void fld_leader_finish_step();
 // Standing (n = facing) or walking (n = facing + 8) pose.
 void fld_set_leader_pose(uint8_t n);
+// The facing the direction bits of a pad word give; 255 for none.
+uint8_t fld_facing_of_pad(uint16_t input);
 // Sets the facing from the direction bits of g_leader_input; false when they give none.
 bool fld_facing_from_pad();
 

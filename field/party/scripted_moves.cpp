@@ -43,7 +43,6 @@ constexpr uint8_t SPEED_SLIDE = 4;
 constexpr int32_t HALF_CELL = 0x8000;
 constexpr int32_t CELL = 0x10000;
 constexpr uint16_t FIELD_PIT_FALL = 0x200;
-constexpr uint16_t PAD_DIRECTIONS = 0xF000;
 
 constexpr uint16_t SOUND_JUMP = 260;
 constexpr uint16_t SOUND_PIT = 263;
@@ -566,20 +565,6 @@ const StepFn k_edge_steps[] = {edge_start, edge_walk_out, edge_arrive, edge_fade
 
 constexpr uint8_t ICE = 0xD0;
 
-// The pose by the pad's direction bits; 255 leaves it.
-uint8_t pose_of_pad(uint16_t input) {
-    switch (input & PAD_DIRECTIONS) {
-    case 0x1000: return 0;
-    case 0x3000: return 1;
-    case 0x2000: return 2;
-    case 0x6000: return 3;
-    case 0x4000: return 4;
-    case 0xC000: return 5;
-    case 0x8000: return 6;
-    case 0x9000: return 7;
-    default: return 255;
-    }
-}
 
 void slide_start() {
     ObjectHead& o = head();
@@ -611,7 +596,7 @@ void slide_run() {
         set_facing(static_cast<uint8_t>(facing() + 1));
         fld_party_step_test();
     }
-    const uint8_t pose = pose_of_pad(g_leader_input);
+    const uint8_t pose = fld_facing_of_pad(g_leader_input);
     if (pose != 255) o.parameter = pose;
     walking(o.parameter);
     fld_step_current_actor();
