@@ -35,16 +35,9 @@ constexpr uint8_t KIND_SET_PIECE = 24;
 class WorldMapPanels : public ::testing::Test {
 protected:
     void SetUp() override {
-        fx_kit_reset();
         FieldMapBuilder map(64, 64);
         map.attribute(10, 10, CELL_ENTRANCE_INFO).attribute(12, 10, CELL_FISHING_SPOT);
-        fx_kit_load_map(map);
-        g_area_number = 16;
-        g_next_area = 0;
-        g_mode_request = 0;
-        g_game_mode = 2;
-        g_field_flags = 0;
-        g_player_flags = 0;
+        fx_kit_world_map(map);
         g_party_file = 0;
         g_world_map_hud_mode = 0;
         g_field_draw_flags = 0x1F;
@@ -53,12 +46,7 @@ protected:
         g_view_target_x = 5 << 16;
         g_view_target_z = 5 << 16;
     }
-    static EffectObject* spawn(uint8_t kind, uint8_t parameter = 0) {
-        EffectObject* o = fx_kit_spawn(kind);
-        o->mode = 0;
-        o->parameter = parameter;
-        return o;
-    }
+    static EffectObject* spawn(uint8_t kind, uint8_t parameter = 0) { return fx_kit_place(kind, parameter); }
 };
 
 // One runner pass on fresh packet lists (the panels and clouds commit packets every frame).

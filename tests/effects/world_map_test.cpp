@@ -25,16 +25,9 @@ constexpr uint8_t KIND_FLOCK = 22;
 class WorldMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        fx_kit_reset();
         FieldMapBuilder map(64, 64);
         map.attribute(10, 10, CELL_ENTRANCE_INFO).attribute(11, 10, CELL_ENTRANCE_INFO);
-        fx_kit_load_map(map);
-        g_area_number = 16;
-        g_next_area = 0;
-        g_mode_request = 0;
-        g_game_mode = 2;
-        g_field_flags = 0;
-        g_event_scene_flags = 0;
+        fx_kit_world_map(map);
         g_character_records[0].character_id = 0;
         put_leader(5, 5);
     }
@@ -45,12 +38,7 @@ protected:
         l.velocity_x = l.velocity_z = 0;
         l.step_frames = 0;
     }
-    static EffectObject* spawn(uint8_t kind, uint8_t parameter = 0) {
-        EffectObject* o = fx_kit_spawn(kind);
-        o->mode = 0;
-        o->parameter = parameter;
-        return o;
-    }
+    static EffectObject* spawn(uint8_t kind, uint8_t parameter = 0) { return fx_kit_place(kind, parameter); }
     static int slot_of(const EffectObject* o) { return static_cast<int>(o - g_effect_objects); }
     // Runs `n` frames; answers how many of them queued the object on the screen list.
     static int frames_shown(const EffectObject* o, int n) {

@@ -26,6 +26,7 @@
 #include "support/kits/effects_kit.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/packet_trace.h"
+#include "support/kits/pad_kit.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ protected:
         fld_start_marker_actor();
     }
     void frame(uint16_t held) {
-        g_pad1.previous = g_pad1.now;
-        g_pad1.now = held;
-        g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ held) & held);
+        kit_hold_pad(held);
         fld_update_marker_mode();
     }
     static ObjectHead& marker() { return g_marker_actor.head; }

@@ -19,6 +19,7 @@
 #include "support/doubles/party_doubles.h"
 #include "support/kits/encounter_kit.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/pad_kit.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ protected:
         return p;
     }
     void frame(uint16_t held = 0) {
-        g_pad1.previous = g_pad1.now;
-        g_pad1.now = held;
-        g_pad1.pressed = (g_pad1.previous ^ held) & held;
+        kit_hold_pad(held);
         fld_update_party_actors();
     }
     void frames(int n, uint16_t held = 0) {

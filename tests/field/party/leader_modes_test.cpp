@@ -24,6 +24,7 @@
 #include "platform/random.h"
 #include "support/doubles/party_doubles.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/pad_kit.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ protected:
         g_party_actors[0].head.mode = mode;
     }
     void frame(uint16_t held = 0) {
-        g_pad1.previous = g_pad1.now;
-        g_pad1.now = held;
-        g_pad1.pressed = (g_pad1.previous ^ held) & held;
+        kit_hold_pad(held);
         fld_update_party_actors();
     }
     void frames(int n, uint16_t held = 0) {

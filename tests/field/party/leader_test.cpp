@@ -25,6 +25,7 @@
 #include "support/doubles/gameloop_doubles.h"
 #include "support/doubles/party_doubles.h"
 #include "support/builders/sound_bank_builder.h"
+#include "support/kits/pad_kit.h"
 
 namespace {
 
@@ -107,9 +108,7 @@ protected:
     void use_map(const FieldMapBuilder& m) { ASSERT_TRUE(kit_open_map(m)); }
     // One field frame of the party pass with `held` on the pad.
     void frame(uint16_t held) {
-        g_pad1.previous = g_pad1.now;
-        g_pad1.now = held;
-        g_pad1.pressed = (g_pad1.previous ^ held) & held;
+        kit_hold_pad(held);
         fld_update_party_actors();
     }
     void frames(int n, uint16_t held) {

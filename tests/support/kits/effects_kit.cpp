@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "core/flow/game_loop.h"
+#include "core/flow/area_change.h"
 #include "field/objects/animation.h"
 #include "field/objects/draw_pass.h"
 #include "field/objects/effect_slots.h"
@@ -114,6 +117,25 @@ EffectObject* fx_kit_spawn(uint8_t kind) {
     o.flags = OBJ_ACTIVE;
     o.slot = kind;
     return &o;
+}
+
+EffectObject* fx_kit_place(uint8_t kind, uint8_t parameter) {
+    EffectObject* o = fx_kit_spawn(kind);
+    o->mode = 0;
+    o->parameter = parameter;
+    return o;
+}
+
+void fx_kit_world_map(const FieldMapBuilder& map) {
+    fx_kit_reset();
+    fx_kit_load_map(map);
+    g_area_number = 16;
+    g_next_area = 0;
+    g_mode_request = 0;
+    g_game_mode = 2;
+    g_field_flags = 0;
+    g_player_flags = 0;
+    g_event_scene_flags = 0;
 }
 
 void fx_kit_frame() {

@@ -61,6 +61,11 @@ void fx_kit_load_map(const FieldMapBuilder& map);
 void fx_kit_dirty_slot(int n, uint8_t fill = 0xCD);
 // Takes a free slot as spawners do (fld_find_free_effect, flags 1, the kind); null when full.
 EffectObject* fx_kit_spawn(uint8_t kind);
+// As fx_kit_spawn, then as a placement record leaves it: state 0 and `parameter`.
+EffectObject* fx_kit_place(uint8_t kind, uint8_t parameter = 0);
+// A world-map area for the module tests: fx_kit_reset, then `map` loaded as area 16 with the
+// field mode running, nothing requested and the field, player and scene flags clear.
+void fx_kit_world_map(const FieldMapBuilder& map);
 // One pass of the runner; the frame count goes up first.
 void fx_kit_frame();
 // One pass of the runner on fresh packet lists; the packet trace of what it committed.
