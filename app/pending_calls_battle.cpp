@@ -12,7 +12,6 @@
 #include "field/field.h"
 
 // battle flow phases, actors and enemies
-PENDING void btl_phase_actions() { PENDING_SAY("btl_phase_actions"); }
 PENDING void btl_phase_round_end() { PENDING_SAY("btl_phase_round_end"); }
 PENDING void btl_phase_end() { PENDING_SAY("btl_phase_end"); }
 PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }

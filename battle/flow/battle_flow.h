@@ -28,6 +28,12 @@ void btl_phase_actions();     // 3
 void btl_phase_round_end();   // 4
 void btl_phase_end();         // 5
 
+// The action loop's steps: the next entry of the turn order acts (phase 3, sub-phase 0, step 0);
+// the ability-use check (kind 4, sub-step 0); the actor's one-shot attack boosts are used up.
+void btl_pick_next_actor();
+void btl_use_ability_check();
+void btl_consume_boosts();
+
 void btl_battle_init();       // phase 0, sub-phase 0
 void btl_phase_intro();       // phase 0, sub-phase 1
 

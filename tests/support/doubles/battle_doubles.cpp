@@ -44,7 +44,6 @@ int battle_count_calls(const std::string& prefix) {
 }
 
 // flow phases, actors and enemies
-WEAK void btl_phase_actions() { log("btl_phase_actions"); }
 WEAK void btl_phase_round_end() { log("btl_phase_round_end"); }
 WEAK void btl_phase_end() { log("btl_phase_end"); }
 WEAK void btl_run_formation_setup(uint8_t f) {
