@@ -14,6 +14,7 @@
 #include "core/data/game_state.h"
 #include "core/ui/menu_windows.h"
 #include "core/data/table_file.h"
+#include "core/flow/game_loop.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
@@ -188,6 +189,10 @@ void BattleHarness::snapshot() {
         hp_[id] = *v.hp;
         ap_[id] = *v.ap;
     }
+    round_ = g_battle_round;
+    money_ = g_money;
+    mode_[0] = g_game_mode;
+    mode_[1] = g_game_submode;
 }
 
 static std::string flow_text(const uint8_t f[5]) {
@@ -206,6 +211,10 @@ void BattleHarness::record_changes() {
         if (*v.hp != hp_[id]) trace.push_back(at + "hp " + std::to_string(id) + " " + std::to_string(*v.hp));
         if (*v.ap != ap_[id]) trace.push_back(at + "ap " + std::to_string(id) + " " + std::to_string(*v.ap));
     }
+    if (g_battle_round != round_) trace.push_back(at + "round " + std::to_string(g_battle_round));
+    if (g_money != money_) trace.push_back(at + "money " + std::to_string(g_money));
+    if (g_game_mode != mode_[0] || g_game_submode != mode_[1])
+        trace.push_back(at + "mode " + std::to_string(g_game_mode) + "." + std::to_string(g_game_submode));
     uint16_t mark = static_cast<uint16_t>(g_data_image[HARNESS_LOAD_MARK] | (g_data_image[HARNESS_LOAD_MARK + 1] << 8));
     if (mark) {
         trace.push_back(at + "load " + std::to_string(mark));
@@ -236,7 +245,10 @@ void BattleHarness::frame() {
     g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ word) & word);
     plat_reset_frame_lists();
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
-    btl_frame();
+    if (through_battle_mode)
+        sys_mode_battle();
+    else
+        btl_frame();
     frames_run++;
     record_changes();
 }

@@ -2,8 +2,9 @@
 // area's EnemyData and group rows, the encounter slots, AbilityRecords and the item tables (the
 // sample table set in a fresh data root), resets the random generator, feeds a pad script and
 // runs btl_frame within a frame budget. It keeps a trace of what changed from frame to frame:
-// the five flow bytes, HP and AP of every combatant, watched sounds, loads of the data files it
-// was told to expect, the battle messages queued and the menu windows opened.
+// the five flow bytes, HP and AP of every combatant, the round, the money, the game mode and its
+// sub-state, watched sounds, loads of the data files it was told to expect, the battle messages
+// queued and the menu windows opened.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,11 @@ public:
     // Sound effect `id` shows in the trace as "sound id" whenever it starts.
     void watch_sound(uint16_t id);
 
-    // One battle frame; the trace grows by what changed.
+    // One battle frame; the trace grows by what changed. With `through_battle_mode` the frame is
+    // the battle mode's (game mode 5 at its sub-state), which calls the battle frame in its fight
+    // sub-state and returns to the field after the tear-down.
     void frame();
+    bool through_battle_mode = false;
     // Frames until `done` holds; false (and a test failure naming the five flow bytes) when the
     // budget runs out first.
     bool run_until(const std::function<bool()>& done, int budget);
@@ -69,6 +73,9 @@ private:
     uint8_t flow_[5] = {};
     uint16_t hp_[11] = {};
     uint16_t ap_[11] = {};
+    uint32_t round_ = 0;
+    uint32_t money_ = 0;
+    uint16_t mode_[2] = {};
 };
 
 // Where an expected data file's copy chunk writes its number, so the harness sees the load.
