@@ -364,23 +364,76 @@ TEST(ActionLoop, ASecondHitOnAnEnemyAlreadyOutDoesNotRunItsDefeatAgain) {
     EXPECT_EQ(g_enemies_living, living - 1);
 }
 
-TEST(ActionLoop, AGuardingEnemyShowsItsCaptionAndTakesNoTime) {
-    BattleHarness h;
-    start_battle(h);
-    act_in_order({3});
-    g_battle_step = 0;
-    g_turn_index = 1;
-    g_action_actor = 3;
-    g_action_kind = 2;
-    g_action_actor_record = btl_combatant_head(3);
-    g_action_record = btl_combatant(3).action;
-    g_battle_subphase = 1;
-    g_battle_step = 2;
-    btl_phase_actions();
-    EXPECT_EQ(g_battle_subphase, 0);
-    EXPECT_EQ(g_battle_step, 0);
-    EXPECT_TRUE(caption_shows(sys_system_text(127)));
-    EXPECT_EQ(std::memcmp(g_name_strings[0], g_enemy_combatants[0].name, 12), 0);
+// The enemy decides at its pick: a guard shows its caption and takes no time, a run away leaves
+// the battle for good.
+TEST(ActionLoop, AnEnemyGuardsAtOnceOrRunsAway) {
+    for (bool runs : {false, true}) {
+        SCOPED_TRACE(runs ? "run away" : "guard");
+        BattleHarness h;
+        start_battle(h);
+        EnemyCombatant& e = g_enemy_combatants[0];
+        e.action_pattern = runs ? 2 : 1;  // every roll the same choice
+        e.capability = runs ? ENEMY_MAY_RUN_AWAY : ENEMY_MAY_GUARD;
+        e.experience = 40;
+        act_in_order({3});
+        h.frame();  // pick
+        h.frame();  // scripted-battle call
+        EXPECT_EQ(g_action_kind, runs ? 3 : 2);
+        h.frame();  // the kind's first step
+        if (!runs) {
+            EXPECT_EQ(g_battle_subphase, 0);
+            EXPECT_TRUE(caption_shows(sys_system_text(127)));
+            EXPECT_EQ(std::memcmp(g_name_strings[0], e.name, sizeof e.name), 0);
+            EXPECT_TRUE(e.condition & COND_GUARDING);
+            continue;
+        }
+        EXPECT_EQ(e.head.mode, 9);
+        EXPECT_TRUE(caption_shows(btl_fixed_caption(10)));
+        run_phase(h);
+        EXPECT_EQ(e.head.flags, 0) << "the slot is free";
+        EXPECT_EQ(g_battle_exp_total, 0u);
+        EXPECT_EQ(g_enemies_living, 1);
+    }
+}
+
+// After an enemy's ability, each member that was marked as learning it gets one message.
+TEST(ActionLoop, LearningAnnouncementsOneMessageAFrame) {
+    for (bool learnable : {true, false}) {
+        SCOPED_TRACE(learnable);
+        BattleHarness h;
+        start_battle(h);
+        AbilityRecord& r = h.ability(50);
+        std::memcpy(r.name, "Gust", 5);
+        r.element_flags = learnable ? 0x200 : 0;
+        command(3, ACTION_ABILITY, 0, 50);
+        g_action_actor = 3;
+        g_action_kind = ACTION_ABILITY;
+        g_party_actors[0].condition_word = COND_LEARNS;
+        g_party_actors[1].condition_word = COND_LEARNS;
+        std::memcpy(g_party_actors[1].character.name, "Bo", 3);
+        g_battle_phase = 3;
+        g_battle_subphase = 3;
+        g_battle_step = 0;
+        g_battle_flags = BF_ACTION_DONE;
+        uint8_t first = g_battle_message_write;
+        btl_phase_actions();
+        ASSERT_EQ(g_battle_step, 1);
+        btl_phase_actions();
+        btl_phase_actions();
+        EXPECT_EQ(g_battle_message_write, (first + 2) & (MESSAGE_RING_SIZE - 1)) << "one a frame";
+        EXPECT_EQ(g_battle_messages[first].text, sys_system_text(learnable ? 36 : 35));
+        if (learnable) {
+            EXPECT_STREQ(reinterpret_cast<const char*>(g_name_strings[0]), "Bo");
+            EXPECT_STREQ(reinterpret_cast<const char*>(g_name_strings[1]), "Gust");
+        }
+        EXPECT_FALSE(g_party_actors[0].condition_word & COND_LEARNS);
+        EXPECT_EQ(g_battle_step, 1);
+        btl_phase_actions();
+        EXPECT_EQ(g_battle_step, 2);
+        btl_phase_actions();
+        EXPECT_EQ(g_battle_subphase, 4);
+        EXPECT_EQ(btl_ability_known(50), learnable);
+    }
 }
 
 }  // namespace
