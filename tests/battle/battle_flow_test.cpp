@@ -122,8 +122,9 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         g_enemy_combatants[0].head.flags = OBJ_ACTIVE;  // species 0 in its start state
         btl_set_caption_slot(7, 1, 0, 0, 30, k_text_end);
         h.frame();
+        // Phase 5's common end takes its first step at once.
         if (c.phase == 5)
-            EXPECT_EQ(battle_count_calls("btl_phase_end"), c.steps ? 1 : 0);
+            EXPECT_EQ(g_battle_step, c.steps ? 1 : 0);
         else
             EXPECT_EQ(g_battle_subphase, c.steps ? 0 : 4);
         EXPECT_EQ(g_party_member_current, &g_party_actors[2]);  // the party actors' pass ran
