@@ -17,9 +17,14 @@
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "core/party/characters.h"
+#include "core/party/item_use.h"
+#include "core/ui/menu_windows.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
+#include "field/actors/view.h"
+#include "field/party/encounter_setup.h"
 #include "field/party/party_actor.h"
+#include "platform/threads.h"
 #include "support/kits/battle_harness.h"
 
 namespace {
@@ -91,6 +96,11 @@ void set_up(BattleHarness& h, const Fixture& f) {
     g_button_map[BUTTON_CONFIRM] = kConfirm;
     g_button_map[BUTTON_CANCEL] = kCancel;
     for (int file : {2, 205, 206, 208, 209, 305, 349}) h.expect_load(file);
+    // The party stands where the view already looks: going back to the field needs no glide.
+    for (BattleSpot& spot : g_battle_party_spots) spot.x = spot.z = 0x40000;
+    g_view_target_x = g_view_target_z = 0x40000;
+    g_view_pos_x = 0x7FFF - (0x40000 >> 8);
+    g_view_pos_z = 0x8000 - (0x40000 >> 8);
     g_area_number = 0;
     g_money = 0;
     g_game_mode = GAME_MODE_BATTLE;
@@ -124,10 +134,20 @@ TEST(WholeBattle, ARandomBattleFoughtAutomaticallyToVictoryAndBackToTheField) {
         SCOPED_TRACE(c.what);
         BattleHarness h;
         set_up(h, c.fixture);
+        g_level_table[1].abilities[0] = 12;  // record 0 learns one on leaving level 1
         choose_automatic(h);
+        // Member 0's level-up screen: six stat lines and the ability.
+        ASSERT_TRUE(h.run_until([] {
+            const MenuWindow& w = g_menu_windows[1];
+            return g_battle_phase == 5 && w.active && w.type == 4 && w.state == 0;
+        }, 6000));
+        EXPECT_EQ(g_menu_windows[1].bytes[1], 7 * 16 + 4);
+        EXPECT_EQ(g_captions[0].text, sys_system_text(7));
+        EXPECT_STREQ(reinterpret_cast<const char*>(g_name_strings[1]), "2");
         ASSERT_TRUE(h.run_until([] { return g_game_mode == GAME_MODE_FIELD; }, 6000));
         const std::vector<std::string>& t = h.trace;
         const std::string dump = h.dump();
+        if (getenv("WB_DUMP")) printf("%s", dump.c_str());
 
         // Every round shows: the round count goes up one by one, and each round acts.
         std::vector<long> rounds = values_of(t, "round");
@@ -197,6 +217,15 @@ TEST(WholeBattle, AWeakPartyEndsInTheDefeatScreen) {
     EXPECT_NE(std::find(loads.begin(), loads.end(), 206), loads.end()) << h.dump();
     EXPECT_EQ(g_captions[0].text, sys_system_text(17));
     for (int m = 0; m < 3; m++) EXPECT_TRUE(g_party_actors[m].character.status & STATUS_OUT);
+    // The game-over picture comes up once the screen transitions (threads of their own) have run.
+    bool shown = false;
+    for (int i = 0; i < 600 && !shown; i++) {
+        h.frame();
+        plat_run_threads();
+        shown = g_battle_substep == 3;
+    }
+    plat_reset_threads();
+    EXPECT_TRUE(shown) << h.dump();
 }
 
 }  // namespace
