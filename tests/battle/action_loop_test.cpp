@@ -396,6 +396,37 @@ TEST(ActionLoop, AnEnemyGuardsAtOnceOrRunsAway) {
     }
 }
 
+// An enemy's ability runs its whole course: caption, cast, release (the AP is spent there), the
+// launcher's mark and the reaction, then the effects file comes back.
+TEST(ActionLoop, AnEnemyAbilityCastsReleasesAndReloadsTheEffectsFile) {
+    BattleHarness h;
+    h.expect_load(208);
+    start_battle(h);
+    AbilityRecord& r = h.ability(50);  // its launcher has a data file
+    std::memcpy(r.name, "Gust", 5);
+    r.usage = 0x02 | 0x40 | 0x20;  // one party member
+    r.ap_cost = 3;
+    EnemyCombatant& e = g_enemy_combatants[0];
+    e.action_pattern = 3;  // every roll an ability
+    e.capability = ENEMY_USES_ABILITIES;
+    std::memset(e.abilities, 50, sizeof e.abilities);
+    e.ap = 10;
+    act_in_order({3});
+    h.run_frames(3);
+    EXPECT_EQ(g_action_kind, ACTION_ABILITY);
+    EXPECT_TRUE(caption_shows(g_caption_text));
+    EXPECT_STREQ(reinterpret_cast<const char*>(g_caption_text), "Gust");
+    uint8_t target = g_battle_target;
+    ASSERT_LT(target, 3);
+    run_phase(h);
+    EXPECT_EQ(e.ap, 7);
+    EXPECT_EQ(g_battle_phase, 4);
+    std::string dump = h.dump();
+    EXPECT_NE(dump.find("load 208"), std::string::npos) << dump;
+    EXPECT_FALSE(g_battle_flags & BF_EFFECT_LOADED);
+    EXPECT_EQ(g_party_actors[target].condition_word & 0xF0, 0u) << "its reaction has run";
+}
+
 // After an enemy's ability, each member that was marked as learning it gets one message.
 TEST(ActionLoop, LearningAnnouncementsOneMessageAFrame) {
     for (bool learnable : {true, false}) {

@@ -147,7 +147,6 @@ TEST(WholeBattle, ARandomBattleFoughtAutomaticallyToVictoryAndBackToTheField) {
         ASSERT_TRUE(h.run_until([] { return g_game_mode == GAME_MODE_FIELD; }, 6000));
         const std::vector<std::string>& t = h.trace;
         const std::string dump = h.dump();
-        if (getenv("WB_DUMP")) printf("%s", dump.c_str());
 
         // Every round shows: the round count goes up one by one, and each round acts.
         std::vector<long> rounds = values_of(t, "round");
