@@ -138,6 +138,7 @@ TEST(ActionLoop, AHitMarkPutsTheCombatantIntoItsReactionAndTheLoopWaitsForIt) {
     g_battle_flags = BF_ACTION_DONE;
     g_action_kind = ACTION_ATTACK;
     g_action_actor = 0;
+    g_actor_stat_copy = g_party_actors[0].character.current;  // as the pick copies it
     g_battle_target = 4;
     g_enemy_combatants[1].condition = COND_HIT;
     btl_phase_actions();
