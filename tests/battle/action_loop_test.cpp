@@ -293,6 +293,11 @@ TEST(ActionLoop, HoldingCancelTurnsAutomaticBattleOff) {
         h.pad_script(pad);
         h.frame();
         EXPECT_EQ((g_battle_flags & BF_AUTO_BATTLE) != 0, !hold);
+        // The next round asks for commands again, or in automatic battle goes straight on.
+        ASSERT_TRUE(h.run_until([] {
+            return (g_battle_phase == 1 && g_battle_subphase == 2) || (g_battle_round == 2 && g_battle_phase == 3);
+        }, 2000));
+        EXPECT_EQ(g_battle_phase, hold ? 1 : 3);
     }
 }
 
