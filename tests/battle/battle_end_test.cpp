@@ -27,9 +27,11 @@
 #include "field/field.h"
 #include "field/party/party_actor.h"
 #include "platform/input.h"
+#include "platform/packets.h"
 #include "platform/threads.h"
 #include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
+#include "support/kits/packet_trace.h"
 
 namespace {
 
@@ -292,8 +294,8 @@ TEST(BattleEnd, DefeatShowsTheGameOverScreenAndRestartsTheGameThread) {
     start(h);
     g_clut_image[15][5] = 0x801F;
     end_battle(0x01);
-    keep_pressing(h, 2000);
     bool grey_seen = false, posed = false;
+    std::vector<std::string> picture;  // a frame of the title's reveal
     ASSERT_TRUE(h.run_in_game_thread([&] {
         if (g_battle_phase == 5 && g_battle_subphase == 2 && g_battle_substep == 2 && !posed) {
             posed = true;
@@ -305,12 +307,28 @@ TEST(BattleEnd, DefeatShowsTheGameOverScreenAndRestartsTheGameThread) {
             EXPECT_EQ(a.layer, 1);
             EXPECT_EQ(g_captions[0].text, sys_system_text(17));
         }
+        if (g_battle_substep == 3 && g_battle_delay == 52 && picture.empty()) {
+            plat_link_layers_into_ot();
+            picture = trace_ordering_table(&g_cur_frame->ot);
+            h.hold(BUTTON);  // the title has been seen: on to the title screen
+        }
         if (g_battle_substep == 4) grey_seen = grey_seen || g_clut_image[15][5] == (0x8000 | 10 | 10 << 5 | 10 << 10);
         return g_thread_slots[1].state != THREAD_FREE;
     }, 2000));
     EXPECT_TRUE(has_line(h, "load 206")) << h.dump();
     EXPECT_TRUE(posed);
     EXPECT_TRUE(grey_seen) << "the picture turns grey before the last transition";
+    // The sample table's pictures: a black screen, three strips, the title at (60, 100) of
+    // 200 x 32, hidden from x = 48 + 32 behind a black tile after a 32-pixel soft edge (the
+    // frame drew the delay before its step of 4).
+    auto count = [&](const std::string& part) {
+        return std::count_if(picture.begin(), picture.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("L2 tile rgb=0,0,0 (0,0,"), 1) << ::testing::PrintToString(picture);
+    EXPECT_EQ(count("L2 sprite"), 4);
+    EXPECT_EQ(count("(60,100,"), 1);
+    EXPECT_EQ(count("L2 tile rgb=0,0,0 (80,100,"), 1);
+    EXPECT_EQ(count("L2 gouraud_quad semi"), 1);
     EXPECT_EQ(g_battle_phase, 0);
     EXPECT_EQ(g_battle_formation, 0);
     EXPECT_EQ(g_field_draw_flags, 0x1F) << "the game entry ran again";
