@@ -93,8 +93,8 @@ static MenuWindow& open_result_window(uint8_t slot, uint8_t state) {
     return w;
 }
 
-// Waits, then answers true when `reached` is done; `step` is the count step, `rest` what is
-// still to give.
+// One frame of a count-up by g_battle_delay; a held button gives the rest at once. True once
+// the rest is given.
 static bool count_up(uint32_t& rest, void (*give)(uint32_t)) {
     if (any_button_held() && sys_poll_load_done()) {
         give(rest);
