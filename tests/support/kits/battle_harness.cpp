@@ -57,6 +57,7 @@ static void clear_battle_state() {
     g_battle_hooks = BattleHooks{};
     g_battle_busy = 0;
     g_battle_over = 0;
+    g_battle_round = 0;
     g_turn_count = g_turn_index = 0;
     std::memset(g_turn_order, 0xFF, sizeof g_turn_order);
     g_action_kind = g_action_actor = 0;
