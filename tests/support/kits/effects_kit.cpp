@@ -170,15 +170,13 @@ std::vector<QueuedSprite> fx_kit_queued(int slot, int frame) {
 
 
 // The kinds the field starts or watches that are not built yet.
-static void run_kind_double() {
+void fx_kit_record_kind_run() {
     EffectObject& o = *g_current_object;
     g_fx_kit.kinds_run.push_back({effect_slot_of(&o), o.slot});
     if (g_fx_kit.kind_hook) g_fx_kit.kind_hook(o);
 }
+static void run_kind_double() { fx_kit_record_kind_run(); }
 WEAK void fx_run_camera_pan() { run_kind_double(); }
 WEAK void fx_run_rolling_object() { run_kind_double(); }
-WEAK void fx_run_party_shot() { run_kind_double(); }
-WEAK void fx_run_pushable_model() { run_kind_double(); }
 WEAK void fx_run_camera_pan_height() { run_kind_double(); }
 WEAK void fx_run_tile_effect() { run_kind_double(); }
-WEAK void fx_run_thrown_object() { run_kind_double(); }

@@ -66,6 +66,10 @@ EffectObject* fx_kit_place(uint8_t kind, uint8_t parameter = 0);
 // A world-map area for the module tests: fx_kit_reset, then `map` loaded as area 16 with the
 // field mode running, nothing requested and the field, player and scene flags clear.
 void fx_kit_world_map(const FieldMapBuilder& map);
+// What the doubles of those kinds do first: record (slot, kind) and run the kind hook on
+// g_current_object. The shot, pushable model and thrown object doubles
+// (support/doubles/effect_kind_doubles.h) call it before their own work.
+void fx_kit_record_kind_run();
 // One pass of the runner; the frame count goes up first.
 void fx_kit_frame();
 // One pass of the runner on fresh packet lists; the packet trace of what it committed.
