@@ -35,6 +35,9 @@ void fld_idle_turn_then_pose_a();
 void fld_idle_turn_then_pose_b();
 void fld_idle_turn_then_pose_away();
 void fld_idle_turn_then_lead_pose();
+// Character 6's last idle state: the battle's looping animation step (btl_loop_animation), its
+// answer dropped; it never ends the action.
+void fld_idle_loop_flourish();
 
 // ---- strikes ----
 void fld_strike_aim();
