@@ -20,12 +20,3 @@ PENDING void mini_run_fishing_angler() { PENDING_SAY("mini_run_fishing_angler");
 PENDING void area_189_run_leader_mode13() { PENDING_SAY("area_189_run_leader_mode13"); }
 PENDING void area_104_run_leader_mode12() { PENDING_SAY("area_104_run_leader_mode12"); }
 PENDING void area_121_run_leader_mode12() { PENDING_SAY("area_121_run_leader_mode12"); }
-// the push, shot and throw character actions, each of which ends at once
-static void end_action() { g_party_member_current->walk.action = PARTY_ACTION_NONE; }
-PENDING void fld_push_start() { PENDING_SAY("fld_push_start"); end_action(); }
-PENDING void fld_push_step() { PENDING_SAY("fld_push_step"); end_action(); }
-PENDING void fld_shot_start() { PENDING_SAY("fld_shot_start"); end_action(); }
-PENDING void fld_shot_wait() { PENDING_SAY("fld_shot_wait"); end_action(); }
-PENDING void fld_throw_aim() { PENDING_SAY("fld_throw_aim"); end_action(); }
-PENDING void fld_throw_release() { PENDING_SAY("fld_throw_release"); end_action(); }
-PENDING void fld_throw_recover() { PENDING_SAY("fld_throw_recover"); end_action(); }

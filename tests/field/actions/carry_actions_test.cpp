@@ -16,7 +16,6 @@
 #include "field/objects/effect_slots.h"
 #include "field/party/movement.h"
 #include "field/party/party_actor.h"
-#include "platform/dispatch.h"
 #include "platform/random.h"
 #include "support/builders/sound_bank_builder.h"
 #include "support/doubles/effect_kind_doubles.h"
@@ -29,10 +28,20 @@ constexpr int32_t cells(double c) { return static_cast<int32_t>(c * 65536); }
 constexpr uint8_t SWING_PAIRS = 6;
 constexpr uint8_t CELL_CUTTABLE = 253;
 
-// The state tables of the three characters, as the composition tables give them.
-const PartyActionUnitFn k_push_states[] = {fld_push_start, fld_push_step};
-const PartyActionUnitFn k_shot_states[] = {fld_shot_start, fld_shot_wait};
-const PartyActionUnitFn k_throw_states[] = {fld_throw_aim, fld_throw_release, fld_throw_recover};
+// A composition holding the character, and its slot there (0 when none is given).
+struct Place {
+    uint8_t composition;
+    uint16_t slot;
+};
+Place place_of(uint8_t character) {
+    switch (character) {
+    case 1: return {0, 1};  // 0 1 2
+    case 2: return {0, 2};
+    case 5: return {1, 2};  // 0 1 5
+    case 8: return {10, 2};  // 2 7 8
+    default: return {0, 0};
+    }
+}
 
 class CarryActionsTest : public ::testing::Test {
 protected:
@@ -44,7 +53,7 @@ protected:
         g_mode_request = 0;
         g_party_count = 1;
         g_money = 0;
-        push_states_ = false;
+        g_party_file = 0;
         std::memset(g_field_actors, 0, sizeof g_field_actors);
         std::memset(g_extra_actors, 0, sizeof g_extra_actors);
         std::memset(g_party_actors, 0, sizeof g_party_actors);
@@ -67,15 +76,20 @@ protected:
         g_party_member_current = nullptr;
         g_player_flags = 0;
         g_mode_request = 0;
+        g_party_file = 0;
     }
 
     void open(const FieldMapBuilder& map) { ASSERT_TRUE(kit_open_map(map)); }
 
     // The leader in its character action, state 0, at (x, z) cells.
-    PartyActor& leader(uint8_t character, double x, double z, uint8_t facing, uint16_t slot = 0) {
+    // The leader in its character action, state 0, at (x, z) cells, in a composition that gives
+    // its character these routines.
+    PartyActor& leader(uint8_t character, double x, double z, uint8_t facing) {
         PartyActor& p = kit_party_member(0, x, z, facing);
         p.character.character_id = character;
-        p.head.model_id = slot;
+        const Place at = place_of(character);
+        g_party_file = at.composition;
+        p.head.model_id = at.slot;
         p.head.mode = 10;
         p.head.animation = 255;
         p.walk.action = PARTY_ACTION_CHARACTER;
@@ -118,11 +132,7 @@ protected:
         if (p.walk.action != PARTY_ACTION_NONE) {
             g_current_object = &p.head;
             g_party_member_current = &p;
-            switch (push_states_ ? 2 : p.character.character_id) {
-            case 2: dispatch(k_push_states, p.head.state); break;
-            case 5: dispatch(k_throw_states, p.head.state); break;
-            default: dispatch(k_shot_states, p.head.state); break;
-            }
+            g_character_action_units[g_party_file & 127]();
         }
         run_effects();
     }
@@ -146,17 +156,15 @@ protected:
         return -1;
     }
     static PartyActor& lead() { return g_party_actors[0]; }
-
-    bool push_states_ = false;  // run the push's states whoever leads
 };
 
 // ---- push ----
 
 TEST_F(CarryActionsTest, APushMovesTheObjectAndTheLeaderOneCellIn16Frames) {
     open(FieldMapBuilder(20, 20));
-    leader(2, 8, 8, 3, 1);
+    leader(2, 8, 8, 3);
     EffectObject& rock = pushable(4, 9, 8);
-    SoundEffectProbe own(257);
+    SoundEffectProbe own(256 + 2);  // its slot in the composition
     frame();
     EXPECT_TRUE(own.played());
     EXPECT_EQ(lead().head.animation, 8 + 3);
@@ -201,12 +209,10 @@ TEST_F(CarryActionsTest, APushNeedsTheObjectLinedUpFreeOfFollowersAndTheFloor) {
         SetUp();
         open(FieldMapBuilder(20, 20));
         PartyActor& p = leader(c.character, 8, 8, 3);
+        p.head.model_id = 2;  // the push's slot of composition 0, whoever leads
         if (c.raised_floor) p.party_flags |= PARTY_ON_RAISED_FLOOR;
         if (c.fx) follower(1, c.fx, c.fz, c.fheight);
         EffectObject& rock = pushable(0, 9, c.rock_z);
-        g_current_object = &p.head;
-        g_party_member_current = &p;
-        push_states_ = true;
         EXPECT_EQ(fld_find_pushable_ahead(), c.rock_z == 8 && c.character == 2 && !c.raised_floor ? 0 : 255);
         frame();
         EXPECT_EQ(rock.mode, c.pushes ? 2 : 1);
@@ -250,8 +256,8 @@ TEST_F(CarryActionsTest, TheShotLeavesAlongAnAxisAndTheActionWaitsForItToEnd) {
         SCOPED_TRACE(testing::Message() << int(c.character) << " facing " << int(c.facing));
         SetUp();
         open(FieldMapBuilder(40, 40));
-        leader(c.character, 20, 20, c.facing, 2);
-        SoundEffectProbe own(258);
+        leader(c.character, 20, 20, c.facing);
+        SoundEffectProbe own(static_cast<uint16_t>(256 + place_of(c.character).slot));
         frame();
         EXPECT_TRUE(own.played());
         EXPECT_EQ(lead().head.facing, c.axis);

@@ -34,17 +34,6 @@ WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
 WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
 WEAK void area_121_run_leader_mode12() { call("area_121_run_leader_mode12"); }
 
-// the push, shot and throw: each logs its name and ends the action
-#define ACTION_DOUBLE(name) \
-    WEAK void name() { log(#name); g_party_member_current->walk.action = 0; }
-ACTION_DOUBLE(fld_push_start)
-ACTION_DOUBLE(fld_push_step)
-ACTION_DOUBLE(fld_shot_start)
-ACTION_DOUBLE(fld_shot_wait)
-ACTION_DOUBLE(fld_throw_aim)
-ACTION_DOUBLE(fld_throw_release)
-ACTION_DOUBLE(fld_throw_recover)
-
 // the battle's looping animation step, which character 6's idle flourish runs
 WEAK bool btl_loop_animation() {
     log("btl_loop_animation");

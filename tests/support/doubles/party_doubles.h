@@ -1,6 +1,6 @@
 // Recording doubles for what the party's movement and the leader call in routines not built yet:
-// the fishing angler, the areas' own leader modes, the push, shot and throw actions and the
-// battle's looping animation step. Each call appends one line to g_party_calls.
+// the fishing angler, the areas' own leader modes and the battle's looping animation step.
+// Each call appends one line to g_party_calls.
 #pragma once
 
 #include <cstdint>
