@@ -202,6 +202,41 @@ TEST_F(StrikeActionsTest, StrikesTurnToAnAxis) {
     }
 }
 
+// On a half-cell position the struck point lies between two cells: the first is tried, then
+// its neighbour at x + 1 or z + 1.
+TEST_F(StrikeActionsTest, AStrikeBetweenTwoCellsHitsTheNeighbour) {
+    struct Case {
+        double x, z;
+        uint8_t facing;
+        int hit_x, hit_z;
+    };
+    for (const Case c : {Case{10, 9.5, 3, 11, 10}, Case{9.5, 10, 1, 10, 9}, Case{9.5, 10, 1, 9, 9}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.z << " facing " << int(c.facing));
+        map_ = FieldMapBuilder(20, 20);
+        map_.attribute(c.hit_x, c.hit_z, 242);
+        leader(0, c.x, c.z, c.facing);
+        EXPECT_GT(run(), 0);
+        EXPECT_EQ(fld_read_attr_grid(static_cast<int16_t>(c.hit_x), static_cast<int16_t>(c.hit_z)), 0);
+    }
+}
+
+// The depth bias is 1 while a strike runs, 0 when a rising step beside the leader (toward
+// facing 3 or 5) stands above it; the end of the action puts it back to 0.
+TEST_F(StrikeActionsTest, StrikesLiftTheDepthBiasUnlessAStepBesideCoversTheLeader) {
+    for (const bool step_beside : {false, true}) {
+        SCOPED_TRACE(step_beside ? "step beside" : "open ground");
+        map_ = FieldMapBuilder(20, 20);
+        if (step_beside)
+            for (int x = 0; x < 20; x++) map_.flat(x, 11, 3);  // 96 up past the border at z = 10.5
+        PartyActor& p = leader(0, 10, 10, 1);
+        frame();
+        EXPECT_EQ(p.head.state, 1);
+        EXPECT_EQ(p.head.depth_bias, step_beside ? 0 : 1);
+        EXPECT_GT(run(), 0);
+        EXPECT_EQ(p.head.depth_bias, 0);
+    }
+}
+
 // A step of more than 64 half a cell ahead: the blocked gesture, no swing sound, nothing hit.
 // Character 0 measures the step's own height, character 7 the rise from where it stands.
 TEST_F(StrikeActionsTest, AStepTooHighShowsTheBlockedGesture) {
