@@ -148,8 +148,7 @@ TEST_F(IdleActionsTest, EachUnitDispatchesOnItsOwnRowBySlotAndState) {
             EXPECT_EQ(p.walk.action, id >= 9 ? PARTY_ACTION_NONE : PARTY_ACTION_IDLE);
 
             p.walk.action = PARTY_ACTION_CHARACTER;
-            p.head.state = 2;
-            p.head.parameter = 1;
+            p.head.state = 3;  // past every character's states
             g_character_action_units[c]();
             EXPECT_EQ(p.walk.action == PARTY_ACTION_NONE, id == 4 || id >= 9);
         }

@@ -130,6 +130,7 @@ TEST_F(FollowersTest, NoStepLeadsFartherAway) {
             // A step may begin in a frame that starts standing or at the end of a step.
             const bool may_start = f.head.state == 0 || f.head.step_frames == 0;
             const int32_t before = dist();
+            m(0).walk.idle_counter = f.walk.idle_counter = 0;  // no idle turns: the target stays put
             frame();
             if (may_start && f.head.mode == 1 && f.head.state == 1) {
                 steps++;
