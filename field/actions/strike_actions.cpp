@@ -163,7 +163,7 @@ void spawn_tile(uint8_t variant, int32_t cx, int32_t cz, int16_t above, uint8_t 
     EffectObject& e = g_effect_objects[n];
     e.flags = OBJ_ACTIVE;
     e.slot = EFFECT_TILE;
-    e.state = variant;
+    e.mode = variant;  // an effect's own state byte
     e.x = cx * 0x10000;
     e.z = cz * 0x10000;
     e.height = (fld_ground_height(e.x, e.z) + above) * 0x10000;
@@ -174,7 +174,7 @@ void spawn_tile(uint8_t variant, int32_t cx, int32_t cz, int16_t above, uint8_t 
 bool struck_object_settled(uint8_t index) {
     if (index >= EFFECT_OBJECT_COUNT) return g_view_scrolling == 0;
     const EffectObject& e = g_effect_objects[index];
-    return (!(e.flags & OBJ_ACTIVE) || e.state == ROLLING_AT_REST) && g_view_scrolling == 0;
+    return (!(e.flags & OBJ_ACTIVE) || e.mode == ROLLING_AT_REST) && g_view_scrolling == 0;
 }
 
 // ---- heavy strike by button (state 0) ----

@@ -135,7 +135,7 @@ protected:
         EffectObject& e = g_effect_objects[slot];
         e.flags = OBJ_ACTIVE;
         e.slot = 23;
-        e.state = KIT_ROLLING_AT_REST;
+        e.mode = KIT_ROLLING_AT_REST;
         e.half_mark = 0;
         e.size = 0;
         e.velocity_x = e.velocity_z = 0;
@@ -436,7 +436,7 @@ TEST_F(StrikeActionsTest, TheHeavyStrikeKnocksARollingObjectAway) {
     EXPECT_EQ(g_fx_kit.started[0].slot, 4);
     EXPECT_EQ(g_fx_kit.started[0].facing, 3);
     EXPECT_EQ(g_fx_kit.started[0].power, 1);
-    EXPECT_EQ(rock.state, KIT_ROLLING_AT_REST);
+    EXPECT_EQ(rock.mode, KIT_ROLLING_AT_REST);
     EXPECT_EQ(l().walk.action, PARTY_ACTION_CHARACTER);  // the view still moves
     g_view_scrolling = 0;
     EXPECT_GT(run(), 0);

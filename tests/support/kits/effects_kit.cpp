@@ -172,19 +172,19 @@ std::vector<QueuedSprite> fx_kit_queued(int slot, int frame) {
 void fx_kit_keep_contracts() {
     g_fx_kit.kind_hook = [](EffectObject& o) {
         auto start = [&o] {
-            g_fx_kit.started.push_back({g_fx_kit.frame, effect_slot_of(&o), o.slot, o.state, o.parameter, o.facing,
+            g_fx_kit.started.push_back({g_fx_kit.frame, effect_slot_of(&o), o.slot, o.mode, o.parameter, o.facing,
                                         o.half_mark, o.x, o.z, o.height});
         };
         if (o.slot == 52) {
             start();
             fld_deactivate_current();
-        } else if (o.slot == 23 && o.state == KIT_ROLLING_AT_REST && o.half_mark != 0) {
+        } else if (o.slot == 23 && o.mode == KIT_ROLLING_AT_REST && o.half_mark != 0) {
             start();
-            o.state = KIT_ROLLING;
+            o.mode = KIT_ROLLING;
             o.step_frames = KIT_ROLL_FRAMES;
-        } else if (o.slot == 23 && o.state == KIT_ROLLING && --o.step_frames == 0) {
+        } else if (o.slot == 23 && o.mode == KIT_ROLLING && --o.step_frames == 0) {
             o.half_mark = 0;
-            o.state = KIT_ROLLING_AT_REST;
+            o.mode = KIT_ROLLING_AT_REST;
         }
     };
 }

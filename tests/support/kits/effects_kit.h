@@ -42,7 +42,7 @@ struct KitEffectStart {
     int frame;
     int slot;
     uint8_t kind;
-    uint8_t state;       // kind 52: the variant
+    uint8_t state;       // the kind's own state byte (mode); kind 52: the variant
     uint8_t parameter;
     uint8_t facing;      // kind 23: the roll facing
     uint8_t power;       // kind 23: the strike power (counter byte)
