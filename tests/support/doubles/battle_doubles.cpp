@@ -13,8 +13,6 @@
 #include "core/ui/menu_windows.h"
 #include "field/field.h"
 
-#include <algorithm>
-#include <iterator>
 
 #define WEAK __attribute__((weak))
 
