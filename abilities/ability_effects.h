@@ -6,16 +6,8 @@
 
 #include <cstdint>
 
-struct ObjectHead;
-
-// Helpers the battle's own tasks share: move the current task toward an object by the
-// normalised difference scaled by n / 8, and whether an object lies inside the cube of side n
-// around the current task (the height compared in n / 256).
-void abl_move_toward_object(ObjectHead* object, uint16_t n);
-bool abl_object_in_cube(ObjectHead* object, int32_t n);
-
-// The empty routine of effect tables (effect type 91).
-void abl_nop();
+#include "abilities/ability_helpers.h"
+#include "abilities/ability_states.h"
 
 // Launchers by launcher type.
 void abl_launcher_001();
