@@ -12,7 +12,9 @@
 #include "field/map/map_window.h"
 #include "field/party/party_actor.h"
 #include "platform/packets.h"
+#include "platform/geometry.h"
 #include "support/kits/ability_bench.h"
+#include "support/kits/packet_trace.h"
 
 namespace {
 
@@ -177,6 +179,39 @@ TEST_F(Helpers, CasterSoundAndCastParametersFollowTheCaster) {
     abl_set_velocity_by_form();
     EXPECT_EQ(task.head.velocity_x, -28);
     EXPECT_EQ(task.head.velocity_z, -2);
+}
+
+TEST_F(Helpers, GlowHaloAndShadowRingDrawTheirPackets) {
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    task.head.x = 0x38000;
+    task.head.z = 0x48000;
+    task.head.screen_x = 160;
+    task.head.screen_y = 120;
+    task.head.colour_r = 4;
+    task.head.colour_g = 2;
+    task.head.colour_b = 1;
+    task_timer(task.head) = 10;
+    abl_draw_glow_halo();
+    const std::vector<const uint8_t*> halo = row_packets(fld_map_row_at(task.head.x, task.head.z, 2));
+    ASSERT_EQ(halo.size(), 8u);
+    const std::string first = trace_packet(reinterpret_cast<const PrimPacket*>(halo[0]), 0);
+    EXPECT_NE(first.find("gouraud_quad semi"), std::string::npos) << first;
+    EXPECT_NE(first.find("40,20,10"), std::string::npos) << first;
+
+    task_children(task.head) = 64;
+    task_counter(task.head) = 8;
+    plat_geo_init();
+    abl_set_current_matrix();
+    abl_draw_shadow_ring();
+    plat_geo_pop_matrix();
+    plat_link_layers_into_ot();
+    const std::vector<std::string> lines = trace_ordering_table(&g_cur_frame->ot);
+    ASSERT_EQ(lines.size(), 66u);
+    EXPECT_NE(lines.front().find("L5 draw_mode"), std::string::npos) << lines.front();
+    EXPECT_NE(lines.front().find("0x0055"), std::string::npos) << lines.front();
+    EXPECT_NE(lines[1].find("gouraud_quad semi rgb=32,32,32"), std::string::npos) << lines[1];
+    EXPECT_NE(lines.back().find("0x0015"), std::string::npos) << lines.back();
 }
 
 }  // namespace
