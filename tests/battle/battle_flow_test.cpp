@@ -122,8 +122,9 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         g_enemy_combatants[0].head.flags = OBJ_ACTIVE;  // species 0 in its start state
         btl_set_caption_slot(7, 1, 0, 0, 30, k_text_end);
         h.frame();
-        const char* phase = c.phase == 5 ? "btl_phase_end" : "btl_phase_actions";
-        EXPECT_EQ(battle_count_calls(phase), c.steps ? 1 : 0);
+        // Phase 5's common end takes its first step at once.
+        const int stepped = c.phase == 5 ? g_battle_step : battle_count_calls("btl_phase_actions");
+        EXPECT_EQ(stepped, c.steps ? 1 : 0);
         EXPECT_EQ(g_party_member_current, &g_party_actors[2]);  // the party actors' pass ran
         EXPECT_EQ(g_enemy_combatants[0].head.mode, 1) << "the enemy runner took species 0 past its start";
         EXPECT_EQ(battle_count_calls("fld_queue_battle_actor_sprites"), 1);

@@ -13,8 +13,6 @@
 #include "core/ui/menu_windows.h"
 #include "field/field.h"
 
-#include <algorithm>
-#include <iterator>
 
 #define WEAK __attribute__((weak))
 
@@ -33,7 +31,6 @@ void battle_doubles_reset() {
     g_battle_calls.clear();
     g_battle_double_menus_attack = false;
     g_battle_double_enemy_callback = nullptr;
-    std::fill(std::begin(g_battle_double_level_gains), std::end(g_battle_double_level_gains), 0);
     g_battle_double_formation_hooks = BattleHooks{};
 }
 
@@ -45,8 +42,6 @@ int battle_count_calls(const std::string& prefix) {
 
 // flow phases, actors and enemies
 WEAK void btl_phase_actions() { log("btl_phase_actions"); }
-WEAK void btl_phase_round_end() { log("btl_phase_round_end"); }
-WEAK void btl_phase_end() { log("btl_phase_end"); }
 WEAK void btl_run_formation_setup(uint8_t f) {
     log("btl_run_formation_setup" + args({f}));
     const BattleHooks& h = g_battle_double_formation_hooks;
@@ -61,10 +56,6 @@ WEAK void btl_enemy_fx_4() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_5() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_6() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_7() { btl_task_free_current(); }
-
-// round end
-int g_battle_double_level_gains[7];
-WEAK int btl_level_up_preview(uint8_t, uint8_t n) { return n < 7 ? g_battle_double_level_gains[n] : 0; }
 
 // sprite types of other parts
 #define SPRITE_TYPE(name) WEAK void name() { log(#name); btl_task_free_current(); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "battle/battle.h"
 #include "battle/rules/battle_tables.h"
@@ -23,11 +24,15 @@
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/random.h"
+#include "platform/threads.h"
+#include "core/party/characters.h"
 #include "support/doubles/battle_doubles.h"
 #include "support/builders/dat_writer.h"
 #include "support/kits/effects_kit.h"
 #include "support/builders/sound_bank_builder.h"
 #include "support/builders/table_builder.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 #include "support/files/temp_dir.h"
 
 static void clear_battle_state() {
@@ -226,7 +231,7 @@ void BattleHarness::record_changes() {
 }
 
 void BattleHarness::feed_pad() {
-    uint16_t word = static_cast<size_t>(frames_run) < pad_.size() ? pad_[frames_run] : 0;
+    uint16_t word = static_cast<size_t>(frames_run) < pad_.size() ? pad_[frames_run] : held_;
     g_pad1.previous = g_pad1.now;
     g_pad1.now = word;
     g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ word) & word);
@@ -254,6 +259,46 @@ bool BattleHarness::run_until(const std::function<bool()>& done, int budget) {
 
 void BattleHarness::run_frames(int n) {
     for (int i = 0; i < n; i++) frame();
+}
+
+void BattleHarness::store_records() {
+    for (PartyActor& p : g_party_actors) {
+        if (!(p.head.flags & OBJ_ACTIVE)) continue;
+        p.record_index = g_character_slot_of_id[p.character.character_id % CHARACTER_ID_COUNT];
+        g_character_records[p.record_index] = p.character;
+    }
+}
+
+void BattleHarness::system_texts(uint16_t last) {
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= last; id++) texts[id] = glyph_text("T" + std::to_string(id));
+    const std::vector<uint8_t> block = system_text_block(texts);
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+}
+
+static BattleHarness* s_threaded;
+
+// Nothing with a destructor lives across the sleep.
+static void harness_game_thread() {
+    for (;;) {
+        s_threaded->frame();
+        plat_thread_sleep(1);
+    }
+}
+
+bool BattleHarness::run_in_game_thread(const std::function<bool()>& done, int budget) {
+    plat_reset_threads();
+    s_threaded = this;
+    plat_create_thread(0, harness_game_thread);
+    bool reached = false;
+    for (int i = 0; i < budget && !reached; i++) {
+        plat_run_threads();
+        reached = done();
+    }
+    plat_reset_threads();
+    s_threaded = nullptr;
+    if (!reached) ADD_FAILURE() << "frame budget of " << budget << " ran out in the game thread\n" << dump();
+    return reached;
 }
 
 std::string BattleHarness::dump() const {

@@ -42,6 +42,14 @@ public:
 
     // One pad word per frame from the next frame on; the pad is released after the last.
     void pad_script(const std::vector<uint16_t>& words);
+    // The pad word of every frame past the script (0 releases it).
+    void hold(uint16_t word) { held_ = word; }
+    // System texts 0..last, each a text of its own ("T" and its number), so a test can tell
+    // which one a caption shows.
+    void system_texts(uint16_t last);
+    // Every present member's record copy becomes its lasting character record (at the slot of
+    // its character id), as a battle starts from them.
+    void store_records();
     // Data file n exists in the data root; its load shows in the trace as "load n".
     void expect_load(int file);
     // Data file n in the data root holds the writer's chunks.
@@ -55,6 +63,10 @@ public:
     // budget runs out first.
     bool run_until(const std::function<bool()>& done, int budget);
     void run_frames(int n);
+    // Frames run by game thread slot 0 (the other slots, such as the screen transitions, run
+    // beside it) until `done` holds; false when the budget runs out. A restart of the slot
+    // ends the harness's frames there.
+    bool run_in_game_thread(const std::function<bool()>& done, int budget);
 
     std::vector<std::string> trace;
     std::string dump() const;
@@ -70,6 +82,7 @@ private:
     void snapshot();
     std::unique_ptr<TempDir> dir_;
     std::vector<uint16_t> pad_;
+    uint16_t held_ = 0;
     std::vector<std::unique_ptr<SoundEffectProbe>> probes_;
     std::vector<uint16_t> probe_ids_;
     uint8_t messages_seen_ = 0;       // ring entries traced
