@@ -41,8 +41,3 @@ static void end_form_at_once() {
 PENDING void btl_sprite_form_end_second() { PENDING_SAY("btl_sprite_form_end_second"); end_form_at_once(); }
 PENDING void btl_sprite_form_end() { PENDING_SAY("btl_sprite_form_end"); end_form_at_once(); }
 
-// Ability-effect helpers of the party's leaping double: it does not move and is at its target
-// at once, so the berserk attack still ends.
-#include "abilities/ability_effects.h"
-PENDING void abl_move_toward_object(ObjectHead*, uint16_t) { PENDING_SAY("abl_move_toward_object"); }
-PENDING bool abl_object_in_cube(ObjectHead*, int32_t) { PENDING_SAY("abl_object_in_cube"); return true; }

@@ -167,15 +167,19 @@ void BattleHarness::field_enemy(int actor, uint8_t battle_index) {
 void BattleHarness::pad_script(const std::vector<uint16_t>& words) { pad_ = words; }
 
 void BattleHarness::expect_load(int file) {
+    uint16_t mark = static_cast<uint16_t>(file);
+    DatWriter w;
+    w.copy(HARNESS_LOAD_MARK, {static_cast<uint8_t>(mark), static_cast<uint8_t>(mark >> 8)});
+    data_file(file, w);
+}
+
+void BattleHarness::data_file(int file, const DatWriter& chunks) {
     const char* name = sys_dat_file_name(file);
     ASSERT_NE(name, nullptr);
     std::string relative = "DAT/";
     for (const char* c = name; *c; c++) relative += *c == '\\' ? '/' : *c;
-    uint16_t mark = static_cast<uint16_t>(file);
-    DatWriter w;
-    w.copy(HARNESS_LOAD_MARK, {static_cast<uint8_t>(mark), static_cast<uint8_t>(mark >> 8)});
     dir_->make_dir("DAT");
-    ASSERT_TRUE(w.write(dir_->path() + "/" + relative));
+    ASSERT_TRUE(chunks.write(dir_->path() + "/" + relative));
 }
 
 void BattleHarness::watch_sound(uint16_t id) {
@@ -244,11 +248,15 @@ void BattleHarness::record_changes() {
     snapshot();
 }
 
-void BattleHarness::frame() {
+void BattleHarness::feed_pad() {
     uint16_t word = static_cast<size_t>(frames_run) < pad_.size() ? pad_[frames_run] : held_;
     g_pad1.previous = g_pad1.now;
     g_pad1.now = word;
     g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ word) & word);
+}
+
+void BattleHarness::frame() {
+    feed_pad();
     plat_reset_frame_lists();
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     if (through_battle_mode)

@@ -17,6 +17,7 @@
 #include "battle/actors/enemy_records.h"
 #include "core/party/character_record.h"
 
+class DatWriter;
 class TempDir;
 class SoundEffectProbe;
 
@@ -52,6 +53,8 @@ public:
     void store_records();
     // Data file n exists in the data root; its load shows in the trace as "load n".
     void expect_load(int file);
+    // Data file n in the data root holds the writer's chunks.
+    void data_file(int file, const DatWriter& chunks);
     // Sound effect `id` shows in the trace as "sound id" whenever it starts.
     void watch_sound(uint16_t id);
 
@@ -73,9 +76,14 @@ public:
     std::string dump() const;
     int frames_run = 0;
 
+    // The pad word of frame `frames_run` from the script (what frame() does first).
+    void feed_pad();
+    // Adds to the trace what changed since the last call, stamped with frames_run (what
+    // frame() does last); for benches that step less than a whole battle frame.
+    void record_changes();
+
 private:
     void snapshot();
-    void record_changes();
     std::unique_ptr<TempDir> dir_;
     std::vector<uint16_t> pad_;
     uint16_t held_ = 0;
