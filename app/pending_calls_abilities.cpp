@@ -8,7 +8,6 @@
 #define LAUNCHER(n) PENDING void abl_launch_##n() { PENDING_SAY("abl_launch_" #n); btl_launcher_generic(); }
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
 
-PENDING void abl_nop() {}
 PENDING void abl_enemy_effect_001() { PENDING_SAY("abl_enemy_effect_001"); btl_effect_generic(); }
 
 LAUNCHER(001)

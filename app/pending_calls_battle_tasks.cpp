@@ -27,8 +27,3 @@ SPRITE_TYPE(btl_sprite_gene_history_a)
 SPRITE_TYPE(btl_sprite_gene_history_b)
 SPRITE_TYPE(btl_sprite_form_end_member)
 
-// Ability-effect helpers of the party's leaping double: it does not move and is at its target
-// at once, so the berserk attack still ends.
-#include "abilities/ability_effects.h"
-PENDING void abl_move_toward_object(ObjectHead*, uint16_t) { PENDING_SAY("abl_move_toward_object"); }
-PENDING bool abl_object_in_cube(ObjectHead*, int32_t) { PENDING_SAY("abl_object_in_cube"); return true; }

@@ -111,26 +111,6 @@ WEAK uint8_t btl_run_enemy_callback(uint8_t point) {
     return g_battle_double_enemy_callback ? g_battle_double_enemy_callback(point) : 0;
 }
 
-// ability-effect helpers: a straight move of n / 8 of a cell per frame on each axis, and the
-// cube test on x and z (side n)
-#include "abilities/ability_effects.h"
-static int32_t toward(int32_t from, int32_t to, int32_t step) {
-    if (to > from) return to - from < step ? to : from + step;
-    return from - to < step ? to : from - step;
-}
-WEAK void abl_move_toward_object(ObjectHead* object, uint16_t n) {
-    log("abl_move_toward_object" + args({n}));
-    ObjectHead& h = *g_current_object;
-    int32_t step = n * (0x10000 / 8);
-    h.x = toward(h.x, object->x, step);
-    h.z = toward(h.z, object->z, step);
-    h.height = toward(h.height, object->height, step);
-}
-WEAK bool abl_object_in_cube(ObjectHead* object, int32_t n) {
-    ObjectHead& h = *g_current_object;
-    auto within = [](int64_t a, int64_t b, int64_t half) { return a - b <= half && b - a <= half; };
-    return within(h.x, object->x, n / 2) && within(h.z, object->z, n / 2);
-}
 // enemy species not built yet: they record and behave as an empty entry
 #define SPECIES(n) WEAK void btl_species_##n() { log("btl_species_" #n); btl_enemy_behaviour_none(); }
 SPECIES(02) SPECIES(03) SPECIES(04) SPECIES(05) SPECIES(06) SPECIES(07)
