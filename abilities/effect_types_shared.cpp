@@ -3,7 +3,6 @@
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "battle/flow/battle_state.h"
-#include "battle/rules/combatants.h"
 #include "core/media/commit.h"
 #include "field/map/map_commands.h"
 #include "platform/dispatch.h"
@@ -86,7 +85,8 @@ void abl_panel_place_over_owner() {
 void abl_panel_place_over_combatant() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
-    place_at(h, btl_combatant_head(task_children(h)));
+    // A group code or a damaged id names no record: the label then stays where it is.
+    place_at(h, abl_resolve_target(task_children(h)).head);
 }
 
 // The label's vertical speed is the second velocity word.

@@ -229,6 +229,24 @@ TEST(LabelEffect, OverACombatantByIdStackedByDelayAndRaisedByItsExtraRise) {
     EXPECT_EQ(task_children(owner.head), 0);
 }
 
+TEST(LabelEffect, AGroupCodeInPlaceOfACombatantIdNamesNoRecord) {
+    for (uint8_t code : {0x40, 0x80, 0xC0, 11}) {
+        SCOPED_TRACE(int(code));
+        Battlefield b;
+        BattleTask& owner = b.owner_at(0, 0, 0, 1);
+        BattleTask& t = b.label(2, btl_owner_code(&owner.head), 0, 1);
+        task_children(t.head) = code;
+        t.head.x = 0x90000;
+        t.head.z = 0x30000;
+        t.head.height = 0;
+        const auto [px, py] = projected(0x90000, 0x30000, 0);
+        EXPECT_EQ(b.frame().size(), 3u);
+        EXPECT_EQ(t.head.x, 0x90000);  // where it was spawned
+        EXPECT_EQ(t.head.screen_x, px - 24);
+        EXPECT_EQ(t.head.screen_y, py);
+    }
+}
+
 TEST(LabelEffect, NotDrawnWhileItWaitsToStart) {
     Battlefield b;
     BattleTask& owner = b.owner_at(0x80000, 0x60000, 0, 1);
