@@ -221,11 +221,15 @@ void BattleHarness::record_changes() {
     snapshot();
 }
 
-void BattleHarness::frame() {
+void BattleHarness::feed_pad() {
     uint16_t word = static_cast<size_t>(frames_run) < pad_.size() ? pad_[frames_run] : 0;
     g_pad1.previous = g_pad1.now;
     g_pad1.now = word;
     g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ word) & word);
+}
+
+void BattleHarness::frame() {
+    feed_pad();
     plat_reset_frame_lists();
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     btl_frame();

@@ -57,9 +57,14 @@ public:
     std::string dump() const;
     int frames_run = 0;
 
+    // The pad word of frame `frames_run` from the script (what frame() does first).
+    void feed_pad();
+    // Adds to the trace what changed since the last call, stamped with frames_run (what
+    // frame() does last); for benches that step less than a whole battle frame.
+    void record_changes();
+
 private:
     void snapshot();
-    void record_changes();
     std::unique_ptr<TempDir> dir_;
     std::vector<uint16_t> pad_;
     std::vector<std::unique_ptr<SoundEffectProbe>> probes_;
