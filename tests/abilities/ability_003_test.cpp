@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "field/objects/draw_pass.h"
 #include "field/party/party_actor.h"
 #include "platform/packets.h"
+#include "platform/random.h"
+#include "support/kits/ability_bench.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/packet_trace.h"
 #include "support/kits/pad_kit.h"
@@ -389,6 +392,70 @@ TEST(ComboStrike, WithEveryOtherTaskSlotTakenTheStrikeStillEnds) {
     for (const Frame& f : c.frames) EXPECT_EQ(f.copies, 0);
     EXPECT_FALSE(g_party_actors[0].head.flags & OBJ_HIDDEN);
     EXPECT_TRUE(g_enemy_combatants[0].condition & COND_HIT);
+}
+
+}  // namespace
+
+namespace {
+
+// The requested buttons are the generator's next values: the bench starts from its reset state.
+std::vector<int> next_buttons(int n) {
+    const uint32_t saved = g_rand_state;
+    std::vector<int> b;
+    for (int i = 0; i < n; i++) b.push_back(plat_rand() & 3);
+    g_rand_state = saved;
+    return b;
+}
+
+// Prompt k first shows in bench frame 71 + 7k when every prompt before it was answered at once.
+constexpr int FIRST_PROMPT_FRAME = 71;
+
+TEST(ComboStrikeBench, FourHitsFromThePadScriptOnTheBattleTasks) {
+    AbilityBench b;
+    b.member(0, 0);
+    b.enemy(0);
+    const std::vector<int> buttons = next_buttons(4);
+    std::vector<uint16_t> pad(FIRST_PROMPT_FRAME + 7 * 4, 0);
+    for (int k = 0; k < 4; k++) pad[FIRST_PROMPT_FRAME + 7 * k] = k_masks[buttons[k]];
+    b.battle.pad_script(pad);
+    std::memset(g_abl_003_pool, 0, sizeof g_abl_003_pool);
+    b.start_ability(3, 0, 3);
+    ASSERT_TRUE(b.run_until_done(600)) << b.dump();
+    EXPECT_TRUE(b.run_until_idle(60)) << b.dump();
+
+    EXPECT_EQ(b.count("hits 4"), 1) << b.dump();
+    EXPECT_EQ(b.count(" 1.1"), 5) << b.dump();  // the striker and four after-images
+    EXPECT_EQ(b.count("hidden 0"), 1);
+    EXPECT_EQ(b.count("shown 0"), 1);
+    EXPECT_EQ(b.count("condition 3 16"), 1);  // the flinch at the hit
+    EXPECT_EQ(b.count("mark 3"), 1);
+    EXPECT_EQ(b.count("done"), 1);
+    // The hit count is handed over in the frame the targets are marked and the action is done.
+    for (const std::string& l : b.trace) {
+        if (l.find("hits 4") == std::string::npos) continue;
+        const std::string frame = l.substr(0, l.find(']') + 2);
+        for (const char* other : {"mark 3", "done"})
+            EXPECT_NE(std::find(b.trace.begin(), b.trace.end(), frame + other), b.trace.end()) << other;
+    }
+    // One spark record per hit was taken (they keep their owner after they end).
+    int sparks = 0;
+    for (const BattleTask& r : g_abl_003_pool) sparks += r.owner != 0;
+    EXPECT_EQ(sparks, 4);
+    EXPECT_EQ(b.live_palette_slots(), 0);
+    EXPECT_EQ(b.model_table_frame, -1);
+}
+
+TEST(ComboStrikeBench, AWrongButtonOnTheFirstPromptCountsNothing) {
+    AbilityBench b;
+    b.member(0, 0);
+    b.enemy(0);
+    std::vector<uint16_t> pad(FIRST_PROMPT_FRAME + 1, 0);
+    pad[FIRST_PROMPT_FRAME] = k_masks[(next_buttons(1)[0] + 1) & 3];
+    b.battle.pad_script(pad);
+    b.start_ability(3, 0, 3);
+    ASSERT_TRUE(b.run_until_done(600)) << b.dump();
+    EXPECT_EQ(g_effect_hit_count, 0);
+    EXPECT_EQ(b.count("mark 3"), 1);
 }
 
 }  // namespace

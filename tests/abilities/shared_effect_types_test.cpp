@@ -15,6 +15,7 @@
 #include "core/media/palettes.h"
 #include "field/party/party_actor.h"
 #include "platform/packets.h"
+#include "support/kits/ability_bench.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/packet_trace.h"
 
@@ -256,6 +257,27 @@ TEST(LabelEffect, NotDrawnWhileItWaitsToStart) {
         EXPECT_EQ(task_state(t.head), 0);
     }
     EXPECT_EQ(b.frame().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DimmingEffectBench, BesideTheComboStrikeTheMapIsDimWhileItPlaysAndItsOwnAfter) {
+    AbilityBench b;
+    b.member(0, 0);
+    b.enemy(0);
+    for (int row = 3; row <= 14; row++)
+        for (int col = 0; col < CLUT_WIDTH; col++) g_clut_backup[row][col] = g_clut_image[row][col] = 0x4210;
+    b.battle.ability(3).element_flags = 0x1000;
+    b.start_ability(3, 0, 3);
+    EXPECT_EQ(b.count(" 1.67"), 1) << b.dump();
+    b.run_frames(100);
+    EXPECT_EQ(g_clut_image[8][40] & 31, 10);
+    ASSERT_TRUE(b.run_until_done(600)) << b.dump();
+    ASSERT_TRUE(b.run_until_idle(60)) << b.dump();
+    for (int row = 3; row <= 14; row++)
+        for (int col = 0; col < CLUT_WIDTH; col++) ASSERT_EQ(g_clut_image[row][col], 0x4210) << row << "," << col;
 }
 
 }  // namespace
