@@ -257,12 +257,16 @@ TEST(ComboStrike, ThreeHitsFromThePadPromptsCountCopiesSparksAndTheHandOver) {
     g_actor_stat_copy = g_party_actors[0].character.current;
     g_actor_stat_copy.attack = 60;
     stat_hit_pct(g_actor_stat_copy) = 100;
+    const uint8_t saved_hit = g_hit_combatant;
+    CombatantAction* const saved_result = g_hit_result;
     g_hit_combatant = 3;
     g_hit_result = btl_combatant(3).action;
     g_hit_result->hp_change = 0;
     g_target_stat_copy = *btl_combatant(3).stats;
     btl_execute_action();
     EXPECT_GT(g_hit_result->hp_change, 0);
+    g_hit_combatant = saved_hit;
+    g_hit_result = saved_result;
 }
 
 TEST(ComboStrike, SparksTakeTheirSizesPalettesAndMirrorsFromTheHitNumber) {
