@@ -81,6 +81,10 @@ void abl_set_current_matrix();
 void abl_set_owner_matrix();
 // As abl_set_current_matrix with the height of the owner.
 void abl_set_current_matrix_owner_height();
+// As abl_set_current_matrix, turned about the vertical axis: a quarter turn when the task's
+// facing is odd, an eighth turn always.
+void abl_set_object_matrix_quarter();
+void abl_set_object_matrix_eighth();
 
 // The launcher's owner: the caster's head.
 ObjectHead* abl_caster();

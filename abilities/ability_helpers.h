@@ -59,3 +59,9 @@ void abl_clut_row_copy_from_backup();
 // Shared draw routines.
 void abl_draw_glow_halo();
 void abl_draw_shadow_ring();
+void abl_draw_screen_disc();
+void abl_draw_screen_flame();
+void abl_ground_shadow_disc_draw();
+
+// Name slot 0 takes the item's name (weapon 1, armour 2, accessory 3, any other an item).
+void abl_set_item_name_string(uint8_t id, uint8_t category);

@@ -28,6 +28,9 @@ void abl_launch_wait_few_children();       // param at most 4: timer 8
 void abl_launch_sound_after_timer();       // timer - 1, at 0: sound 256
 void abl_step_count_down_flinch();         // timer - 1, at 0: the targets flinch (0x10)
 void abl_launch_condition20_after_timer(); // timer - 1, at 0: condition 0x20 on the targets
+void abl_step_target_flash_start2();       // as abl_launch_target_glow_start
+void abl_step_target_flash_down();         // glow slot - 1; timer - 1, at 0: tint restored
+void abl_step_target_flash_down_to_zero(); // glow slot - 1 until its red is 0: tint restored
 
 // Effect states and sub-states.
 void abl_effect_end();                  // frees, the owner untouched
@@ -68,6 +71,16 @@ void abl_state_dust_start();
 void abl_wave_drift_end();
 void abl_map_tint_restore_end();
 void abl_state_fade_counter_end();
+void abl_step_copy_owner_position();    // owner's x, z, height; timer, counter 0
+void abl_step_counter_down_end();       // counter - 1, at 0 ends
+void abl_step_fade_in_16();             // timer + 1, counter + 1, at counter 16
+void abl_step_phase_count_down();       // param + 1, timer - 1, at 0
+void abl_step_phase_fade2_end();        // param + 1, counter - 2, at 0 ends
+void abl_step_rise_to_25_signal();      // timer + 1, counter + 1, at 25: owner's param bit 7
+void abl_step_swirl_grow();             // timer + 2 up to 192
+void abl_step_swirl_shrink();           // timer - 2 down to 96
+void abl_step_wait_children_le4();      // own param at most 4: timer 8
+void abl_step_mark_work_target_end();   // own param 0: substep marked hit, ends
 void abl_state_apply_stat_change();     // kind substep, target step; param 1
 void abl_clear_current_task();          // a pool record's or a task's end without the full free
 void abl_nop();

@@ -160,3 +160,15 @@ void abl_set_owner_matrix() {
     plat_geo_rotation_xyz(&angles, &roll);
     set_matrix_at(at.x, at.z, static_cast<int16_t>((at.height >> 16) + 512), &roll);
 }
+
+static void set_turned_matrix(int16_t turn) {
+    const ObjectHead& o = cur();
+    const SVector angles = {0, 0, turn, 0};
+    Matrix turned = {};
+    plat_geo_rotation_xyz(&angles, &turned);
+    set_matrix_at(o.x, o.z, static_cast<int16_t>(o.height >> 16), &turned);
+}
+
+void abl_set_object_matrix_quarter() { set_turned_matrix((cur().facing & 1) ? 1024 : 0); }
+
+void abl_set_object_matrix_eighth() { set_turned_matrix(512); }

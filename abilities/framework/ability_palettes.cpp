@@ -80,3 +80,4 @@ void abl_clut_row_copy_from_backup() {
     std::memcpy(g_clut_image[ABL_CLUT_ROW], g_clut_backup[ABL_CLUT_ROW], sizeof g_clut_image[0]);
     g_clut_dirty = 1;
 }
+

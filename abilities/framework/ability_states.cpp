@@ -384,3 +384,95 @@ void abl_clear_current_task() {
 }
 
 void abl_nop() {}
+
+// Target flash: the glow's slot brought down again, then the status tint back.
+
+void abl_step_target_flash_start2() { abl_launch_target_glow_start(); }
+
+static void flash_end() {
+    sys_stop_object_palette_effects(g_battle_target_record);
+    abl_attach_combatant_tint(g_battle_target);
+    state()++;
+}
+
+void abl_step_target_flash_down() {
+    target_slot_add(counter(), -1);
+    if (timer_down()) flash_end();
+}
+
+void abl_step_target_flash_down_to_zero() {
+    const uint8_t slot = counter();
+    const bool ours = slot < PALETTE_EFFECT_COUNT && g_palette_effects[slot].owner == g_battle_target_record &&
+                      (g_palette_effects[slot].flags & PFX_IN_USE);
+    // Without a slot of its own there is nothing to bring down.
+    if (ours && g_palette_effects[slot].red != 0) {
+        target_slot_add(slot, -1);
+        return;
+    }
+    flash_end();
+}
+
+void abl_step_copy_owner_position() {
+    ObjectHead& o = self();
+    if (g_battle_task_owner) {
+        o.x = g_battle_task_owner->x;
+        o.z = g_battle_task_owner->z;
+        o.height = g_battle_task_owner->height;
+    }
+    timer() = counter() = 0;
+    substate()++;
+}
+
+void abl_step_counter_down_end() {
+    if (--counter() == 0) end_child();
+}
+
+void abl_step_fade_in_16() {
+    timer()++;
+    count_up(counter(), 1, 16);
+}
+
+void abl_step_phase_count_down() {
+    param()++;
+    if (timer_down()) substate()++;
+}
+
+void abl_step_phase_fade2_end() {
+    param()++;
+    counter() = static_cast<uint8_t>(counter() - 2);
+    if (counter() == 0) end_child();
+}
+
+void abl_step_rise_to_25_signal() {
+    counter()++;
+    timer()++;
+    if (timer() != 25) return;
+    if (g_battle_task_owner) task_children(*g_battle_task_owner) |= 0x80;
+    substate()++;
+}
+
+void abl_step_swirl_grow() {
+    param() = static_cast<uint8_t>(param() + timer() / 64 + 1);
+    if (g_frame_counter & 1) counter()++;
+    timer() = static_cast<uint8_t>(timer() + 2);
+    if (timer() == 192) substate()++;
+}
+
+void abl_step_swirl_shrink() {
+    param() = static_cast<uint8_t>(param() + timer() / 64 + 1);
+    if (g_frame_counter & 1) counter()--;
+    timer() = static_cast<uint8_t>(timer() - 2);
+    if (timer() == 96) substate()++;
+}
+
+void abl_step_wait_children_le4() {
+    if (param() > 4) return;
+    timer() = 8;
+    substate()++;
+}
+
+void abl_step_mark_work_target_end() {
+    if (param() != 0) return;
+    btl_mark_targets_hit(task_parameter(self()));
+    end_child();
+}

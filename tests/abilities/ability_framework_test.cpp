@@ -154,6 +154,36 @@ TEST_F(PalettesSlots, TheTargetGlowRaisesItsOwnSlotToEight) {
     EXPECT_EQ(g_palette_effects[slot].blue, 8);
 }
 
+TEST_F(PalettesSlots, TheTargetFlashComesDownAndGivesTheStatusTintBack) {
+    g_enemy_combatants[0].status = 0x80;
+    BattleTask& l = launcher(b);
+    task_timer(l.head) = 1;
+    as_task(l, abl_step_target_flash_start2);
+    while (task_state(l.head) == 1) as_task(l, abl_launch_target_glow_up);
+    int frames = 0;
+    while (task_state(l.head) == 2 && frames < 20) {
+        as_task(l, abl_step_target_flash_down_to_zero);
+        frames++;
+    }
+    EXPECT_EQ(frames, 9) << "eight steps down, then the tint";
+    ASSERT_EQ(b.live_palette_slots(), 1);
+    for (const PaletteEffectSlot& s : g_palette_effects)
+        if (s.flags & PFX_IN_USE) {
+            EXPECT_EQ(s.red, -6) << "the status tint is back";
+        }
+
+    // With every slot taken the flash still counts its frames and tints nobody.
+    b.fill_palette_slots();
+    task_state(l.head) = 0;
+    task_timer(l.head) = 1;
+    as_task(l, abl_step_target_flash_start2);
+    as_task(l, abl_launch_target_glow_up);
+    task_state(l.head) = 2;
+    task_timer(l.head) = 3;
+    for (int i = 0; i < 3; i++) as_task(l, abl_step_target_flash_down);
+    EXPECT_EQ(task_state(l.head), 3);
+}
+
 using TargetResolver = Bench;
 
 TEST_F(TargetResolver, GroupCodesNameNoSingleRecord) {

@@ -14,6 +14,7 @@
 #include "field/party/party_actor.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
+#include "support/builders/dat_writer.h"
 #include "support/kits/packet_trace.h"
 
 // Nobody draws it: the fills' palette effects belong to it.
@@ -66,8 +67,17 @@ static void set_action(uint8_t actor, uint8_t target) {
     g_battle_flags = static_cast<uint16_t>((g_battle_flags & ~BF_ACTION_DONE) | BF_RELEASE);
 }
 
+bool AbilityBench::launcher_file(uint8_t launcher, const DatWriter& chunks) {
+    if (launcher >= LAUNCHER_COUNT) return false;
+    const uint32_t file = k_ability_launchers[launcher].data_file;
+    if (file == LAUNCHER_NO_FILE) return false;
+    battle.data_file(static_cast<int>(file & 0xFFFF), chunks);
+    return true;
+}
+
 void AbilityBench::start_ability(uint16_t ability, uint8_t actor, uint8_t target) {
     set_action(actor, target);
+    btl_preload_ability_effect(static_cast<uint8_t>(ability));
     btl_start_ability_effect(ability, g_action_actor_record);
     record_changes();
 }

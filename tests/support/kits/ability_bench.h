@@ -13,6 +13,7 @@
 
 #include "support/kits/battle_harness.h"
 
+class DatWriter;
 struct EnemyCombatant;
 struct PartyActor;
 
@@ -27,8 +28,12 @@ public:
     // Enemy slot `slot` (0..7, combatant slot + 3) present with EnemyData `data` of the area.
     EnemyCombatant& enemy(int slot, uint8_t data = 0);
 
-    // The action: actor and target globals, then the battle's own effect start (its data file
-    // loaded when the launcher row names one that exists).
+    // The data file of a launcher row (its number from the row), written into the data root;
+    // false for a row without one.
+    bool launcher_file(uint8_t launcher, const DatWriter& chunks);
+
+    // The action: actor and target globals, then the battle's own preload and effect start (the
+    // data file loaded when the launcher row names one that exists).
     void start_ability(uint16_t ability, uint8_t actor, uint8_t target);
     // A launcher row started directly, with g_ability_current = `ability`; false when the
     // pool had no slot (the action then ended at once).

@@ -152,15 +152,19 @@ void BattleHarness::field_enemy(int actor, uint8_t battle_index) {
 void BattleHarness::pad_script(const std::vector<uint16_t>& words) { pad_ = words; }
 
 void BattleHarness::expect_load(int file) {
+    uint16_t mark = static_cast<uint16_t>(file);
+    DatWriter w;
+    w.copy(HARNESS_LOAD_MARK, {static_cast<uint8_t>(mark), static_cast<uint8_t>(mark >> 8)});
+    data_file(file, w);
+}
+
+void BattleHarness::data_file(int file, const DatWriter& chunks) {
     const char* name = sys_dat_file_name(file);
     ASSERT_NE(name, nullptr);
     std::string relative = "DAT/";
     for (const char* c = name; *c; c++) relative += *c == '\\' ? '/' : *c;
-    uint16_t mark = static_cast<uint16_t>(file);
-    DatWriter w;
-    w.copy(HARNESS_LOAD_MARK, {static_cast<uint8_t>(mark), static_cast<uint8_t>(mark >> 8)});
     dir_->make_dir("DAT");
-    ASSERT_TRUE(w.write(dir_->path() + "/" + relative));
+    ASSERT_TRUE(chunks.write(dir_->path() + "/" + relative));
 }
 
 void BattleHarness::watch_sound(uint16_t id) {

@@ -16,6 +16,7 @@
 #include "battle/actors/enemy_records.h"
 #include "core/party/character_record.h"
 
+class DatWriter;
 class TempDir;
 class SoundEffectProbe;
 
@@ -43,6 +44,8 @@ public:
     void pad_script(const std::vector<uint16_t>& words);
     // Data file n exists in the data root; its load shows in the trace as "load n".
     void expect_load(int file);
+    // Data file n in the data root holds the writer's chunks.
+    void data_file(int file, const DatWriter& chunks);
     // Sound effect `id` shows in the trace as "sound id" whenever it starts.
     void watch_sound(uint16_t id);
 
