@@ -19,12 +19,16 @@
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
 #include "battle/rules/effect_start.h"
+#include "core/data/data_files.h"
+#include "field/field.h"
 #include "field/objects/draw_pass.h"
 #include "field/party/party_actor.h"
+#include "platform/geometry.h"
 #include "platform/packets.h"
 #include "platform/random.h"
 #include "support/kits/ability_bench.h"
 #include "support/kits/battle_harness.h"
+#include "support/kits/field_kit.h"
 #include "support/kits/packet_trace.h"
 #include "support/kits/pad_kit.h"
 
@@ -61,7 +65,33 @@ struct ComboStrike {
         g_effect_hit_count = 99;
         kit_hold_pad(0);
         kit_hold_pad(0);
+        load_spark_set();
+        // A camera straight down on map position (16, 16), where the target stands.
+        plat_geo_init();
+        Matrix view{};
+        for (int i = 0; i < 3; i++) view.m[i][i] = 4096;
+        view.t[0] = view.t[1] = 16384 - 16 * 128;
+        view.t[2] = 4500;
+        plat_geo_set_rotation(&view);
+        plat_geo_set_translation_current(&view);
+        plat_geo_set_offset(160, 120);
+        g_enemy_combatants[0].head.x = g_enemy_combatants[0].head.z = 16 << 16;
+        g_enemy_combatants[0].head.height = 0;
         btl_start_ability_effect(3, g_action_actor_record);
+    }
+    // The module's sprite set: spark animation n runs n + 2 one-frame pairs of one part each.
+    static void load_spark_set() {
+        ObjectDataBuilder set;
+        for (int n = 0; n < 8; n++) {
+            KitSequence s;
+            for (int i = 0; i < n + 2; i++) {
+                s.pairs.push_back({1, static_cast<uint8_t>(i)});
+                s.frames.push_back(kit_frame({{0, -8, -8, 16 * i, 16 * n}}));
+            }
+            set.model(0).push_back(s);
+        }
+        const KitBytes b = set.bytes();
+        std::memcpy(g_data_image + 0xC2800, b.data(), b.size());
     }
     static bool is_launcher(BattleTask& t) {
         return t.head.flags && task_category(t.head) == TASK_LAUNCHER && task_type(t.head) == 3;
@@ -79,6 +109,8 @@ struct ComboStrike {
         plat_reset_frame_lists();
         g_sprite_count = g_screen_sprite_count = 0;
         btl_tasks_run();
+        g_field_draw_flags |= 0x01;  // screen sprites
+        fld_draw_screen_sprites();
         for (int i = 0; i < g_sprite_count; i++)
             for (BattleTask& t : g_battle_tasks)
                 if (g_sprite_list[i] == &t.head && task_category(t.head) == TASK_EFFECT && task_type(t.head) == 1) f.copies++;
@@ -228,17 +260,29 @@ TEST(ComboStrike, ThreeHitsFromThePadPromptsCountCopiesSparksAndTheHandOver) {
     EXPECT_EQ(reach, 13);
     EXPECT_GT(back, 1);
 
-    // One spark per hit, each starting 4 frames after the one before.
-    std::vector<int> first_seen(ABL_003_POOL_SIZE, -1);
+    // One spark per hit over the target, each starting 4 frames after the one before, its
+    // animation stepped twice a frame (spark sizes 0, 0 and 1: 2, 2 and 3 one-frame pairs), every
+    // second one mirrored, palettes 176, 176 and 177 (in the upper colour-table rows).
+    std::vector<std::pair<int, std::string>> sparks;
     for (size_t i = 0; i < c.frames.size(); i++)
-        for (int r : c.frames[i].sparks)
-            if (first_seen[r] < 0) first_seen[r] = static_cast<int>(i);
-    std::vector<int> seen;
-    for (int r = 0; r < ABL_003_POOL_SIZE; r++)
-        if (first_seen[r] >= 0) seen.push_back(first_seen[r]);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[1] - seen[0], 4);
-    EXPECT_EQ(seen[2] - seen[1], 4);
+        for (const std::string& l : c.frames[i].trace)
+            if (l.rfind("L0 part_sprite", 0) == 0) {
+                // The part numbers count on through the run: only how many there are matters.
+                const size_t at = l.find(" parts="), plus = l.find('+', at);
+                sparks.push_back({static_cast<int>(i), l.substr(0, at) + " parts=" + l.substr(plus)});
+            }
+    ASSERT_EQ(sparks.size(), 4u);
+    const int f0 = sparks[0].first;
+    const char* k_spark = "L0 part_sprite rgb=128,128,128 at=160,120 scale=1,1 parts=+1 clut=0x%04X attr=0x%04X";
+    auto spark = [&](int palette, bool mirrored) {
+        char s[160];
+        std::snprintf(s, sizeof s, k_spark, (480 + 16 + palette / 16) << 6 | (palette % 16), 29 | (mirrored ? 0x400 : 0));
+        return std::string(s);
+    };
+    EXPECT_EQ(sparks[0], std::make_pair(f0, spark(176, false)));
+    EXPECT_EQ(sparks[1], std::make_pair(f0 + 4, spark(176, true)));
+    EXPECT_EQ(sparks[2], std::make_pair(f0 + 8, spark(177, false)));
+    EXPECT_EQ(sparks[3], std::make_pair(f0 + 9, spark(177, false)));
 
     // The count handed over, the target flinched and marked, nothing left behind.
     EXPECT_EQ(g_effect_hit_count, 3);
