@@ -67,6 +67,15 @@ TEST_F(ChildCounting, OnlySpawnedChildrenCountAndAFullPoolLetsTheLauncherFinish)
     EXPECT_FALSE(l.head.flags & OBJ_ACTIVE);
 }
 
+TEST_F(ChildCounting, AnAbilityWhoseLauncherFindsThePoolFullEndsTheActionAtOnce) {
+    b.fill_task_pool();
+    b.start_ability(3, 0, 0x40);
+    EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
+    EXPECT_TRUE(g_enemy_combatants[0].condition & COND_HIT);
+    EXPECT_TRUE(g_enemy_combatants[1].condition & COND_HIT);
+    EXPECT_EQ(b.live_tasks(), 0);
+}
+
 TEST_F(ChildCounting, ALauncherWhoseChildrenAllFailedGoesOnAtOnce) {
     BattleTask& l = launcher(b);
     b.fill_task_pool();
