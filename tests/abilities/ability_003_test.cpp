@@ -93,6 +93,9 @@ struct ComboStrike {
         const KitBytes b = set.bytes();
         std::memcpy(g_data_image + 0xC2800, b.data(), b.size());
     }
+    static bool is_copy(BattleTask& t) {
+        return task_category(t.head) == TASK_EFFECT && task_type(t.head) == 1;
+    }
     static bool is_launcher(BattleTask& t) {
         return t.head.flags && task_category(t.head) == TASK_LAUNCHER && task_type(t.head) == 3;
     }
@@ -113,13 +116,13 @@ struct ComboStrike {
         fld_draw_screen_sprites();
         for (int i = 0; i < g_sprite_count; i++)
             for (BattleTask& t : g_battle_tasks)
-                if (g_sprite_list[i] == &t.head && task_category(t.head) == TASK_EFFECT && task_type(t.head) == 1) f.copies++;
+                if (g_sprite_list[i] == &t.head && is_copy(t)) f.copies++;
         for (int i = 0; i < g_screen_sprite_count; i++)
             for (int r = 0; r < ABL_003_POOL_SIZE; r++)
                 if (g_screen_sprite_list[i] == &g_abl_003_pool[r].head) f.sparks.push_back(r);
         f.caster_hidden = g_party_actors[0].head.flags & OBJ_HIDDEN;
         for (BattleTask& t : g_battle_tasks)
-            if (t.head.flags && task_category(t.head) == TASK_EFFECT && task_type(t.head) == 1 && task_state(t.head) == 0) {
+            if (t.head.flags && is_copy(t) && task_state(t.head) == 0) {  // the striker
                 const ObjectHead& caster = g_party_actors[0].head;
                 f.striker_reach = (std::abs(t.head.x - caster.x) + std::abs(t.head.z - caster.z)) / 0x2000;
             }
@@ -184,9 +187,11 @@ struct ComboStrike {
 std::string cell(int x, int y, int u, int v, int clut_x) {
     char s[200];
     std::snprintf(s, sizeof s,
-                  "L2 textured_quad rgb=128,128,128 clut=0x%04X tpage=0x%04X (%d,%d,0.01 uv=%d,%d) (%d,%d,0.01 uv=%d,%d) "
+                  "L2 textured_quad rgb=128,128,128 clut=0x%04X tpage=0x%04X "
+                  "(%d,%d,0.01 uv=%d,%d) (%d,%d,0.01 uv=%d,%d) "
                   "(%d,%d,0.01 uv=%d,%d) (%d,%d,0.01 uv=%d,%d)",
-                  plat_clut_word(clut_x, 480), plat_texture_page_word(0, 0, 960, 0), x, y, u, v, x + 12, y, u + 12, v,
+                  plat_clut_word(clut_x, 480), plat_texture_page_word(0, 0, 960, 0),
+                  x, y, u, v, x + 12, y, u + 12, v,
                   x, y + 12, u, v + 12, x + 12, y + 12, u + 12, v + 12);
     return s;
 }
@@ -273,10 +278,12 @@ TEST(ComboStrike, ThreeHitsFromThePadPromptsCountCopiesSparksAndTheHandOver) {
             }
     ASSERT_EQ(sparks.size(), 4u);
     const int f0 = sparks[0].first;
-    const char* k_spark = "L0 part_sprite rgb=128,128,128 at=160,120 scale=1,1 parts=+1 clut=0x%04X attr=0x%04X";
+    const char* k_spark =
+        "L0 part_sprite rgb=128,128,128 at=160,120 scale=1,1 parts=+1 clut=0x%04X attr=0x%04X";
     auto spark = [&](int palette, bool mirrored) {
         char s[160];
-        std::snprintf(s, sizeof s, k_spark, (480 + 16 + palette / 16) << 6 | (palette % 16), 29 | (mirrored ? 0x400 : 0));
+        const int clut = (480 + 16 + palette / 16) << 6 | (palette % 16);
+        std::snprintf(s, sizeof s, k_spark, clut, 29 | (mirrored ? 0x400 : 0));
         return std::string(s);
     };
     EXPECT_EQ(sparks[0], std::make_pair(f0, spark(176, false)));
@@ -336,8 +343,10 @@ struct Ending {
 TEST(ComboStrike, WrongButtonTwoButtonsOrNoPressEndTheGameWithTheCountSoFar) {
     const Ending cases[] = {
         {"wrong button", 2, [](int b) { return k_masks[(b + 1) & 3]; }, 2},
-        {"right one with another", 1, [](int b) { return static_cast<uint16_t>(k_masks[b] | k_masks[(b + 2) & 3]); }, 1},
-        {"right one with a shoulder button", 1, [](int b) { return static_cast<uint16_t>(k_masks[b] | 0x0008); }, 1},
+        {"right one with another", 1,
+         [](int b) { return static_cast<uint16_t>(k_masks[b] | k_masks[(b + 2) & 3]); }, 1},
+        {"right one with a shoulder button", 1,
+         [](int b) { return static_cast<uint16_t>(k_masks[b] | 0x0008); }, 1},
         {"no press", 4, [](int) -> uint16_t { return 0; }, 4},
     };
     for (const Ending& e : cases) {

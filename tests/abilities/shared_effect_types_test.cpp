@@ -79,7 +79,8 @@ std::string label_quad(int x, int y, int rows, int u, int v, int grey) {
     std::snprintf(head, sizeof head, "L2 textured_quad rgb=%d,%d,%d clut=0x%04X tpage=0x%04X", grey, grey,
                   grey, plat_clut_word(16, 506), plat_texture_page_word(0, 0, 896, 256));
     std::string s = head;
-    const int c[4][4] = {{x, y, u, v}, {x + 48, y, u + 48, v}, {x, y + rows, u, v + rows}, {x + 48, y + rows, u + 48, v + rows}};
+    const int c[4][4] = {{x, y, u, v}, {x + 48, y, u + 48, v},
+                         {x, y + rows, u, v + rows}, {x + 48, y + rows, u + 48, v + rows}};
     for (const auto& k : c) {
         char b[64];
         std::snprintf(b, sizeof b, " (%d,%d,0.01 uv=%d,%d)", k[0], k[1], k[2], k[3]);
@@ -102,7 +103,9 @@ TEST(DimmingEffect, DarkensSixStepsHoldsUntilDoneAndRestoresTheBackupExactly) {
     for (int row = 3; row <= 14; row++)
         for (int col = 0; col < CLUT_WIDTH; col++)
             g_clut_backup[row][col] = g_clut_image[row][col] =
-                static_cast<uint16_t>(col % 3 == 0 ? 0x7FFF : col % 3 == 1 ? (16 | 16 << 5 | 16 << 10) : (3 | 2 << 5 | 0x8000));
+                static_cast<uint16_t>(col % 3 == 0   ? 0x7FFF
+                                      : col % 3 == 1 ? (16 | 16 << 5 | 16 << 10)
+                                                     : (3 | 2 << 5 | 0x8000));
     auto level = [](int row, int col) { return g_clut_image[row][col] & 31; };
 
     b.h.ability(5).element_flags = 0;
@@ -277,7 +280,8 @@ TEST(DimmingEffectBench, BesideTheComboStrikeTheMapIsDimWhileItPlaysAndItsOwnAft
     ASSERT_TRUE(b.run_until_done(600)) << b.dump();
     ASSERT_TRUE(b.run_until_idle(60)) << b.dump();
     for (int row = 3; row <= 14; row++)
-        for (int col = 0; col < CLUT_WIDTH; col++) ASSERT_EQ(g_clut_image[row][col], 0x4210) << row << "," << col;
+        for (int col = 0; col < CLUT_WIDTH; col++)
+            ASSERT_EQ(g_clut_image[row][col], 0x4210) << row << "," << col;
 }
 
 }  // namespace
