@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "battle/flow/battle_state.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
+#include "core/party/characters.h"
 #include "field/party/party_actor.h"
 
 bool app_write_state_dump(const std::string& path) {
@@ -13,6 +15,9 @@ bool app_write_state_dump(const std::string& path) {
     if (!f) return false;
     std::fprintf(f, "g_area_number %u\n", g_area_number);
     std::fprintf(f, "g_game_mode %u\n", g_game_mode);
+    std::fprintf(f, "g_game_submode %u\n", g_game_submode);
+    // Where a battle is: its phase, sub-phase, step and sub-step.
+    std::fprintf(f, "g_battle_phase %u %u %u %u\n", g_battle_phase, g_battle_subphase, g_battle_step, g_battle_substep);
     const ObjectHead& leader = g_party_actors[0].head;
     std::fprintf(f, "leader_position %g %g\n", leader.x / 65536.0, leader.z / 65536.0);
     // The numbers of the chests opened, and every inventory entry as category:id:count.
@@ -24,6 +29,10 @@ bool app_write_state_dump(const std::string& path) {
         for (int i = 0; i < INVENTORY_ENTRIES; i++)
             if (g_inventory.ids[c][i] && g_inventory.counts[c][i])
                 std::fprintf(f, " %d:%u:%u", c, g_inventory.ids[c][i], g_inventory.counts[c][i]);
-    std::fprintf(f, "\n");
+    std::fprintf(f, "\ng_money %u\n", g_money);
+    // The first party member's stored record (the one the battle's rewards are written back to).
+    const uint8_t record = g_party_actors[0].record_index;
+    const CharacterRecord* first = sys_member_record(record, false);
+    std::fprintf(f, "member0_experience %u\n", first ? first->experience : 0u);
     return std::fclose(f) == 0;
 }

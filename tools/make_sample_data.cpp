@@ -1,6 +1,6 @@
 // make_sample_data DIR: writes a small, clearly synthetic data root for tarn to run on when no
 // game data is at hand: what start-up looks for, synthetic program tables and a note saying
-// what it is, and a small playable slice of two areas.
+// what it is, and a small playable slice of two areas with a random battle in the second.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     ok &= avi_write_sample_movie((root / "KOSTAN.AVI").string());
     // The program's tables, with patterned numbers and no names.
     ok &= tbl_write_sample_tables(root.string());
-    // Areas 0 and 1 and a party model set: a new game walks on them.
+    // Areas 0 and 1 and a party model set: a new game walks on them and fights in area 1.
     ok &= sample_write_areas(root.string());
     // The system data and the title's pictures and colour tables.
     ok &= gameloop_write_sample_files(root.string());

@@ -1,9 +1,14 @@
 #include "tools/sample_areas.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
+#include "battle/actors/enemy_records.h"
+#include "battle/actors/enemy_setup.h"
 #include "core/data/data_files.h"
 #include "core/media/upload_queue.h"
+#include "field/party/encounter_setup.h"
 #include "support/builders/dat_writer.h"
 #include "support/builders/glyph_encoder.h"
 #include "support/builders/move_script_assembler.h"
@@ -87,7 +92,7 @@ constexpr uint32_t ground_code(uint32_t tile) { return 0x00800000u | tile; }
 
 constexpr uint8_t FIGURE_PAGE = 7;
 constexpr uint8_t FIGURE_COLOURS = 80;
-constexpr uint16_t ACTOR_SPRITE = 1, CHEST_SPRITE = 2;
+constexpr uint16_t ACTOR_SPRITE = 1, CHEST_SPRITE = 2, FOE_SPRITE = 3;
 
 uint8_t figure_texel(int u, int v) {
     if (u < 16) {  // the actor: a round head, a body, two legs
@@ -132,6 +137,9 @@ KitBytes object_models() {
     for (int a = 0; a < 7; a++) models.model(0).push_back(figure);
     models.model(1).push_back({{{30, 0}}, {kit_frame({{5, -8, -16, 16, 0}})}});
     models.model(1).push_back({{{30, 0}}, {kit_frame({{5, -8, -16, 16, 16}})}});
+    // Model 2 the foe of area 1's battles: the figure again, in each of the eight poses its
+    // battle animations name.
+    for (int a = 0; a < 8; a++) models.model(2).push_back(figure);
     return models.bytes();
 }
 
@@ -246,11 +254,56 @@ Bytes model_set() {
     return b;
 }
 
+// ---- Area 1's random battles: one group of one generic enemy, and the placement grid the
+// battle set-up stands the party and the enemy on.
+
+constexpr uint8_t AREA1_SIZE = 20;  // room for the enemy's spot eight cells out from the party, every way
+
+// Every inner cell open every way (value 5: a small figure fits at any half-cell); the outer
+// ring and the walls closed.
+Bytes placement_grid(uint8_t width, uint8_t depth) {
+    Bytes b((width * depth + 1) / 2, 0);
+    for (int z = 1; z < depth - 1; z++)
+        for (int x = 1; x < width - 1; x++) {
+            const size_t index = static_cast<size_t>(z) * width + static_cast<size_t>(x);
+            b[index / 2] = static_cast<uint8_t>(b[index / 2] | (index & 1 ? 5 : 5 << 4));
+        }
+    return b;
+}
+
+// The group rows (row 0 the one enemy, weight 16: always) and the eight enemy records, laid as
+// they sit in the data image.
+Bytes enemy_tables() {
+    Bytes b(ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE + ENEMY_DATA_COUNT * sizeof(EnemyData), 0);
+    for (int row = 0; row < ENEMY_GROUP_ROWS; row++) std::memset(&b[row * ENEMY_GROUP_ROW_SIZE], ENEMY_NONE, 8);
+    b[0] = 0;
+    b[8] = 16;
+    EnemyData d{};
+    const std::vector<uint8_t> name = glyph_text("SAMPLE FOE");
+    std::memcpy(d.name, name.data(), std::min(name.size(), sizeof d.name));
+    d.seen_index = 1;
+    d.money = SAMPLE_FOE_MONEY;
+    d.experience = SAMPLE_FOE_EXPERIENCE;
+    d.level = 1;
+    d.max_hp = SAMPLE_FOE_HP;
+    d.max_ap = 10;
+    d.attack = 10;
+    d.defence = 0;  // the sample party hits for about 8
+    d.agility = 10;
+    d.wisdom = 5;
+    d.screen_height = 32;
+    d.sprite_sheet = FOE_SPRITE;
+    std::memcpy(&b[ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE], &d, sizeof d);
+    return b;
+}
+
 // ---- Files
 
 bool write_area_file(const std::filesystem::path& path, const FieldMapBuilder& map, const Bytes& text,
-                     const std::vector<SpriteSheetEntry>& sheet) {
+                     const std::vector<SpriteSheetEntry>& sheet, bool battles = false) {
     DatWriter dat;
+    if (battles)
+        dat.copy(DATA_PLACEMENT_GRID, placement_grid(AREA1_SIZE, AREA1_SIZE)).copy(DATA_ENEMY_GROUPS, enemy_tables());
     dat.copy(DATA_AREA_TEXT_TABLE, text)
         .copy(DATA_MODEL_TABLE, object_models())
         .copy(DATA_AREA_SPRITE_TABLE - 4, kit_sprite_sheet(sheet))
@@ -271,6 +324,7 @@ std::filesystem::path dat_path(const std::string& root, int file) {
 bool sample_write_areas(const std::string& root) {
     AreaTableBuilder areas;
     for (AreaSpec& a : areas.areas) a.encounter_regions = {EncounterRegion{0, 0, 255, 255, 0, 0, 255, 0}};
+    areas[1].encounter_regions = {EncounterRegion{0, 0, 255, 255, SAMPLE_AREA1_ENCOUNTER_KIND, 0, 255, 0}};
     AreaSpec& a0 = areas[0];
     a0.placement_script = actor_record();
     const KitBytes chest = chest_record();
@@ -286,6 +340,8 @@ bool sample_write_areas(const std::string& root) {
     return areas.table().write(table.string()) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 0), area0_map(),
                            area_text({"SAMPLE ACTOR: THIS IS AREA 0", "SAMPLE AREA 0 TEXT 1"}), sheet) &&
-           write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 1), base_map(10, 10), area_text({"SAMPLE AREA 1 TEXT 0"}), {}) &&
+           write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 1), base_map(AREA1_SIZE, AREA1_SIZE),
+                           area_text({"SAMPLE AREA 1 TEXT 0"}), {{FOE_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 2}}, true) &&
+           DatWriter{}.copy(DATA_ENEMY_GROUPS, enemy_tables()).write(dat_path(root, DAT_FIRST_ENEMY_FILE + 1).string()) &&
            DatWriter{}.copy(DATA_PARTY_MODEL_SET, model_set()).write(dat_path(root, DAT_FIRST_PARTY_MODEL_FILE + SAMPLE_MODEL_SET).string());
 }

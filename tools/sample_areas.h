@@ -10,7 +10,9 @@
 //   - a chest at (12, 3), on the walkway's other side: chest flag 1, item 5 of category 0;
 //   - a door-like exit cell at (13, 2) just past the walkway, entered from its approach cell
 //     (12, 2), into area 1, arriving at (3, 3) facing along +x.
-// Area 1 is a 10 x 10 field without objects or exits.
+// Area 1 is a 20 x 20 field without objects or exits, one encounter region over all of it: a
+// random battle after a few steps against one generic enemy (its records in area 1's file and
+// in the enemy file the battle loads).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,11 @@ constexpr uint8_t SAMPLE_CHEST_CATEGORY = 0;
 constexpr uint8_t SAMPLE_CHEST_ITEM = 5;
 constexpr int SAMPLE_EXIT_X = 13, SAMPLE_EXIT_Z = 2;
 constexpr int SAMPLE_ARRIVAL_X = 3, SAMPLE_ARRIVAL_Z = 3;
+// Area 1's random battles: the region's kind (the fewest steps) and the one enemy.
+constexpr uint8_t SAMPLE_AREA1_ENCOUNTER_KIND = 6;
+constexpr uint16_t SAMPLE_FOE_HP = 8;
+constexpr uint16_t SAMPLE_FOE_EXPERIENCE = 30;
+constexpr uint16_t SAMPLE_FOE_MONEY = 29;
 // The party model set whose file the sample writes (characters 0, 1 and 2).
 constexpr uint8_t SAMPLE_MODEL_SET = 0;
 

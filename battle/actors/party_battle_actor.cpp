@@ -143,8 +143,14 @@ static bool held_still() {
     return (p.character.status & STATUS_0004) || (g_exclusive_rounds != 0 && !(p.flag_word & 0x10));
 }
 
-bool btl_member_advance_animation() { return held_still() ? true : fld_advance_animation(); }
-bool btl_member_advance_animation_once() { return held_still() ? true : fld_advance_animation_once(); }
+// A member without a sequence (no model set is in) has nothing to play: its animation is over at
+// once, or every wait for it would hold the battle forever.
+static bool nothing_to_play() { return head().sequence == 0; }
+
+bool btl_member_advance_animation() { return held_still() || nothing_to_play() ? true : fld_advance_animation(); }
+bool btl_member_advance_animation_once() {
+    return held_still() || nothing_to_play() ? true : fld_advance_animation_once();
+}
 
 static bool weak(uint16_t status) { return (status & (STATUS_LOW_HP | STATUS_0080 | STATUS_0040)) != 0; }
 

@@ -187,7 +187,9 @@ bool fld_battle_outro_wait_party() {
     bool all = true;
     for (int i = 0; i < members(); i++) {
         make_current(i);
-        if (head().parameter == 0 && fld_advance_animation_once()) head().parameter = 1;
+        // A member without a sequence (no model set in) has no stance to play: waiting on it
+        // would hold the battle forever.
+        if (head().parameter == 0 && (!head().sequence || fld_advance_animation_once())) head().parameter = 1;
         all = all && head().parameter == 1;
     }
     return all;

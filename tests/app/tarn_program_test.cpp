@@ -194,6 +194,43 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
     EXPECT_FALSE(all_black(shot(1099)));
 }
 
+// After the slice's exit, area 1's random battle: two cells along the diagonal meet the foe; the
+// automatic command (A, the shoulder button, then confirm with it held) in round 1; confirm
+// tapped every 45 passes through the reward screens; then a cell along +x, the field walkable.
+std::string battle_pad_script() {
+    std::string s = k_slice_pad_script;
+    s += "1110 down 0xD0\n1150 up 0xD0\n";
+    s += "1220 down 0x1E\n1222 down 0x2F\n1224 up 0x2F\n1224 up 0x1E\n";
+    for (int pass = 1300; pass <= 1660; pass += 45)
+        s += std::to_string(pass) + " down 0x2F\n" + std::to_string(pass + 2) + " up 0x2F\n";
+    s += "1700 down 0x51\n1708 up 0x51\n";
+    return s;
+}
+
+TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldResumes) {
+    dir.write("pad.txt", battle_pad_script());
+    // The battle is on, at the first member's command menu.
+    auto state = play(1200);
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_area_number"], "1");
+    EXPECT_EQ(state["g_game_mode"], "5");
+    EXPECT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
+    const long money = std::stol(state["g_money"]), experience = std::stol(state["member0_experience"]);
+    EXPECT_EQ(money, 0);
+
+    // Won, rewarded, back on the field and walking on.
+    state = play(1800);
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.find("refused"), std::string::npos) << outcome.output;
+    EXPECT_EQ(state["g_area_number"], "1");
+    EXPECT_EQ(state["g_game_mode"], "2");
+    EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
+    EXPECT_EQ(std::stol(state["g_money"]), money + SAMPLE_FOE_MONEY);
+    EXPECT_GT(std::stol(state["member0_experience"]), experience);
+    EXPECT_EQ(state["leader_position"], cell(6, 5));
+    EXPECT_EQ(state["g_inventory"], std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1");
+}
+
 // Whether the middle row of a screenshot shows the sample's chequered title picture.
 bool shows_title_picture(const std::string& png) {
     std::vector<uint32_t> px;

@@ -271,6 +271,33 @@ TEST(PartyActorReaction, AMissHopsBackAndForthThenShowsTheMissWord) {
     EXPECT_FALSE(g_battle_busy & 1);
 }
 
+// A member whose model set is not in has no sequence (every pose it takes looks up none): its
+// hit and its attack still end, and the battle goes on.
+TEST(PartyActorReaction, AMemberWithoutASequenceStillTakesTheHitAndAttacks) {
+    Battle b;
+    PartyActor& p = b.member(0, 0);
+    auto frames_without_sequence = [&](auto done) {
+        for (int n = 0; n < 400; n++) {
+            if (done()) return n;
+            p.head.sequence = 0;
+            b.frame();
+        }
+        return -1;
+    };
+    stat_evade_pct(p.character.current) = 0;
+    b.enemy_attacks(0, 300);
+    ASSERT_GE(frames_without_sequence([&] { return p.head.mode == MEMBER_WAIT; }), 0) << "the hit reaction never ended";
+    EXPECT_LT(p.character.hp, 80);
+    EXPECT_FALSE(g_battle_busy & 1);
+
+    g_battle_target = 3;
+    g_battle_flags = 0;
+    b.set_state(0, MEMBER_ATTACK);
+    ASSERT_GE(frames_without_sequence([&] { return p.head.mode == MEMBER_REST; }), 0) << "the attack never ended";
+    EXPECT_TRUE(g_enemy_combatants[0].condition & COND_HIT);
+    EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
+}
+
 TEST(PartyActorReaction, CountersAreNeverAnsweredAndTheDeadDoNotCounter) {
     struct Case {
         const char* what;

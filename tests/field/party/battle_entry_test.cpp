@@ -143,6 +143,17 @@ TEST_F(BattleEntryTest, TheBattlePartyTakesItsSpotsAndStances) {
     EXPECT_TRUE(fld_battle_outro_wait_party());
 }
 
+// A member whose model set is not in has no sequence: it has no stance to wait for.
+TEST_F(BattleEntryTest, AMemberWithoutASequenceDoesNotHoldTheStances) {
+    fld_battle_place_party();
+    m(1).head.sequence = 0;
+    int frames = 0;
+    while (!fld_battle_outro_wait_party() && frames < 1000) frames++;
+    EXPECT_LT(frames, 1000);
+    EXPECT_EQ(m(0).head.parameter, 1);
+    EXPECT_EQ(m(1).head.parameter, 1);
+}
+
 // After the battle: the view goes to the member who shows the field leader's character, and the
 // field party stands where the battle members of its characters stood.
 TEST_F(BattleEntryTest, TheReturnPutsTheFieldPartyWhereTheBattleLeftIt) {

@@ -129,6 +129,7 @@ static TableBuilder sample_characters() {
         r.base.max_hp = 100;
         r.base.max_ap = 20;
         r.base.attack = r.base.defence = r.base.agility = r.base.wisdom = r.base.stat5 = 10;
+        r.base.resistances[4] = 90;  // the hit chance: a sample party that can land a blow
         r.current = r.base;
         r.hp = 100;
         r.ap = 20;
