@@ -95,28 +95,44 @@ struct Rgba {
     int r, g, b, a;
 };
 
-// 16-bit pixels of one format as packed R, G, B, A bytes (low byte red), made once per format.
-struct Unpacked16 {
-    SurfaceFormat format;
-    std::vector<uint32_t> rgba;
+// A format's channels and, for 16-bit formats, its pixels as packed R, G, B, A bytes (low byte
+// red), worked out once per format: draw calls look them up for the target and the texture.
+struct KnownFormat {
+    SurfaceFormat key;
+    Format format;
+    std::vector<uint32_t> rgba;  // 65536 entries once a 16-bit texture asked for them
 };
 
-const uint32_t* unpack_table(const SurfaceFormat& f) {
-    static std::vector<Unpacked16> tables;
-    for (const Unpacked16& t : tables)
-        if (t.format.red_mask == f.red_mask && t.format.green_mask == f.green_mask &&
-            t.format.blue_mask == f.blue_mask && t.format.alpha_mask == f.alpha_mask &&
-            t.format.has_alpha == f.has_alpha)
-            return t.rgba.data();
-    const Format c = format_of(f);
-    Unpacked16 t{f, std::vector<uint32_t>(65536)};
-    for (uint32_t p = 0; p < 65536; ++p) {
-        const uint32_t a = c.a.bits ? static_cast<uint32_t>(expand(p, c.a)) : 255u;
-        t.rgba[p] = static_cast<uint32_t>(expand(p, c.r)) | static_cast<uint32_t>(expand(p, c.g)) << 8 |
-                    static_cast<uint32_t>(expand(p, c.b)) << 16 | a << 24;
+inline bool same_format(const SurfaceFormat& a, const SurfaceFormat& b) {
+    return a.bits == b.bits && a.has_alpha == b.has_alpha && a.red_mask == b.red_mask &&
+           a.green_mask == b.green_mask && a.blue_mask == b.blue_mask && a.alpha_mask == b.alpha_mask;
+}
+
+KnownFormat& known_format(const SurfaceFormat& f) {
+    static std::vector<KnownFormat> known;
+    static size_t last = 0;  // calls mostly alternate between two formats
+    if (last < known.size() && same_format(known[last].key, f)) return known[last];
+    for (size_t i = 0; i < known.size(); ++i)
+        if (same_format(known[i].key, f)) {
+            last = i;
+            return known[i];
+        }
+    known.push_back({f, format_of(f), {}});
+    last = known.size() - 1;
+    return known.back();
+}
+
+const uint32_t* unpack_table(KnownFormat& k) {
+    if (k.rgba.empty()) {
+        const Format& c = k.format;
+        k.rgba.resize(65536);
+        for (uint32_t p = 0; p < 65536; ++p) {
+            const uint32_t a = c.a.bits ? static_cast<uint32_t>(expand(p, c.a)) : 255u;
+            k.rgba[p] = static_cast<uint32_t>(expand(p, c.r)) | static_cast<uint32_t>(expand(p, c.g)) << 8 |
+                        static_cast<uint32_t>(expand(p, c.b)) << 16 | a << 24;
+        }
     }
-    tables.push_back(std::move(t));
-    return tables.back().rgba.data();
+    return k.rgba.data();
 }
 
 // How stage 0 colours a pixel, chosen once per draw call.
@@ -167,7 +183,7 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
     const Surface* target = d->target;
     p->target_pixels = target->pixels;
     p->target_pitch = target->pitch;
-    p->target_format = format_of(target->format);
+    p->target_format = known_format(target->format).format;
     p->clip_x0 = 0;
     p->clip_y0 = 0;
     p->clip_x1 = target->width;
@@ -190,8 +206,9 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
         p->has_key = tex->has_colour_key;
         p->key_low = tex->key_low;
         p->key_high = tex->key_high;
-        p->texture_format = format_of(tex->format);
-        if (p->texture_format.bytes == 2) p->texture_table = unpack_table(tex->format);
+        KnownFormat& k = known_format(tex->format);
+        p->texture_format = k.format;
+        if (p->texture_format.bytes == 2) p->texture_table = unpack_table(k);
         const int w = tex->width, h = tex->height;
         p->wrap_w = (w & (w - 1)) == 0 ? w - 1 : -1;
         p->wrap_h = (h & (h - 1)) == 0 ? h - 1 : -1;
