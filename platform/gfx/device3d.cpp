@@ -503,6 +503,15 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
     const __m256i ref = _mm256_set1_epi32(p.alpha_ref), alpha_bits = _mm256_set1_epi32(static_cast<int>(p.alpha_bits));
     TexelQuad quad;
     const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const bool direct_fetch = p.wrap_w >= 0 && p.wrap_h >= 0 && p.tex_pitch % 2 == 0;
+    const __m256i wrap_w = _mm256_set1_epi32(p.wrap_w), wrap_h = _mm256_set1_epi32(p.wrap_h);
+    const __m256i row_texels = _mm256_set1_epi32(p.tex_pitch / 2), one = _mm256_set1_epi32(1);
+    // raw - key_low <= key_span (unsigned) is key_low <= raw <= key_high; without a key it never holds.
+    uint32_t key_low = 0x10000, key_span = 0;
+    if (p.has_key && p.key_low <= p.key_high) {
+        key_low = p.key_low;
+        key_span = p.key_high - p.key_low;
+    }
     int i = 0;
     for (; i < count; i += 8, at += 32) {
         // The last eight may be fewer: the lanes past the row are worked out but not written.
@@ -527,13 +536,33 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         const __m256i nx = _mm256_sub_epi32(c256, ax), ny = _mm256_sub_epi32(c256, ay);
         const __m256i w00 = _mm256_mullo_epi32(nx, ny), w10 = _mm256_mullo_epi32(ax, ny);
         const __m256i w01 = _mm256_mullo_epi32(nx, ay), w11 = _mm256_mullo_epi32(ax, ay);
-        alignas(32) int xs[8], ys[8];
         alignas(32) uint32_t texel[4][8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(xs), ix);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ys), iy);
-        for (int k = 0; k < 8; ++k) {
-            if (xs[k] != quad.ix || ys[k] != quad.iy) load_quad(p, xs[k], ys[k], &quad);
-            for (int c = 0; c < 4; ++c) texel[c][k] = quad.packed[c];
+        if (direct_fetch) {
+            // Power-of-two sizes wrap by masking: the four texels' indices are worked out
+            // for all eight lanes at once, then each is read and expanded through the table.
+            const __m256i x0 = _mm256_and_si256(ix, wrap_w), x1 = _mm256_and_si256(_mm256_add_epi32(ix, one), wrap_w);
+            const __m256i y0 = _mm256_mullo_epi32(_mm256_and_si256(iy, wrap_h), row_texels);
+            const __m256i y1 = _mm256_mullo_epi32(_mm256_and_si256(_mm256_add_epi32(iy, one), wrap_h), row_texels);
+            alignas(32) uint32_t offset[4][8];  // in bytes
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset[0]), _mm256_slli_epi32(_mm256_add_epi32(y0, x0), 1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset[1]), _mm256_slli_epi32(_mm256_add_epi32(y0, x1), 1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset[2]), _mm256_slli_epi32(_mm256_add_epi32(y1, x0), 1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset[3]), _mm256_slli_epi32(_mm256_add_epi32(y1, x1), 1));
+            for (int c = 0; c < 4; ++c)
+                for (int k = 0; k < 8; ++k) {
+                    uint16_t raw;  // little-endian, as the scalar rows read it
+                    std::memcpy(&raw, p.tex_pixels + offset[c][k], 2);
+                    const uint32_t colour = p.texture_table[raw];
+                    texel[c][k] = uint32_t{raw} - key_low <= key_span ? 0 : colour;  // keyed texels are 0
+                }
+        } else {
+            alignas(32) int xs[8], ys[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(xs), ix);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ys), iy);
+            for (int k = 0; k < 8; ++k) {
+                if (xs[k] != quad.ix || ys[k] != quad.iy) load_quad(p, xs[k], ys[k], &quad);
+                for (int c = 0; c < 4; ++c) texel[c][k] = quad.packed[c];
+            }
         }
         __m256i q[4];
         for (int c = 0; c < 4; ++c) q[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(texel[c]));
