@@ -503,6 +503,10 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
     const __m256i ref = _mm256_set1_epi32(p.alpha_ref), alpha_bits = _mm256_set1_epi32(static_cast<int>(p.alpha_bits));
     TexelQuad quad;
     const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Kept in registers: the pixel writes could alias the pipeline as far as the compiler knows.
+    const uint8_t* const tex_pixels = p.tex_pixels;
+    const uint32_t* const table = p.texture_table;
+    const bool alpha_test = p.alpha_test;
     const bool direct_fetch = p.wrap_w >= 0 && p.wrap_h >= 0 && p.tex_pitch % 2 == 0;
     const __m256i wrap_w = _mm256_set1_epi32(p.wrap_w), wrap_h = _mm256_set1_epi32(p.wrap_h);
     const __m256i row_texels = _mm256_set1_epi32(p.tex_pitch / 2), one = _mm256_set1_epi32(1);
@@ -551,8 +555,8 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
             for (int c = 0; c < 4; ++c)
                 for (int k = 0; k < 8; ++k) {
                     uint16_t raw;  // little-endian, as the scalar rows read it
-                    std::memcpy(&raw, p.tex_pixels + offset[c][k], 2);
-                    const uint32_t colour = p.texture_table[raw];
+                    std::memcpy(&raw, tex_pixels + offset[c][k], 2);
+                    const uint32_t colour = table[raw];
                     texel[c][k] = uint32_t{raw} - key_low <= key_span ? 0 : colour;  // keyed texels are 0
                 }
         } else {
@@ -577,7 +581,7 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
             const __m256i tex = _mm256_srli_epi32(_mm256_add_epi32(sum, round16), 16);
             out[ch] = simd_div255(_mm256_mullo_epi32(tex, col[ch]));  // R, G, B, A
         }
-        __m256i keep = p.alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
+        __m256i keep = alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
         keep = _mm256_and_si256(keep, in_row);
         const __m256i back = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
         __m256i r = out[0], g = out[1], b = out[2];
@@ -689,36 +693,30 @@ void run_span(const Pipeline& p, uint8_t* at, int count, Rgba flat_colour, float
 // pixel and is stepped by `step` per pixel.
 template <StageKind S, BlendKind B>
 void shade_span(const Pipeline& pipeline, const Span& span, float* value_in, const float* step_in) {
-    const Pipeline p = pipeline;  // a copy the pixel writes cannot touch
     float value[k_attrs], step[k_attrs];
     std::memcpy(value, value_in, sizeof value);
     std::memcpy(step, step_in, sizeof step);
+#if defined(__x86_64__)
+    // The SIMD rows take whole rows and keep what they read of the pipeline in registers.
+    // Texels read from the target would change under the writes of the same eight.
+    if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
+        if (span.affine && s_simd_rows && s_has_avx2 && pipeline.xrgb32 && pipeline.reuse_texels) {
+            uint8_t* at = pixel_address(pipeline, span.x, span.y);
+            if (span.flat) packed_rows_avx2<B, true>(pipeline, at, span.count, span.flat_colour, value, step);
+            else packed_rows_avx2<B, false>(pipeline, at, span.count, span.flat_colour, value, step);
+            return;
+        }
+    }
+#endif
+    const Pipeline p = pipeline;  // a copy the pixel writes cannot touch
     uint8_t* at = pixel_address(p, span.x, span.y);
     const Rgba c = span.flat_colour;
     if (S == StageKind::DIFFUSE && span.flat) fill_span<B>(p, at, span.count, c);
     else if (S == StageKind::DIFFUSE) run_span<S, B, false, true>(p, at, span.count, c, value, step);
-    else if (span.flat && span.affine) {
-        int done = 0;
-#if defined(__x86_64__)
-        if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
-            if (s_simd_rows && s_has_avx2 && p.xrgb32 && p.reuse_texels)
-                done = packed_rows_avx2<B, true>(p, at, span.count, c, value, step);
-        }
-#endif
-        run_span<S, B, true, true>(p, at + done * p.target_format.bytes, span.count - done, c, value, step);
-    }
+    else if (span.flat && span.affine) run_span<S, B, true, true>(p, at, span.count, c, value, step);
     else if (span.flat) run_span<S, B, true, false>(p, at, span.count, c, value, step);
-    else if (span.affine) {
-        int done = 0;
-#if defined(__x86_64__)
-        if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
-            // Texels read from the target would change under the writes of the same eight.
-            if (s_simd_rows && s_has_avx2 && p.xrgb32 && p.reuse_texels)
-                done = packed_rows_avx2<B, false>(p, at, span.count, c, value, step);
-        }
-#endif
-        run_span<S, B, false, true>(p, at + done * p.target_format.bytes, span.count - done, c, value, step);
-    } else {
+    else if (span.affine) run_span<S, B, false, true>(p, at, span.count, c, value, step);
+    else {
         run_span<S, B, false, false>(p, at, span.count, c, value, step);
     }
 }
@@ -745,6 +743,15 @@ SpanFn span_for(const Pipeline& p) {
 Rgba unpack_argb(uint32_t c) {
     return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
             static_cast<int>(c & 0xFF), static_cast<int>(c >> 24)};
+}
+
+// n / d for n >= 0 and d > 0, exactly as the integer division gives it: a double estimate
+// corrected by integer steps (a 64-bit division costs several times as much, once per edge and row).
+inline int64_t quotient(int64_t n, int64_t d) {
+    int64_t q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
+    while (q > 0 && q * d > n) --q;
+    while ((q + 1) * d <= n) ++q;
+    return q;
 }
 
 inline int64_t to_fixed(float v) { return static_cast<int64_t>(std::floor(v * k_sub + 0.5f)); }
@@ -819,8 +826,8 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
         int64_t lo = 0, hi = px1 - px0;
         for (int k = 0; k < 3 && lo <= hi; ++k) {
             const int64_t c = e[k] + bias[k];
-            if (ex[k] > 0) lo = std::max(lo, c >= 0 ? 0 : (-c + ex[k] - 1) / ex[k]);
-            else if (ex[k] < 0) hi = std::min(hi, c < 0 ? int64_t{-1} : c / -ex[k]);
+            if (ex[k] > 0) lo = std::max(lo, c >= 0 ? 0 : quotient(-c + ex[k] - 1, ex[k]));
+            else if (ex[k] < 0) hi = std::min(hi, c < 0 ? int64_t{-1} : quotient(c, -ex[k]));
             else if (c < 0) hi = -1;
         }
         if (lo > hi) continue;
