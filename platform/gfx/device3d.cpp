@@ -583,7 +583,9 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         }
         __m256i keep = alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
         keep = _mm256_and_si256(keep, in_row);
-        const __m256i back = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
+        const bool whole = count - i >= 8;
+        const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
         __m256i r = out[0], g = out[1], b = out[2];
         if constexpr (B == BlendKind::SRC_ALPHA) {
             // Opaque pixels come out unchanged: (s x 255 + 127) / 255 = s.
@@ -594,7 +596,10 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         }
         __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
         pixel = _mm256_or_si256(pixel, alpha_bits);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, pixel);
+        // Eight whole pixels: the ones left out are written back as they were (the row is this
+        // thread's alone), which is cheaper than a masked store.
+        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(back, pixel, keep));
+        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, pixel);
         if (i + 8 >= count) break;
         for (int n = Flat ? 4 : 0; n < 6; ++n)
             for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
@@ -612,7 +617,9 @@ TARN_AVX2 int fill_rows_avx2(uint8_t* at, int count, const int* front, const int
     const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int i = 0; i < count; i += 8, at += 32) {
         const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane_index);
-        const __m256i back = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
+        const bool whole = count - i >= 8;
+        const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
         __m256i ch[3];
         for (int c = 0; c < 3; ++c) {
             const __m256i bk = _mm256_and_si256(_mm256_srl_epi32(back, _mm_cvtsi32_si128(16 - 8 * c)), byte);
@@ -620,7 +627,8 @@ TARN_AVX2 int fill_rows_avx2(uint8_t* at, int count, const int* front, const int
         }
         const __m256i pixel = _mm256_or_si256(
             _mm256_or_si256(_mm256_slli_epi32(ch[0], 16), _mm256_slli_epi32(ch[1], 8)), _mm256_or_si256(ch[2], bits));
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), in_row, pixel);
+        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pixel);
+        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), in_row, pixel);
     }
     return count;
 }
