@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -944,6 +945,9 @@ void plat_device_set_stage_state(D3dDevice* d, int stage, StageState state, uint
 namespace {
 
 constexpr int k_band_rows = 16;
+// How long a worker looks for the next run, and the calling thread for the last bands, before
+// sleeping.
+constexpr int k_spin_us = 20;
 
 struct QueuedCall {
     Pipeline pipeline;
@@ -987,25 +991,49 @@ int default_workers() {
     return cores > 1 ? static_cast<int>(cores) - 1 : 0;
 }
 
+// Bands are claimed through one word: the run's number (high 32 bits), its band count and the
+// next band to take (16 bits each). A band can only be claimed from the current run, so a worker
+// that wakes late finds nothing to take, and the calling thread waits only for bands, never for
+// a worker to be scheduled.
+constexpr uint64_t claim_word(uint64_t run, uint64_t bands, uint64_t next) { return run << 32 | bands << 16 | next; }
+constexpr uint32_t claim_run(uint64_t w) { return static_cast<uint32_t>(w >> 32); }
+constexpr int claim_bands(uint64_t w) { return static_cast<int>((w >> 16) & 0xFFFF); }
+constexpr int claim_next(uint64_t w) { return static_cast<int>(w & 0xFFFF); }
+
 struct BandQueue {
     std::vector<QueuedCall> calls;        // storage kept between frames
     std::vector<RenderVertex> vertices;
     std::vector<std::thread> workers;
     std::mutex lock;
     std::condition_variable wake, finished;
-    uint64_t job = 0;       // moves with every run handed to the workers
-    bool quit = false;
-    int bands = 0;
-    std::atomic<int> next_band{0};
-    int busy = 0;           // workers still on the current run
-    int rows = 0;           // the target's height
+    std::atomic<uint64_t> claim{0};
+    std::atomic<int> bands_left{0};  // bands of the current run not finished yet
+    std::atomic<bool> quit{false};
+    int sleepers = 0;                // workers waiting on `wake` (under `lock`)
+    // The current run, written before its claim word is published and kept until every band
+    // is finished.
+    int rows = 0;
+    int band_rows = k_band_rows;
+    void (*row_job)(void*, int, int) = nullptr;  // a row job instead of the queue
+    void* row_context = nullptr;
+    uint32_t runs = 0;
 
-    // Takes bands until none is left.
-    void run_bands() {
+    // The next band of the current run, or -1 when all are taken (`seen` gets the run's number).
+    int take_band(uint32_t* seen) {
+        uint64_t w = claim.load(std::memory_order_acquire);
         for (;;) {
-            const int band = next_band.fetch_add(1, std::memory_order_relaxed);
-            if (band >= bands) return;
-            const int y0 = band * k_band_rows, y1 = std::min(rows, y0 + k_band_rows);
+            *seen = claim_run(w);
+            if (claim_next(w) >= claim_bands(w)) return -1;
+            if (claim.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+                return claim_next(w);
+        }
+    }
+
+    void run_band(int band) {
+        const int y0 = band * band_rows, y1 = std::min(rows, y0 + band_rows);
+        if (row_job) {
+            row_job(row_context, y0, y1);
+        } else {
             for (const QueuedCall& c : calls) {
                 if (c.y1 < y0 || c.y0 >= y1) continue;
                 Pipeline p = c.pipeline;
@@ -1015,20 +1043,43 @@ struct BandQueue {
                 run_call(p, c.type, c.flat, vertices.data() + c.first, static_cast<int>(c.count));
             }
         }
+        if (bands_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard<std::mutex> l(lock);
+            finished.notify_one();
+        }
+    }
+
+    // Takes bands until none is left; the number of the run it last saw.
+    uint32_t run_bands() {
+        uint32_t seen = 0;
+        for (int band; (band = take_band(&seen)) >= 0;) run_band(band);
+        return seen;
+    }
+
+    // A worker that has just finished looks for the next run for a short while before it
+    // sleeps: the write-back follows the drawing at once, and a wake-up costs more than the wait.
+    bool spin_for_run(uint32_t seen) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k_spin_us);
+        for (int i = 1;; ++i) {
+            if (claim_run(claim.load(std::memory_order_acquire)) != seen) return true;
+#if defined(__x86_64__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+        }
     }
 
     void worker() {
-        uint64_t seen = 0;
         for (;;) {
-            {
-                std::unique_lock<std::mutex> l(lock);
-                wake.wait(l, [&] { return quit || job != seen; });
-                if (quit) return;
-                seen = job;
-            }
-            run_bands();
-            std::lock_guard<std::mutex> l(lock);
-            if (--busy == 0) finished.notify_one();
+            const uint32_t seen = run_bands();
+            if (quit.load(std::memory_order_acquire)) return;
+            if (spin_for_run(seen)) continue;
+            std::unique_lock<std::mutex> l(lock);
+            ++sleepers;
+            wake.wait(l, [&] {
+                return quit.load(std::memory_order_relaxed) || claim_run(claim.load(std::memory_order_acquire)) != seen;
+            });
+            --sleepers;
         }
     }
 
@@ -1039,31 +1090,58 @@ struct BandQueue {
     void stop() {
         {
             std::lock_guard<std::mutex> l(lock);
-            quit = true;
+            quit.store(true, std::memory_order_release);
+            claim.store(claim_word(++runs, 0, 0), std::memory_order_release);  // ends the spinning too
         }
         wake.notify_all();
         for (std::thread& t : workers) t.join();
         workers.clear();
-        quit = false;
+        quit.store(false, std::memory_order_relaxed);
+    }
+
+    // Publishes a run of `total_rows` in bands and takes bands itself until all are finished.
+    void dispatch(int total_rows, int rows_per_band) {
+        rows = total_rows;
+        band_rows = std::max(rows_per_band, (total_rows + 0xFFFE) / 0xFFFF);  // at most 65535 bands
+        const int bands = (rows + band_rows - 1) / band_rows;
+        if (bands <= 0) return;
+        bands_left.store(bands, std::memory_order_relaxed);
+        bool sleeping;
+        {
+            std::lock_guard<std::mutex> l(lock);
+            claim.store(claim_word(++runs, static_cast<uint64_t>(bands), 0), std::memory_order_release);
+            sleeping = sleepers > 0;
+        }
+        if (sleeping) wake.notify_all();
+        run_bands();
+        // The others finish their last bands about now: a short look before sleeping.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k_spin_us);
+        for (int i = 1; bands_left.load(std::memory_order_acquire) != 0; ++i) {
+            if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+                std::unique_lock<std::mutex> l(lock);
+                finished.wait(l, [&] { return bands_left.load(std::memory_order_acquire) == 0; });
+                break;
+            }
+#if defined(__x86_64__)
+            __builtin_ia32_pause();
+#endif
+        }
     }
 
     // Runs every queued call; the calling thread takes bands too.
     void run(int target_rows) {
         if (calls.empty()) return;
-        rows = target_rows;
-        bands = (rows + k_band_rows - 1) / k_band_rows;
-        next_band.store(0, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> l(lock);
-            busy = static_cast<int>(workers.size());
-            ++job;
-        }
-        wake.notify_all();
-        run_bands();
-        std::unique_lock<std::mutex> l(lock);
-        finished.wait(l, [&] { return busy == 0; });
+        row_job = nullptr;
+        dispatch(target_rows, k_band_rows);
         calls.clear();
         vertices.clear();
+    }
+
+    void run_rows(int total_rows, int rows_per_band, void (*body)(void*, int, int), void* context) {
+        row_job = body;
+        row_context = context;
+        dispatch(total_rows, rows_per_band);
+        row_job = nullptr;
     }
 };
 
@@ -1118,6 +1196,16 @@ void plat_device_flush(D3dDevice* d) {
     g_surface_sync = nullptr;
     s_pending_device = nullptr;
     q->run(d->target ? d->target->height : 0);
+}
+
+void plat_device_for_rows(D3dDevice* d, int rows, int rows_per_band, void (*body)(void*, int, int), void* context) {
+    if (rows <= 0) return;
+    if (!d || !d->bands) {
+        body(context, 0, rows);
+        return;
+    }
+    plat_device_flush(d);
+    static_cast<BandQueue*>(d->bands)->run_rows(rows, std::max(1, rows_per_band), body, context);
 }
 
 bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int count) {

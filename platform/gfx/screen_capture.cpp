@@ -1,9 +1,11 @@
 // The picture written back into video memory after each drawn frame. The console draws into
 // video memory, and effects copy or texture from "the screen" there; our renderers draw into the
 // back buffer instead, which would leave those rows black.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/device3d.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
@@ -67,19 +69,57 @@ void convert_rows_xrgb(const uint8_t* base, int pitch, const int* rows, int row_
     }
 }
 
+// One write-back: the picture's rows and columns each 15-bit pixel of the area comes from.
+struct Capture {
+    const uint8_t* base;
+    int pitch, bytes;
+    const int* rows;  // picture row of each area row that has one
+    int row_count;
+    const int* columns;  // byte offset of each area column that has one
+    int column_count;
+    int step;  // columns[x] = x * step * 4 on 32-bit pictures of 8-bit channels, else 0
+    Five c[3];
+    int width;  // the area's
+    uint16_t* out;
+};
+
+// Area rows y0 .. y1 - 1 (a band of the device's workers); what has no picture under it is 0.
+void capture_rows(void* context, int y0, int y1) {
+    const Capture& k = *static_cast<const Capture*>(context);
+    const int n = std::max(0, std::min(y1, k.row_count) - y0);
+    uint16_t* out = k.out + static_cast<size_t>(y0) * VRAM_WIDTH;
+    if (n > 0) {
+        const int* rows = k.rows + y0;
+        const int nc = k.column_count;
+        if (k.step == 2) convert_rows_xrgb<2>(k.base, k.pitch, rows, n, 2, nc, VRAM_WIDTH, out);
+        else if (k.step == 1) convert_rows_xrgb<1>(k.base, k.pitch, rows, n, 1, nc, VRAM_WIDTH, out);
+        else if (k.step > 0) convert_rows_xrgb<0>(k.base, k.pitch, rows, n, k.step, nc, VRAM_WIDTH, out);
+        else if (k.bytes <= 2) convert_rows<2>(k.base, k.pitch, rows, n, k.columns, nc, VRAM_WIDTH, k.c, out);
+        else if (k.bytes == 3) convert_rows<3>(k.base, k.pitch, rows, n, k.columns, nc, VRAM_WIDTH, k.c, out);
+        else convert_rows<4>(k.base, k.pitch, rows, n, k.columns, nc, VRAM_WIDTH, k.c, out);
+    }
+    for (int y = y0; y < y1; ++y) {
+        uint16_t* row = k.out + static_cast<size_t>(y) * VRAM_WIDTH;
+        const int from = y - y0 < n ? k.column_count : 0;
+        std::fill(row + from, row + k.width, uint16_t{0});
+    }
+}
+
 }  // namespace
 
 void plat_capture_screen_to_vram(const RectI16* area) {
     const Surface* s = g_gfx.back_buffer;
     if (!s || !s->pixels || !area || area->w <= 0 || area->h <= 0) return;
-    const Five c[3] = {five_of(s->format.red_mask), five_of(s->format.green_mask), five_of(s->format.blue_mask)};
-    // Kept between frames: the write-back runs after every drawn frame.
-    static std::vector<uint16_t> pixels;
-    static std::vector<int> columns, rows;
-    pixels.assign(static_cast<size_t>(area->w) * area->h, 0);
     // One lock (which also finishes queued drawing), then the rows are read directly.
     const uint8_t* base = plat_surface_lock(g_gfx.back_buffer, nullptr);
+    // Written in place as a load of the area would write it, and refused where a load would be.
+    if (area->x < 0 || area->y < 0 || area->x + area->w > VRAM_WIDTH || area->y + area->h > VRAM_HEIGHT) {
+        plat_surface_unlock(g_gfx.back_buffer);
+        return;
+    }
     const int bytes = plat_format_bytes(s->format);
+    // Kept between frames: the write-back runs after every drawn frame.
+    static std::vector<int> columns, rows;
     columns.clear();
     rows.clear();
     for (int x = 0; x < area->w; ++x) {
@@ -92,25 +132,22 @@ void plat_capture_screen_to_vram(const RectI16* area) {
         if (sy >= s->height) break;
         rows.push_back(sy);
     }
-    const int nr = static_cast<int>(rows.size()), nc = static_cast<int>(columns.size());
+    Capture k{base, s->pitch, bytes, rows.data(), static_cast<int>(rows.size()), columns.data(),
+              static_cast<int>(columns.size()), 0,
+              {five_of(s->format.red_mask), five_of(s->format.green_mask), five_of(s->format.blue_mask)},
+              area->w, &g_vram.pixels[static_cast<size_t>(area->y) * VRAM_WIDTH + area->x]};
     const bool xrgb = bytes == 4 && s->format.red_mask == 0xFF0000 && s->format.green_mask == 0xFF00 &&
                       s->format.blue_mask == 0xFF;
-    bool strided = nc > 0;
-    const int step = nc > 1 ? columns[1] / 4 : 1;
-    for (int x = 0; x < nc && strided; ++x) strided = columns[x] == x * step * 4;
-    if (xrgb && strided) {
-        if (step == 2) convert_rows_xrgb<2>(base, s->pitch, rows.data(), nr, 2, nc, area->w, pixels.data());
-        else if (step == 1) convert_rows_xrgb<1>(base, s->pitch, rows.data(), nr, 1, nc, area->w, pixels.data());
-        else convert_rows_xrgb<0>(base, s->pitch, rows.data(), nr, step, nc, area->w, pixels.data());
-    } else {
-        switch (bytes) {
-        case 1:
-        case 2: convert_rows<2>(base, s->pitch, rows.data(), nr, columns.data(), nc, area->w, c, pixels.data()); break;
-        case 3: convert_rows<3>(base, s->pitch, rows.data(), nr, columns.data(), nc, area->w, c, pixels.data()); break;
-        default: convert_rows<4>(base, s->pitch, rows.data(), nr, columns.data(), nc, area->w, c, pixels.data()); break;
-        }
+    if (xrgb && k.column_count > 0) {
+        const int step = k.column_count > 1 ? columns[1] / 4 : 1;
+        bool strided = step > 0;
+        for (int x = 0; x < k.column_count && strided; ++x) strided = columns[x] == x * step * 4;
+        if (strided) k.step = step;
     }
+    // Rows of the area in bands on the 3D device's workers, when it has them.
+    plat_device_for_rows(plat_software_path() ? nullptr : g_gfx.device, area->h, 16, capture_rows, &k);
     plat_surface_unlock(g_gfx.back_buffer);
-    // The normal load, so that textures and caches over the area see the new picture.
-    plat_vram_load_rect(area, pixels.data());
+    // What a load does after the copy, so that textures and caches over the area see the new picture.
+    plat_vram_note_written(area->x, area->y, area->w, area->h);
+    plat_texture_cache_invalidate(area, 0);
 }
