@@ -273,7 +273,7 @@ TEST_F(OtWalkerTest, MoveImageRunsAtItsPlaceInTheWalkAndTheScreenIsWrittenBack) 
 
 // The write-back reads every second pixel of every second row of the picture, at each depth the
 // back buffer can have (16 and 32 bits), into 15-bit pixels of the draw area.
-TEST(ScreenWriteBack, EveryDepthGivesTheFiveTopBitsOfEachChannel) {
+TEST(OtWalkerWriteBack, EveryDepthGivesTheFiveTopBitsOfEachChannel) {
     for (const int depth : {16, 32}) {
         SCOPED_TRACE(depth);
         ASSERT_TRUE(render_start(1, depth));
