@@ -5,15 +5,13 @@
 #include "app/pending.h"
 #include "battle/rules/effect_start.h"
 
-#define LAUNCHER(n) PENDING void abl_launcher_##n() { PENDING_SAY("abl_launcher_" #n); btl_launcher_generic(); }
+#define LAUNCHER(n) PENDING void abl_launch_##n() { PENDING_SAY("abl_launch_" #n); btl_launcher_generic(); }
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
 
-PENDING void abl_nop() {}
 PENDING void abl_enemy_effect_001() { PENDING_SAY("abl_enemy_effect_001"); btl_effect_generic(); }
 
 LAUNCHER(001)
 LAUNCHER(002)
-LAUNCHER(003)
 LAUNCHER(004)
 LAUNCHER(005)
 LAUNCHER(006)
@@ -157,8 +155,6 @@ LAUNCHER(147)
 LAUNCHER(148)
 LAUNCHER(149)
 LAUNCHER(150)
-EFFECT(001)
-EFFECT(002)
 EFFECT(003)
 EFFECT(004)
 EFFECT(005)
@@ -223,12 +219,10 @@ EFFECT(063)
 EFFECT(064)
 EFFECT(065)
 EFFECT(066)
-EFFECT(067)
 EFFECT(068)
 EFFECT(069)
 EFFECT(070)
 EFFECT(071)
-EFFECT(072)
 EFFECT(073)
 EFFECT(074)
 EFFECT(075)

@@ -12,13 +12,7 @@
 #include "field/field.h"
 
 // battle flow phases, actors and enemies
-PENDING void btl_phase_actions() { PENDING_SAY("btl_phase_actions"); }
-PENDING void btl_phase_round_end() { PENDING_SAY("btl_phase_round_end"); }
-PENDING void btl_phase_end() { PENDING_SAY("btl_phase_end"); }
 PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
-
-// round end
-PENDING int btl_level_up_preview(uint8_t, uint8_t) { PENDING_SAY("btl_level_up_preview"); return 0; }
 
 // command sub-menus and dragon menus: until built, each backs out to the command menu
 PENDING void btl_menu_attack() { PENDING_SAY("btl_menu_attack"); g_battle_subphase = 2; }

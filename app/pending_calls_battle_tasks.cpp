@@ -21,14 +21,23 @@ SPRITE_TYPE(btl_sprite_jolt_flash)
 SPRITE_TYPE(btl_sprite_formation)
 SPRITE_TYPE(btl_sprite_gene_icon)
 SPRITE_TYPE(btl_sprite_gene_cursor)
-SPRITE_TYPE(btl_sprite_form_end_second)
-SPRITE_TYPE(btl_sprite_form_end)
 SPRITE_TYPE(btl_sprite_gene_history_a)
 SPRITE_TYPE(btl_sprite_gene_history_b)
 SPRITE_TYPE(btl_sprite_form_end_member)
 
-// Ability-effect helpers of the party's leaping double: it does not move and is at its target
-// at once, so the berserk attack still ends.
-#include "abilities/ability_effects.h"
-PENDING void abl_move_toward_object(ObjectHead*, uint16_t) { PENDING_SAY("abl_move_toward_object"); }
-PENDING bool abl_object_in_cube(ObjectHead*, int32_t) { PENDING_SAY("abl_object_in_cube"); return true; }
+// The dragon form's ends (types 11 and 12): the battle end and a fall wait for the owner's
+// changing-back bit, so these end the form at once (the condition bit and the form's flag bits),
+// as the real ends do last.
+#include "field/party/party_actor.h"
+static void end_form_at_once() {
+    const uint32_t owner = g_battle_task_current ? g_battle_task_current->owner : OWNER_NONE;
+    if ((owner & 0xFF00) == OWNER_PARTY && (owner & 0xFF) < PARTY_ACTOR_COUNT) {
+        PartyActor& p = g_party_actors[owner & 0xFF];
+        p.condition_word &= ~0x2000u;
+        p.flag_word &= ~0x30006u;
+    }
+    btl_task_free_current();
+}
+PENDING void btl_sprite_form_end_second() { PENDING_SAY("btl_sprite_form_end_second"); end_form_at_once(); }
+PENDING void btl_sprite_form_end() { PENDING_SAY("btl_sprite_form_end"); end_form_at_once(); }
+

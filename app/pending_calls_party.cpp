@@ -6,7 +6,7 @@
 #include "extras/extras.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party.h"
-#include "field/party/party_actions.h"
+#include "field/actions/party_action_routines.h"
 #include "field/party/party_actor.h"
 #include "field/party/party_modes.h"
 #include "field/party/party_roster.h"
@@ -20,16 +20,3 @@ PENDING void mini_run_fishing_angler() { PENDING_SAY("mini_run_fishing_angler");
 PENDING void area_189_run_leader_mode13() { PENDING_SAY("area_189_run_leader_mode13"); }
 PENDING void area_104_run_leader_mode12() { PENDING_SAY("area_104_run_leader_mode12"); }
 PENDING void area_121_run_leader_mode12() { PENDING_SAY("area_121_run_leader_mode12"); }
-// the party's idle and character actions, each of which ends at once
-static void idle_unit_stand_in() {
-    PENDING_SAY("fld_idle_action_units");
-    g_party_member_current->walk.action = PARTY_ACTION_NONE;
-}
-static void character_unit_stand_in() {
-    PENDING_SAY("fld_character_action_units");
-    g_party_member_current->walk.action = PARTY_ACTION_NONE;
-}
-#define UNITS19(f) {f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f, f}
-PENDING extern const PartyActionUnitFn g_idle_action_units[PARTY_COMPOSITION_COUNT] = UNITS19(idle_unit_stand_in);
-PENDING extern const PartyActionUnitFn g_character_action_units[PARTY_COMPOSITION_COUNT] =
-    UNITS19(character_unit_stand_in);

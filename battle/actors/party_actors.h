@@ -11,8 +11,7 @@
 #include <cstdint>
 
 #include "field/objects/object_head.h"
-
-struct PartyActor;
+#include "field/party/party_actor.h"
 
 // States (the head's mode byte).
 enum : uint8_t {
@@ -118,3 +117,7 @@ bool btl_party_can_fight();
 
 // The party actor behind g_current_object, or null.
 PartyActor* btl_member_of(const ObjectHead* head);
+
+// The battle's party actors as they were just before a dragon form was applied; the form's end
+// restores the member from here.
+extern PartyActor g_party_snapshot[PARTY_ACTOR_COUNT];

@@ -10,6 +10,7 @@
 #include "battle/rules/ability_record.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
+#include "core/data/data_files.h"
 #include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
 #include "field/map/map.h"
@@ -377,7 +378,9 @@ static void member_cast() {
     bool voiced_form = g_dragon_form == 4 || g_dragon_form == 7 || g_dragon_form == 8;
     switch (h.state) {
     case 0:
-        if (!(g_battle_flags & BF_EFFECT_LOADED)) return;
+        // Waits for the effect's file to be in, not for the loaded bit: a launcher without a
+        // file never sets that bit, and the cast would wait for ever.
+        if (!sys_poll_load_done()) return;
         if ((p.state.action.kind == ACTION_ABILITY && !dragon) || (dragon && voiced_form))
             btl_play_cast_voice(g_cast_ability, p.character.character_id);
         if (acting_flag_byte() & 0x08) {
@@ -476,7 +479,7 @@ static void member_condition() {
 static void member_item_use() {
     ObjectHead& h = head();
     if (h.state == 0) {
-        if (!(g_battle_flags & BF_EFFECT_LOADED)) return;
+        if (!sys_poll_load_done()) return;
         pose(POSE_ITEM);
         btl_member_advance_animation_once();
         h.state = 1;

@@ -4,6 +4,7 @@
 // packet for its texture page first. Positions are those of the 320 x 240 screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Attributes of numbers and names.
@@ -75,3 +76,21 @@ void btl_draw_command_help(bool all);
 // The result windows' frame: a window-colour rectangle of width x height at (x, y + 2) between
 // the wide frame's pieces, and its four lines.
 void btl_draw_results_frame(int16_t x, int16_t y, int16_t width, int16_t height);
+
+// The game-over screen's pictures as the defeat data file leaves them in video memory: three
+// picture sprites, then the title (from a table file).
+struct GameOverSprite {
+    int16_t x, y;             // screen position
+    uint16_t texture_page;    // texture-page word
+    uint16_t clut;            // colour-table word
+    uint8_t u, v;
+    uint16_t w, h;            // 1..256
+};
+static_assert(sizeof(GameOverSprite) == 14);
+static_assert(offsetof(GameOverSprite, u) == 8);
+static_assert(offsetof(GameOverSprite, w) == 10);
+constexpr int GAME_OVER_PICTURE_SPRITES = 3;
+constexpr int GAME_OVER_TITLE_SPRITE = 3;
+constexpr int GAME_OVER_SPRITE_COUNT = 4;
+constexpr const char* GAME_OVER_TABLE_FILE = "TABLES\\GAMEOVER.TBL";
+extern GameOverSprite g_game_over_sprites[GAME_OVER_SPRITE_COUNT];

@@ -28,6 +28,12 @@ void btl_phase_actions();     // 3
 void btl_phase_round_end();   // 4
 void btl_phase_end();         // 5
 
+// The action loop's steps: the next entry of the turn order acts (phase 3, sub-phase 0, step 0);
+// the ability-use check (kind 4, sub-step 0); the actor's one-shot attack boosts are used up.
+void btl_pick_next_actor();
+void btl_use_ability_check();
+void btl_consume_boosts();
+
 void btl_battle_init();       // phase 0, sub-phase 0
 void btl_phase_intro();       // phase 0, sub-phase 1
 
@@ -37,6 +43,14 @@ void btl_enemies_update();
 void btl_party_actors_animate();
 void btl_enemies_animate();
 
-// Round end: what the member's experience would bring (n = 0 the levels gained, 1..6 the gain of
-// base stat n over them).
+// Round end (phase 4): sub-phase 0 grants an extra round or counts the round, 1 runs the
+// end-of-round effects, 2 starts the next round or the battle end (the action loop also enters
+// it when the battle is over).
+void btl_check_extra_round();
+void btl_tick_round_counters();
+void btl_round_effects();
+void btl_next_round_or_end();
+
+// What the experience of character record `record_index` would bring: n = 0 the levels gained,
+// 1..6 the gain of base stat n over them (max HP, max AP, stats 1 to 4); 0 when none.
 int btl_level_up_preview(uint8_t record_index, uint8_t n);

@@ -125,7 +125,7 @@ extern uint8_t g_cast_ability;
 extern uint8_t g_exclusive_rounds;
 extern uint32_t g_battle_round;
 extern uint16_t g_damage_work;      // nothing writes it; the dragon-form end copies it
-extern uint8_t g_effect_hit_count;
+extern uint8_t g_effect_hit_count;  // the combo strike's hits (`g_combo_hits` elsewhere)
 extern uint8_t g_condition_switch;
 extern uint16_t g_inflicted_status;
 

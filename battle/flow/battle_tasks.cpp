@@ -129,6 +129,12 @@ void btl_task_finish() {
     btl_task_free_current();
 }
 
+void btl_state_reset_timer() {
+    ObjectHead& h = g_battle_task_current->head;
+    task_timer(h) = 0;
+    task_state(h)++;
+}
+
 void btl_launcher_spawn_failed() {
     btl_mark_targets_hit(g_battle_target);
     g_battle_flags |= BF_ACTION_DONE;

@@ -76,6 +76,8 @@ void btl_task_dispatch_enemy_fx();
 bool btl_wait_owner_animation();
 void btl_task_finish_mark();
 void btl_task_finish();
+// timer 0, next state.
+void btl_state_reset_timer();
 
 // The launcher of an action whose spawn found the pool full: its targets are marked and the
 // action is finished at once, so the action loop never waits for a launcher that is not there.

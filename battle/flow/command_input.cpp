@@ -174,17 +174,7 @@ void close_input() {
 }
 
 void show_announcements() {
-    if (g_battle_message_busy) return;
-    if (g_enemy_caption_count == 0) {
-        g_battle_subphase++;
-        return;
-    }
-    uint8_t n = g_enemy_caption_count > ENEMY_CAPTION_COUNT ? ENEMY_CAPTION_COUNT : g_enemy_caption_count;
-    const EnemyCaption& e = g_enemy_captions[n - 1];
-    if (e.enemy_slot < ENEMY_COMBATANTS)
-        std::memcpy(g_name_strings[0], g_enemy_combatants[e.enemy_slot].name, sizeof(EnemyCombatant::name));
-    btl_queue_message(1, 0, sys_system_text(e.text));
-    g_enemy_caption_count = static_cast<uint8_t>(n - 1);
+    if (btl_show_next_announcement()) g_battle_subphase++;
 }
 
 void input_pause() {
@@ -201,6 +191,18 @@ void input_pause() {
 const BattleRoutine k_input_end_steps[3] = {close_input, show_announcements, input_pause};
 
 }  // namespace
+
+bool btl_show_next_announcement() {
+    if (g_battle_message_busy) return false;
+    if (g_enemy_caption_count == 0) return true;
+    uint8_t n = g_enemy_caption_count > ENEMY_CAPTION_COUNT ? ENEMY_CAPTION_COUNT : g_enemy_caption_count;
+    const EnemyCaption& e = g_enemy_captions[n - 1];
+    if (e.enemy_slot < ENEMY_COMBATANTS)
+        std::memcpy(g_name_strings[0], g_enemy_combatants[e.enemy_slot].name, sizeof(EnemyCombatant::name));
+    btl_queue_message(1, 0, sys_system_text(e.text));
+    g_enemy_caption_count = static_cast<uint8_t>(n - 1);
+    return false;
+}
 
 void btl_phase_command() { dispatch(k_command_steps, g_battle_subphase); }
 void btl_phase_input_end() { dispatch(k_input_end_steps, g_battle_subphase); }

@@ -40,3 +40,6 @@ static_assert(sizeof(EnemyCaption) == 4);
 constexpr int ENEMY_CAPTION_COUNT = 8;
 extern EnemyCaption g_enemy_captions[ENEMY_CAPTION_COUNT];
 extern uint8_t g_enemy_caption_count;
+// One pending announcement a frame while the message window is free, newest first; true when
+// none is left.
+bool btl_show_next_announcement();

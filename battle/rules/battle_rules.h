@@ -50,6 +50,10 @@ extern uint16_t g_hit_element;
 // Records and display.
 void btl_copy_character_records();
 void btl_store_member_record(int id);
+// A party member gets experience when it is not out and its flag word lacks 0x400.
+bool btl_gets_experience(int id);
+// Adds to the experience of every member that gets it, in its battle copy and its lasting
+// record alike (the reward screens and the level-ups read the lasting one).
 void btl_award_experience(uint32_t amount);
 uint8_t btl_record_slot_of(uint8_t character_id);
 void btl_apply_status_tint(uint16_t status);

@@ -205,11 +205,21 @@ void btl_store_member_record(int id) {
     r.status = p.character.status;
 }
 
+bool btl_gets_experience(int id) {
+    return btl_is_party(id) && !btl_combatant_is_out(id) && !(g_party_actors[id].flag_word & 0x400);
+}
+
+// The same 9,999,999 cap as money.
+static void add_experience(uint32_t& xp, uint32_t amount) {
+    xp = uint64_t{xp} + amount > MONEY_CAP ? MONEY_CAP : xp + amount;
+}
+
 void btl_award_experience(uint32_t amount) {
     for (int id = 0; id < PARTY_COMBATANTS; id++) {
-        if (btl_combatant_is_out(id) || (g_party_actors[id].flag_word & 0x400)) continue;
-        uint32_t& xp = g_party_actors[id].character.experience;
-        xp = xp + amount > MONEY_CAP ? MONEY_CAP : xp + amount;  // the same 9,999,999 cap
+        if (!btl_gets_experience(id)) continue;
+        PartyActor& p = g_party_actors[id];
+        add_experience(p.character.experience, amount);
+        if (p.record_index < CHARACTER_RECORD_COUNT) add_experience(g_character_records[p.record_index].experience, amount);
     }
 }
 

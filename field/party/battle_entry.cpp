@@ -12,6 +12,7 @@
 #include "core/media/palettes.h"
 #include "core/party/characters.h"
 #include "field/actors/view.h"
+#include "field/actions/party_action_routines.h"
 #include "field/field.h"
 #include "field/map/map.h"
 #include "field/objects/animation.h"
@@ -91,7 +92,7 @@ void set_battle_animation(uint8_t id) {
 void fld_battle_intro_begin_turns() {
     for (int i = 0; i < members(); i++) {
         make_current(i);
-        head().parameter = static_cast<uint8_t>(fld_turn_direction_to(battle_facing()));
+        head().parameter = static_cast<uint8_t>(fld_turn_direction(battle_facing()));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/party/characters.h"
 #include "effects/effects.h"
 #include "field/actors/view.h"
+#include "field/actions/party_action_routines.h"
 #include "field/field.h"
 #include "field/map/map.h"
 #include "field/map/map_window.h"
@@ -495,7 +496,7 @@ bool fld_check_character_button() {
 bool fld_check_run_action(uint8_t speed_index) {
     const uint8_t id = leader_character();
     if ((id != 3 && id != 6) || !(leader().head.facing & 1) || speed_index != SPEED_RUN) return false;
-    const uint8_t n = fld_find_effect_ahead();
+    const uint8_t n = fld_find_rolling_object_ahead();
     if (n == NO_EFFECT) return false;
     start_character_action(1);
     leader().head.parameter = n;
@@ -508,30 +509,6 @@ bool fld_check_bump_action() {
     if (++o.parameter < BUMP_FRAMES) return false;
     start_character_action(0);
     return true;
-}
-
-int8_t fld_turn_direction_to(uint8_t t) {
-    int f = head().facing & 7;
-    t &= 7;
-    if (f < t) f += 8;
-    return f >= t + 1 && f <= t + 4 ? -1 : 1;
-}
-
-void fld_play_pose_once() {
-    if (fld_advance_animation_once()) g_party_member_current->walk.action = PARTY_ACTION_NONE;
-}
-
-uint8_t fld_find_effect_ahead() {
-    const ObjectHead& o = head();
-    const uint8_t f = o.facing & 7;
-    const int32_t x = o.x + g_facing_half_cells[f][0], z = o.z + g_facing_half_cells[f][1];
-    for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) {
-        const EffectObject& e = g_effect_objects[i];
-        if ((e.flags & OBJ_ACTIVE) && e.slot == EFFECT_ROLLING_OBJECT &&
-            fld_point_in_actor_box(x, z, static_cast<int16_t>(o.height >> 16), 0, e))
-            return static_cast<uint8_t>(i);
-    }
-    return NO_EFFECT;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,10 +37,3 @@ void fld_regroup_rebuild();
 bool fld_try_party_spot(int32_t x, int32_t z, uint8_t facing, uint8_t size);
 bool fld_is_path_level(int32_t x, int32_t z, uint8_t size);
 void fld_roll_encounter_awareness();
-// +1 or -1: the way to turn from the current facing toward facing t.
-int8_t fld_turn_direction_to(uint8_t t);
-// Plays the current animation once; at its end the action byte is cleared.
-void fld_play_pose_once();
-// Index of an active kind-23 effect object whose box holds the point one half-cell offset ahead,
-// or 255.
-uint8_t fld_find_effect_ahead();

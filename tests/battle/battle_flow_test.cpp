@@ -79,10 +79,9 @@ TEST(BattleFlow, ScriptedBattleCallsTheFlowHookAtInitAndBeforeEveryLaterPhaseSte
 
     g_hook_points.clear();
     g_battle_phase = 3;
-    battle_doubles_reset();
+    g_battle_subphase = 4;  // next actor, waiting for the done bit
     btl_flow_step();
     EXPECT_EQ(g_hook_points, std::vector<uint8_t>{FLOW_EVERY_STEP});
-    EXPECT_EQ(g_battle_calls, std::vector<std::string>{"btl_phase_actions"});
     EXPECT_EQ(btl_call_flow_hook(FLOW_ROUND_END), 0);
 
     g_battle_formation = 0;
@@ -116,14 +115,18 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         BattleHarness h;
         gameloop_doubles_reset();
         g_battle_phase = c.phase;
-        g_battle_flags = c.flags;
+        g_battle_subphase = 4;  // phase 3: the next actor, which goes to the pick once it runs
+        g_battle_flags = static_cast<uint16_t>(c.flags | BF_ACTION_DONE);
         g_caption_kinds_running = c.captions;
         if (c.message) sys_open_menu_window(0, 0);
         g_enemy_combatants[0].head.flags = OBJ_ACTIVE;  // species 0 in its start state
         btl_set_caption_slot(7, 1, 0, 0, 30, k_text_end);
         h.frame();
-        const char* phase = c.phase == 5 ? "btl_phase_end" : "btl_phase_actions";
-        EXPECT_EQ(battle_count_calls(phase), c.steps ? 1 : 0);
+        // Phase 5's common end takes its first step at once.
+        if (c.phase == 5)
+            EXPECT_EQ(g_battle_step, c.steps ? 1 : 0);
+        else
+            EXPECT_EQ(g_battle_subphase, c.steps ? 0 : 4);
         EXPECT_EQ(g_party_member_current, &g_party_actors[2]);  // the party actors' pass ran
         EXPECT_EQ(g_enemy_combatants[0].head.mode, 1) << "the enemy runner took species 0 past its start";
         EXPECT_EQ(battle_count_calls("fld_queue_battle_actor_sprites"), 1);

@@ -62,15 +62,18 @@ TEST(Captions, OpeningWithAllSixSlotsInUseDropsTheCaption) {
 TEST(Captions, TwoCentredCaptionsHoldTheFlowUntilTheCentreWindowHasSlidOut) {
     BattleHarness h;
     h.member(0, 0, 50, 50);
+    // The action loop's next actor with nothing left to wait for: each step moves the flow.
     g_battle_phase = 3;
+    g_battle_subphase = 4;
+    g_battle_flags = BF_ACTION_DONE;
     btl_open_centre_caption_window();
     btl_open_caption(2, 0, 0, 3, k_text_a);
     btl_open_caption(2, 0, 0, 3, k_text_b);
     std::vector<int> steps, slot_shown;
     for (int i = 0; i < 12; i++) {
-        const int before = battle_count_calls("btl_phase_actions");
+        const int before = g_battle_phase * 16 + g_battle_subphase;
         h.frame();
-        steps.push_back(battle_count_calls("btl_phase_actions") - before);
+        steps.push_back(g_battle_phase * 16 + g_battle_subphase != before);
         slot_shown.push_back(g_menu_windows[0].active ? g_menu_windows[0].bytes[2] : -1);
     }
     // Three frames each, then 5 frames up from 18 to -22; the flow steps in the frame after.

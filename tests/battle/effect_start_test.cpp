@@ -188,7 +188,8 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         btl_preload_ability_effect(static_cast<uint8_t>(ability));
         btl_start_ability_effect(static_cast<uint16_t>(ability), owner);
         g_battle_flags |= BF_RELEASE;
-        ASSERT_TRUE(h.run_until([] { return (g_battle_flags & BF_ACTION_DONE) != 0; }, 200));
+        // The combo strike's button game alone runs over 200 frames.
+        ASSERT_TRUE(h.run_until([] { return (g_battle_flags & BF_ACTION_DONE) != 0; }, 600));
         EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
         h.run_frames(2);  // stray effect tasks end
         for (int k = COMBATANT_COUNT; k < BATTLE_TASK_COUNT; k++)

@@ -227,6 +227,8 @@ TEST(PartyActorCast, TheReleaseComesAtTheReleaseFrameAndTheCostIsPaid) {
     }
 }
 
+// The launchers of abilities 127, 128, 139 and 217 have no data file, so the loaded bit never
+// comes: the cast goes on all the same.
 TEST(PartyActorCast, AnAbilityWithoutACastPoseReleasesAtOnceAndHoldsItsPose) {
     Battle b;
     PartyActor& p = b.member(0, 6);
@@ -236,9 +238,6 @@ TEST(PartyActorCast, AnAbilityWithoutACastPoseReleasesAtOnceAndHoldsItsPose) {
     b.h.ability(11).element_flags = 0x800;
     g_battle_flags = 0;
     b.set_state(0, MEMBER_CAST);
-    b.frame();
-    EXPECT_EQ(p.head.mode, MEMBER_CAST) << "waits for the effect's file";
-    g_battle_flags = BF_EFFECT_LOADED;
     ASSERT_EQ(b.frames_until([&] { return (g_battle_flags & BF_RELEASE) != 0; }), 3);
     for (int n = 0; n < 10; n++) b.frame();
     EXPECT_EQ(p.head.mode, MEMBER_RELEASE);
@@ -564,7 +563,7 @@ TEST(PartyActorWait, AConfusedMemberSwaysAboutItsSpot) {
     EXPECT_EQ(offsets[12], -11) << "turns at the end";
 }
 
-TEST(PartyActorItem, TheItemPoseWaitsForTheFileThenReleasesWithoutCost) {
+TEST(PartyActorItem, TheItemPoseReleasesWithoutCostAlsoWithoutAnEffectFile) {
     Battle b;
     PartyActor& p = b.member(0, 0);
     p.character.ap = 20;
@@ -572,12 +571,8 @@ TEST(PartyActorItem, TheItemPoseWaitsForTheFileThenReleasesWithoutCost) {
     g_action_kind = ACTION_ITEM;
     g_ability_current = 0x0005;  // item 5 of category 0: no ability flags apply
     g_ability_cost = 6;
-    g_battle_flags = 0;
+    g_battle_flags = 0;  // an item whose effect has no file
     b.set_state(0, MEMBER_ITEM_USE);
-    for (int n = 0; n < 5; n++) b.frame();
-    EXPECT_EQ(p.head.mode, MEMBER_ITEM_USE);
-    EXPECT_EQ(p.head.state, 0) << "waits for the effect's file";
-    g_battle_flags = BF_EFFECT_LOADED;
     b.frame();
     EXPECT_EQ(p.head.animation, POSE_ITEM);
     ASSERT_GE(b.frames_until([&] { return (g_battle_flags & BF_RELEASE) != 0; }), 0);

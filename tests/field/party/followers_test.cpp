@@ -130,6 +130,7 @@ TEST_F(FollowersTest, NoStepLeadsFartherAway) {
             // A step may begin in a frame that starts standing or at the end of a step.
             const bool may_start = f.head.state == 0 || f.head.step_frames == 0;
             const int32_t before = dist();
+            m(0).walk.idle_counter = f.walk.idle_counter = 0;  // no idle turns: the target stays put
             frame();
             if (may_start && f.head.mode == 1 && f.head.state == 1) {
                 steps++;
@@ -203,7 +204,7 @@ TEST_F(FollowersTest, OnlyOneIdleActionRunsAtATime) {
     stand_leader(20, 10, 3);
     add_follower(1, 19, 10, 3);
     add_follower(2, 18, 10, 3);
-    g_party_answers.action_frames = 400;
+    kit_load_models(3, 96, 4);
     int follower_idles = 0, leader_idles = 0;
     for (int i = 0; i < 6000; i++) {
         const bool idle_before[3] = {m(0).walk.action == 9, m(1).walk.action == 9, m(2).walk.action == 9};
@@ -218,7 +219,6 @@ TEST_F(FollowersTest, OnlyOneIdleActionRunsAtATime) {
     }
     EXPECT_GT(follower_idles, 0);
     EXPECT_GT(leader_idles, 0);
-    EXPECT_GT(party_count("idle unit(1)") + party_count("idle unit(2)"), 0);
 }
 
 TEST_F(FollowersTest, FollowersWaitDuringRegroupsAndMenusAndGatherForBattles) {
@@ -244,9 +244,17 @@ TEST_F(FollowersTest, FollowersWaitDuringRegroupsAndMenusAndGatherForBattles) {
 // The leader's character action: followers stand and react; a hit by the action (state 1 set
 // from outside) shows a balloon at the character's emote height, then they wait for the end.
 TEST_F(FollowersTest, FollowersReactToTheCharacterAction) {
-    stand_leader(20, 10, 3).head.mode = 10;
+    // The leader's bump strike waits for a rolling object that is still rolling.
+    g_party_file = 5;
+    PartyActor& l = stand_leader(20, 10, 3);
+    l.head.model_id = 1;  // character 3's place
+    l.head.mode = 10;
+    l.head.state = 1;
+    l.head.sub_state = 2;
+    l.head.parameter = 19;
+    g_effect_objects[19].flags = OBJ_ACTIVE;
+    g_effect_objects[19].slot = 23;
     m(0).walk.action = PARTY_ACTION_CHARACTER;
-    g_party_answers.action_frames = 1000;
     PartyActor& f = add_follower(1, 10, 10, 3);
     f.character.character_id = 2;
     f.head.screen_x = 100;

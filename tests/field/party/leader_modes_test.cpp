@@ -288,7 +288,7 @@ TEST_F(LeaderModesTest, CampMenuWaitsForTheMenu) {
 // follower's runs); a button press ends it and the walk checks run in the same frame.
 TEST_F(LeaderModesTest, IdleActionStartsAfterStandingAndEndsOnInput) {
     line_up(1, 1);
-    g_party_answers.action_frames = 1000;
+    std::memset(g_module_flag_blocks[1], 0, sizeof g_module_flag_blocks[1]);  // the lead pose turns to 5
     int started_at = -1;
     for (int i = 0; i < 2000 && started_at < 0; i++) {
         frame();
@@ -298,12 +298,13 @@ TEST_F(LeaderModesTest, IdleActionStartsAfterStandingAndEndsOnInput) {
     EXPECT_EQ(started_at % 241, 0);
     EXPECT_EQ(m(0).walk.action, PARTY_ACTION_IDLE);
     frame();
-    EXPECT_EQ(party_count("idle unit(0)"), 1);
+    EXPECT_EQ(m(0).head.state, 1);  // the unit chose the side and turns
+    EXPECT_EQ(m(0).head.sub_state, 5);
     frame(0x2000);
     EXPECT_EQ(m(0).head.mode, 1);
     EXPECT_EQ(m(0).walk.action, PARTY_ACTION_NONE);
     EXPECT_EQ(m(0).head.state, 1);  // the walk checks took the press at once
-    EXPECT_EQ(party_count("idle unit(0)"), 1);
+    EXPECT_EQ(m(0).head.sub_state, 0);
 
     // A follower's idle action keeps the leader's from starting.
     line_up(2, 1);
@@ -337,13 +338,17 @@ TEST_F(LeaderModesTest, CharacterActions) {
         EXPECT_EQ(m(0).walk.action, c.starts ? PARTY_ACTION_CHARACTER : PARTY_ACTION_NONE);
     }
     g_area_flags = 0;
-    // The unit ends the action: back to free walk.
+    // The unit ends the action: back to free walk (composition 12's third place has none).
     line_up(1, 1);
+    g_party_file = 12;
+    m(0).head.model_id = 2;
     g_pad1 = PadState{};
     frame(0x0080);
+    EXPECT_EQ(m(0).head.mode, 10);
     frame();
-    EXPECT_EQ(party_count("character unit(0)"), 1);
     EXPECT_EQ(m(0).head.mode, 1);
+    EXPECT_EQ(m(0).walk.action, PARTY_ACTION_NONE);
+    g_party_file = 0;
 
     // Running into a rolling object ahead (characters 3 and 6, odd facings, speed 4).
     line_up(1, 1);
@@ -380,19 +385,6 @@ TEST_F(LeaderModesTest, AreaModesReachTheirAreaRoutines) {
     party_doubles_reset();
     frame();
     EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13"}));
-}
-
-TEST_F(LeaderModesTest, TurnDirection) {
-    struct Case {
-        uint8_t from, to;
-        int8_t way;
-    };
-    const Case cases[] = {{3, 3, 1}, {4, 3, -1}, {7, 3, -1}, {0, 3, 1}, {2, 3, 1},
-                          {0, 5, -1}, {1, 5, -1}, {6, 5, -1}, {5, 1, -1}, {4, 1, -1}};
-    for (const Case& c : cases) {
-        kit_party_member(0, 5, 5, c.from);
-        EXPECT_EQ(fld_turn_direction_to(c.to), c.way) << int(c.from) << " to " << int(c.to);
-    }
 }
 
 // Climbing: the leader hangs on the wall, climbs with up, lets go with down.

@@ -375,6 +375,15 @@ static TableBuilder sample_zone_music() {
     return t;
 }
 
+// The game-over pictures: three 256 x 80 strips and a 200 x 32 title, on pages of the lower half.
+static TableBuilder sample_game_over() {
+    TableBuilder t(sizeof(GameOverSprite));
+    for (int i = 0; i < GAME_OVER_PICTURE_SPRITES; i++)
+        t.add(GameOverSprite{32, static_cast<int16_t>(80 * i), static_cast<uint16_t>(0x10 + i), 0, 0, 0, 256, 80});
+    t.add(GameOverSprite{60, 100, 0x14, 0, 0, 0, 200, 32});
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -419,6 +428,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
         {COMMAND_NAME_TABLE_FILE, sample_short_texts(COMMAND_NAME_SIZE, COMMAND_NAME_COUNT)},
         {FIXED_CAPTION_TABLE_FILE, sample_short_texts(FIXED_CAPTION_SIZE, FIXED_CAPTION_COUNT)},
+        {GAME_OVER_TABLE_FILE, sample_game_over()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

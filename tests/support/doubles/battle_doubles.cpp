@@ -13,8 +13,6 @@
 #include "core/ui/menu_windows.h"
 #include "field/field.h"
 
-#include <algorithm>
-#include <iterator>
 
 #define WEAK __attribute__((weak))
 
@@ -33,7 +31,6 @@ void battle_doubles_reset() {
     g_battle_calls.clear();
     g_battle_double_menus_attack = false;
     g_battle_double_enemy_callback = nullptr;
-    std::fill(std::begin(g_battle_double_level_gains), std::end(g_battle_double_level_gains), 0);
     g_battle_double_formation_hooks = BattleHooks{};
 }
 
@@ -44,9 +41,6 @@ int battle_count_calls(const std::string& prefix) {
 }
 
 // flow phases, actors and enemies
-WEAK void btl_phase_actions() { log("btl_phase_actions"); }
-WEAK void btl_phase_round_end() { log("btl_phase_round_end"); }
-WEAK void btl_phase_end() { log("btl_phase_end"); }
 WEAK void btl_run_formation_setup(uint8_t f) {
     log("btl_run_formation_setup" + args({f}));
     const BattleHooks& h = g_battle_double_formation_hooks;
@@ -61,10 +55,6 @@ WEAK void btl_enemy_fx_4() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_5() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_6() { btl_task_free_current(); }
 WEAK void btl_enemy_fx_7() { btl_task_free_current(); }
-
-// round end
-int g_battle_double_level_gains[7];
-WEAK int btl_level_up_preview(uint8_t, uint8_t n) { return n < 7 ? g_battle_double_level_gains[n] : 0; }
 
 // sprite types of other parts
 #define SPRITE_TYPE(name) WEAK void name() { log(#name); btl_task_free_current(); }
@@ -111,26 +101,6 @@ WEAK uint8_t btl_run_enemy_callback(uint8_t point) {
     return g_battle_double_enemy_callback ? g_battle_double_enemy_callback(point) : 0;
 }
 
-// ability-effect helpers: a straight move of n / 8 of a cell per frame on each axis, and the
-// cube test on x and z (side n)
-#include "abilities/ability_effects.h"
-static int32_t toward(int32_t from, int32_t to, int32_t step) {
-    if (to > from) return to - from < step ? to : from + step;
-    return from - to < step ? to : from - step;
-}
-WEAK void abl_move_toward_object(ObjectHead* object, uint16_t n) {
-    log("abl_move_toward_object" + args({n}));
-    ObjectHead& h = *g_current_object;
-    int32_t step = n * (0x10000 / 8);
-    h.x = toward(h.x, object->x, step);
-    h.z = toward(h.z, object->z, step);
-    h.height = toward(h.height, object->height, step);
-}
-WEAK bool abl_object_in_cube(ObjectHead* object, int32_t n) {
-    ObjectHead& h = *g_current_object;
-    auto within = [](int64_t a, int64_t b, int64_t half) { return a - b <= half && b - a <= half; };
-    return within(h.x, object->x, n / 2) && within(h.z, object->z, n / 2);
-}
 // enemy species not built yet: they record and behave as an empty entry
 #define SPECIES(n) WEAK void btl_species_##n() { log("btl_species_" #n); btl_enemy_behaviour_none(); }
 SPECIES(02) SPECIES(03) SPECIES(04) SPECIES(05) SPECIES(06) SPECIES(07)

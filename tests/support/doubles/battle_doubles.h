@@ -18,8 +18,6 @@ extern bool g_battle_double_menus_attack;
 extern uint8_t (*g_battle_double_enemy_callback)(uint8_t point);
 // What btl_run_formation_setup installs as the battle hooks (a member left null stays as it was).
 extern BattleHooks g_battle_double_formation_hooks;
-// What btl_level_up_preview answers, by n.
-extern int g_battle_double_level_gains[7];
 
 void battle_doubles_reset();
 int battle_count_calls(const std::string& prefix);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "battle/battle.h"
 #include "battle/rules/battle_tables.h"
@@ -14,6 +15,7 @@
 #include "core/data/game_state.h"
 #include "core/ui/menu_windows.h"
 #include "core/data/table_file.h"
+#include "core/flow/game_loop.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
@@ -23,11 +25,15 @@
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/random.h"
+#include "platform/threads.h"
+#include "core/party/characters.h"
 #include "support/doubles/battle_doubles.h"
 #include "support/builders/dat_writer.h"
 #include "support/kits/effects_kit.h"
 #include "support/builders/sound_bank_builder.h"
 #include "support/builders/table_builder.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 #include "support/files/temp_dir.h"
 
 static void clear_battle_state() {
@@ -49,6 +55,15 @@ static void clear_battle_state() {
     g_ability_current = 0;
     g_action_actor_record = nullptr;
     g_battle_hooks = BattleHooks{};
+    g_battle_busy = 0;
+    g_battle_over = 0;
+    g_battle_round = 0;
+    g_turn_count = g_turn_index = 0;
+    std::memset(g_turn_order, 0xFF, sizeof g_turn_order);
+    g_action_kind = g_action_actor = 0;
+    g_action_record = nullptr;
+    g_battle_target_record = nullptr;
+    g_battle_target_action = nullptr;
 }
 
 BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
@@ -152,15 +167,19 @@ void BattleHarness::field_enemy(int actor, uint8_t battle_index) {
 void BattleHarness::pad_script(const std::vector<uint16_t>& words) { pad_ = words; }
 
 void BattleHarness::expect_load(int file) {
+    uint16_t mark = static_cast<uint16_t>(file);
+    DatWriter w;
+    w.copy(HARNESS_LOAD_MARK, {static_cast<uint8_t>(mark), static_cast<uint8_t>(mark >> 8)});
+    data_file(file, w);
+}
+
+void BattleHarness::data_file(int file, const DatWriter& chunks) {
     const char* name = sys_dat_file_name(file);
     ASSERT_NE(name, nullptr);
     std::string relative = "DAT/";
     for (const char* c = name; *c; c++) relative += *c == '\\' ? '/' : *c;
-    uint16_t mark = static_cast<uint16_t>(file);
-    DatWriter w;
-    w.copy(HARNESS_LOAD_MARK, {static_cast<uint8_t>(mark), static_cast<uint8_t>(mark >> 8)});
     dir_->make_dir("DAT");
-    ASSERT_TRUE(w.write(dir_->path() + "/" + relative));
+    ASSERT_TRUE(chunks.write(dir_->path() + "/" + relative));
 }
 
 void BattleHarness::watch_sound(uint16_t id) {
@@ -180,6 +199,10 @@ void BattleHarness::snapshot() {
         hp_[id] = *v.hp;
         ap_[id] = *v.ap;
     }
+    round_ = g_battle_round;
+    money_ = g_money;
+    mode_[0] = g_game_mode;
+    mode_[1] = g_game_submode;
 }
 
 static std::string flow_text(const uint8_t f[5]) {
@@ -198,6 +221,10 @@ void BattleHarness::record_changes() {
         if (*v.hp != hp_[id]) trace.push_back(at + "hp " + std::to_string(id) + " " + std::to_string(*v.hp));
         if (*v.ap != ap_[id]) trace.push_back(at + "ap " + std::to_string(id) + " " + std::to_string(*v.ap));
     }
+    if (g_battle_round != round_) trace.push_back(at + "round " + std::to_string(g_battle_round));
+    if (g_money != money_) trace.push_back(at + "money " + std::to_string(g_money));
+    if (g_game_mode != mode_[0] || g_game_submode != mode_[1])
+        trace.push_back(at + "mode " + std::to_string(g_game_mode) + "." + std::to_string(g_game_submode));
     uint16_t mark = static_cast<uint16_t>(g_data_image[HARNESS_LOAD_MARK] | (g_data_image[HARNESS_LOAD_MARK + 1] << 8));
     if (mark) {
         trace.push_back(at + "load " + std::to_string(mark));
@@ -221,14 +248,21 @@ void BattleHarness::record_changes() {
     snapshot();
 }
 
-void BattleHarness::frame() {
-    uint16_t word = static_cast<size_t>(frames_run) < pad_.size() ? pad_[frames_run] : 0;
+void BattleHarness::feed_pad() {
+    uint16_t word = static_cast<size_t>(frames_run) < pad_.size() ? pad_[frames_run] : held_;
     g_pad1.previous = g_pad1.now;
     g_pad1.now = word;
     g_pad1.pressed = static_cast<uint16_t>((g_pad1.previous ^ word) & word);
+}
+
+void BattleHarness::frame() {
+    feed_pad();
     plat_reset_frame_lists();
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
-    btl_frame();
+    if (through_battle_mode)
+        sys_mode_battle();
+    else
+        btl_frame();
     frames_run++;
     record_changes();
 }
@@ -246,6 +280,46 @@ bool BattleHarness::run_until(const std::function<bool()>& done, int budget) {
 
 void BattleHarness::run_frames(int n) {
     for (int i = 0; i < n; i++) frame();
+}
+
+void BattleHarness::store_records() {
+    for (PartyActor& p : g_party_actors) {
+        if (!(p.head.flags & OBJ_ACTIVE)) continue;
+        p.record_index = g_character_slot_of_id[p.character.character_id % CHARACTER_ID_COUNT];
+        g_character_records[p.record_index] = p.character;
+    }
+}
+
+void BattleHarness::system_texts(uint16_t last) {
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= last; id++) texts[id] = glyph_text("T" + std::to_string(id));
+    const std::vector<uint8_t> block = system_text_block(texts);
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+}
+
+static BattleHarness* s_threaded;
+
+// Nothing with a destructor lives across the sleep.
+static void harness_game_thread() {
+    for (;;) {
+        s_threaded->frame();
+        plat_thread_sleep(1);
+    }
+}
+
+bool BattleHarness::run_in_game_thread(const std::function<bool()>& done, int budget) {
+    plat_reset_threads();
+    s_threaded = this;
+    plat_create_thread(0, harness_game_thread);
+    bool reached = false;
+    for (int i = 0; i < budget && !reached; i++) {
+        plat_run_threads();
+        reached = done();
+    }
+    plat_reset_threads();
+    s_threaded = nullptr;
+    if (!reached) ADD_FAILURE() << "frame budget of " << budget << " ran out in the game thread\n" << dump();
+    return reached;
 }
 
 std::string BattleHarness::dump() const {

@@ -2,8 +2,9 @@
 // area's EnemyData and group rows, the encounter slots, AbilityRecords and the item tables (the
 // sample table set in a fresh data root), resets the random generator, feeds a pad script and
 // runs btl_frame within a frame budget. It keeps a trace of what changed from frame to frame:
-// the five flow bytes, HP and AP of every combatant, watched sounds, loads of the data files it
-// was told to expect, the battle messages queued and the menu windows opened.
+// the five flow bytes, HP and AP of every combatant, the round, the money, the game mode and its
+// sub-state, watched sounds, loads of the data files it was told to expect, the battle messages
+// queued and the menu windows opened.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "battle/actors/enemy_records.h"
 #include "core/party/character_record.h"
 
+class DatWriter;
 class TempDir;
 class SoundEffectProbe;
 
@@ -41,27 +43,50 @@ public:
 
     // One pad word per frame from the next frame on; the pad is released after the last.
     void pad_script(const std::vector<uint16_t>& words);
+    // The pad word of every frame past the script (0 releases it).
+    void hold(uint16_t word) { held_ = word; }
+    // System texts 0..last, each a text of its own ("T" and its number), so a test can tell
+    // which one a caption shows.
+    void system_texts(uint16_t last);
+    // Every present member's record copy becomes its lasting character record (at the slot of
+    // its character id), as a battle starts from them.
+    void store_records();
     // Data file n exists in the data root; its load shows in the trace as "load n".
     void expect_load(int file);
+    // Data file n in the data root holds the writer's chunks.
+    void data_file(int file, const DatWriter& chunks);
     // Sound effect `id` shows in the trace as "sound id" whenever it starts.
     void watch_sound(uint16_t id);
 
-    // One battle frame; the trace grows by what changed.
+    // One battle frame; the trace grows by what changed. With `through_battle_mode` the frame is
+    // the battle mode's (game mode 5 at its sub-state), which calls the battle frame in its fight
+    // sub-state and returns to the field after the tear-down.
     void frame();
+    bool through_battle_mode = false;
     // Frames until `done` holds; false (and a test failure naming the five flow bytes) when the
     // budget runs out first.
     bool run_until(const std::function<bool()>& done, int budget);
     void run_frames(int n);
+    // Frames run by game thread slot 0 (the other slots, such as the screen transitions, run
+    // beside it) until `done` holds; false when the budget runs out. A restart of the slot
+    // ends the harness's frames there.
+    bool run_in_game_thread(const std::function<bool()>& done, int budget);
 
     std::vector<std::string> trace;
     std::string dump() const;
     int frames_run = 0;
 
+    // The pad word of frame `frames_run` from the script (what frame() does first).
+    void feed_pad();
+    // Adds to the trace what changed since the last call, stamped with frames_run (what
+    // frame() does last); for benches that step less than a whole battle frame.
+    void record_changes();
+
 private:
     void snapshot();
-    void record_changes();
     std::unique_ptr<TempDir> dir_;
     std::vector<uint16_t> pad_;
+    uint16_t held_ = 0;
     std::vector<std::unique_ptr<SoundEffectProbe>> probes_;
     std::vector<uint16_t> probe_ids_;
     uint8_t messages_seen_ = 0;       // ring entries traced
@@ -69,6 +94,9 @@ private:
     uint8_t flow_[5] = {};
     uint16_t hp_[11] = {};
     uint16_t ap_[11] = {};
+    uint32_t round_ = 0;
+    uint32_t money_ = 0;
+    uint16_t mode_[2] = {};
 };
 
 // Where an expected data file's copy chunk writes its number, so the harness sees the load.

@@ -23,6 +23,7 @@
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"
 #include "core/data/data_files.h"
+#include "field/field.h"
 #include "field/map/map.h"
 #include "field/party/party_actor.h"
 #include "support/builders/table_builder.h"
@@ -163,6 +164,23 @@ inline bool kit_open_map(const FieldMapBuilder& m) {
     const std::vector<uint8_t> b = m.bytes();
     std::memcpy(g_field_map, b.data(), b.size());
     return fld_open_field_map();
+}
+
+// Object models 0 to `models` - 1 in the data image's model table, each with `animations`
+// animations of `pairs` one-frame pairs: an animation played once ends after `pairs` advances.
+// Party actors (model id = their place in the composition) take them on the model path.
+inline void kit_load_models(int models, int animations, int pairs) {
+    ObjectDataBuilder b;
+    KitSequence s;
+    for (int i = 0; i < pairs; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({}));
+    }
+    for (int m = 0; m < models; m++) b.model(static_cast<size_t>(m)).assign(static_cast<size_t>(animations), s);
+    const KitBytes bytes = b.bytes();
+    std::memset(g_data_image + DATA_MODEL_TABLE, 0, DATA_FIELD_MAP - DATA_MODEL_TABLE);
+    std::memcpy(g_data_image + DATA_MODEL_TABLE, bytes.data(), bytes.size());
+    g_model_table = g_data_image + DATA_MODEL_TABLE;
 }
 
 // Party actor `slot` cleared and placed at (x, z) in cells (16.16 from doubles) facing `facing`,

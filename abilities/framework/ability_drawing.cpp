@@ -1,0 +1,168 @@
+// Drawing order by depth within a map row, and the shared glow and shadow drawers.
+#include "abilities/ability_framework.h"
+
+#include <algorithm>
+
+#include "core/media/commit.h"
+#include "field/map/map_window.h"
+#include "platform/geometry.h"
+#include "platform/packets.h"
+
+void abl_depth_list_insert(int32_t x, int32_t z, int32_t* keys, uint8_t* first, uint8_t count,
+                           uint8_t size, uint8_t row_offset) {
+    const int row = fld_map_row_at(x, z, row_offset);
+    if (row < 0 || row >= MAP_ROWS || !plat_prim_fits(size)) {
+        g_prim_cursor -= count * size;
+        return;
+    }
+    PacketChain& list = g_row_lists[g_frame_index & 1][row][ROW_LIST_PRIMS];
+    for (int pass = 0; pass < count; pass++) {
+        int best = 0;
+        for (int i = 1; i < count; i++)
+            if (keys[i] > keys[best]) best = i;
+        if (keys[best] == 0) continue;
+        keys[best] = 0;
+        plat_chain_append(&list.tail, first + best * size);
+    }
+}
+
+static uint8_t level(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
+void abl_draw_glow_halo() {
+    ObjectHead& o = *g_current_object;
+    const uint8_t t = task_timer(o);
+    const uint8_t r = level(o.colour_r * t), g = level(o.colour_g * t), b = level(o.colour_b * t);
+    for (int i = 0; i < 8; i++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
+        const int32_t a0 = i * 512, a1 = (i + 1) * 512;
+        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
+        plat_init_gouraud_quad(q);
+        plat_set_semi_transparent(q, 1);
+        auto px = [&](int32_t a, int rad) { return static_cast<float>(o.screen_x + ((plat_geo_cos(a) * rad) >> 12)); };
+        auto py = [&](int32_t a, int rad) { return static_cast<float>(o.screen_y + ((plat_geo_sin(a) * rad) >> 12)); };
+        q->head.r = r;
+        q->head.g = g;
+        q->head.b = b;
+        q->v0 = {px(a0, 8), py(a0, 8), PRIM_DEFAULT_Z};
+        q->v1 = {r, g, b, 0, px(a1, 8), py(a1, 8), PRIM_DEFAULT_Z};
+        q->v2 = {1, 1, 1, 0, px(a0, 20), py(a0, 20), PRIM_DEFAULT_Z};
+        q->v3 = {1, 1, 1, 0, px(a1, 20), py(a1, 20), PRIM_DEFAULT_Z};
+        fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimGouraudQuad));
+    }
+}
+
+void abl_draw_shadow_ring() {
+    ObjectHead& o = *g_current_object;
+    const int inner = task_children(o), outer = 2 * task_children(o);
+    const uint8_t grey = level(4 * task_counter(o));
+    // Committed in drawing order: the subtract mode, the ring, the usual mode again.
+    sys_commit_draw_mode(5, 0x55);
+    for (int i = 0; i < 64; i++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) break;
+        const int32_t a0 = i * 64, a1 = (i + 1) * 64;
+        auto vertex = [](int32_t a, int rad) {
+            return SVector{static_cast<int16_t>((plat_geo_cos(a) * rad) >> 12),
+                           static_cast<int16_t>((plat_geo_sin(a) * rad) >> 12), 0, 0};
+        };
+        const SVector v[4] = {vertex(a0, inner), vertex(a1, inner), vertex(a0, outer), vertex(a1, outer)};
+        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
+        plat_init_gouraud_quad(q);
+        plat_set_semi_transparent(q, 1);
+        int32_t dq = 0;
+        plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v0.x, &q->v1.x, &q->v2.x, &q->v3.x, &dq);
+        q->head.r = q->head.g = q->head.b = grey;
+        q->v1.r = q->v1.g = q->v1.b = grey;
+        q->v2.r = q->v2.g = q->v2.b = 1;
+        q->v3.r = q->v3.g = q->v3.b = 1;
+        sys_commit_primitive(5, sizeof(PrimGouraudQuad));
+    }
+    sys_commit_draw_mode(5, 0x15);
+}
+
+static float screen_at(int16_t centre, int32_t trig, int radius) {
+    return static_cast<float>(centre + ((trig * radius) >> 12));
+}
+
+void abl_draw_screen_disc() {
+    ObjectHead& o = *g_current_object;
+    const uint8_t t = task_timer(o);
+    const uint8_t grey = level(t * 12);
+    const uint8_t r = level(o.colour_r * t), g = level(o.colour_g * t), b = level(o.colour_b * t);
+    for (int i = 0; i < 8; i++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudTriangle))) return;
+        const int32_t a0 = i * 512, a1 = (i + 1) * 512;
+        auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
+        plat_init_gouraud_triangle(p);
+        plat_set_semi_transparent(p, 1);
+        p->head.r = p->head.g = p->head.b = grey;
+        p->v0 = {static_cast<float>(o.screen_x), static_cast<float>(o.screen_y), PRIM_DEFAULT_Z};
+        p->v1 = {r, g, b, 0, screen_at(o.screen_x, plat_geo_cos(a0), 8), screen_at(o.screen_y, plat_geo_sin(a0), 8), PRIM_DEFAULT_Z};
+        p->v2 = {r, g, b, 0, screen_at(o.screen_x, plat_geo_cos(a1), 8), screen_at(o.screen_y, plat_geo_sin(a1), 8), PRIM_DEFAULT_Z};
+        fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimGouraudTriangle));
+    }
+}
+
+void abl_draw_screen_flame() {
+    ObjectHead& o = *g_current_object;
+    const uint16_t page = plat_texture_page_word(0, 1, 832, 256);
+    const uint16_t clut = plat_clut_word(0, 506);
+    const int height = task_counter(o);
+    int band = 0;
+    for (int32_t angle = 256; angle < 2048; angle += 64, band++) {
+        if (!plat_prim_fits(sizeof(PrimDrawMode))) return;
+        plat_make_draw_mode(reinterpret_cast<PrimDrawMode*>(g_prim_cursor), 0, 1, 0x35, nullptr);
+        fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimDrawMode));
+        const float width = static_cast<float>((task_timer(o) * plat_geo_sin(angle)) >> 12);
+        const float top = static_cast<float>(o.screen_y - (band + 1) * height);
+        const float bottom = static_cast<float>(o.screen_y - band * height);
+        // Four quads across the band: outer left, core left, core right, outer right.
+        const float edges[5] = {-width, -width / 2, 0, width / 2, width};
+        for (int q = 0; q < 4; q++) {
+            if (!plat_prim_fits(sizeof(PrimGouraudTexturedQuad))) return;
+            auto* p = reinterpret_cast<PrimGouraudTexturedQuad*>(g_prim_cursor);
+            plat_init_gouraud_textured_quad(p);
+            plat_set_semi_transparent(p, 1);
+            const bool core_inside = q == 1 || q == 2;
+            const uint8_t inner_r = core_inside ? 128 : 64, inner_g = core_inside ? 48 : 16;
+            const float x0 = static_cast<float>(o.screen_x) + edges[q], x1 = static_cast<float>(o.screen_x) + edges[q + 1];
+            // The side nearer the middle is the brighter one.
+            const bool left = q < 2;
+            const uint8_t r0 = left ? (core_inside ? inner_r : 0) : inner_r, r1 = left ? inner_r : (core_inside ? inner_r : 0);
+            const uint8_t g0 = left ? (core_inside ? inner_g : 0) : inner_g, g1 = left ? inner_g : (core_inside ? inner_g : 0);
+            p->head.r = r0;
+            p->head.g = g0;
+            p->head.b = 0;
+            const uint8_t u0 = static_cast<uint8_t>(q * 16), u1 = static_cast<uint8_t>(q * 16 + 15);
+            p->v0 = {x0, top, PRIM_DEFAULT_Z, u0, 0, clut};
+            p->v1 = {r1, g1, 0, 0, x1, top, PRIM_DEFAULT_Z, u1, 0, page};
+            p->v2 = {r0, g0, 0, 0, x0, bottom, PRIM_DEFAULT_Z, u0, 15, 0};
+            p->v3 = {r1, g1, 0, 0, x1, bottom, PRIM_DEFAULT_Z, u1, 15, 0};
+            fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimGouraudTexturedQuad));
+        }
+    }
+}
+
+void abl_ground_shadow_disc_draw() {
+    ObjectHead& o = *g_current_object;
+    const int radius = task_children(o);
+    const uint8_t grey = level(task_counter(o) * 4);
+    sys_commit_draw_mode(5, 0x55);
+    for (int i = 0; i < 64; i++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudTriangle))) break;
+        const int32_t a0 = i * 64, a1 = (i + 1) * 64;
+        const SVector centre = {0, 0, 0, 0};
+        const SVector v1 = {static_cast<int16_t>((plat_geo_cos(a0) * radius) >> 12), static_cast<int16_t>((plat_geo_sin(a0) * radius) >> 12), 0, 0};
+        const SVector v2 = {static_cast<int16_t>((plat_geo_cos(a1) * radius) >> 12), static_cast<int16_t>((plat_geo_sin(a1) * radius) >> 12), 0, 0};
+        auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
+        plat_init_gouraud_triangle(p);
+        plat_set_semi_transparent(p, 1);
+        int32_t dq = 0;
+        plat_geo_project3(&centre, &v1, &v2, &p->v0.x, &p->v1.x, &p->v2.x, &dq);
+        p->head.r = p->head.g = p->head.b = grey;
+        p->v1.r = p->v1.g = p->v1.b = grey;
+        p->v2.r = p->v2.g = p->v2.b = grey;
+        sys_commit_primitive(5, sizeof(PrimGouraudTriangle));
+    }
+    // The usual blend again for what the layer draws next.
+    sys_commit_draw_mode(5, 0x15);
+}

@@ -1,0 +1,174 @@
+// Placing, moving and projecting the current task, the proximity tests and the two matrices.
+#include "abilities/ability_framework.h"
+
+#include <cstdint>
+
+#include "battle/flow/battle_state.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/rules/combatants.h"
+#include "field/actors/view.h"
+#include "platform/geometry.h"
+
+static ObjectHead& cur() { return *g_current_object; }
+
+// The point of a position in projection units: the height is the high half, halved.
+static SVector projection_point(int32_t x, int32_t z, int16_t height) {
+    return SVector{static_cast<int16_t>((x >> 9) - 16384), static_cast<int16_t>((z >> 9) - 16384),
+                   static_cast<int16_t>(-(height / 2)), 0};
+}
+
+void abl_centre_current_on_targets() {
+    if ((g_battle_target & 0xC0) == 0xC0) return;
+    const bool enemies = (g_battle_target & 0x40) != 0;
+    const int first = enemies ? 3 : 0, last = enemies ? 10 : 2;
+    int64_t sx = 0, sz = 0, sh = 0, n = 0;
+    for (int id = first; id <= last; id++) {
+        if (btl_combatant_is_out(id)) continue;
+        const ObjectHead* h = btl_combatant_head(id);
+        sx += h->x >> 9;
+        sz += h->z >> 9;
+        sh += h->height;
+        n++;
+    }
+    // With nobody present the task stays where it was.
+    if (n == 0) return;
+    ObjectHead& o = cur();
+    o.x = static_cast<int32_t>(static_cast<uint32_t>(sx / n) << 9);
+    o.z = static_cast<int32_t>(static_cast<uint32_t>(sz / n) << 9);
+    o.height = static_cast<int32_t>(sh / n);
+}
+
+static void move_by_difference(const LVector& d, int16_t speed) {
+    SVector n = {};
+    plat_geo_normalize_sv(&d, &n);
+    ObjectHead& o = cur();
+    o.x += (n.x * speed) >> 3;
+    o.z += (n.y * speed) >> 3;
+    // Heights are compared and moved in their high half (the world height).
+    o.height += static_cast<int32_t>(static_cast<uint32_t>((n.z * speed) >> 11) << 16);
+}
+
+static int32_t world_height(int32_t height) { return static_cast<int16_t>(height >> 16); }
+
+void abl_move_toward_object(ObjectHead* target, int16_t speed) {
+    if (!target) return;
+    ObjectHead& o = cur();
+    const LVector d = {(target->x - o.x) >> 9, (target->z - o.z) >> 9,
+                       (world_height(target->height) - world_height(o.height)) >> 1};
+    // A zero difference stays zero: the task is already there.
+    if (d.x == 0 && d.y == 0 && d.z == 0) return;
+    move_by_difference(d, speed);
+}
+
+void abl_move_toward_point(int32_t px, int32_t pz, int32_t ph, int16_t speed) {
+    ObjectHead& o = cur();
+    const LVector d = {px - ((o.x >> 9) - 16384), pz - ((o.z >> 9) - 16384), ph - (world_height(o.height) >> 1)};
+    if (d.x == 0 && d.y == 0 && d.z == 0) return;
+    move_by_difference(d, speed);
+}
+
+int32_t abl_move_by_angle_to_object(ObjectHead* target, int32_t speed, int32_t angle_offset) {
+    ObjectHead& o = cur();
+    int32_t angle = angle_offset;
+    if (target)
+        angle += plat_geo_atan2(static_cast<float>(target->z - o.z), static_cast<float>(target->x - o.x));
+    angle &= 0xFFF;
+    o.x += (plat_geo_cos(angle) * speed) >> 12;
+    o.z += (plat_geo_sin(angle) * speed) >> 12;
+    return angle;
+}
+
+void abl_project_current() {
+    ObjectHead& o = cur();
+    const SVector v = projection_point(o.x, o.z, static_cast<int16_t>(o.height >> 16));
+    float xy[2] = {};
+    int32_t dq = 0;
+    plat_geo_project(&v, xy, &dq);
+    o.screen_x = static_cast<int16_t>(xy[0]);
+    o.screen_y = static_cast<int16_t>(xy[1]);
+}
+
+static bool in_window(int32_t d, uint32_t n) {
+    return static_cast<uint32_t>(d) + (n >> 1) <= n;
+}
+
+static bool height_in_window(int32_t height, int32_t other, uint32_t n) {
+    const uint32_t d = static_cast<uint32_t>((n >> 9) + (height >> 16) - (other >> 16)) & 0xFFFF;
+    return d <= (n >> 8);
+}
+
+bool abl_object_in_cube(ObjectHead* other, uint32_t n) {
+    if (!other) return false;
+    const ObjectHead& o = cur();
+    return in_window(o.x - other->x, n) && in_window(o.z - other->z, n) &&
+           height_in_window(o.height, other->height, n);
+}
+
+bool abl_current_in_square_of_object(ObjectHead* other, uint32_t n) {
+    if (!other) return false;
+    const ObjectHead& o = cur();
+    return in_window(o.x - other->x, n) && in_window(o.z - other->z, n);
+}
+
+bool abl_current_near_point_3d(int32_t px, int32_t pz, int32_t ph, uint32_t n) {
+    const ObjectHead& o = cur();
+    return in_window(o.x - px, n) && in_window(o.z - pz, n) && height_in_window(o.height, ph, n);
+}
+
+bool abl_current_near_point_2d(int32_t px, int32_t pz, uint32_t n) {
+    const ObjectHead& o = cur();
+    return in_window(o.x - px, n) && in_window(o.z - pz, n);
+}
+
+bool abl_within_radius_of(const ObjectHead* record) {
+    if (!record) return false;
+    const ObjectHead& o = cur();
+    const int64_t dx = (record->x >> 9) - (o.x >> 9), dz = (record->z >> 9) - (o.z >> 9);
+    const int64_t r = g_effect_work[0];
+    return dx * dx + dz * dz <= r * r;
+}
+
+// Push, then the view rotation (times `roll`) with the translation of the point.
+static void set_matrix_at(int32_t x, int32_t z, int16_t height, const Matrix* roll) {
+    plat_geo_push_matrix();
+    const SVector point = projection_point(x, z, height);
+    LVector t = {};
+    plat_geo_rotate_translate(&point, &t);
+    Matrix m = g_view_matrix;
+    if (roll) plat_geo_mul_matrix(&g_view_matrix, roll, &m);
+    plat_geo_set_translation(&m, &t);
+    plat_geo_set_rotation(&m);
+    plat_geo_set_translation_current(&m);
+}
+
+void abl_set_current_matrix() {
+    const ObjectHead& o = cur();
+    set_matrix_at(o.x, o.z, static_cast<int16_t>(o.height >> 16), nullptr);
+}
+
+void abl_set_current_matrix_owner_height() {
+    const ObjectHead& o = cur();
+    const ObjectHead* owner = g_battle_task_owner ? g_battle_task_owner : &o;
+    set_matrix_at(o.x, o.z, static_cast<int16_t>(owner->height >> 16), nullptr);
+}
+
+void abl_set_owner_matrix() {
+    const ObjectHead& o = cur();
+    const ObjectHead& at = g_battle_task_owner ? *g_battle_task_owner : o;
+    const SVector angles = {0, 0, static_cast<int16_t>(((task_counter(const_cast<ObjectHead&>(o)) & 31) - 2) * 128), 0};
+    Matrix roll = {};
+    plat_geo_rotation_xyz(&angles, &roll);
+    set_matrix_at(at.x, at.z, static_cast<int16_t>((at.height >> 16) + 512), &roll);
+}
+
+static void set_turned_matrix(int16_t turn) {
+    const ObjectHead& o = cur();
+    const SVector angles = {0, 0, turn, 0};
+    Matrix turned = {};
+    plat_geo_rotation_xyz(&angles, &turned);
+    set_matrix_at(o.x, o.z, static_cast<int16_t>(o.height >> 16), &turned);
+}
+
+void abl_set_object_matrix_quarter() { set_turned_matrix((cur().facing & 1) ? 1024 : 0); }
+
+void abl_set_object_matrix_eighth() { set_turned_matrix(512); }

@@ -1,0 +1,10 @@
+// Names the following battle message inserts.
+#include "abilities/ability_framework.h"
+
+#include "core/party/characters.h"
+#include "core/party/items.h"
+
+void abl_set_item_name_string(uint8_t id, uint8_t category) {
+    const uint8_t* record = sys_item_record(category >= 1 && category <= 3 ? category : 0, id);
+    if (record) sys_set_name_string(0, 16, record);
+}

@@ -1,0 +1,108 @@
+// Every launcher row, on its real handler or its stand-in, ends the action with the done bit and
+// leaves nothing behind: no task, no palette slot, the battle's model table, the matrix stack,
+// the caster shown, the camera and the sprite layer as they were; also when every task slot and
+// every palette slot is taken.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "battle/flow/battle_state.h"
+#include "battle/rules/effect_start.h"
+#include "core/media/palettes.h"
+#include "field/actors/view.h"
+#include "field/field.h"
+#include "field/party/party_actor.h"
+#include "support/kits/ability_bench.h"
+
+namespace {
+
+enum class Pools { free, full };
+
+struct ContractCase {
+    int launcher;
+    Pools pools;
+    uint8_t target;
+};
+
+std::string case_name(const testing::TestParamInfo<ContractCase>& info) {
+    const ContractCase& c = info.param;
+    return "launcher" + std::to_string(c.launcher) + (c.pools == Pools::full ? "_full" : "_free") +
+           (c.target == 0x40 ? "_all_enemies" : "_one_enemy");
+}
+
+std::vector<ContractCase> all_rows() {
+    std::vector<ContractCase> cases;
+    for (int n = 0; n < LAUNCHER_COUNT; n++) {
+        cases.push_back({n, Pools::free, 3});
+        cases.push_back({n, Pools::free, 0x40});
+        cases.push_back({n, Pools::full, 3});
+    }
+    return cases;
+}
+
+// The first ability number whose launcher is the row, so handlers that tell variants apart by
+// g_ability_current see one of theirs.
+uint16_t ability_of(int launcher) {
+    for (int a = 1; a < 228; a++)
+        if (btl_ability_launcher(static_cast<uint16_t>(a)) == launcher) return static_cast<uint16_t>(a);
+    return 0;
+}
+
+struct Camera {
+    SVector angles;
+    int32_t pos_x, pos_z, height, target_x, target_z;
+    int16_t offset_x, offset_y, distance;
+    uint8_t sprite_layer;
+    bool operator==(const Camera& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+
+Camera camera() {
+    Camera c;
+    std::memset(&c, 0, sizeof c);
+    c.angles = g_view_angles;
+    c.pos_x = g_view_pos_x;
+    c.pos_z = g_view_pos_z;
+    c.height = g_view_height;
+    c.target_x = g_view_target_x;
+    c.target_z = g_view_target_z;
+    c.offset_x = g_view_offset_x;
+    c.offset_y = g_view_offset_y;
+    c.distance = g_view_distance_offset;
+    c.sprite_layer = g_field_sprite_layer;
+    return c;
+}
+
+class LauncherContract : public testing::TestWithParam<ContractCase> {};
+
+TEST_P(LauncherContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
+    const ContractCase& c = GetParam();
+    AbilityBench b;
+    b.member(0, 0);
+    b.member(1, 1);
+    b.enemy(0);
+    b.enemy(1);
+    const Camera before = camera();
+    b.start_launcher(static_cast<uint8_t>(c.launcher), 0, c.target, ability_of(c.launcher));
+    if (c.pools == Pools::full) {
+        b.fill_task_pool();
+        b.fill_palette_slots();
+    }
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    EXPECT_TRUE(b.run_until_idle(900)) << "tasks left behind\n" << b.dump();
+    EXPECT_EQ(b.live_palette_slots(), 0) << b.dump();
+    EXPECT_EQ(b.model_table_frame, -1);
+    EXPECT_EQ(b.matrix_leak_frame, -1);
+    EXPECT_FALSE(g_party_actors[0].head.flags & OBJ_HIDDEN) << "the caster is left hidden";
+    EXPECT_TRUE(camera() == before) << "camera or sprite layer changed";
+    if (c.pools == Pools::full) {
+        for (const PaletteEffectSlot& s : g_palette_effects) {
+            EXPECT_TRUE(s.flags & PFX_IN_USE);
+            EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, LauncherContract, testing::ValuesIn(all_rows()), case_name);
+
+}  // namespace
