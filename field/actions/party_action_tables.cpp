@@ -64,15 +64,61 @@ void run_slot(const PartyActionStates (&row)[3]) {
 const PartyActionStates g_idle_action_slots[PARTY_COMPOSITION_COUNT][3] = COMPOSITIONS(k_idle_by_character);
 const PartyActionStates g_character_action_slots[PARTY_COMPOSITION_COUNT][3] = COMPOSITIONS(k_character_by_character);
 
-#define UNIT(n)                                                                   \
-    void fld_idle_action_unit_##n() { run_slot(g_idle_action_slots[1##n - 100]); } \
-    void fld_character_action_unit_##n() { run_slot(g_character_action_slots[1##n - 100]); }
-UNIT(00) UNIT(01) UNIT(02) UNIT(03) UNIT(04) UNIT(05) UNIT(06) UNIT(07) UNIT(08) UNIT(09)
-UNIT(10) UNIT(11) UNIT(12) UNIT(13) UNIT(14) UNIT(15) UNIT(16) UNIT(17) UNIT(18)
+// One unit per composition, written out so that each can be found by its name.
+void fld_idle_action_unit_00() { run_slot(g_idle_action_slots[0]); }
+void fld_idle_action_unit_01() { run_slot(g_idle_action_slots[1]); }
+void fld_idle_action_unit_02() { run_slot(g_idle_action_slots[2]); }
+void fld_idle_action_unit_03() { run_slot(g_idle_action_slots[3]); }
+void fld_idle_action_unit_04() { run_slot(g_idle_action_slots[4]); }
+void fld_idle_action_unit_05() { run_slot(g_idle_action_slots[5]); }
+void fld_idle_action_unit_06() { run_slot(g_idle_action_slots[6]); }
+void fld_idle_action_unit_07() { run_slot(g_idle_action_slots[7]); }
+void fld_idle_action_unit_08() { run_slot(g_idle_action_slots[8]); }
+void fld_idle_action_unit_09() { run_slot(g_idle_action_slots[9]); }
+void fld_idle_action_unit_10() { run_slot(g_idle_action_slots[10]); }
+void fld_idle_action_unit_11() { run_slot(g_idle_action_slots[11]); }
+void fld_idle_action_unit_12() { run_slot(g_idle_action_slots[12]); }
+void fld_idle_action_unit_13() { run_slot(g_idle_action_slots[13]); }
+void fld_idle_action_unit_14() { run_slot(g_idle_action_slots[14]); }
+void fld_idle_action_unit_15() { run_slot(g_idle_action_slots[15]); }
+void fld_idle_action_unit_16() { run_slot(g_idle_action_slots[16]); }
+void fld_idle_action_unit_17() { run_slot(g_idle_action_slots[17]); }
+void fld_idle_action_unit_18() { run_slot(g_idle_action_slots[18]); }
+void fld_character_action_unit_00() { run_slot(g_character_action_slots[0]); }
+void fld_character_action_unit_01() { run_slot(g_character_action_slots[1]); }
+void fld_character_action_unit_02() { run_slot(g_character_action_slots[2]); }
+void fld_character_action_unit_03() { run_slot(g_character_action_slots[3]); }
+void fld_character_action_unit_04() { run_slot(g_character_action_slots[4]); }
+void fld_character_action_unit_05() { run_slot(g_character_action_slots[5]); }
+void fld_character_action_unit_06() { run_slot(g_character_action_slots[6]); }
+void fld_character_action_unit_07() { run_slot(g_character_action_slots[7]); }
+void fld_character_action_unit_08() { run_slot(g_character_action_slots[8]); }
+void fld_character_action_unit_09() { run_slot(g_character_action_slots[9]); }
+void fld_character_action_unit_10() { run_slot(g_character_action_slots[10]); }
+void fld_character_action_unit_11() { run_slot(g_character_action_slots[11]); }
+void fld_character_action_unit_12() { run_slot(g_character_action_slots[12]); }
+void fld_character_action_unit_13() { run_slot(g_character_action_slots[13]); }
+void fld_character_action_unit_14() { run_slot(g_character_action_slots[14]); }
+void fld_character_action_unit_15() { run_slot(g_character_action_slots[15]); }
+void fld_character_action_unit_16() { run_slot(g_character_action_slots[16]); }
+void fld_character_action_unit_17() { run_slot(g_character_action_slots[17]); }
+void fld_character_action_unit_18() { run_slot(g_character_action_slots[18]); }
 
-#define UNITS(kind)                                                                                 \
-    {kind##_00, kind##_01, kind##_02, kind##_03, kind##_04, kind##_05, kind##_06, kind##_07, kind##_08, \
-     kind##_09, kind##_10, kind##_11, kind##_12, kind##_13, kind##_14, kind##_15, kind##_16, kind##_17, \
-     kind##_18}
-const PartyActionUnitFn g_idle_action_units[PARTY_COMPOSITION_COUNT] = UNITS(fld_idle_action_unit);
-const PartyActionUnitFn g_character_action_units[PARTY_COMPOSITION_COUNT] = UNITS(fld_character_action_unit);
+const PartyActionUnitFn g_idle_action_units[PARTY_COMPOSITION_COUNT] = {
+    fld_idle_action_unit_00, fld_idle_action_unit_01, fld_idle_action_unit_02,
+    fld_idle_action_unit_03, fld_idle_action_unit_04, fld_idle_action_unit_05,
+    fld_idle_action_unit_06, fld_idle_action_unit_07, fld_idle_action_unit_08,
+    fld_idle_action_unit_09, fld_idle_action_unit_10, fld_idle_action_unit_11,
+    fld_idle_action_unit_12, fld_idle_action_unit_13, fld_idle_action_unit_14,
+    fld_idle_action_unit_15, fld_idle_action_unit_16, fld_idle_action_unit_17,
+    fld_idle_action_unit_18
+};
+const PartyActionUnitFn g_character_action_units[PARTY_COMPOSITION_COUNT] = {
+    fld_character_action_unit_00, fld_character_action_unit_01, fld_character_action_unit_02,
+    fld_character_action_unit_03, fld_character_action_unit_04, fld_character_action_unit_05,
+    fld_character_action_unit_06, fld_character_action_unit_07, fld_character_action_unit_08,
+    fld_character_action_unit_09, fld_character_action_unit_10, fld_character_action_unit_11,
+    fld_character_action_unit_12, fld_character_action_unit_13, fld_character_action_unit_14,
+    fld_character_action_unit_15, fld_character_action_unit_16, fld_character_action_unit_17,
+    fld_character_action_unit_18
+};

@@ -233,6 +233,7 @@ TEST_F(TargetResolver, AStatChangeUnderAllEnemiesTakesItsTargetAsAnEnemySlot) {
     g_ability_current = 5;
     g_battle_task_current = &l;
     g_current_object = &l.head;
+    g_hit_combatant = 7;  // whatever an earlier hit left
     const int8_t before = g_enemy_combatants[0].modifiers[2];
     ASSERT_TRUE(abl_spawn_stat_change_effect(1, 0));  // kind 1: modifier 2
     BattleTask* caption = nullptr;
@@ -244,7 +245,7 @@ TEST_F(TargetResolver, AStatChangeUnderAllEnemiesTakesItsTargetAsAnEnemySlot) {
     EXPECT_EQ(g_enemy_combatants[0].modifiers[2] != before, applied);
     EXPECT_EQ(task_timer(caption->head), 1);
     EXPECT_EQ(btl_owner_record(caption->owner), &l.head);
-    EXPECT_EQ(g_hit_combatant, 0) << "the hit combatant is restored";
+    EXPECT_EQ(g_hit_combatant, 7) << "the hit combatant is restored";
 }
 
 TEST_F(TargetResolver, AStatChangeStateWhoseCaptionCannotBeMadeWaitsForNothing) {
