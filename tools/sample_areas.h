@@ -37,5 +37,6 @@ constexpr uint16_t SAMPLE_FOE_MONEY = 29;
 constexpr uint8_t SAMPLE_MODEL_SET = 0;
 
 // Writes TABLES\AREAS.TBL (replacing the plain one of the sample tables), DAT\AREA000.DAT,
-// DAT\AREA001.DAT and the model set's DAT\PL012.DAT under `root`; false on a write failure.
+// DAT\AREA001.DAT, area 1's enemy file DAT\ENEMY001.DAT and the model set's DAT\PL012.DAT under
+// `root`; false on a write failure.
 bool sample_write_areas(const std::string& root);
