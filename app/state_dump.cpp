@@ -24,6 +24,6 @@ bool app_write_state_dump(const std::string& path) {
         for (int i = 0; i < INVENTORY_ENTRIES; i++)
             if (g_inventory.ids[c][i] && g_inventory.counts[c][i])
                 std::fprintf(f, " %d:%u:%u", c, g_inventory.ids[c][i], g_inventory.counts[c][i]);
-    std::fprintf(f, "\n");
+    std::fprintf(f, "\ng_money %u\n", g_money);
     return std::fclose(f) == 0;
 }
