@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -95,28 +96,44 @@ struct Rgba {
     int r, g, b, a;
 };
 
-// 16-bit pixels of one format as packed R, G, B, A bytes (low byte red), made once per format.
-struct Unpacked16 {
-    SurfaceFormat format;
-    std::vector<uint32_t> rgba;
+// A format's channels and, for 16-bit formats, its pixels as packed R, G, B, A bytes (low byte
+// red), worked out once per format: draw calls look them up for the target and the texture.
+struct KnownFormat {
+    SurfaceFormat key;
+    Format format;
+    std::vector<uint32_t> rgba;  // 65536 entries once a 16-bit texture asked for them
 };
 
-const uint32_t* unpack_table(const SurfaceFormat& f) {
-    static std::vector<Unpacked16> tables;
-    for (const Unpacked16& t : tables)
-        if (t.format.red_mask == f.red_mask && t.format.green_mask == f.green_mask &&
-            t.format.blue_mask == f.blue_mask && t.format.alpha_mask == f.alpha_mask &&
-            t.format.has_alpha == f.has_alpha)
-            return t.rgba.data();
-    const Format c = format_of(f);
-    Unpacked16 t{f, std::vector<uint32_t>(65536)};
-    for (uint32_t p = 0; p < 65536; ++p) {
-        const uint32_t a = c.a.bits ? static_cast<uint32_t>(expand(p, c.a)) : 255u;
-        t.rgba[p] = static_cast<uint32_t>(expand(p, c.r)) | static_cast<uint32_t>(expand(p, c.g)) << 8 |
-                    static_cast<uint32_t>(expand(p, c.b)) << 16 | a << 24;
+inline bool same_format(const SurfaceFormat& a, const SurfaceFormat& b) {
+    return a.bits == b.bits && a.has_alpha == b.has_alpha && a.red_mask == b.red_mask &&
+           a.green_mask == b.green_mask && a.blue_mask == b.blue_mask && a.alpha_mask == b.alpha_mask;
+}
+
+KnownFormat& known_format(const SurfaceFormat& f) {
+    static std::vector<KnownFormat> known;
+    static size_t last = 0;  // calls mostly alternate between two formats
+    if (last < known.size() && same_format(known[last].key, f)) return known[last];
+    for (size_t i = 0; i < known.size(); ++i)
+        if (same_format(known[i].key, f)) {
+            last = i;
+            return known[i];
+        }
+    known.push_back({f, format_of(f), {}});
+    last = known.size() - 1;
+    return known.back();
+}
+
+const uint32_t* unpack_table(KnownFormat& k) {
+    if (k.rgba.empty()) {
+        const Format& c = k.format;
+        k.rgba.resize(65536);
+        for (uint32_t p = 0; p < 65536; ++p) {
+            const uint32_t a = c.a.bits ? static_cast<uint32_t>(expand(p, c.a)) : 255u;
+            k.rgba[p] = static_cast<uint32_t>(expand(p, c.r)) | static_cast<uint32_t>(expand(p, c.g)) << 8 |
+                        static_cast<uint32_t>(expand(p, c.b)) << 16 | a << 24;
+        }
     }
-    tables.push_back(std::move(t));
-    return tables.back().rgba.data();
+    return k.rgba.data();
 }
 
 // How stage 0 colours a pixel, chosen once per draw call.
@@ -167,7 +184,7 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
     const Surface* target = d->target;
     p->target_pixels = target->pixels;
     p->target_pitch = target->pitch;
-    p->target_format = format_of(target->format);
+    p->target_format = known_format(target->format).format;
     p->clip_x0 = 0;
     p->clip_y0 = 0;
     p->clip_x1 = target->width;
@@ -190,8 +207,9 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
         p->has_key = tex->has_colour_key;
         p->key_low = tex->key_low;
         p->key_high = tex->key_high;
-        p->texture_format = format_of(tex->format);
-        if (p->texture_format.bytes == 2) p->texture_table = unpack_table(tex->format);
+        KnownFormat& k = known_format(tex->format);
+        p->texture_format = k.format;
+        if (p->texture_format.bytes == 2) p->texture_table = unpack_table(k);
         const int w = tex->width, h = tex->height;
         p->wrap_w = (w & (w - 1)) == 0 ? w - 1 : -1;
         p->wrap_h = (h & (h - 1)) == 0 ? h - 1 : -1;
@@ -486,6 +504,19 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
     const __m256i ref = _mm256_set1_epi32(p.alpha_ref), alpha_bits = _mm256_set1_epi32(static_cast<int>(p.alpha_bits));
     TexelQuad quad;
     const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Kept in registers: the pixel writes could alias the pipeline as far as the compiler knows.
+    const uint8_t* const tex_pixels = p.tex_pixels;
+    const uint32_t* const table = p.texture_table;
+    const bool alpha_test = p.alpha_test;
+    const bool direct_fetch = p.wrap_w >= 0 && p.wrap_h >= 0 && p.tex_pitch % 2 == 0;
+    const __m256i wrap_w = _mm256_set1_epi32(p.wrap_w), wrap_h = _mm256_set1_epi32(p.wrap_h);
+    const __m256i row_texels = _mm256_set1_epi32(p.tex_pitch / 2), one = _mm256_set1_epi32(1);
+    // raw - key_low <= key_span (unsigned) is key_low <= raw <= key_high; without a key it never holds.
+    uint32_t key_low = 0x10000, key_span = 0;
+    if (p.has_key && p.key_low <= p.key_high) {
+        key_low = p.key_low;
+        key_span = p.key_high - p.key_low;
+    }
     int i = 0;
     for (; i < count; i += 8, at += 32) {
         // The last eight may be fewer: the lanes past the row are worked out but not written.
@@ -510,13 +541,33 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         const __m256i nx = _mm256_sub_epi32(c256, ax), ny = _mm256_sub_epi32(c256, ay);
         const __m256i w00 = _mm256_mullo_epi32(nx, ny), w10 = _mm256_mullo_epi32(ax, ny);
         const __m256i w01 = _mm256_mullo_epi32(nx, ay), w11 = _mm256_mullo_epi32(ax, ay);
-        alignas(32) int xs[8], ys[8];
         alignas(32) uint32_t texel[4][8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(xs), ix);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ys), iy);
-        for (int k = 0; k < 8; ++k) {
-            if (xs[k] != quad.ix || ys[k] != quad.iy) load_quad(p, xs[k], ys[k], &quad);
-            for (int c = 0; c < 4; ++c) texel[c][k] = quad.packed[c];
+        if (direct_fetch) {
+            // Power-of-two sizes wrap by masking: the four texels' indices are worked out
+            // for all eight lanes at once, then each is read and expanded through the table.
+            const __m256i x0 = _mm256_and_si256(ix, wrap_w), x1 = _mm256_and_si256(_mm256_add_epi32(ix, one), wrap_w);
+            const __m256i y0 = _mm256_mullo_epi32(_mm256_and_si256(iy, wrap_h), row_texels);
+            const __m256i y1 = _mm256_mullo_epi32(_mm256_and_si256(_mm256_add_epi32(iy, one), wrap_h), row_texels);
+            alignas(32) uint32_t offset[4][8];  // in bytes
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset[0]), _mm256_slli_epi32(_mm256_add_epi32(y0, x0), 1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset[1]), _mm256_slli_epi32(_mm256_add_epi32(y0, x1), 1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset[2]), _mm256_slli_epi32(_mm256_add_epi32(y1, x0), 1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(offset[3]), _mm256_slli_epi32(_mm256_add_epi32(y1, x1), 1));
+            for (int c = 0; c < 4; ++c)
+                for (int k = 0; k < 8; ++k) {
+                    uint16_t raw;  // little-endian, as the scalar rows read it
+                    std::memcpy(&raw, tex_pixels + offset[c][k], 2);
+                    const uint32_t colour = table[raw];
+                    texel[c][k] = uint32_t{raw} - key_low <= key_span ? 0 : colour;  // keyed texels are 0
+                }
+        } else {
+            alignas(32) int xs[8], ys[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(xs), ix);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ys), iy);
+            for (int k = 0; k < 8; ++k) {
+                if (xs[k] != quad.ix || ys[k] != quad.iy) load_quad(p, xs[k], ys[k], &quad);
+                for (int c = 0; c < 4; ++c) texel[c][k] = quad.packed[c];
+            }
         }
         __m256i q[4];
         for (int c = 0; c < 4; ++c) q[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(texel[c]));
@@ -531,9 +582,11 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
             const __m256i tex = _mm256_srli_epi32(_mm256_add_epi32(sum, round16), 16);
             out[ch] = simd_div255(_mm256_mullo_epi32(tex, col[ch]));  // R, G, B, A
         }
-        __m256i keep = p.alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
+        __m256i keep = alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
         keep = _mm256_and_si256(keep, in_row);
-        const __m256i back = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
+        const bool whole = count - i >= 8;
+        const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
         __m256i r = out[0], g = out[1], b = out[2];
         if constexpr (B == BlendKind::SRC_ALPHA) {
             // Opaque pixels come out unchanged: (s x 255 + 127) / 255 = s.
@@ -544,7 +597,10 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         }
         __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
         pixel = _mm256_or_si256(pixel, alpha_bits);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, pixel);
+        // Eight whole pixels: the ones left out are written back as they were (the row is this
+        // thread's alone), which is cheaper than a masked store.
+        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(back, pixel, keep));
+        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, pixel);
         if (i + 8 >= count) break;
         for (int n = Flat ? 4 : 0; n < 6; ++n)
             for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
@@ -562,7 +618,9 @@ TARN_AVX2 int fill_rows_avx2(uint8_t* at, int count, const int* front, const int
     const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int i = 0; i < count; i += 8, at += 32) {
         const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane_index);
-        const __m256i back = _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
+        const bool whole = count - i >= 8;
+        const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
         __m256i ch[3];
         for (int c = 0; c < 3; ++c) {
             const __m256i bk = _mm256_and_si256(_mm256_srl_epi32(back, _mm_cvtsi32_si128(16 - 8 * c)), byte);
@@ -570,7 +628,8 @@ TARN_AVX2 int fill_rows_avx2(uint8_t* at, int count, const int* front, const int
         }
         const __m256i pixel = _mm256_or_si256(
             _mm256_or_si256(_mm256_slli_epi32(ch[0], 16), _mm256_slli_epi32(ch[1], 8)), _mm256_or_si256(ch[2], bits));
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(at), in_row, pixel);
+        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pixel);
+        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), in_row, pixel);
     }
     return count;
 }
@@ -643,36 +702,30 @@ void run_span(const Pipeline& p, uint8_t* at, int count, Rgba flat_colour, float
 // pixel and is stepped by `step` per pixel.
 template <StageKind S, BlendKind B>
 void shade_span(const Pipeline& pipeline, const Span& span, float* value_in, const float* step_in) {
-    const Pipeline p = pipeline;  // a copy the pixel writes cannot touch
     float value[k_attrs], step[k_attrs];
     std::memcpy(value, value_in, sizeof value);
     std::memcpy(step, step_in, sizeof step);
+#if defined(__x86_64__)
+    // The SIMD rows take whole rows and keep what they read of the pipeline in registers.
+    // Texels read from the target would change under the writes of the same eight.
+    if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
+        if (span.affine && s_simd_rows && s_has_avx2 && pipeline.xrgb32 && pipeline.reuse_texels) {
+            uint8_t* at = pixel_address(pipeline, span.x, span.y);
+            if (span.flat) packed_rows_avx2<B, true>(pipeline, at, span.count, span.flat_colour, value, step);
+            else packed_rows_avx2<B, false>(pipeline, at, span.count, span.flat_colour, value, step);
+            return;
+        }
+    }
+#endif
+    const Pipeline p = pipeline;  // a copy the pixel writes cannot touch
     uint8_t* at = pixel_address(p, span.x, span.y);
     const Rgba c = span.flat_colour;
     if (S == StageKind::DIFFUSE && span.flat) fill_span<B>(p, at, span.count, c);
     else if (S == StageKind::DIFFUSE) run_span<S, B, false, true>(p, at, span.count, c, value, step);
-    else if (span.flat && span.affine) {
-        int done = 0;
-#if defined(__x86_64__)
-        if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
-            if (s_simd_rows && s_has_avx2 && p.xrgb32 && p.reuse_texels)
-                done = packed_rows_avx2<B, true>(p, at, span.count, c, value, step);
-        }
-#endif
-        run_span<S, B, true, true>(p, at + done * p.target_format.bytes, span.count - done, c, value, step);
-    }
+    else if (span.flat && span.affine) run_span<S, B, true, true>(p, at, span.count, c, value, step);
     else if (span.flat) run_span<S, B, true, false>(p, at, span.count, c, value, step);
-    else if (span.affine) {
-        int done = 0;
-#if defined(__x86_64__)
-        if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
-            // Texels read from the target would change under the writes of the same eight.
-            if (s_simd_rows && s_has_avx2 && p.xrgb32 && p.reuse_texels)
-                done = packed_rows_avx2<B, false>(p, at, span.count, c, value, step);
-        }
-#endif
-        run_span<S, B, false, true>(p, at + done * p.target_format.bytes, span.count - done, c, value, step);
-    } else {
+    else if (span.affine) run_span<S, B, false, true>(p, at, span.count, c, value, step);
+    else {
         run_span<S, B, false, false>(p, at, span.count, c, value, step);
     }
 }
@@ -699,6 +752,15 @@ SpanFn span_for(const Pipeline& p) {
 Rgba unpack_argb(uint32_t c) {
     return {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
             static_cast<int>(c & 0xFF), static_cast<int>(c >> 24)};
+}
+
+// n / d for n >= 0 and d > 0, exactly as the integer division gives it: a double estimate
+// corrected by integer steps (a 64-bit division costs several times as much, once per edge and row).
+inline int64_t quotient(int64_t n, int64_t d) {
+    int64_t q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
+    while (q > 0 && q * d > n) --q;
+    while ((q + 1) * d <= n) ++q;
+    return q;
 }
 
 inline int64_t to_fixed(float v) { return static_cast<int64_t>(std::floor(v * k_sub + 0.5f)); }
@@ -773,8 +835,8 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
         int64_t lo = 0, hi = px1 - px0;
         for (int k = 0; k < 3 && lo <= hi; ++k) {
             const int64_t c = e[k] + bias[k];
-            if (ex[k] > 0) lo = std::max(lo, c >= 0 ? 0 : (-c + ex[k] - 1) / ex[k]);
-            else if (ex[k] < 0) hi = std::min(hi, c < 0 ? int64_t{-1} : c / -ex[k]);
+            if (ex[k] > 0) lo = std::max(lo, c >= 0 ? 0 : quotient(-c + ex[k] - 1, ex[k]));
+            else if (ex[k] < 0) hi = std::min(hi, c < 0 ? int64_t{-1} : quotient(c, -ex[k]));
             else if (c < 0) hi = -1;
         }
         if (lo > hi) continue;
@@ -883,6 +945,9 @@ void plat_device_set_stage_state(D3dDevice* d, int stage, StageState state, uint
 namespace {
 
 constexpr int k_band_rows = 16;
+// How long a worker looks for the next run, and the calling thread for the last bands, before
+// sleeping.
+constexpr int k_spin_us = 20;
 
 struct QueuedCall {
     Pipeline pipeline;
@@ -926,25 +991,49 @@ int default_workers() {
     return cores > 1 ? static_cast<int>(cores) - 1 : 0;
 }
 
+// Bands are claimed through one word: the run's number (high 32 bits), its band count and the
+// next band to take (16 bits each). A band can only be claimed from the current run, so a worker
+// that wakes late finds nothing to take, and the calling thread waits only for bands, never for
+// a worker to be scheduled.
+constexpr uint64_t claim_word(uint64_t run, uint64_t bands, uint64_t next) { return run << 32 | bands << 16 | next; }
+constexpr uint32_t claim_run(uint64_t w) { return static_cast<uint32_t>(w >> 32); }
+constexpr int claim_bands(uint64_t w) { return static_cast<int>((w >> 16) & 0xFFFF); }
+constexpr int claim_next(uint64_t w) { return static_cast<int>(w & 0xFFFF); }
+
 struct BandQueue {
     std::vector<QueuedCall> calls;        // storage kept between frames
     std::vector<RenderVertex> vertices;
     std::vector<std::thread> workers;
     std::mutex lock;
     std::condition_variable wake, finished;
-    uint64_t job = 0;       // moves with every run handed to the workers
-    bool quit = false;
-    int bands = 0;
-    std::atomic<int> next_band{0};
-    int busy = 0;           // workers still on the current run
-    int rows = 0;           // the target's height
+    std::atomic<uint64_t> claim{0};
+    std::atomic<int> bands_left{0};  // bands of the current run not finished yet
+    std::atomic<bool> quit{false};
+    int sleepers = 0;                // workers waiting on `wake` (under `lock`)
+    // The current run, written before its claim word is published and kept until every band
+    // is finished.
+    int rows = 0;
+    int band_rows = k_band_rows;
+    void (*row_job)(void*, int, int) = nullptr;  // a row job instead of the queue
+    void* row_context = nullptr;
+    uint32_t runs = 0;
 
-    // Takes bands until none is left.
-    void run_bands() {
+    // The next band of the current run, or -1 when all are taken (`seen` gets the run's number).
+    int take_band(uint32_t* seen) {
+        uint64_t w = claim.load(std::memory_order_acquire);
         for (;;) {
-            const int band = next_band.fetch_add(1, std::memory_order_relaxed);
-            if (band >= bands) return;
-            const int y0 = band * k_band_rows, y1 = std::min(rows, y0 + k_band_rows);
+            *seen = claim_run(w);
+            if (claim_next(w) >= claim_bands(w)) return -1;
+            if (claim.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+                return claim_next(w);
+        }
+    }
+
+    void run_band(int band) {
+        const int y0 = band * band_rows, y1 = std::min(rows, y0 + band_rows);
+        if (row_job) {
+            row_job(row_context, y0, y1);
+        } else {
             for (const QueuedCall& c : calls) {
                 if (c.y1 < y0 || c.y0 >= y1) continue;
                 Pipeline p = c.pipeline;
@@ -954,20 +1043,43 @@ struct BandQueue {
                 run_call(p, c.type, c.flat, vertices.data() + c.first, static_cast<int>(c.count));
             }
         }
+        if (bands_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard<std::mutex> l(lock);
+            finished.notify_one();
+        }
+    }
+
+    // Takes bands until none is left; the number of the run it last saw.
+    uint32_t run_bands() {
+        uint32_t seen = 0;
+        for (int band; (band = take_band(&seen)) >= 0;) run_band(band);
+        return seen;
+    }
+
+    // A worker that has just finished looks for the next run for a short while before it
+    // sleeps: the write-back follows the drawing at once, and a wake-up costs more than the wait.
+    bool spin_for_run(uint32_t seen) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k_spin_us);
+        for (int i = 1;; ++i) {
+            if (claim_run(claim.load(std::memory_order_acquire)) != seen) return true;
+#if defined(__x86_64__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+        }
     }
 
     void worker() {
-        uint64_t seen = 0;
         for (;;) {
-            {
-                std::unique_lock<std::mutex> l(lock);
-                wake.wait(l, [&] { return quit || job != seen; });
-                if (quit) return;
-                seen = job;
-            }
-            run_bands();
-            std::lock_guard<std::mutex> l(lock);
-            if (--busy == 0) finished.notify_one();
+            const uint32_t seen = run_bands();
+            if (quit.load(std::memory_order_acquire)) return;
+            if (spin_for_run(seen)) continue;
+            std::unique_lock<std::mutex> l(lock);
+            ++sleepers;
+            wake.wait(l, [&] {
+                return quit.load(std::memory_order_relaxed) || claim_run(claim.load(std::memory_order_acquire)) != seen;
+            });
+            --sleepers;
         }
     }
 
@@ -978,31 +1090,58 @@ struct BandQueue {
     void stop() {
         {
             std::lock_guard<std::mutex> l(lock);
-            quit = true;
+            quit.store(true, std::memory_order_release);
+            claim.store(claim_word(++runs, 0, 0), std::memory_order_release);  // ends the spinning too
         }
         wake.notify_all();
         for (std::thread& t : workers) t.join();
         workers.clear();
-        quit = false;
+        quit.store(false, std::memory_order_relaxed);
+    }
+
+    // Publishes a run of `total_rows` in bands and takes bands itself until all are finished.
+    void dispatch(int total_rows, int rows_per_band) {
+        rows = total_rows;
+        band_rows = std::max(rows_per_band, (total_rows + 0xFFFE) / 0xFFFF);  // at most 65535 bands
+        const int bands = (rows + band_rows - 1) / band_rows;
+        if (bands <= 0) return;
+        bands_left.store(bands, std::memory_order_relaxed);
+        bool sleeping;
+        {
+            std::lock_guard<std::mutex> l(lock);
+            claim.store(claim_word(++runs, static_cast<uint64_t>(bands), 0), std::memory_order_release);
+            sleeping = sleepers > 0;
+        }
+        if (sleeping) wake.notify_all();
+        run_bands();
+        // The others finish their last bands about now: a short look before sleeping.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k_spin_us);
+        for (int i = 1; bands_left.load(std::memory_order_acquire) != 0; ++i) {
+            if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+                std::unique_lock<std::mutex> l(lock);
+                finished.wait(l, [&] { return bands_left.load(std::memory_order_acquire) == 0; });
+                break;
+            }
+#if defined(__x86_64__)
+            __builtin_ia32_pause();
+#endif
+        }
     }
 
     // Runs every queued call; the calling thread takes bands too.
     void run(int target_rows) {
         if (calls.empty()) return;
-        rows = target_rows;
-        bands = (rows + k_band_rows - 1) / k_band_rows;
-        next_band.store(0, std::memory_order_relaxed);
-        {
-            std::lock_guard<std::mutex> l(lock);
-            busy = static_cast<int>(workers.size());
-            ++job;
-        }
-        wake.notify_all();
-        run_bands();
-        std::unique_lock<std::mutex> l(lock);
-        finished.wait(l, [&] { return busy == 0; });
+        row_job = nullptr;
+        dispatch(target_rows, k_band_rows);
         calls.clear();
         vertices.clear();
+    }
+
+    void run_rows(int total_rows, int rows_per_band, void (*body)(void*, int, int), void* context) {
+        row_job = body;
+        row_context = context;
+        dispatch(total_rows, rows_per_band);
+        row_job = nullptr;
     }
 };
 
@@ -1057,6 +1196,16 @@ void plat_device_flush(D3dDevice* d) {
     g_surface_sync = nullptr;
     s_pending_device = nullptr;
     q->run(d->target ? d->target->height : 0);
+}
+
+void plat_device_for_rows(D3dDevice* d, int rows, int rows_per_band, void (*body)(void*, int, int), void* context) {
+    if (rows <= 0) return;
+    if (!d || !d->bands) {
+        body(context, 0, rows);
+        return;
+    }
+    plat_device_flush(d);
+    static_cast<BandQueue*>(d->bands)->run_rows(rows, std::max(1, rows_per_band), body, context);
 }
 
 bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int count) {

@@ -105,5 +105,9 @@ void plat_device_close(D3dDevice* d);
 int plat_device_workers(const D3dDevice* d);
 // Runs every queued call now.
 void plat_device_flush(D3dDevice* d);
+// Runs body(context, y0, y1) over rows 0 .. rows - 1 cut into bands of `rows_per_band`, on the
+// device's workers and the calling thread (after the queued drawing), or at once on the calling
+// thread without workers or device. Bands must be independent of each other.
+void plat_device_for_rows(D3dDevice* d, int rows, int rows_per_band, void (*body)(void*, int, int), void* context);
 // Draw calls the device accepted since start-up (tests and the benchmark count them).
 uint32_t plat_device_draw_count();

@@ -30,9 +30,7 @@ void release_slot(TextureCacheSlot& s) {
 
 int round_down_pow2(int v) {
     if (v <= 0 || v > 256) return 256;
-    int p = 1;
-    while (p * 2 <= v) p *= 2;
-    return p;
+    return 1 << (31 - __builtin_clz(static_cast<unsigned>(v)));  // the highest bit set
 }
 
 // The first video-memory byte and the byte count of one row of the slot's window.

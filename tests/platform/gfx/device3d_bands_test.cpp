@@ -39,10 +39,13 @@ protected:
         ASSERT_NE(target, nullptr);
         background.resize(static_cast<size_t>(target->pitch) * h);
         for (size_t i = 0; i < background.size(); ++i) background[i] = static_cast<uint8_t>(rng());
+        // 16-bit textures of power-of-two sizes and of others (their rows wrap differently), one
+        // keyed by one colour and one by a range.
         const SurfaceFormat formats[] = {k_format_a1r5g5b5, k_format_a4r4g4b4, k_format_r5g6b5,
-                                         k_format_x8r8g8b8, k_format_r8g8b8};
-        const int sizes[][2] = {{256, 256}, {64, 32}, {32, 32}, {16, 64}, {20, 12}};
-        for (int i = 0; i < 5; ++i) {
+                                         k_format_x8r8g8b8, k_format_r8g8b8, k_format_a1r5g5b5,
+                                         k_format_r5g6b5};
+        const int sizes[][2] = {{256, 256}, {64, 32}, {32, 32}, {16, 64}, {20, 12}, {24, 20}, {128, 16}};
+        for (int i = 0; i < 7; ++i) {
             Surface* t = plat_surface_create(sizes[i][0], sizes[i][1], formats[i]);
             for (int y = 0; y < t->height; ++y)
                 for (int x = 0; x < t->width * plat_format_bytes(t->format); ++x)
@@ -50,6 +53,8 @@ protected:
             textures.push_back(t);
         }
         plat_surface_set_colour_key(textures[2], 0, 0);
+        plat_surface_set_colour_key(textures[5], 0x0100, 0x3FFF);
+        plat_surface_set_colour_key(textures[6], 0x8000, 0x9FFF);
         direct = D3dDevice{};
         direct.target = target;
         threaded = direct;
@@ -95,8 +100,8 @@ protected:
         if (rng() % 5 == 0) c.stage.alpha_op = TEXOP_SELECT_ARG1, c.stage.alpha_arg1 = TEXARG_DIFFUSE;
         if (rng() % 8 == 0) c.stage.colour_op = TEXOP_SELECT_ARG1, c.stage.colour_arg1 = static_cast<uint8_t>(rng() % 2);
         if (rng() % 6 == 0) c.stage.mag_filter = FILTER_POINT;
-        const int pick = static_cast<int>(rng() % 9);
-        c.texture = pick < 5 ? pick : pick == 8 ? TARGET : -1;
+        const int pick = static_cast<int>(rng() % 11);
+        c.texture = pick < 7 ? pick : pick == 10 ? TARGET : -1;
         if (rng() % 3 == 0) {
             c.clip[0] = static_cast<int>(rng() % target->width);
             c.clip[1] = static_cast<int>(rng() % target->height);

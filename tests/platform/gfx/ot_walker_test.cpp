@@ -271,4 +271,33 @@ TEST_F(OtWalkerTest, MoveImageRunsAtItsPlaceInTheWalkAndTheScreenIsWrittenBack) 
     EXPECT_EQ(g_vram.pixels[244 * VRAM_WIDTH + 8], 0x7777);
 }
 
+// The write-back reads every second pixel of every second row of the picture, at each depth the
+// back buffer can have (16 and 32 bits), into 15-bit pixels of the draw area.
+TEST(OtWalkerWriteBack, EveryDepthGivesTheFiveTopBitsOfEachChannel) {
+    for (const int depth : {16, 32}) {
+        SCOPED_TRACE(depth);
+        ASSERT_TRUE(render_start(1, depth));
+        Surface* s = g_gfx.back_buffer;
+        ASSERT_EQ(plat_format_bytes(s->format), depth / 8);
+        int pitch = 0;
+        uint8_t* px = plat_surface_lock(s, &pitch);
+        uint32_t seed = 12345;
+        for (int y = 0; y < s->height; ++y)
+            for (int x = 0; x < pitch; ++x) px[y * pitch + x] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        plat_surface_unlock(s);
+        const RectI16 area = {0, 0, 320, 240};
+        plat_capture_screen_to_vram(&area);
+        int wrong = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const uint32_t c = screen_rgb(2 * x, 2 * y);
+                const uint16_t want = vram_colour(static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 255),
+                                                  static_cast<int>(c & 255));
+                wrong += g_vram.pixels[y * VRAM_WIDTH + x] != want;
+            }
+        EXPECT_EQ(wrong, 0);
+        render_stop();
+    }
+}
+
 }  // namespace

@@ -174,4 +174,18 @@ TEST_F(TextureCacheTest, LoadsUnderAnyPageATextureReadsReleaseIt) {
     EXPECT_EQ(texel(0, 0, 128, 0), plat_convert_vram_pixel(0x001F));
 }
 
+// Window sizes key and build textures rounded down to a power of two; 0 and anything out of
+// range stand for 256.
+TEST(TextureWindow, SizesRoundDownToAPowerOfTwo) {
+    const int cases[][2] = {{0, 256}, {1, 1}, {2, 2}, {3, 2}, {100, 64}, {128, 128},
+                            {255, 128}, {256, 256}, {257, 256}, {-5, 256}};
+    for (const auto& c : cases) {
+        const RectI16 w = plat_normalise_texture_window({3, 4, static_cast<int16_t>(c[0]), static_cast<int16_t>(c[0])});
+        EXPECT_EQ(w.w, c[1]) << c[0];
+        EXPECT_EQ(w.h, c[1]) << c[0];
+        EXPECT_EQ(w.x, 3);
+        EXPECT_EQ(w.y, 4);
+    }
+}
+
 }  // namespace
