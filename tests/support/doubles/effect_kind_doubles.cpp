@@ -20,6 +20,12 @@ void effect_kind_doubles_reset() { g_effect_kind_starts.clear(); }
 
 namespace {
 
+// Positions wrap as 32-bit words, as the field's own steps do (the fuzzers hand any values in).
+int32_t wrapped_add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+
 constexpr uint8_t CELL_CUTTABLE = 253;
 constexpr uint8_t SHOT_FLIGHT_CHARACTER_1 = 10;
 constexpr uint8_t SHOT_FLIGHT_OTHERS = 18;
@@ -34,9 +40,9 @@ void start_flight(EffectObject& o, bool half_cell_ahead) {
     const ObjectHead& leader = g_party_actors[0].head;
     const uint8_t f = leader.facing & 7;
     o.facing = f;
-    o.x = leader.x + (half_cell_ahead ? g_facing_half_cells[f][0] : 0);
-    o.z = leader.z + (half_cell_ahead ? g_facing_half_cells[f][1] : 0);
-    o.height = leader.height + FLIGHT_HEIGHT;
+    o.x = wrapped_add(leader.x, half_cell_ahead ? g_facing_half_cells[f][0] : 0);
+    o.z = wrapped_add(leader.z, half_cell_ahead ? g_facing_half_cells[f][1] : 0);
+    o.height = wrapped_add(leader.height, FLIGHT_HEIGHT);
     o.velocity_x = 16 * g_facing_steps[f][0];
     o.velocity_z = 16 * g_facing_steps[f][1];
     o.mode = 1;
@@ -52,8 +58,8 @@ bool hit_actor(const EffectObject& o) {
 }
 
 void fly(EffectObject& o) {
-    o.x += o.velocity_x;
-    o.z += o.velocity_z;
+    o.x = wrapped_add(o.x, o.velocity_x);
+    o.z = wrapped_add(o.z, o.velocity_z);
 }
 
 // The first cell of code 253 under the point (and, off the cell lines, its neighbours at x + 1,
@@ -100,7 +106,7 @@ WEAK void fx_run_pushable_model() {
         o.facing = f;
         o.velocity_x = 2 * g_facing_steps[f][0];
         o.velocity_z = 2 * g_facing_steps[f][1];
-        const int32_t dx = o.x + SLIDE_FRAMES * o.velocity_x, dz = o.z + SLIDE_FRAMES * o.velocity_z;
+        const int32_t dx = wrapped_add(o.x, SLIDE_FRAMES * o.velocity_x), dz = wrapped_add(o.z, SLIDE_FRAMES * o.velocity_z);
         if (!fld_cell_on_map(dx >> 16, dz >> 16) || fld_read_attr_grid(static_cast<int16_t>(dx >> 16), static_cast<int16_t>(dz >> 16)) != 0) {
             fld_deactivate_current();  // shattered
             return;
