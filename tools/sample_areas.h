@@ -8,6 +8,8 @@
 //   - an actor at (12, 1) beside the walkway's end, with a move script and area message 0 as
 //     its talk;
 //   - a chest at (12, 3), on the walkway's other side: chest flag 1, item 5 of category 0;
+//   - an innkeeper at (4, 1) and a chest of money at (4, 3), on both sides of the walkway's
+//     start: the inn costs 10 x its shop number, the chest gives 40 x its units;
 //   - a door-like exit cell at (13, 2) just past the walkway, entered from its approach cell
 //     (12, 2), into area 1, arriving at (3, 3) facing along +x.
 // Area 1 is a 20 x 20 field without objects or exits, one encounter region over all of it: a
@@ -28,6 +30,11 @@ constexpr uint8_t SAMPLE_CHEST_CATEGORY = 0;
 constexpr uint8_t SAMPLE_CHEST_ITEM = 5;
 constexpr int SAMPLE_EXIT_X = 13, SAMPLE_EXIT_Z = 2;
 constexpr int SAMPLE_ARRIVAL_X = 3, SAMPLE_ARRIVAL_Z = 3;
+constexpr int SAMPLE_INNKEEPER_X = 4, SAMPLE_INNKEEPER_Z = 1;
+constexpr uint8_t SAMPLE_INN_SHOP_NUMBER = 3;
+constexpr int SAMPLE_PURSE_X = 4, SAMPLE_PURSE_Z = 3;
+constexpr uint8_t SAMPLE_PURSE_FLAG = 2;
+constexpr uint8_t SAMPLE_PURSE_UNITS = 5;
 // Area 1's random battles: the region's kind (the fewest steps) and the one enemy.
 constexpr uint8_t SAMPLE_AREA1_ENCOUNTER_KIND = 6;
 constexpr uint16_t SAMPLE_FOE_HP = 8;

@@ -134,7 +134,9 @@ bool sys_save_values_in_range(const GameState& state) {
     const int8_t routine = state.global_events.routine;
     if (routine < 0 || routine >= EVENT_ROUTINE_COUNT) return false;
     if (state.entry_area >= k_area_count) return false;
-    if ((state.party_file & 0x7F) >= k_model_set_count) return false;
+    // 255 is the program's own "no set loaded" (a new game before its first set), which the
+    // restore loads nothing for, as the field does after a reset.
+    if (state.party_file != PARTY_FILE_NONE_LOADED && (state.party_file & 0x7F) >= k_model_set_count) return false;
     for (int i = 0; i < 3; ++i) {
         for (uint8_t id : {state.party_members[i], state.battle_members[i]}) {
             if (id >= k_character_ids && id != k_no_member) return false;

@@ -14,6 +14,7 @@
 
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
+#include "menus/inn.h"
 #include "tools/sample_areas.h"
 
 namespace {
@@ -304,6 +305,71 @@ TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
     EXPECT_NE(o.output.find("PAUSE.TBL"), std::string::npos) << o.output;
     o = run_tarn(data, "TARN_BACKEND=nonesuch");
     EXPECT_EQ(o.code, 6) << o.output;
+}
+
+// A new game stays at the sample's inn and saves; a second run continues from the save. Saves
+// are written to the current directory, so both runs stand in a save folder of their own and
+// find the data as a disc root (TARN_DISC_ROOTS: a folder holding the program's file).
+const char* const k_inn_pad_script =
+    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
+    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu
+    "420 down 0x1C\n422 up 0x1C\n"  // start on new game: area 0, the leader at (0, 0)
+    "620 down 0xD0\n636 up 0xD0\n"  // down: to the walkway's start (2, 2)
+    "650 down 0x51\n731 up 0x51\n"  // keypad 3: to the walkway's end (12, 2)
+    "745 down 0x4F\n746 up 0x4F\n"  // keypad 1 turns to the item chest at (12, 3)
+    "755 down 0x2F\n757 up 0x2F\n"  // confirm: it opens, its item's message
+    "805 down 0x2F\n807 up 0x2F\n"  // confirm closes it
+    "830 down 0x47\n895 up 0x47\n"  // keypad 7: eight cells back to (4, 2)
+    "910 down 0x4F\n911 up 0x4F\n"  // keypad 1 turns to the chest of money at (4, 3)
+    "920 down 0x2F\n922 up 0x2F\n"  // confirm: the money's message
+    "980 down 0x2F\n982 up 0x2F\n"  // confirm closes it
+    "1010 down 0x49\n1011 up 0x49\n"  // keypad 9 turns to the innkeeper at (4, 1)
+    "1020 down 0x2F\n1022 up 0x2F\n"  // confirm: its message
+    "1080 down 0x2F\n1082 up 0x2F\n"  // confirm closes it: the inn opens, its greeting
+    "1150 down 0x2F\n1152 up 0x2F\n"  // confirm ends the greeting: rest, save, leave
+    "1190 down 0x2F\n1192 up 0x2F\n"  // confirm: rest, paid; the dark, the jingle, the question
+    "1490 down 0x2F\n1492 up 0x2F\n"  // confirm: yes, save; the slot list
+    "1530 down 0x2F\n1532 up 0x2F\n"  // confirm on slot 0: save here?
+    "1544 down 0xCB\n1546 up 0xCB\n"  // left: yes
+    "1550 down 0x2F\n1552 up 0x2F\n";  // confirm: saved, and the inn closes
+const char* const k_continue_pad_script =
+    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
+    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu, continue chosen as a save exists
+    "420 down 0x1C\n422 up 0x1C\n"  // start on continue: the slot list
+    "480 down 0x2F\n482 up 0x2F\n"  // confirm on slot 0: load it?
+    "500 down 0x2F\n502 up 0x2F\n";  // confirm: yes
+
+TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
+    const std::string saves = dir.path() + "/saves";
+    std::filesystem::create_directories(saves);
+    std::ofstream(data() + "/TARN.EXE").put('\0');
+    dir.write("inn.txt", k_inn_pad_script);
+    dir.write("continue.txt", k_continue_pad_script);
+    const std::string dump = dir.path() + "/state.txt";
+    auto run = [&](uint32_t passes, const char* pad) {
+        std::filesystem::remove(dump);
+        outcome = run_tarn(saves, "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
+                                      " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "'");
+        return read_state_dump(dump);
+    };
+    const std::string items = std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1";
+    const std::string money = std::to_string(40u * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER));
+
+    auto state = run(1640, "inn.txt");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_game_mode"], "2");  // the inn closed, the field walkable again
+    EXPECT_EQ(state["g_money"], money);
+    EXPECT_TRUE(std::filesystem::exists(saves + "/VIVUZA00.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(data() + "/VIVUZA00.DAT"));
+
+    state = run(600, "continue.txt");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_area_number"], "0");
+    EXPECT_EQ(state["g_game_mode"], "2");
+    EXPECT_EQ(state["leader_position"], cell(SAMPLE_INNKEEPER_X, SAMPLE_INNKEEPER_Z + 1));
+    EXPECT_EQ(state["g_money"], money);
+    EXPECT_EQ(state["g_inventory"], items);
+    EXPECT_EQ(state["g_chest_flags"], std::to_string(SAMPLE_CHEST_FLAG) + " " + std::to_string(SAMPLE_PURSE_FLAG));
 }
 
 }  // namespace
