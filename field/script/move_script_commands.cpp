@@ -404,11 +404,22 @@ static uint8_t talk_and_flags(ScriptCall& c, uint8_t facing) {
         o.mode = o.sub_state;
         break;
     case 0xE6: o.flags = 0; break;
-    case 0xE7:
+    case 0xE7: {
+        // Mode 4 runs this script again: a script that reaches 0xE7 from inside its own mode
+        // call would recurse without end, so the inner call halts it.
+        static bool in_mode_call = false;
+        if (in_mode_call) {
+            fld_halt_move_script(&s, "movement mode run from inside a movement mode run");
+            facing = 255;
+            break;
+        }
+        in_mode_call = true;
         fld_run_actor_mode(op[0]);
+        in_mode_call = false;
         s.steps_left = 0;
         facing = 255;
         break;
+    }
     case 0xE8:
         s.speed_index = op[0];
         if (c.view) facing = 0;

@@ -11,6 +11,7 @@
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
+#include "field/script/move_script_internal.h"
 #include "core/party/characters.h"
 #include "field/field.h"
 #include "field/map/area_tables.h"
@@ -240,6 +241,20 @@ TEST_F(ActorModesTest, AScriptedStepWaitsForAnActorAheadAndRetriesTheCommand) {
         for (int i = 0; i < 20; i++) frame();
         EXPECT_EQ(c.head.x, collidable ? cells(8.5) : cells(9.5)) << collidable;
     }
+}
+
+// 0xE7 runs a movement mode once; run from the script mode it would run the same script again,
+// and a script whose first command is that call would recurse until the stack runs out.
+TEST_F(ActorModesTest, AScriptRunningItsOwnModeFromInsideItIsHalted) {
+    move_script(Asm().op(0xE7, {4}).pause(1));
+    FieldActor& a = actor(0, 8, 8, 4, 3);
+    frame();
+    EXPECT_EQ(a.script.program_counter, MOVE_SCRIPT_HALTED);
+    // A mode run once from the script is still run.
+    move_script(Asm().op(0xE7, {1}).halt());
+    FieldActor& b = actor(1, 12, 12, 4, 3);
+    frame();
+    EXPECT_NE(b.script.program_counter, MOVE_SCRIPT_HALTED);
 }
 
 TEST_F(ActorModesTest, PauseAfterEachStepInStatesOneToThree) {
