@@ -65,6 +65,18 @@ protected:
         EXPECT_EQ(g_game_state.entry_area, 77);
         EXPECT_EQ(g_player_flags, 0x1234);
     }
+    // Loads slot 0 over the sentinel state: it loads, or it is refused as out of range and
+    // leaves the state alone.
+    void expect_range_check(bool loads) {
+        fill_sentinel_state();
+        const SaveLoadResult r = sys_load_save_slot();
+        if (loads) {
+            EXPECT_EQ(r, SAVE_LOAD_OK);
+        } else {
+            EXPECT_EQ(r, SAVE_LOAD_OUT_OF_RANGE);
+            expect_sentinel_state();
+        }
+    }
     bool refusal_sound_played() const { return refusal_probe_.played(); }
 
     fs::path old_dir_;
@@ -212,14 +224,7 @@ TEST_F(SaveFileTest, ValuesThatBecomeIndexesAreChecked) {
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.what);
         SaveBuilder().u8(c.offset, c.value).write("VIVUZA00.DAT");
-        fill_sentinel_state();
-        const SaveLoadResult r = sys_load_save_slot();
-        if (c.loads) {
-            EXPECT_EQ(r, SAVE_LOAD_OK);
-        } else {
-            EXPECT_EQ(r, SAVE_LOAD_OUT_OF_RANGE);
-            expect_sentinel_state();
-        }
+        expect_range_check(c.loads);
     }
 }
 
@@ -238,14 +243,7 @@ TEST_F(SaveFileTest, TheFormationMustBeARowForThePartySize) {
         SCOPED_TRACE(testing::Message() << int(c.members[0]) << "," << int(c.members[1]) << ","
                                         << int(c.members[2]) << " formation " << int(c.formation));
         SaveBuilder().bytes(0x682, c.members).u8(0x680, c.formation).write("VIVUZA00.DAT");
-        fill_sentinel_state();
-        const SaveLoadResult r = sys_load_save_slot();
-        if (c.loads) {
-            EXPECT_EQ(r, SAVE_LOAD_OK);
-        } else {
-            EXPECT_EQ(r, SAVE_LOAD_OUT_OF_RANGE);
-            expect_sentinel_state();
-        }
+        expect_range_check(c.loads);
     }
 }
 
