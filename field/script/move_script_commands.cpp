@@ -399,7 +399,8 @@ static uint8_t talk_and_flags(ScriptCall& c, uint8_t facing) {
         start_talk(c, op[0], !talk_ends_at_once(c));
         break;
     case 0xE4:
-        o.animation = 255;
+        // The actor pass re-chooses the facing animation when it sees the request.
+        g_anim_refresh_request = 255;
         o.behaviour_flags &= static_cast<uint8_t>(~(ACTOR_FACING_FIXED | ACTOR_NO_ANIM_STEP));
         s.flags &= static_cast<uint8_t>(~SCRIPT_ANIM_BY_SCRIPT);
         break;
