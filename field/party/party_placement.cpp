@@ -318,8 +318,6 @@ static bool fld_entrance_next_dropper(PartyEntrance& e) {
             g_party_entrance.active = 0;
             return false;
         }
-    } else {
-        g_field_flags &= static_cast<uint16_t>(~(1u << c));
     }
     return true;
 }
@@ -328,6 +326,8 @@ void fld_entrance_drop() {
     PartyEntrance& e = g_party_entrance;
     if (e.step >= PARTY_ACTOR_COUNT || !fld_entrance_next_dropper(e)) return;
     const int c = e.step;
+    // A member still masked would never run its landing, and the next would wait on it for ever.
+    g_field_flags &= static_cast<uint16_t>(~(1u << c));
     make_current(c);
     PartyActor& a = member(c);
     ++e.step;
