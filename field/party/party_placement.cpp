@@ -85,11 +85,12 @@ static uint16_t world_map_sprite(uint8_t id, uint16_t keep) {
 
 static void place_leader_alone() {
     bool poisoned = false;
+    // Members are named by character id; their records are found as the roster finds them.
     for (uint8_t id : g_party_members) {
-        if (id >= CHARACTER_RECORD_COUNT) continue;
-        CharacterRecord& r = g_character_records[id];
-        r.status &= static_cast<uint16_t>(~STATUS_CLEARED_ON_MAPS);
-        if (r.status & STATUS_POISON) poisoned = true;
+        CharacterRecord* r = sys_record_of_id(id);
+        if (!r) continue;
+        r->status &= static_cast<uint16_t>(~STATUS_CLEARED_ON_MAPS);
+        if (r->status & STATUS_POISON) poisoned = true;
     }
     PartyActor& leader = member(0);
     if (poisoned) leader.state.party.poison_steps = POISON_STEPS_ON_MAPS;

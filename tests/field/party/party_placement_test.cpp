@@ -89,16 +89,36 @@ TEST_F(PartyPlacementTest, BehindTheLeaderOrInALineOrOnlyTheView) {
 }
 
 TEST_F(PartyPlacementTest, WorldMapsAndFishingSpotsShowTheMainCharacterAlone) {
-    g_character_records[0].character_id = 0;
-    g_character_records[1].status = 0x20 | 0x80;  // a member is poisoned
+    // Members are character ids; ids 8 and 10 have records 1 and 7.
+    struct Case {
+        std::array<uint8_t, 3> members;
+        int poisoned_record;  // status 0x20 | 0x80
+        int other_record;     // status 0x20
+        bool poisoned;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, 1, 2, true},
+        {{0, 8, 10}, 1, 7, true},
+        {{0, 10, 255}, 5, 7, false},  // record 5 is nobody's here
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::copy(c.members.begin(), c.members.end(), g_party_members);
+        g_character_records[0].character_id = 0;
+        g_character_records[c.poisoned_record].status = 0x20 | 0x80;
+        g_character_records[c.other_record].status = 0x20;
+        g_area_flags = AREA_WORLD_MAP;
+        fld_place_party_at_entry(5 * k_cell, 6 * k_cell, 0);
+        EXPECT_EQ(g_party_count, 1);
+        EXPECT_EQ(m(0).record_index, 0);
+        EXPECT_EQ(m(0).state.party.poison_steps, c.poisoned ? 10 : 0) << int(c.members[1]);
+        EXPECT_EQ(g_character_records[c.poisoned_record].status, c.poisoned ? 0x80 : 0xA0) << int(c.members[1]);
+        EXPECT_EQ(g_character_records[c.other_record].status, 0) << int(c.members[1]);
+        EXPECT_EQ(g_player_flags & 0x1000, 0x1000);  // a step covers a full cell
+        EXPECT_EQ(g_save_double_calls.size(), 0u);   // no party built
+    }
+    SetUp();
     g_area_flags = AREA_WORLD_MAP;
-    fld_place_party_at_entry(5 * k_cell, 6 * k_cell, 0);
-    EXPECT_EQ(g_party_count, 1);
-    EXPECT_EQ(m(0).record_index, 0);
-    EXPECT_EQ(m(0).state.party.poison_steps, 10);
-    EXPECT_EQ(g_character_records[1].status, 0x80);
-    EXPECT_EQ(g_player_flags & 0x1000, 0x1000);  // a step covers a full cell
-    EXPECT_EQ(g_save_double_calls.size(), 0u);   // no party built
 
     // A cast script placed the party: it is kept.
     g_party_count = 3;
