@@ -68,8 +68,10 @@ bool fld_push_actors_ahead() {
         pushed = true;
     }
     if (pushed) {
+        // A party actor counts the frames of its step in the step-frames byte: cutting that ends
+        // the step it is taking.
         leader.state.script.speed_index = SPEED_INDEX_REST;
-        leader.state.script.steps_left = 0;
+        leader.head.step_frames = 0;
     }
     return pushed;
 }

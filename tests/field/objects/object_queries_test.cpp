@@ -97,9 +97,10 @@ TEST_F(ObjectQueriesTest, PushesCountUpAhead) {
     actor(leader.head, 0x50000, 0x50000);
     leader.head.facing = 3;  // +x
     leader.state.script.speed_index = 5;
-    leader.state.script.steps_left = 4;
+    leader.head.step_frames = 4;
     EXPECT_FALSE(fld_push_actors_ahead());
     EXPECT_EQ(leader.state.script.speed_index, 5);
+    EXPECT_EQ(leader.head.step_frames, 4);
     actor(g_field_actors[2].head, 0x60000, 0x50000);
     actor(g_extra_actors[0].head, 0x60000, 0x50000);
     for (int i = 1; i <= 3; i++) {
@@ -108,7 +109,7 @@ TEST_F(ObjectQueriesTest, PushesCountUpAhead) {
     }
     EXPECT_EQ(g_extra_actors[0].push_counter, 3);
     EXPECT_EQ(leader.state.script.speed_index, SPEED_INDEX_REST);
-    EXPECT_EQ(leader.state.script.steps_left, 0);
+    EXPECT_EQ(leader.head.step_frames, 0);  // the step the leader was taking ends
 }
 
 TEST_F(ObjectQueriesTest, ActorSpritesQueueOnTheirLayer) {
