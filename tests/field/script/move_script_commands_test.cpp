@@ -15,6 +15,8 @@
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "field/map/cell_objects.h"
+#include "field/objects/animation.h"
+#include "field/objects/draw_pass.h"
 #include "field/actors/actor_modes.h"
 #include "field/field.h"
 #include "field/map/map.h"
@@ -481,6 +483,29 @@ TEST_F(MoveScriptCommandsTest, ReleasingTheAnimationLetsTheActorPassChooseTheFac
     EXPECT_EQ(actor.head.animation, 3);
     EXPECT_EQ(actor.head.behaviour_flags & (ACTOR_FACING_FIXED | ACTOR_NO_ANIM_STEP), 0);
     EXPECT_FALSE(actor.script.flags & SCRIPT_ANIM_BY_SCRIPT);
+}
+
+// 0xC7 scales the actor on the screen: the draw pass's packet carries the scale it left.
+TEST_F(MoveScriptCommandsTest, TheScaleOf0xC7ShowsInTheDrawnPacket) {
+    actor.head.model_id = KIT_OTHER_MODEL;
+    actor.head.x = actor.head.z = 16 << 16;
+    actor.head.height = 0x300000;  // raised
+    actor.head.scale_x = actor.head.scale_y = 0x10000;
+    fld_set_animation(0);
+    kit.load(Asm().op(0xC7, {0x00, 0x80, 0xFF, 0xC0, 0, 0, 0, 0, 0, 0}).halt());
+    kit.step();
+    EXPECT_EQ(actor.head.model_flag, 2);
+    g_fx_kit.queue_hook = [] {
+        g_current_object = &g_field_actors[0].head;
+        g_field_actors[0].head.layer = 6;
+        fld_queue_sprite();
+    };
+    fx_kit_frame();
+    g_fx_kit.queue_hook = nullptr;
+    const std::vector<DrawnSprite> d = fx_kit_drawn(g_fx_kit.frame);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FLOAT_EQ(d[0].scale_x, 1.5f);
+    EXPECT_FLOAT_EQ(d[0].scale_y, 0.75f);
 }
 
 TEST_F(MoveScriptCommandsTest, SwitchingScriptsAndBringingTheViewBack) {
