@@ -375,6 +375,16 @@ TEST_F(SpriteEffects, TextureFramesAreCopiedOverFrameZeroAfterGrowingWaits) {
     EXPECT_EQ(o->flags, 0);
 }
 
+// Kind 146 as area code spawns it: field actor `actor` moved by (dx, dy) onto `layer`.
+EffectObject* lift_actor(uint8_t actor, int16_t dx, int16_t dy, uint8_t layer) {
+    EffectObject* o = fx_kit_spawn(KIND_SPRITE_OFFSET);
+    o->parameter = actor;
+    o->screen_x = dx;
+    o->screen_y = dy;
+    o->layer = layer;
+    return o;
+}
+
 // The lifted actor is drawn moved: the field queued it before the effect ran.
 TEST_F(SpriteEffects, SpriteOffsetDrawsItsActorMoved) {
     FieldActor& a = g_field_actors[4];
@@ -391,11 +401,7 @@ TEST_F(SpriteEffects, SpriteOffsetDrawsItsActorMoved) {
         g_field_actors[4].head.layer = 6;
         fld_queue_sprite();
     };
-    EffectObject* o = fx_kit_spawn(KIND_SPRITE_OFFSET);
-    o->parameter = 4;
-    o->screen_x = 7;
-    o->screen_y = -30;
-    o->layer = 3;
+    lift_actor(4, 7, -30, 3);
     fx_kit_frame();
     const std::vector<DrawnSprite> d = fx_kit_drawn(g_fx_kit.frame);
     ASSERT_EQ(d.size(), 1u);
@@ -413,11 +419,7 @@ TEST_F(SpriteEffects, SpriteOffsetMovesItsActorUntilTheActorGoes) {
     actor.screen_x = 100;
     actor.screen_y = 80;
     actor.layer = 6;
-    EffectObject* o = fx_kit_spawn(KIND_SPRITE_OFFSET);
-    o->parameter = 4;
-    o->screen_x = 0;
-    o->screen_y = -30;
-    o->layer = 2;
+    EffectObject* o = lift_actor(4, 0, -30, 2);
     fx_kit_frame();
     EXPECT_EQ(actor.screen_x, 100);
     EXPECT_EQ(actor.screen_y, 50);

@@ -382,24 +382,21 @@ void StoryHarness::empty_effect_pool() {
     }
 }
 
-void StoryHarness::win_battle(uint8_t substep, int frames_in_battle) {
+void StoryHarness::stand_in_battle(uint8_t substep, int frames_in_battle, uint8_t over) {
     g_game_mode = GAME_MODE_BATTLE;
     g_game_submode = 0;
     frames(frames_in_battle);
+    if (over) g_battle_over = over;
     g_scene_substep = substep;
     g_game_mode = GAME_MODE_FIELD;
     g_mode_request = REQUEST_NONE;
 }
 
+void StoryHarness::win_battle(uint8_t substep, int frames_in_battle) { stand_in_battle(substep, frames_in_battle, 0); }
+
 void StoryHarness::lose_battle(uint8_t substep, int frames_in_battle) {
     constexpr uint8_t battle_defeated = 0x01;  // the battle end's mark of a lost battle
-    g_game_mode = GAME_MODE_BATTLE;
-    g_game_submode = 0;
-    frames(frames_in_battle);
-    g_battle_over = battle_defeated;
-    g_scene_substep = substep;
-    g_game_mode = GAME_MODE_FIELD;
-    g_mode_request = REQUEST_NONE;
+    stand_in_battle(substep, frames_in_battle, battle_defeated);
 }
 
 void StoryHarness::watch_sound(uint16_t id) {

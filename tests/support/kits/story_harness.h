@@ -72,6 +72,9 @@ public:
 private:
     void collect();
     void record_items();
+    // The battle mode for `frames`, then the field with `substep` written (and `over` standing
+    // in g_battle_over when not 0).
+    void stand_in_battle(uint8_t substep, int frames, uint8_t over);
 
     std::vector<std::string> record_;
     std::vector<std::string> trace_;
