@@ -25,5 +25,3 @@ PENDING void btl_eval_enemy_conditions() { PENDING_SAY("btl_eval_enemy_condition
 PENDING void btl_eval_enemy_hit_conditions() { PENDING_SAY("btl_eval_enemy_hit_conditions"); }
 PENDING uint8_t btl_run_enemy_callback(uint8_t) { PENDING_SAY("btl_run_enemy_callback"); return 0; }
 
-// field engine
-PENDING void fld_queue_battle_actor_sprites() { PENDING_SAY("fld_queue_battle_actor_sprites"); }

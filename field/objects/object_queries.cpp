@@ -68,8 +68,10 @@ bool fld_push_actors_ahead() {
         pushed = true;
     }
     if (pushed) {
+        // A party actor counts the frames of its step in the step-frames byte: cutting that ends
+        // the step it is taking.
         leader.state.script.speed_index = SPEED_INDEX_REST;
-        leader.state.script.steps_left = 0;
+        leader.head.step_frames = 0;
     }
     return pushed;
 }
@@ -86,6 +88,20 @@ void fld_queue_actor_sprites() {
     }
 }
 
+
+// In a random battle the field stays behind the battle: only its scenery actors (kind 7, and
+// kinds 8 and above but the chests) are drawn.
+void fld_queue_battle_actor_sprites() {
+    for (FieldActor& a : g_field_actors) {
+        if (!(a.head.flags & OBJ_ACTIVE)) continue;
+        const uint8_t kind = a.head.kind;
+        if (kind < 7 || kind == ACTOR_KIND_CHEST) continue;
+        g_current_object = &a.head;
+        g_current_field_actor = &a;
+        if (kind == ACTOR_KIND_MODEL) fld_queue_model();
+        else fld_queue_sprite_default_layer();
+    }
+}
 
 FieldActor* fld_nth_model_actor(uint8_t n) {
     for (FieldActor& a : g_field_actors) {

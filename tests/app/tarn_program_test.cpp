@@ -257,6 +257,32 @@ int occurrences(const std::string& text, const std::string& piece) {
 
 // The attract demo starts about 1330 passes in; its story module is not built, so it shows the
 // field its game state enters (the sample's area 0) and ends by itself after 600 frames.
+// A service person without a service (kind 9): the talk ends, the service mode ends at once and
+// the leader walks on, rather than the service opening again every frame.
+const char* const k_greeter_pad_script =
+    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
+    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu
+    "420 down 0x1C\n422 up 0x1C\n"  // start on new game: area 0, the leader at (0, 0)
+    "620 down 0xD0\n636 up 0xD0\n"  // down: to the walkway's start (2, 2)
+    "650 down 0x51\n682 up 0x51\n"  // keypad 3: four cells along the walkway to (6, 2)
+    "700 down 0x49\n701 up 0x49\n"  // a tap of keypad 9 turns the leader to the greeter at (6, 1)
+    "710 down 0x2F\n712 up 0x2F\n"  // confirm: its message
+    "780 down 0x2F\n782 up 0x2F\n"  // confirm closes it: the talk and its service end
+    "850 down 0x51\n880 up 0x51\n";  // keypad 3: on along the walkway
+
+TEST_F(TarnSlice, TalkingToAServicePersonWithoutAServiceEndsAndTheLeaderWalksOn) {
+    dir.write("pad.txt", k_greeter_pad_script);
+    auto state = play(760);
+    EXPECT_EQ(state["g_game_mode"], "4");  // the message
+    EXPECT_EQ(state["leader_position"], cell(SAMPLE_GREETER_X, SAMPLE_GREETER_Z + 1));
+    state = play(830);
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_game_mode"], "2");
+    state = play(940);
+    EXPECT_EQ(state["g_game_mode"], "2");
+    EXPECT_NE(state["leader_position"], cell(SAMPLE_GREETER_X, SAMPLE_GREETER_Z + 1));  // it walked on
+}
+
 TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";

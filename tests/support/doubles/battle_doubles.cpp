@@ -68,9 +68,6 @@ SPRITE_TYPE(btl_sprite_gene_history_a)
 SPRITE_TYPE(btl_sprite_gene_history_b)
 SPRITE_TYPE(btl_sprite_form_end_member)
 
-// field engine
-WEAK void fld_queue_battle_actor_sprites() { log("fld_queue_battle_actor_sprites"); }
-
 // command sub-menus: recorded; they back out, or with g_battle_double_menus_attack complete the
 // member's command as an attack on the first enemy
 static void menu(const char* name) {
