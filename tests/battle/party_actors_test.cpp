@@ -183,7 +183,10 @@ TEST(PartyActorAttack, ACriticalRollFlagsTheHitAndFlashes) {
     ASSERT_GE(b.frames_until([&] { return p.head.mode == MEMBER_ATTACK_HIT && p.head.state == 1; }), 0);
     EXPECT_TRUE(g_battle_flags & BF_CRITICAL);
     ASSERT_GE(b.frames_until([&] { return p.head.mode == MEMBER_REST; }), 0);
-    EXPECT_EQ(battle_count_calls("btl_sprite_jolt_flash"), 1);
+    // The flash's task opened the party side's critical caption.
+    int shown = 0;
+    for (const BattleCaption& c : g_captions) shown += c.used && c.kind == 1 && c.text == btl_fixed_caption(7);
+    EXPECT_EQ(shown, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
