@@ -6,6 +6,7 @@ spells them (tests/app/readme_stand_ins_test.cpp checks that README and the prog
     python3 scripts/readme_stand_ins.py [path/to/tarn]   (default: build/app/tarn)
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -37,16 +38,7 @@ def linked_stand_ins(program):
 
 
 program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "app", "tarn")
-names = {}
-for n in sorted(linked_stand_ins(program)):
-    for prefix, title in subsystems:
-        if n.startswith(prefix):
-            names.setdefault(title, []).append(n)
-            break
-    else:
-        raise SystemExit(f"stand-in {n} has no subsystem prefix")
-lines = [f"  - {title}: " + " ".join(f"`{n}`" for n in names[title])
-         for _, title in subsystems if title in names]
+linked = linked_stand_ins(program)
 readme = os.path.join(root, "README.md")
 text = open(readme).read().split("\n")
 start = next(i for i, l in enumerate(text) if l.startswith("- Not built yet, by subsystem"))
@@ -56,5 +48,17 @@ while i < len(text) and not text[i].startswith("  - "):
 j = i
 while j < len(text) and text[j].startswith("  - "):
     j += 1
-text[i:j] = lines
+# Names already listed keep their places, so the list changes only where the program did.
+listed = re.findall(r"`([A-Za-z0-9_]+)`", " ".join(text[i:j]))
+order = {n: k for k, n in enumerate(listed)}
+names = {}
+for n in sorted(linked, key=lambda n: (order.get(n, len(order)), n)):
+    for prefix, title in subsystems:
+        if n.startswith(prefix):
+            names.setdefault(title, []).append(n)
+            break
+    else:
+        raise SystemExit(f"stand-in {n} has no subsystem prefix")
+text[i:j] = [f"  - {title}: " + " ".join(f"`{n}`" for n in names[title])
+             for _, title in subsystems if title in names]
 open(readme, "w").write("\n".join(text))
