@@ -60,7 +60,7 @@ std::set<std::string> readme_names() {
 TEST(ReadmeStandIns, EveryStandInTarnLinksIsListedAndEveryListedNameIsOne) {
     const std::set<std::string> stand_ins = linked_stand_in_names();
     const std::set<std::string> listed = readme_names();
-    ASSERT_FALSE(stand_ins.empty());
+    ASSERT_FALSE(stand_ins.empty()) << "nm names no stand-in in " TARN_BINARY_DIR "/app/tarn (built? binutils?)";
     for (const std::string& n : stand_ins)
         EXPECT_TRUE(listed.count(n)) << n << " is a stand-in: run scripts/readme_stand_ins.py";
     for (const std::string& n : listed)

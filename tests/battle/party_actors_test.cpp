@@ -15,6 +15,7 @@
 #include "battle/display/captions.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
+#include "battle/rules/ability_damage.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
 #include "core/data/data_files.h"
@@ -425,6 +426,25 @@ TEST(PartyActorKnockout, ArmourRescueRecomputesTheStatsWithoutTheArmour) {
     sys_recalc_character_stats(&without);
     EXPECT_EQ(p.character.base.defence, without.current.defence);
     EXPECT_EQ(p.character.current.defence, btl_percent_999(without.current.defence, 150));
+}
+
+// The re-derived stats keep a combined form's: another member in dragon form keeps its form's
+// attack after the rescue.
+TEST(PartyActorKnockout, ArmourRescueKeepsAnotherMembersDragonForm) {
+    Battle b;
+    PartyActor& p = b.member(0, 2, 1);
+    stat_evade_pct(p.character.current) = 0;
+    p.character.armour[2] = RESCUE_ARMOUR;
+    g_character_records[0] = p.character;
+    PartyActor& dragon = b.member(1, 3);
+    dragon.flag_word |= MEMBER_DRAGON_FORM;
+    g_form_stats = CharacterStats{};
+    g_form_stats.max_hp = 300;
+    g_form_stats.attack = 100;
+    b.enemy_attacks(0, 999);
+    ASSERT_GE(b.frames_until([&] { return p.head.state == REACTION_KNOCKOUT && p.head.sub_state == KNOCKOUT_DONE; }), 0);
+    EXPECT_EQ(dragon.character.current.attack, g_character_records[1].current.attack + 100);
+    EXPECT_EQ(dragon.character.current.max_hp, 300);
 }
 
 TEST(PartyActorKnockout, ADragonFormFallChangesBack) {
