@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,11 +47,12 @@ std::set<std::string> linked_stand_in_names() {
 std::set<std::string> readme_names() {
     std::set<std::string> names;
     std::istringstream readme(read_file(TARN_SOURCE_DIR "/README.md"));
-    const std::regex line(R"(^  - [^:`]+: (`[A-Za-z0-9_]+`( |$))+)");
-    const std::regex name("`([A-Za-z0-9_]+)`");
     for (std::string l; std::getline(readme, l);) {
-        if (!std::regex_search(l, line)) continue;
-        for (std::sregex_iterator m(l.begin(), l.end(), name), end; m != end; ++m) names.insert((*m)[1]);
+        const size_t colon = l.find(": `");
+        if (l.rfind("  - ", 0) != 0 || colon == std::string::npos || l.find('`') < colon) continue;
+        std::istringstream words(l.substr(colon + 2));
+        for (std::string w; words >> w;)
+            if (w.size() > 2 && w.front() == '`' && w.back() == '`') names.insert(w.substr(1, w.size() - 2));
     }
     return names;
 }
