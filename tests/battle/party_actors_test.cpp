@@ -411,16 +411,28 @@ TEST(PartyActorKnockout, RescuesGetTheMemberUpAfterThirtyFrames) {
     }
 }
 
-TEST(PartyActorKnockout, ArmourRescueRecomputesTheStatsWithoutTheArmour) {
-    Battle b;
+// Member 0 at 1 HP, unable to evade, wearing the rescue armour in its record and its copy.
+PartyActor& armoured_member(Battle& b) {
     PartyActor& p = b.member(0, 2, 1);
     stat_evade_pct(p.character.current) = 0;
     p.character.armour[2] = RESCUE_ARMOUR;
     g_character_records[0] = p.character;
+    return p;
+}
+
+// The enemy knocks member 0 out; true once the armour has got it up.
+bool rescued(Battle& b) {
+    PartyActor& p = g_party_actors[0];
+    b.enemy_attacks(0, 999);
+    return b.frames_until([&] { return p.head.state == REACTION_KNOCKOUT && p.head.sub_state == KNOCKOUT_DONE; }) >= 0;
+}
+
+TEST(PartyActorKnockout, ArmourRescueRecomputesTheStatsWithoutTheArmour) {
+    Battle b;
+    PartyActor& p = armoured_member(b);
     sys_recalc_character_stats(&g_character_records[0]);
     p.stat_modifiers[1] = 25;  // defence + 50 %
-    b.enemy_attacks(0, 999);
-    ASSERT_GE(b.frames_until([&] { return p.head.state == REACTION_KNOCKOUT && p.head.sub_state == KNOCKOUT_DONE; }), 0);
+    ASSERT_TRUE(rescued(b));
     CharacterRecord without = g_character_records[0];
     ASSERT_EQ(without.armour[2], 0);
     sys_recalc_character_stats(&without);
@@ -432,17 +444,13 @@ TEST(PartyActorKnockout, ArmourRescueRecomputesTheStatsWithoutTheArmour) {
 // attack after the rescue.
 TEST(PartyActorKnockout, ArmourRescueKeepsAnotherMembersDragonForm) {
     Battle b;
-    PartyActor& p = b.member(0, 2, 1);
-    stat_evade_pct(p.character.current) = 0;
-    p.character.armour[2] = RESCUE_ARMOUR;
-    g_character_records[0] = p.character;
+    armoured_member(b);
     PartyActor& dragon = b.member(1, 3);
     dragon.flag_word |= MEMBER_DRAGON_FORM;
     g_form_stats = CharacterStats{};
     g_form_stats.max_hp = 300;
     g_form_stats.attack = 100;
-    b.enemy_attacks(0, 999);
-    ASSERT_GE(b.frames_until([&] { return p.head.state == REACTION_KNOCKOUT && p.head.sub_state == KNOCKOUT_DONE; }), 0);
+    ASSERT_TRUE(rescued(b));
     EXPECT_EQ(dragon.character.current.attack, g_character_records[1].current.attack + 100);
     EXPECT_EQ(dragon.character.current.max_hp, 300);
 }
