@@ -128,6 +128,16 @@ int changed_pixels(const std::string& a, const std::string& b, int y0, int y1) {
     return n;
 }
 
+// Pixels that differ between two screenshots inside the box x0 .. x1, y0 .. y1.
+int changed_pixels_in(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+    std::vector<uint32_t> pa, pb;
+    if (!read_png(a, &pa) || !read_png(b, &pb) || pa.size() != pb.size()) return -1;
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) n += pa[y * 640 + x] != pb[y * 640 + x];
+    return n;
+}
+
 class TarnSlice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -195,12 +205,14 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
     EXPECT_FALSE(all_black(shot(1099)));
 }
 
-// After the slice's exit, area 1's random battle: two cells along the diagonal meet the foe; the
-// automatic command (A, the shoulder button, then confirm with it held) in round 1; confirm
-// tapped every 45 passes through the reward screens; then a cell along +x, the field walkable.
+// After the slice's exit, area 1's random battle: two cells along the diagonal meet the foe;
+// confirm on attack, whose sub-menu (not built yet) backs out to the command menu; the automatic
+// command (A, the shoulder button, then confirm with it held) in round 1; confirm tapped every
+// 45 passes through the reward screens; then a cell along +x, the field walkable.
 std::string battle_pad_script() {
     std::string s = k_slice_pad_script;
     s += "1110 down 0xD0\n1150 up 0xD0\n";
+    s += "1205 down 0x2F\n1207 up 0x2F\n";
     s += "1220 down 0x1E\n1222 down 0x2F\n1224 up 0x2F\n1224 up 0x1E\n";
     for (int pass = 1300; pass <= 1660; pass += 45)
         s += std::to_string(pass) + " down 0x2F\n" + std::to_string(pass + 2) + " up 0x2F\n";
@@ -218,6 +230,18 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
     EXPECT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
     const long money = std::stol(state["g_money"]), experience = std::stol(state["member0_experience"]);
     EXPECT_EQ(money, 0);
+
+    // Confirm on attack: the sub-menu backs out, and the command cross (window 2) and the name
+    // box (window 3) are shown again, the box in the same place of the picture as before.
+    const std::string shots = dir.path() + "/shots";
+    std::filesystem::create_directories(shots);
+    state = play(1215, "TARN_SCREENSHOTS=1203,1214 TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_NE(outcome.output.find("not built yet: btl_menu_attack"), std::string::npos) << outcome.output;
+    EXPECT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
+    const std::string windows = " " + state["g_menu_windows"] + " ";
+    EXPECT_NE(windows.find(" 2:3:1:1 "), std::string::npos) << windows;
+    EXPECT_NE(windows.find(" 3:3:2:1 "), std::string::npos) << windows;
+    EXPECT_EQ(changed_pixels_in(shots + "/shot_01203.png", shots + "/shot_01214.png", 212, 240, 300, 286), 0);
 
     // Won, rewarded, back on the field and walking on.
     state = play(1800);
