@@ -8,7 +8,6 @@
 
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"
-#include "support/doubles/camp_doubles.h"
 #include "core/party/characters.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
@@ -23,7 +22,6 @@ class CampWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         camp_frames_reset({0, 1, 2});
-        camp_doubles_reset();
         // Frame layouts as a loaded table leaves them: ended.
         for (PanelFrameLayout& l : g_panel_frames) l.entries[0].glyph = FRAME_LAYOUT_END;
         text_frame_begin();
