@@ -156,6 +156,17 @@ void highlight_member_panel() {
     if (panel.sub_state == 0) menu_camp_highlight(CAMP_SLOT_HIGHLIGHT, panel.x, panel.y, 1, true);
 }
 
+// Left and right change the list kind, unless only the shared-list kind is shown; true when
+// they did.
+bool change_kind(uint16_t keys) {
+    if (!(keys & (MENU_KEY_LEFT | MENU_KEY_RIGHT)) || s_command == COMMAND_MOVE) return false;
+    const bool right = keys & MENU_KEY_RIGHT;
+    list().bytes[LIST_KIND] = menu_camp_wrap(kind(), right ? 1 : -1, ABILITY_LIST_KINDS);
+    list().bytes[LIST_FLASH] = right ? FLASH_RIGHT : FLASH_LEFT;
+    sys_play_sound_effect(MENU_SOUND_MOVE);
+    return true;
+}
+
 // Up and down change the member (`row_sound` on a key, 257 when it changed), left and right the
 // list kind unless only the shared-list kind is shown.
 void choose_member_and_kind(bool row_sound_on_key) {
@@ -165,12 +176,18 @@ void choose_member_and_kind(bool row_sound_on_key) {
         show_member(menu_camp_wrap(before, keys & MENU_KEY_UP ? -1 : 1, menu_camp_member_count()));
         if (row_sound_on_key) sys_play_sound_effect(MENU_SOUND_CURSOR);
         if (position() != before) sys_play_sound_effect(row_sound_on_key ? MENU_SOUND_MOVE : MENU_SOUND_CURSOR);
-    } else if ((keys & (MENU_KEY_LEFT | MENU_KEY_RIGHT)) && s_command != COMMAND_MOVE) {
-        const bool right = keys & MENU_KEY_RIGHT;
-        list().bytes[LIST_KIND] = menu_camp_wrap(kind(), right ? 1 : -1, ABILITY_LIST_KINDS);
-        list().bytes[LIST_FLASH] = right ? FLASH_RIGHT : FLASH_LEFT;
-        sys_play_sound_effect(MENU_SOUND_MOVE);
+    } else {
+        change_kind(keys);
     }
+}
+
+// Cancel while choosing the member: back to the command row.
+bool cancelled_to_commands() {
+    if (!menu_cancel_pressed()) return false;
+    sys_play_sound_effect(MENU_SOUND_CANCEL);
+    menu_camp_close_window(CAMP_SLOT_HIGHLIGHT);
+    g_subscreen_state = ABILITIES_COMMANDS;
+    return true;
 }
 
 void point_at_row(uint8_t r) {
@@ -193,39 +210,21 @@ void move_row() {
     g_camp_menu_memory.ability_row[position()][kind()] = w.bytes[LIST_CURSOR];
 }
 
-void point_at_answer() {
-    const MenuWindow& t = menu_camp_window(CAMP_SLOT_TEXT);
-    menu_camp_point(t.x + 232 - 36 * g_subscreen_choice, t.y + 5);
-}
-
 // ---------------------------------------------------------------------------------------------
 // States
 
 void abilities_set_up() {
     menu_camp_abilities_set_up();
-    sys_play_sound_effect(MENU_SOUND_WINDOW);
     show_member(g_camp_ability_member < menu_camp_member_count() ? g_camp_ability_member : 0);
     s_command = COMMAND_USE;
-    g_subscreen_timer = DELAY;
-    g_subscreen_state = ABILITIES_DELAY;
-}
-
-void abilities_delay() {
-    if (menu_camp_timer_done()) g_subscreen_state = ABILITIES_COMMANDS;
+    menu_camp_screen_opened();
 }
 
 void abilities_commands() {
-    MenuWindow& row_window = menu_camp_window(SLOT_COMMANDS);
-    row_window.bytes[CW_P3] = NONE;
+    menu_camp_command_row(SLOT_COMMANDS, &s_command, 4);
     menu_camp_text(k_command_texts[s_command]);
     list().bytes[LIST_CHECK] = 0;
     list().word[0] = 0;
-    menu_camp_point(row_window.x + 48 * s_command, row_window.y + 4);
-    const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT);
-    if (keys) {
-        s_command = menu_camp_wrap(s_command, keys & MENU_KEY_LEFT ? -1 : 1, 4);
-        sys_play_sound_effect(MENU_SOUND_MOVE);
-    }
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_WINDOW);
         sys_play_sound_effect(MENU_SOUND_CANCEL);
@@ -236,7 +235,7 @@ void abilities_commands() {
         return;
     }
     if (!menu_confirm_pressed()) return;
-    row_window.bytes[CW_P3] = s_command;
+    menu_camp_window(SLOT_COMMANDS).bytes[CW_P3] = s_command;
     sys_play_sound_effect(MENU_SOUND_ACCEPT);
     switch (s_command) {
     case COMMAND_ARRANGE:
@@ -270,12 +269,7 @@ void abilities_member() {
     menu_camp_close_window(CAMP_SLOT_CURSOR);
     choose_member_and_kind(true);
     highlight_member_panel();
-    if (menu_cancel_pressed()) {
-        sys_play_sound_effect(MENU_SOUND_CANCEL);
-        menu_camp_close_window(CAMP_SLOT_HIGHLIGHT);
-        g_subscreen_state = ABILITIES_COMMANDS;
-        return;
-    }
+    if (cancelled_to_commands()) return;
     if (!menu_confirm_pressed()) return;
     sys_play_sound_effect(MENU_SOUND_ACCEPT);
     w.bytes[LIST_CURSOR] = g_camp_menu_memory.ability_row[position()][kind()];
@@ -298,16 +292,8 @@ void abilities_list() {
     MenuWindow& w = list();
     show_description();
     point_at_row(row());
-    if (s_command != COMMAND_MOVE) {
-        const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT);
-        if (keys) {
-            const bool right = keys & MENU_KEY_RIGHT;
-            w.bytes[LIST_KIND] = menu_camp_wrap(kind(), right ? 1 : -1, ABILITY_LIST_KINDS);
-            w.bytes[LIST_FLASH] = right ? FLASH_RIGHT : FLASH_LEFT;
-            w.bytes[LIST_CURSOR] = g_camp_menu_memory.ability_row[position()][kind()];
-            sys_play_sound_effect(MENU_SOUND_MOVE);
-        }
-    }
+    if (change_kind(menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT)))
+        w.bytes[LIST_CURSOR] = g_camp_menu_memory.ability_row[position()][kind()];
     move_row();
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
@@ -378,22 +364,15 @@ void abilities_target() {
 
 void abilities_move() {
     menu_camp_text(TEXT_MOVE);
-    point_at_answer();
-    if (menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT)) {
-        g_subscreen_choice = g_subscreen_choice ? 0 : 1;
-        sys_play_sound_effect(MENU_SOUND_MOVE);
-    }
-    const bool cancel = menu_cancel_pressed();
-    if (!cancel && !menu_confirm_pressed()) return;
-    if (!cancel && g_subscreen_choice == 1) {
+    const int answer = menu_camp_yes_no();
+    if (answer == 0) return;
+    if (answer > 0) {
         sys_play_sound_effect(MENU_SOUND_ACCEPT);
         uint8_t* e = entries();
         const uint8_t r = pick();
         // The member keeps the ability when the shared list has no room for it.
         if (e && r < ABILITY_LIST_SIZE && sys_learn_ability(e[r], 0, true, false)) e[r] = 0;
         else sys_play_sound_effect(MENU_SOUND_REFUSE);
-    } else {
-        sys_play_sound_effect(MENU_SOUND_CANCEL);
     }
     list().bytes[LIST_PICK] = NONE;
     g_subscreen_state = ABILITIES_LIST;
@@ -408,12 +387,7 @@ void arrange_member() {
     menu_camp_point(w.x + 42, w.y + 7);
     choose_member_and_kind(false);
     highlight_member_panel();
-    if (menu_cancel_pressed()) {
-        sys_play_sound_effect(MENU_SOUND_CANCEL);
-        menu_camp_close_window(CAMP_SLOT_HIGHLIGHT);
-        g_subscreen_state = ABILITIES_COMMANDS;
-        return;
-    }
+    if (cancelled_to_commands()) return;
     if (!menu_confirm_pressed()) return;
     sys_play_sound_effect(MENU_SOUND_PICK);
     menu_camp_close_window(CAMP_SLOT_HIGHLIGHT);
@@ -426,16 +400,8 @@ void arrange_member() {
 
 // Sub-state 1: the rule.
 void arrange_rule() {
-    MenuWindow& box = menu_camp_window(SLOT_CHOICE);
-    uint8_t& choice = box.bytes[BOX_CURSOR];
-    if (choice >= SORT_RULES) choice = 0;
     menu_camp_text(TEXT_ARRANGE_RULE);
-    menu_camp_point(box.x + 5, box.y + 26 + 16 * choice);
-    const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
-    if (keys) {
-        choice = menu_camp_wrap(choice, keys & MENU_KEY_UP ? -1 : 1, SORT_RULES);
-        sys_play_sound_effect(MENU_SOUND_CURSOR);
-    }
+    const uint8_t choice = menu_camp_choice_box(SLOT_CHOICE, SORT_RULES);
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
         menu_camp_close_window(SLOT_CHOICE);
@@ -460,17 +426,7 @@ void arrange_by_hand() {
     show_description();
     point_at_row(row());
     move_row();
-    if (menu_cancel_pressed()) {
-        sys_play_sound_effect(MENU_SOUND_CANCEL);
-        if (pick() != NONE) {
-            w.bytes[LIST_PICK] = NONE;
-            return;
-        }
-        w.bytes[LIST_CURSOR] = NONE;
-        menu_camp_window(SLOT_CHOICE).bytes[BOX_MARK] = NONE;
-        g_subscreen_substate = 1;
-        return;
-    }
+    if (menu_camp_arrange_cancel(SLOT_LIST, SLOT_CHOICE)) return;
     if (!menu_confirm_pressed()) return;
     uint8_t* e = entries();
     const uint8_t r = row();
@@ -561,7 +517,7 @@ void abilities_genes() { dispatch(k_gene_steps, g_subscreen_substate); }
 
 const CampScreenFn k_ability_states[] = {
     abilities_set_up,    // 0
-    abilities_delay,     // 1
+    menu_camp_screen_delay,  // 1
     abilities_commands,  // 2
     abilities_member,    // 3
     abilities_list,      // 4

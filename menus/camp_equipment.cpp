@@ -155,27 +155,14 @@ void remember_candidate_rows() {
 
 void equip_set_up() {
     menu_camp_equipment_set_up();
-    sys_play_sound_effect(MENU_SOUND_WINDOW);
     s_command = COMMAND_EQUIP;
-    g_subscreen_timer = DELAY;
-    g_subscreen_state = EQUIP_DELAY;
-}
-
-void equip_delay() {
-    if (menu_camp_timer_done()) g_subscreen_state = EQUIP_COMMANDS;
+    menu_camp_screen_opened();
 }
 
 void equip_commands() {
-    MenuWindow& row = menu_camp_window(SLOT_COMMANDS);
-    row.bytes[CW_P3] = NONE;
+    menu_camp_command_row(SLOT_COMMANDS, &s_command, 4);
     menu_camp_text(k_command_texts[s_command]);
-    menu_camp_point(row.x + 48 * s_command, row.y + 4);
     compare().bytes[COMPARE_NO_PREVIEW] = 1;
-    const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT);
-    if (keys) {
-        s_command = menu_camp_wrap(s_command, keys & MENU_KEY_LEFT ? -1 : 1, 4);
-        sys_play_sound_effect(MENU_SOUND_MOVE);
-    }
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_WINDOW);
         sys_play_sound_effect(MENU_SOUND_CANCEL);
@@ -187,7 +174,7 @@ void equip_commands() {
         return;
     }
     if (!menu_confirm_pressed()) return;
-    row.bytes[CW_P3] = s_command;
+    menu_camp_window(SLOT_COMMANDS).bytes[CW_P3] = s_command;
     sys_play_sound_effect(MENU_SOUND_ACCEPT);
     menu_camp_close_window(CAMP_SLOT_CURSOR);
     g_subscreen_state = EQUIP_MEMBER;
@@ -368,7 +355,7 @@ void equip_removal() {
 
 const CampScreenFn k_equipment_states[] = {
     equip_set_up,      // 0
-    equip_delay,       // 1
+    menu_camp_screen_delay,  // 1
     equip_commands,    // 2
     equip_member,      // 3
     equip_to_slots,    // 4

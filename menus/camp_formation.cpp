@@ -120,13 +120,8 @@ void formation_set_up() {
 
 void formation_commands() {
     MenuWindow& row = menu_camp_window(SLOT_COMMANDS);
-    row.bytes[CW_P3] = NONE;
+    menu_camp_command_row(SLOT_COMMANDS, &s_choice, 2);
     menu_camp_text(static_cast<uint16_t>(TEXT_COMMANDS + s_choice));
-    if (row.sub_state == 0) menu_camp_point(row.x + 48 * s_choice, row.y + 4);
-    if (menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT)) {
-        s_choice = s_choice ? CHOICE_FORMATION : CHOICE_EXCHANGE;
-        sys_play_sound_effect(MENU_SOUND_MOVE);
-    }
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_WINDOW);
         sys_play_sound_effect(MENU_SOUND_CANCEL);

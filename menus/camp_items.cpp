@@ -39,7 +39,7 @@ constexpr uint16_t TEXT_DISCARD = 26;
 constexpr uint16_t FLASH_RIGHT = 49;
 constexpr uint16_t FLASH_LEFT = 50;
 constexpr uint8_t USE_WHOLE_PARTY = 0x10;
-constexpr uint8_t DELAY = 5;
+constexpr uint8_t CLOSE_DELAY = 5;
 
 // The rules each category offers, rule 0 (by hand) first.
 struct ArrangeRules {
@@ -124,39 +124,26 @@ constexpr uint16_t ROW_KEYS = MENU_KEY_UP | MENU_KEY_DOWN | MENU_KEY_PAGE_UP | M
 
 void items_set_up() {
     menu_camp_items_set_up();
-    sys_play_sound_effect(MENU_SOUND_WINDOW);
     s_command = COMMAND_USE;
-    g_subscreen_timer = DELAY;
-    g_subscreen_state = ITEMS_DELAY;
-}
-
-void items_delay() {
-    if (menu_camp_timer_done()) g_subscreen_state = ITEMS_COMMANDS;
+    menu_camp_screen_opened();
 }
 
 void items_commands() {
-    MenuWindow& row_window = menu_camp_window(SLOT_COMMANDS);
-    row_window.bytes[CW_P3] = NONE;
+    menu_camp_command_row(SLOT_COMMANDS, &s_command, 4);
     menu_camp_text(static_cast<uint16_t>(TEXT_COMMANDS + s_command));
     list().bytes[LIST_CHECK] = ITEM_CHECK_ANY;
     list().bytes[LIST_CURSOR] = NONE;
-    menu_camp_point(row_window.x + 48 * s_command, row_window.y + 4);
-    const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT);
-    if (keys) {
-        s_command = menu_camp_wrap(s_command, keys & MENU_KEY_LEFT ? -1 : 1, 4);
-        sys_play_sound_effect(MENU_SOUND_MOVE);
-    }
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
         sys_play_sound_effect(MENU_SOUND_WINDOW);
         for (int s = CAMP_SLOT_TEXT; s <= SLOT_LIST; ++s) menu_camp_window(s).sub_state = 1;
         menu_camp_close_window(CAMP_SLOT_CURSOR);
-        g_subscreen_timer = static_cast<uint8_t>(g_subscreen_timer + DELAY);
+        g_subscreen_timer = static_cast<uint8_t>(g_subscreen_timer + CLOSE_DELAY);
         g_subscreen_state = ITEMS_CLOSE;
         return;
     }
     if (!menu_confirm_pressed()) return;
-    row_window.bytes[CW_P3] = s_command;
+    menu_camp_window(SLOT_COMMANDS).bytes[CW_P3] = s_command;
     sys_play_sound_effect(MENU_SOUND_ACCEPT);
     list().bytes[LIST_PICK] = NONE;
     switch (s_command) {
@@ -261,28 +248,15 @@ void items_target() {
     if (use_up_one(r)) back_to_list();
 }
 
-// The yes/no pointer over the answer labels of the text line.
-void point_at_answer() {
-    const MenuWindow& t = menu_camp_window(CAMP_SLOT_TEXT);
-    menu_camp_point(t.x + 232 - 36 * g_subscreen_choice, t.y + 5);
-}
-
 void items_discard() {
     name_picked_item();
     menu_camp_text(TEXT_DISCARD);
-    point_at_answer();
-    if (menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT)) {
-        g_subscreen_choice = g_subscreen_choice ? 0 : 1;
-        sys_play_sound_effect(MENU_SOUND_MOVE);
-    }
-    const bool cancel = menu_cancel_pressed();
-    if (!cancel && !menu_confirm_pressed()) return;
-    if (!cancel && g_subscreen_choice == 1) {
+    const int answer = menu_camp_yes_no();
+    if (answer == 0) return;
+    if (answer > 0) {
         sys_play_sound_effect(MENU_SOUND_ACCEPT);
         ids()[pick()] = 0;
         counts()[pick()] = 0;
-    } else {
-        sys_play_sound_effect(MENU_SOUND_CANCEL);
     }
     list().bytes[LIST_PICK] = NONE;
     g_subscreen_state = ITEMS_LIST;
@@ -312,17 +286,9 @@ void arrange_category() {
 
 // Sub-state 1: the rule.
 void arrange_rule() {
-    MenuWindow& box = menu_camp_window(SLOT_CHOICE);
     const ArrangeRules& offered = k_arrangement[category()];
-    uint8_t& choice = box.bytes[BOX_CURSOR];
-    if (choice >= offered.count) choice = 0;
     menu_camp_text(TEXT_ARRANGE_RULE);
-    menu_camp_point(box.x + 5, box.y + 26 + 16 * choice);
-    const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
-    if (keys) {
-        choice = menu_camp_wrap(choice, keys & MENU_KEY_UP ? -1 : 1, offered.count);
-        sys_play_sound_effect(MENU_SOUND_CURSOR);
-    }
+    const uint8_t choice = menu_camp_choice_box(SLOT_CHOICE, offered.count);
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
         menu_camp_close_window(SLOT_CHOICE);
@@ -350,17 +316,7 @@ void arrange_by_hand() {
     const uint16_t keys = menu_repeat_keys(ROW_KEYS);
     if (keys) move_row(keys);
     if (w.word[1] != 0) return;
-    if (menu_cancel_pressed()) {
-        sys_play_sound_effect(MENU_SOUND_CANCEL);
-        if (pick() != NONE) {
-            w.bytes[LIST_PICK] = NONE;
-            return;
-        }
-        w.bytes[LIST_CURSOR] = NONE;
-        menu_camp_window(SLOT_CHOICE).bytes[BOX_MARK] = NONE;
-        g_subscreen_substate = 1;
-        return;
-    }
+    if (menu_camp_arrange_cancel(SLOT_LIST, SLOT_CHOICE)) return;
     if (!menu_confirm_pressed()) return;
     sys_play_sound_effect(MENU_SOUND_PICK);
     const uint8_t r = row();
@@ -399,7 +355,7 @@ void items_close() {
 
 const CampScreenFn k_item_states[] = {
     items_set_up,     // 0
-    items_delay,      // 1
+    menu_camp_screen_delay,  // 1
     items_commands,   // 2
     items_list,       // 3
     items_close,      // 4

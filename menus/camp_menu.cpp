@@ -110,6 +110,70 @@ CharacterRecord& menu_camp_member_record(uint8_t position) {
     return g_character_records[sys_record_of_party_position(position)];
 }
 
+constexpr uint8_t SCREEN_DELAY = 5;
+constexpr uint8_t NO_BUTTON = 255;  // none marked, picked or under the cursor
+
+void menu_camp_screen_opened() {
+    sys_play_sound_effect(MENU_SOUND_WINDOW);
+    g_subscreen_timer = SCREEN_DELAY;
+    g_subscreen_state = 1;
+}
+
+void menu_camp_screen_delay() {
+    if (menu_camp_timer_done()) g_subscreen_state = 2;
+}
+
+void menu_camp_command_row(int s, uint8_t* choice, int count) {
+    MenuWindow& row = slot(s);
+    row.bytes[CW_P3] = NO_BUTTON;
+    if (row.sub_state == 0) menu_camp_point(row.x + 48 * *choice, row.y + 4);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT);
+    if (!keys) return;
+    *choice = menu_camp_wrap(*choice, keys & MENU_KEY_LEFT ? -1 : 1, count);
+    sys_play_sound_effect(MENU_SOUND_MOVE);
+}
+
+int menu_camp_yes_no() {
+    const MenuWindow& t = slot(CAMP_SLOT_TEXT);
+    menu_camp_point(t.x + 232 - 36 * g_subscreen_choice, t.y + 5);
+    if (menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT)) {
+        g_subscreen_choice = g_subscreen_choice ? 0 : 1;
+        sys_play_sound_effect(MENU_SOUND_MOVE);
+    }
+    const bool cancel = menu_cancel_pressed();
+    if (!cancel && !menu_confirm_pressed()) return 0;
+    if (!cancel && g_subscreen_choice == 1) return 1;
+    sys_play_sound_effect(MENU_SOUND_CANCEL);
+    return -1;
+}
+
+bool menu_camp_arrange_cancel(int list_slot, int box_slot) {
+    if (!menu_cancel_pressed()) return false;
+    sys_play_sound_effect(MENU_SOUND_CANCEL);
+    MenuWindow& list = slot(list_slot);
+    if (list.bytes[CW_P5] != NO_BUTTON) {
+        list.bytes[CW_P5] = NO_BUTTON;
+        return true;
+    }
+    list.bytes[CW_P4] = NO_BUTTON;
+    slot(box_slot).bytes[CW_P3] = NO_BUTTON;
+    g_subscreen_substate = 1;
+    return true;
+}
+
+uint8_t menu_camp_choice_box(int s, int count) {
+    MenuWindow& box = slot(s);
+    uint8_t& choice = box.bytes[CW_P4];
+    if (choice >= count) choice = 0;
+    menu_camp_point(box.x + 5, box.y + 26 + 16 * choice);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
+    if (keys) {
+        choice = menu_camp_wrap(choice, keys & MENU_KEY_UP ? -1 : 1, count);
+        sys_play_sound_effect(MENU_SOUND_CURSOR);
+    }
+    return choice;
+}
+
 void menu_camp_open() {
     g_subscreen_cursor = 0;
     g_camp_ability_member = 0;

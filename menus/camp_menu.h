@@ -118,3 +118,22 @@ int menu_camp_member_count();
 uint8_t menu_camp_wrap(int value, int step, int count);
 // The record of a field-party position (record 0 for an empty place).
 CharacterRecord& menu_camp_member_record(uint8_t position);
+
+// A screen has opened its windows: sound 258, the opening delay, state 1.
+void menu_camp_screen_opened();
+// State 1 of the list screens: the opening delay, then state 2.
+void menu_camp_screen_delay();
+// The command row in `slot` while choosing: no button marked, the pointer under button
+// `*choice` once the row stands still, left and right move it with wrap over `count` (257).
+void menu_camp_command_row(int slot, uint8_t* choice, int count);
+// A yes/no question on the text line: the pointer over g_subscreen_choice's label, left and
+// right toggle it (257). Answers 1 for yes confirmed, -1 for no confirmed or cancel (262
+// played), 0 while unanswered.
+int menu_camp_yes_no();
+// The choice box in `slot` choosing among `count` rows: the pointer on its cursor row, up and
+// down move it with wrap (256). Answers the row.
+uint8_t menu_camp_choice_box(int slot, int count);
+// Cancel while arranging a list by hand (its window in `list_slot`, cursor row in p4 and pick
+// in p5; the rules' choice box in `box_slot`): 262, then a pick is dropped, or without one the
+// list loses its cursor and sub-state 1 chooses a rule again. True when cancel was pressed.
+bool menu_camp_arrange_cancel(int list_slot, int box_slot);
