@@ -8,6 +8,7 @@
 #include "core/data/game_state.h"
 #include "core/party/characters.h"
 #include "core/ui/menu_windows.h"
+#include "core/ui/panel_painters.h"
 #include "menus/camp_menu.h"
 #include "menus/camp_screens.h"
 #include "menus/camp_windows.h"
@@ -26,6 +27,8 @@ protected:
         define(74, 0x11, 6);
         define(2, 0x02, 3);  // a battle ability
         camp_frames_reset({0, 1});
+        // Frame layouts as a loaded table leaves them: ended.
+        for (PanelFrameLayout& l : g_panel_frames) l.entries[0].glyph = FRAME_LAYOUT_END;
         for (int p = 0; p < 2; ++p) {
             member(p).current.wisdom = member(p).base.wisdom = 55;  // opening the menu recalculates
             member(p).ap = 20;
