@@ -76,7 +76,8 @@ void menu_camp_text(uint16_t text) { slot(CAMP_SLOT_TEXT).word[0] = text; }
 
 void menu_camp_point(int x, int y) {
     MenuWindow& c = slot(CAMP_SLOT_CURSOR);
-    if (!c.active || c.type != MENU_WINDOW_CAMP || c.state != CW_CURSOR) menu_open_camp_window(CAMP_SLOT_CURSOR, CW_CURSOR, x, y, 0);
+    if (!c.active || c.type != MENU_WINDOW_CAMP || c.state != CW_CURSOR)
+        menu_open_camp_window(CAMP_SLOT_CURSOR, CW_CURSOR, x, y, 0);
     c.x = static_cast<int16_t>(x);
     c.y = static_cast<int16_t>(y);
 }
