@@ -159,6 +159,8 @@ void grid_delay() {
     g_subscreen_substate = 1;
 }
 
+// Opened by an event, the menu leaves from the grid rather than the main list: the battle
+// members take their battle-menu memory along here too.
 void grid_leave_from_event() {
     menu_camp_note_party_change();
     ++g_game_submode;

@@ -255,9 +255,17 @@ TEST_F(CampFormationTest, OpenedByAnEventTheGridsCancelLeavesTheCampMode) {
     EXPECT_EQ(slot(CAMP_SLOT_TEXT).y, 16);
     EXPECT_EQ(slot(CAMP_SLOT_ICONS).active, 0);
     ASSERT_TRUE(until([] { return g_subscreen_substate == 1; }));
+    g_battle_menu_memory[0] = ListMemory{1, 2, 3};
+    g_battle_menu_memory[1] = ListMemory{4, 5, 6};
+    camp_frame(CAMP_TEST_CONFIRM);
+    camp_frame(MENU_KEY_DOWN);
+    camp_frame(CAMP_TEST_CONFIRM);
+    ASSERT_EQ(g_battle_members[0], 1);
     camp_frame(CAMP_TEST_CANCEL);
     EXPECT_EQ(g_game_submode, 2);
     EXPECT_EQ(g_subscreen_camp_variant, 0);
+    EXPECT_EQ(g_battle_menu_memory[0].kind, 4) << "each battle member keeps its own memory";
+    EXPECT_EQ(g_battle_menu_memory[1].kind, 1);
     camp_frames(10);
     EXPECT_EQ(g_game_submode, 2) << "nothing more happens in the camp";
 }
