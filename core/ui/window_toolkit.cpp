@@ -399,7 +399,7 @@ bool sys_ability_usable(uint8_t context, uint8_t member, uint8_t ability) {
         const CharacterRecord* r = sys_member_record(index, false);
         return r && r->ap >= sys_ability_cost(index, ability, false) && (def->usage & 1);
     }
-    if (context != ABILITY_CONTEXT_BATTLE) return false;
+    if (context != ABILITY_CONTEXT_BATTLE) return true;  // lists that only show the abilities
     const CharacterRecord* r = fld_party_actor_record(member);
     if (!r || r->ap < sys_ability_cost(member, ability, true) || !(def->usage & 2)) return false;
     if ((r->status & STATUS_SEALING) && (def->element_flags & ABILITY_SEALABLE)) return false;
