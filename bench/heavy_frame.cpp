@@ -98,7 +98,7 @@ uint64_t heavy_frame_hash() {
     const int bytes = plat_format_bytes(s->format);
     uint64_t h = 1469598103934665603ull;
     for (int y = 0; y < s->height; ++y) {
-        const uint8_t* row = plat_surface_lock(g_gfx.back_buffer, nullptr) + static_cast<size_t>(y) * s->pitch;
+        const uint8_t* row = plat_surface_lock_read(g_gfx.back_buffer, nullptr) + static_cast<size_t>(y) * s->pitch;
         for (int i = 0; i < s->width * bytes; ++i) h = (h ^ row[i]) * 1099511628211ull;
         plat_surface_unlock(g_gfx.back_buffer);
     }

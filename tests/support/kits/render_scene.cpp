@@ -7,11 +7,18 @@
 #include "platform/gfx/texture_cache.h"
 #include "platform/gfx/vram.h"
 
-bool render_start(int device, int desktop_depth, bool no_alpha_format) {
+namespace {
+
+bool start(int device, int desktop_depth, bool no_alpha_format, bool opengl) {
     plat_select_backend("headless");
     plat_headless_reset();
     plat_headless_set_desktop(1024, 768, desktop_depth);
     plat_gfx_reset();
+    if (opengl) {
+        GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+        if (!plat_gfx_opengl_driver(&drivers[0])) return false;
+        plat_gfx_set_drivers(drivers, 2);
+    }
     plat_gfx_offer_only_r5g6b5(no_alpha_format);
     plat_vram_reset();
     int fullscreen = 0, index = device;
@@ -22,6 +29,21 @@ bool render_start(int device, int desktop_depth, bool no_alpha_format) {
     plat_init_draw_env(&g_draw_env, 0, 0, 320, 240);
     g_draw_env.texture_page = 0;
     return true;
+}
+
+}  // namespace
+
+bool render_start(int device, int desktop_depth, bool no_alpha_format) {
+    return start(device, desktop_depth, no_alpha_format, false);
+}
+
+bool render_start_opengl(int device, int desktop_depth, bool no_alpha_format) {
+    return start(device, desktop_depth, no_alpha_format, true);
+}
+
+bool render_opengl_available() {
+    GfxDriver d;
+    return plat_gfx_opengl_driver(&d);
 }
 
 void render_stop() {

@@ -13,6 +13,11 @@
 // With `no_alpha_format` the 3D device offers only a texture format without alpha. False when
 // the device could not be made.
 bool render_start(int device = 1, int desktop_depth = 32, bool no_alpha_format = false);
+// The same with the OpenGL device as record 1 (the CPU 3D device is record 2), started as
+// device `device`; false when no OpenGL context can be made here (or the device could not be).
+bool render_start_opengl(int device = 1, int desktop_depth = 32, bool no_alpha_format = false);
+// Whether an OpenGL context can be made here (tests skip without one).
+bool render_opengl_available();
 void render_stop();
 
 // A frame being built: its table and packets live in the first frame record and packet buffer.
