@@ -89,6 +89,14 @@ bool plat_gl_context(bool* es) {
     return s_context.made;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The OpenGL driver and its shader compiler keep allocations they never free; with the context
+// kept for the run they stay loaded, so the leak check can tell them from ours by library.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libglapi.so\n";
+}
+#endif
+
 bool plat_gl_make_current() {
     if (!s_context.made) return false;
     if (SDL_GL_GetCurrentContext() == s_context.context) return true;

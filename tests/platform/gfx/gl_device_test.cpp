@@ -1,0 +1,243 @@
+// The OpenGL device headless on the machine's OpenGL (Mesa's software renderer in CI): a frame
+// in few draw calls, video-memory writes reaching the next draw, the picture read back where it
+// is read (the write-back, a copy out of the screen in the walk, the overlay line, presenting),
+// clearing and flipping, and its start-up failures by number. Every test skips, saying why, where
+// no OpenGL context can be made.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/gfx/device3d.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/gfx/texture_cache.h"
+#include "platform/gfx/vram.h"
+#include "support/files/picture_match.h"
+#include "support/kits/render_scene.h"
+
+namespace {
+
+class OpenGlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!render_opengl_available()) GTEST_SKIP() << "no OpenGL context can be made here";
+    }
+    void TearDown() override { render_stop(); }
+};
+
+std::vector<uint32_t> screen() {
+    std::vector<uint32_t> out(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) out[y * 640 + x] = screen_rgb(x, y);
+    return out;
+}
+
+void load(int x, int y, int w, int h, const std::vector<uint16_t>& pixels) {
+    const RectI16 r = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(w),
+                       static_cast<int16_t>(h)};
+    plat_vram_load_rect(&r, pixels.data());
+}
+
+// A screen of 16 x 16 textured Gouraud quads of one 4-bit page, two layers deep, under four
+// semi-transparent full-screen tiles: 604 packets.
+void busy_frame(RenderScene& s) {
+    std::vector<uint16_t> clut(16), page(64 * 256);
+    for (int i = 1; i < 16; ++i) clut[i] = static_cast<uint16_t>(i * 0x0421);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint16_t>(0x1234 + i * 0x1111);
+    load(0, 480, 16, 1, clut);
+    load(320, 0, 64, 256, page);
+    const uint16_t page_word = plat_texture_page_word(0, 0, 320, 0), clut_word = plat_clut_word(0, 480);
+    for (int layer = 7; layer > 5; --layer)
+        for (int cy = 0; cy < 15; ++cy)
+            for (int cx = 0; cx < 20; ++cx) {
+                auto* q = s.add<PrimGouraudTexturedQuad>(layer);
+                plat_init_gouraud_textured_quad(q);
+                const float x = cx * 16.0f, y = cy * 16.0f;
+                const uint8_t u = static_cast<uint8_t>(cx * 16), v = static_cast<uint8_t>(cy * 16);
+                q->head.r = q->head.g = q->head.b = 128;
+                q->v0 = {x, y, 0.01f, u, v, clut_word};
+                q->v1 = {100, 128, 160, 0, x + 16, y, 0.01f, static_cast<uint8_t>(u + 15), v, page_word};
+                q->v2 = {128, 160, 100, 0, x, y + 16, 0.01f, u, static_cast<uint8_t>(v + 15), 0};
+                q->v3 = {160, 100, 128, 0, x + 16, y + 16, 0.01f, static_cast<uint8_t>(u + 15),
+                         static_cast<uint8_t>(v + 15), 0};
+            }
+    for (int t = 0; t < 4; ++t) {
+        auto* tile = s.add<PrimTile>(1);
+        plat_init_tile(tile);
+        tile->head.r = 40;
+        tile->head.g = 60;
+        tile->head.b = 80;
+        tile->w = 320;
+        tile->h = 240;
+        plat_set_semi_transparent(tile, 1);
+    }
+}
+
+TEST_F(OpenGlDeviceTest, AFrameOfManyPacketsIsAFewDrawCallsAndLooksAsTheCpuDevicesDoes) {
+    ASSERT_TRUE(render_start(1));
+    {
+        RenderScene s;
+        busy_frame(s);
+        s.draw();
+    }
+    const std::vector<uint32_t> cpu = screen();
+    render_stop();
+
+    ASSERT_TRUE(render_start_opengl(1));
+    RenderScene s;
+    busy_frame(s);
+    const uint32_t calls = plat_device_draw_count(), batches = plat_gl_batches_sent();
+    s.draw();
+    EXPECT_EQ(plat_device_draw_count() - calls, 604u);
+    // The quads share one state, and so do the tiles.
+    EXPECT_LE(plat_gl_batches_sent() - batches, 3u);
+    const PictureMatch m = match_pictures(screen(), cpu, 640);
+    EXPECT_TRUE(m.matches) << describe(m);
+}
+
+// A sprite of a 4-bit page: new texels over the page, then a new colour in its colour table
+// (written the way the palettes write theirs, without releasing textures), each reach the next
+// frame.
+TEST_F(OpenGlDeviceTest, VideoMemoryWritesReachTheNextDraw) {
+    ASSERT_TRUE(render_start_opengl(1));
+    std::vector<uint16_t> clut(16, 0);
+    clut[1] = vram_colour(255, 0, 0);
+    clut[2] = vram_colour(0, 0, 255);
+    load(0, 480, 16, 1, clut);
+    load(320, 0, 8, 16, std::vector<uint16_t>(128, 0x1111));  // texel 1 under the sprite
+    g_draw_env.texture_page = plat_texture_page_word(0, 0, 320, 0);
+    auto frame = [] {
+        RenderScene s;
+        PrimSprite* sp = s.add<PrimSprite>(2);
+        plat_init_sprite(sp);
+        sp->head.r = sp->head.g = sp->head.b = 128;
+        sp->x = 100;
+        sp->y = 100;
+        sp->w = sp->h = 16;
+        sp->clut = plat_clut_word(0, 480);
+        s.draw();
+        return screen_rgb(212, 212);
+    };
+    EXPECT_EQ(frame(), 0xFF0000u);
+    load(320, 0, 8, 16, std::vector<uint16_t>(128, 0x2222));  // texel 2
+    EXPECT_EQ(frame(), 0x0000FFu);
+    clut[2] = vram_colour(0, 255, 0);
+    const RectI16 line = {0, 480, 16, 1};
+    plat_vram_load_rect_changed(&line, clut.data());
+    EXPECT_EQ(plat_texture_slots_used(5), 1);
+    EXPECT_EQ(frame(), 0x00FF00u);
+}
+
+// The picture is read back where it is read: the write-back after the walk, a copy out of the
+// screen in the middle of the walk, the overlay line and presenting.
+TEST_F(OpenGlDeviceTest, ThePictureIsReadBackWhereItIsRead) {
+    ASSERT_TRUE(render_start_opengl(1));
+    RenderScene s;
+    PrimTile* red = s.add<PrimTile>(4);
+    plat_init_tile(red);
+    *red = {red->head, 8, 4, 0.01f, 2, 2};
+    red->head.r = 255;
+    PrimTile* green = s.add<PrimTile>(3);
+    plat_init_tile(green);
+    *green = {green->head, 20, 20, 0.01f, 2, 2};
+    green->head.g = 255;
+    PrimMoveImage* grab = s.add<PrimMoveImage>(2);
+    const RectI16 patch = {20, 20, 2, 2};
+    plat_make_move_image(grab, &patch, 832, 256);
+    PrimTile* later = s.add<PrimTile>(1);  // over the patch after the copy
+    plat_init_tile(later);
+    *later = {later->head, 20, 20, 0.01f, 2, 2};
+    later->head.b = 255;
+    s.draw();
+    EXPECT_EQ(g_vram.pixels[4 * VRAM_WIDTH + 8], 0x001F);     // the red tile, one pixel per 2 x 2
+    EXPECT_EQ(g_vram.pixels[256 * VRAM_WIDTH + 832], 0x03E0);  // green: what was drawn at the copy
+    EXPECT_EQ(g_vram.pixels[20 * VRAM_WIDTH + 20], 0x7C00);    // blue at the end
+
+    ASSERT_EQ(plat_draw_overlay_text(0, 0, "|"), 0);
+    plat_present();
+    const HeadlessFrame* f = plat_headless_last_frame();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->xrgb[9 * 640 + 17], 0xFF0000u);
+    EXPECT_EQ(f->xrgb[41 * 640 + 41], 0x0000FFu);
+    int white = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) white += f->xrgb[y * 640 + x] == 0xFFFFFFu;
+    EXPECT_GE(white, 8);
+    // The overlay went into the surface; the next frame draws over it, not over an older picture.
+    RenderScene next;
+    PrimTile* more = next.add<PrimTile>(1);
+    plat_init_tile(more);
+    *more = {more->head, 100, 100, 0.01f, 4, 4};
+    more->head.r = more->head.g = 255;
+    next.draw();
+    EXPECT_EQ(screen_rgb(202, 202), 0xFFFF00u);
+    EXPECT_EQ(screen_rgb(3, 8), 0xFFFFFFu);  // the bar of '|'
+    EXPECT_EQ(screen_rgb(17, 9), 0xFF0000u);
+}
+
+// Full screen (16 bits, presented by flipping): clearing takes the background colour, and a
+// clear after presenting leaves the shown picture alone.
+TEST_F(OpenGlDeviceTest, ClearingAndFlippingInFullScreen) {
+    plat_select_backend("headless");
+    plat_headless_reset();
+    plat_gfx_reset();
+    GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+    ASSERT_TRUE(plat_gfx_opengl_driver(&drivers[0]));
+    plat_gfx_set_drivers(drivers, 2);
+    int fullscreen = 1, device = 1;
+    ASSERT_EQ(plat_init_graphics(PLAT_NO_WINDOW, &fullscreen, &device, nullptr), 0);
+    ASSERT_NE(g_gfx.device->gl, nullptr);
+    g_draw_env.clear_background = 0;
+    plat_set_background_colour(0, 0, 255);
+    plat_clear_back_buffer(1);
+    EXPECT_EQ(plat_surface_get_pixel(g_gfx.back_buffer, 0, 0), 0x001Fu);
+    plat_clear_back_buffer(3);  // present first, then clear
+    EXPECT_EQ(plat_headless_last_frame()->xrgb[0], 0x0000FFu);
+    EXPECT_EQ(plat_surface_get_pixel(g_gfx.back_buffer, 0, 0), 0x001Fu);
+    // A flip trades the buffers: what was shown before comes back to be drawn over.
+    plat_set_background_colour(255, 0, 0);
+    plat_clear_back_buffer(1);
+    plat_present();
+    EXPECT_EQ(plat_headless_last_frame()->xrgb[0], 0xFF0000u);
+    EXPECT_EQ(plat_surface_get_pixel(g_gfx.back_buffer, 0, 0), 0x001Fu);
+}
+
+// The start-up failures by number on the OpenGL record, as on any accelerated record; a device
+// refused in a window is tried once in full screen.
+TEST_F(OpenGlDeviceTest, CreationFailuresGiveTheirNumbers) {
+    const struct {
+        int code;
+        int fullscreen;
+        int result;
+        int fullscreen_after;
+    } cases[] = {{3, 0, 3, 0}, {13, 1, 13, 1}, {15, 0, 15, 0}, {18, 1, 18, 1}};
+    GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+    ASSERT_TRUE(plat_gfx_opengl_driver(&drivers[0]));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        plat_select_backend("headless");
+        plat_headless_reset();
+        plat_gfx_reset();
+        plat_gfx_set_drivers(drivers, 2);
+        plat_gfx_inject_failure(c.code, 1, c.fullscreen);
+        int fullscreen = c.fullscreen, device = 1;
+        EXPECT_EQ(plat_init_graphics(PLAT_NO_WINDOW, &fullscreen, &device, nullptr), c.result);
+        EXPECT_EQ(fullscreen, c.fullscreen_after);
+        plat_release_graphics(PLAT_NO_WINDOW);
+        EXPECT_EQ(g_gfx.device, nullptr);
+        EXPECT_EQ(g_surface_sync, nullptr);
+    }
+    // Refused in a window only: made in full screen.
+    plat_gfx_reset();
+    plat_gfx_set_drivers(drivers, 2);
+    plat_gfx_inject_failure(13, 1, 0);
+    int fullscreen = 0, device = 1;
+    ASSERT_EQ(plat_init_graphics(PLAT_NO_WINDOW, &fullscreen, &device, nullptr), 0);
+    EXPECT_EQ(fullscreen, 1);
+    ASSERT_NE(g_gfx.device, nullptr);
+    EXPECT_NE(g_gfx.device->gl, nullptr);
+}
+
+}  // namespace
