@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/gfx/device3d.h"
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/render3d.h"
@@ -29,11 +31,16 @@ uint8_t* packet_pool() {
 
 }  // namespace
 
-bool heavy_frame_start(int device, int desktop_depth) {
+bool heavy_frame_start(int device, int desktop_depth, bool opengl) {
     plat_select_backend("headless");
     plat_headless_reset();
     plat_headless_set_desktop(1024, 768, desktop_depth);
     plat_gfx_reset();
+    if (opengl) {
+        GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+        if (!plat_gfx_opengl_driver(&drivers[0])) return false;
+        plat_gfx_set_drivers(drivers, 2);
+    }
     plat_vram_reset();
     int fullscreen = 0;
     if (plat_init_graphics(PLAT_NO_WINDOW, &fullscreen, &device, nullptr) != 0) return false;
@@ -122,8 +129,8 @@ static double memcpy_ms() {
     return best;
 }
 
-void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
-    if (!heavy_frame_start(device, desktop_depth)) {
+void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth, bool opengl) {
+    if (!heavy_frame_start(device, desktop_depth, opengl)) {
         state.SkipWithError("the device cannot be made");
         return;
     }
@@ -133,6 +140,7 @@ void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
     for (int i = 0; i < 3; ++i) plat_draw_ordering_table(&f.ot->entry[OT_LAYERS - 1]);
     const uint64_t hash = heavy_frame_hash();
     const double copy_ms = memcpy_ms();
+    const uint32_t calls = plat_device_draw_count(), batches = plat_gl_batches_sent();
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         // The parts list lives for one frame; the runs stay equal, so the cache hits.
@@ -141,6 +149,10 @@ void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
     }
     const double frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
                             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    // Draw calls the walk makes, and those the OpenGL device sends the card for them.
+    state.counters["calls_per_frame"] = (plat_device_draw_count() - calls) / frames;
+    if (opengl) state.counters["batches_per_frame"] = (plat_gl_batches_sent() - batches) / frames;
     state.counters["ms_per_frame"] = frame_ms;
     state.counters["memcpy_ms"] = copy_ms;
     state.counters["x_memcpy"] = frame_ms / copy_ms;
