@@ -1,4 +1,5 @@
-// The stand-in 3D device's rasteriser (rules in platform/gfx/device3d.h).
+// The CPU 3D device's rasteriser (rules in platform/gfx/device3d.h); a device made on an OpenGL
+// driver hands its calls to the OpenGL device instead (platform/gfx/gl_device.h).
 #include "platform/gfx/device3d.h"
 
 #include <algorithm>

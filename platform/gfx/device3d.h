@@ -1,6 +1,8 @@
-// The stand-in 3D device: a CPU rasteriser of pre-transformed vertices into the device's render
-// target (a 16- or 32-bit surface). It keeps the rules a hardware device of its kind follows, so
-// the renderer above it needs no knowledge of it:
+// The CPU 3D device: a rasteriser of pre-transformed vertices into the device's render target (a
+// 16- or 32-bit surface). It is the reference the OpenGL device (platform/gfx/gl_device.h) is
+// held to, the device where no OpenGL context can be made, and what the headless tests draw with.
+// It keeps the rules a hardware device of its kind follows, so the renderer above it needs no
+// knowledge of it:
 // - pixel centres at integer coordinates, top-left fill rule (a rectangle strip from (0, 0) to
 //   (w, h) covers pixels 0..w-1 x 0..h-1, each once);
 // - colours linear in screen space, flat shading from each triangle's first vertex;

@@ -1,4 +1,4 @@
-// Builders for renderer tests: the stand-in 3D device started headless at 640 x 480, and
+// Builders for renderer tests: a 3D device started headless at 640 x 480, and
 // ordering tables filled packet by packet in the link arena.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include "platform/packets.h"
 #include "platform/gfx/surface.h"
 
-// Headless backend, graphics device `device` (1: the 3D stand-in, 0: software) in a window,
+// Headless backend, graphics device `device` (1: the CPU 3D device, 0: software) in a window,
 // video memory and every cache empty, draw environment 0, 0, 320, 240 drawn on display.
 // With `no_alpha_format` the 3D device offers only a texture format without alpha. False when
 // the device could not be made.
