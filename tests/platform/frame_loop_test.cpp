@@ -174,27 +174,40 @@ TEST_F(FrameLoopTest, F7SelectsTheNextDeviceAndShowsItsName) {
     EXPECT_EQ(passes_showing(plat_device_name(g_device_index)), 120);
 }
 
+// What the game of the device tests builds every pass: a green tile at (10, 10) and a white line
+// from (100, 100) to (200, 150), with `sprite` also a 16 x 16 sprite at (60, 40) of the 15-bit
+// page at x 448.
+void build_tile_and_line(bool sprite) {
+    FrameBuffer* f = g_cur_frame;
+    plat_init_draw_env(&f->draw, 0, 0, 320, 240);
+    f->draw.texture_page = plat_texture_page_word(2, 0, 448, 0);
+    uint8_t* at = g_packet_buffers[g_frame_index];
+    auto* tile = reinterpret_cast<PrimTile*>(at);
+    plat_init_tile(tile);
+    *tile = {{0, 0, 200, 0, tile->head.code}, 10, 10, 0.01f, 40, 20};
+    auto* line = reinterpret_cast<PrimFlatLine*>(at + sizeof(PrimTile));
+    plat_init_flat_line(line);
+    line->head.r = line->head.g = line->head.b = 255;
+    line->v[0] = {100, 100, 0.01f};
+    line->v[1] = {200, 150, 0.01f};
+    auto* s = reinterpret_cast<PrimSprite*>(at + sizeof(PrimTile) + sizeof(PrimFlatLine));
+    plat_init_sprite(s);
+    s->head.r = s->head.g = s->head.b = 128;
+    s->x = 60;
+    s->y = 40;
+    s->w = s->h = 16;
+    for (PrimPacket* p : {&tile->head, &line->head, &s->head}) {
+        if (p == &s->head && !sprite) break;
+        p->link = f->ot.entry[0];
+        f->ot.entry[0] = plat_link_to_packet(p);
+    }
+}
+
 // The game builds the same frame every pass: a green tile and a white line. F7 at pass 10 goes
 // from the 3D device to the software renderer, which draws the tile and leaves the line out.
 TEST_F(FrameLoopTest, F7SwitchesToTheSoftwareRendererWhileTheGameRuns) {
     dir.write("TARN.CFG", "0\n1\n");
-    g_frame_doubles.game_frame = [] {
-        FrameBuffer* f = g_cur_frame;
-        plat_init_draw_env(&f->draw, 0, 0, 320, 240);
-        uint8_t* at = g_packet_buffers[g_frame_index];
-        auto* tile = reinterpret_cast<PrimTile*>(at);
-        plat_init_tile(tile);
-        *tile = {{0, 0, 200, 0, tile->head.code}, 10, 10, 0.01f, 40, 20};
-        auto* line = reinterpret_cast<PrimFlatLine*>(at + sizeof(PrimTile));
-        plat_init_flat_line(line);
-        line->head.r = line->head.g = line->head.b = 255;
-        line->v[0] = {100, 100, 0.01f};
-        line->v[1] = {200, 150, 0.01f};
-        for (PrimPacket* p : {&tile->head, &line->head}) {
-            p->link = f->ot.entry[0];
-            f->ot.entry[0] = plat_link_to_packet(p);
-        }
-    };
+    g_frame_doubles.game_frame = [] { build_tile_and_line(false); };
     plat_headless_post(10, key(PLAT_KEY_F7));
     plat_headless_capture_pass(8);
     plat_headless_capture_pass(20);
@@ -230,30 +243,7 @@ TEST_F(FrameLoopTest, F7AndF8MoveBetweenTheOpenGlCpuAndSoftwareDevicesWithoutSta
     const RectI16 texel_rect = {448, 0, 16, 16};
     plat_vram_reset();
     plat_vram_load_rect(&texel_rect, texels.data());
-    g_frame_doubles.game_frame = [] {
-        FrameBuffer* f = g_cur_frame;
-        plat_init_draw_env(&f->draw, 0, 0, 320, 240);
-        f->draw.texture_page = plat_texture_page_word(2, 0, 448, 0);
-        uint8_t* at = g_packet_buffers[g_frame_index];
-        auto* tile = reinterpret_cast<PrimTile*>(at);
-        plat_init_tile(tile);
-        *tile = {{0, 0, 200, 0, tile->head.code}, 10, 20, 0.01f, 40, 20};
-        auto* line = reinterpret_cast<PrimFlatLine*>(at + sizeof(PrimTile));
-        plat_init_flat_line(line);
-        line->head.r = line->head.g = line->head.b = 255;
-        line->v[0] = {100, 100, 0.01f};
-        line->v[1] = {200, 150, 0.01f};
-        auto* sprite = reinterpret_cast<PrimSprite*>(at + sizeof(PrimTile) + sizeof(PrimFlatLine));
-        plat_init_sprite(sprite);
-        sprite->head.r = sprite->head.g = sprite->head.b = 128;
-        sprite->x = 60;
-        sprite->y = 40;
-        sprite->w = sprite->h = 16;
-        for (PrimPacket* p : {&tile->head, &line->head, &sprite->head}) {
-            p->link = f->ot.entry[0];
-            f->ot.entry[0] = plat_link_to_packet(p);
-        }
-    };
+    g_frame_doubles.game_frame = [] { build_tile_and_line(true); };
     struct Step {
         int32_t key;
         int device;
@@ -303,7 +293,7 @@ TEST_F(FrameLoopTest, F7AndF8MoveBetweenTheOpenGlCpuAndSoftwareDevicesWithoutSta
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         auto at = [&](int x, int y) { return pictures[i][(y - 32) * 640 + x]; };
-        EXPECT_NEAR(static_cast<int>(at(40, 60)), 200 << 8, 8 << 8);
+        EXPECT_NEAR(static_cast<int>(at(40, 50)), 200 << 8, 8 << 8);
         EXPECT_NE(at(130, 88), 0u);
         EXPECT_EQ(at(300, 250) == 0u, steps[i].device == 0) << std::hex << at(300, 250);
     }

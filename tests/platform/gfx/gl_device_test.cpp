@@ -40,39 +40,12 @@ void load(int x, int y, int w, int h, const std::vector<uint16_t>& pixels) {
     plat_vram_load_rect(&r, pixels.data());
 }
 
-// A screen of 16 x 16 textured Gouraud quads of one 4-bit page, two layers deep, under four
-// semi-transparent full-screen tiles: 604 packets.
+// A screen of cell quads of one 4-bit page, two layers deep, under four semi-transparent
+// full-screen tiles: 604 packets.
 void busy_frame(RenderScene& s) {
-    std::vector<uint16_t> clut(16), page(64 * 256);
-    for (int i = 1; i < 16; ++i) clut[i] = static_cast<uint16_t>(i * 0x0421);
-    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint16_t>(0x1234 + i * 0x1111);
-    load(0, 480, 16, 1, clut);
-    load(320, 0, 64, 256, page);
-    const uint16_t page_word = plat_texture_page_word(0, 0, 320, 0), clut_word = plat_clut_word(0, 480);
-    for (int layer = 7; layer > 5; --layer)
-        for (int cy = 0; cy < 15; ++cy)
-            for (int cx = 0; cx < 20; ++cx) {
-                auto* q = s.add<PrimGouraudTexturedQuad>(layer);
-                plat_init_gouraud_textured_quad(q);
-                const float x = cx * 16.0f, y = cy * 16.0f;
-                const uint8_t u = static_cast<uint8_t>(cx * 16), v = static_cast<uint8_t>(cy * 16);
-                q->head.r = q->head.g = q->head.b = 128;
-                q->v0 = {x, y, 0.01f, u, v, clut_word};
-                q->v1 = {100, 128, 160, 0, x + 16, y, 0.01f, static_cast<uint8_t>(u + 15), v, page_word};
-                q->v2 = {128, 160, 100, 0, x, y + 16, 0.01f, u, static_cast<uint8_t>(v + 15), 0};
-                q->v3 = {160, 100, 128, 0, x + 16, y + 16, 0.01f, static_cast<uint8_t>(u + 15),
-                         static_cast<uint8_t>(v + 15), 0};
-            }
-    for (int t = 0; t < 4; ++t) {
-        auto* tile = s.add<PrimTile>(1);
-        plat_init_tile(tile);
-        tile->head.r = 40;
-        tile->head.g = 60;
-        tile->head.b = 80;
-        tile->w = 320;
-        tile->h = 240;
-        plat_set_semi_transparent(tile, 1);
-    }
+    load_cell_page();
+    for (int layer = 7; layer > 5; --layer) add_cell_quads(s, layer);
+    add_veil_tiles(s, 1, 4);
 }
 
 TEST_F(OpenGlDeviceTest, AFrameOfManyPacketsIsAFewDrawCallsAndLooksAsTheCpuDevicesDoes) {

@@ -1,5 +1,7 @@
 #include "support/kits/render_scene.h"
 
+#include <vector>
+
 #include "platform/backend.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
@@ -95,4 +97,13 @@ void screen_fill(uint32_t rgb) {
 
 uint16_t vram_colour(int r, int g, int b) {
     return static_cast<uint16_t>((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10);
+}
+
+void load_cell_page() {
+    std::vector<uint16_t> clut(16), page(64 * 256);
+    for (int i = 1; i < 16; ++i) clut[i] = static_cast<uint16_t>(i * 0x0421);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint16_t>(0x1234 + i * 0x1111);
+    const RectI16 c = {0, 480, 16, 1}, p = {320, 0, 64, 256};
+    plat_vram_load_rect(&c, clut.data());
+    plat_vram_load_rect(&p, page.data());
 }
