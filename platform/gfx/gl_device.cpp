@@ -498,8 +498,15 @@ void plat_gl_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int c
         case PRIMTYPE_LINE_STRIP:
             for (int i = 0; i + 1 < count; ++i) {
                 if (!usable(v[i]) || !usable(v[i + 1])) continue;
-                push(g, v[i], v[i].diffuse);
-                push(g, v[i + 1], flat ? v[i].diffuse : v[i + 1].diffuse);
+                // The CPU device rounds a minor-axis position of exactly half a pixel up; the
+                // card's rule for such ties is its own. A sixty-fourth of a pixel that way
+                // makes them the same.
+                RenderVertex a = v[i], b = v[i + 1];
+                const bool x_major = std::fabs(b.sx - a.sx) >= std::fabs(b.sy - a.sy);
+                float* minor[2] = {x_major ? &a.sy : &a.sx, x_major ? &b.sy : &b.sx};
+                for (float* m : minor) *m += 1.0f / 64;
+                push(g, a, a.diffuse);
+                push(g, b, flat ? a.diffuse : b.diffuse);
             }
             break;
         default: {

@@ -70,6 +70,93 @@ TEST_F(OpenGlDeviceTest, AFrameOfManyPacketsIsAFewDrawCallsAndLooksAsTheCpuDevic
     EXPECT_TRUE(m.matches) << describe(m);
 }
 
+// Every blend mode over a background of many colours, for flat tiles, lines and textured sprites
+// (plain, raw, and with the alpha source turned to the vertex alpha), at a screen scale of 2.5
+// as well as 2, on 32- and 16-bit screens: as the CPU device draws them.
+void blend_scene(RenderScene& s) {
+    std::vector<uint16_t> texels(64 * 16);
+    for (int i = 0; i < 64 * 16; ++i) texels[i] = (i % 7 == 0) ? 0 : vram_colour(i * 5 & 255, 255 - (i & 255), i / 4 & 255);
+    load(448, 0, 64, 16, texels);
+    auto* bg = s.add<PrimGouraudQuad>(7);
+    plat_init_gouraud_quad(bg);
+    bg->head.r = 250;
+    bg->v0 = {0, 0, 0.01f};
+    bg->v1 = {0, 250, 0, 0, 320, 0, 0.01f};
+    bg->v2 = {0, 0, 250, 0, 0, 240, 0.01f};
+    bg->v3 = {200, 200, 200, 0, 320, 240, 0.01f};
+    for (int mode = 0; mode < 4; ++mode) {
+        auto* dm = s.add<PrimDrawMode>(5);
+        plat_make_draw_mode(dm, 1, 0, plat_texture_page_word(2, mode, 448, 0), nullptr);
+        const float y = 10.0f + mode * 55;
+        auto* tile = s.add<PrimTile>(5);
+        plat_init_tile(tile);
+        *tile = {tile->head, 10, y, 0.01f, 60, 40};
+        tile->head.r = 200;
+        tile->head.g = 90;
+        tile->head.b = 30;
+        plat_set_semi_transparent(tile, 1);
+        for (int k = 0; k < 3; ++k) {
+            if (k == 2) {  // the alpha source turned for the last one only
+                auto* a = s.add<PrimAlphaSource>(5);
+                a->head.code = PRIM_ALPHA_SOURCE;
+                a->flag = 1;
+            }
+            auto* sp = s.add<PrimSprite>(5);
+            plat_init_sprite(sp);
+            sp->head.r = sp->head.g = sp->head.b = static_cast<uint8_t>(k == 2 ? 40 : 160);
+            sp->x = 80.0f + k * 70;
+            sp->y = y;
+            sp->w = 60;
+            sp->h = 16;
+            plat_set_semi_transparent(sp, 1);
+            if (k == 1) plat_set_raw_texture(sp, 1);
+        }
+        auto* back = s.add<PrimAlphaSource>(5);
+        back->head.code = PRIM_ALPHA_SOURCE;
+        auto* line = s.add<PrimGouraudLine>(5);
+        plat_init_gouraud_line(line);
+        line->head.r = 255;
+        line->v0 = {290, y, 0.01f};
+        line->v1 = {0, 255, 255, 0, 310, y + 40, 0.01f};
+        plat_set_semi_transparent(line, 1);
+    }
+}
+
+TEST_F(OpenGlDeviceTest, EveryBlendModeAndScreenScaleAsTheCpuDevice) {
+    static const DisplayMode k_large[] = {{800, 600, 32}, {800, 600, 16}};
+    GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+    ASSERT_TRUE(plat_gfx_opengl_driver(&drivers[0]));
+    const struct {
+        int mode_count;  // of k_large: 0 keeps the usual modes (640 x 480 first)
+        int depth;
+    } cases[] = {{0, 32}, {1, 32}, {2, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode_count) + " " + std::to_string(c.depth));
+        std::vector<uint32_t> pictures[2];
+        int width = 0;
+        for (int opengl = 0; opengl < 2; ++opengl) {
+            GfxDriver d = drivers[opengl ? 0 : 1];
+            if (c.mode_count) {
+                d.modes = c.depth == 16 ? k_large + 1 : k_large;
+                d.mode_count = 1;
+            }
+            ASSERT_TRUE(render_start_with(&d, 1, c.depth));
+            width = g_gfx.width;
+            RenderScene s;
+            blend_scene(s);
+            s.draw();
+            for (int y = 0; y < g_gfx.height; ++y)
+                for (int x = 0; x < width; ++x) pictures[opengl].push_back(screen_rgb(x, y));
+            EXPECT_EQ(g_gfx.device->gl != nullptr, opengl == 1);
+            render_stop();
+        }
+        EXPECT_EQ(width, c.mode_count ? 800 : 640);
+        const PictureMatch m = match_pictures(pictures[1], pictures[0], width,
+                                              c.depth == 16 ? k_picture_channel_tolerance_16 : k_picture_channel_tolerance_32);
+        EXPECT_TRUE(m.matches) << describe(m);
+    }
+}
+
 // A sprite of a 4-bit page: new texels over the page, then a new colour in its colour table
 // (written the way the palettes write theirs, without releasing textures), each reach the next
 // frame.

@@ -11,16 +11,13 @@
 
 namespace {
 
-bool start(int device, int desktop_depth, bool no_alpha_format, bool opengl) {
+// `drivers`: null for the default list.
+bool start(int device, int desktop_depth, bool no_alpha_format, const GfxDriver* drivers, int count) {
     plat_select_backend("headless");
     plat_headless_reset();
     plat_headless_set_desktop(1024, 768, desktop_depth);
     plat_gfx_reset();
-    if (opengl) {
-        GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
-        if (!plat_gfx_opengl_driver(&drivers[0])) return false;
-        plat_gfx_set_drivers(drivers, 2);
-    }
+    if (drivers) plat_gfx_set_drivers(drivers, count);
     plat_gfx_offer_only_r5g6b5(no_alpha_format);
     plat_vram_reset();
     int fullscreen = 0, index = device;
@@ -36,11 +33,17 @@ bool start(int device, int desktop_depth, bool no_alpha_format, bool opengl) {
 }  // namespace
 
 bool render_start(int device, int desktop_depth, bool no_alpha_format) {
-    return start(device, desktop_depth, no_alpha_format, false);
+    return start(device, desktop_depth, no_alpha_format, nullptr, 0);
 }
 
 bool render_start_opengl(int device, int desktop_depth, bool no_alpha_format) {
-    return start(device, desktop_depth, no_alpha_format, true);
+    GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+    if (!plat_gfx_opengl_driver(&drivers[0])) return false;
+    return start(device, desktop_depth, no_alpha_format, drivers, 2);
+}
+
+bool render_start_with(const GfxDriver* drivers, int count, int desktop_depth) {
+    return start(1, desktop_depth, false, drivers, count);
 }
 
 bool render_opengl_available() {

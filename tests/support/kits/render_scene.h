@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/packets.h"
+#include "platform/gfx/graphics_device.h"
 #include "platform/gfx/surface.h"
 
 // Headless backend, graphics device `device` (1: the CPU 3D device, 0: software) in a window,
@@ -16,6 +17,8 @@ bool render_start(int device = 1, int desktop_depth = 32, bool no_alpha_format =
 // The same with the OpenGL device as record 1 (the CPU 3D device is record 2), started as
 // device `device`; false when no OpenGL context can be made here (or the device could not be).
 bool render_start_opengl(int device = 1, int desktop_depth = 32, bool no_alpha_format = false);
+// The same with `drivers` as the only drivers, started as device 1 (the first of them).
+bool render_start_with(const GfxDriver* drivers, int count, int desktop_depth = 32);
 // Whether an OpenGL context can be made here (tests skip without one).
 bool render_opengl_available();
 void render_stop();
