@@ -239,7 +239,7 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
 // TARN_OPENGL=1, and then it is the device a run starts on, as it is where a window shows the
 // picture.
 TEST_F(TarnSlice, TheOpenGlDeviceDrawsTheTitleTheFieldAndABattleAsTheCpuDeviceDoes) {
-    if (!render_opengl_available()) GTEST_SKIP() << "no OpenGL context can be made here";
+    SKIP_WITHOUT_OPENGL();
     dir.write("pad.txt", battle_pad_script());
     const std::string shots[2] = {dir.path() + "/opengl", dir.path() + "/cpu"};
     // In a window on the device it starts on, then in a window on the CPU device.

@@ -19,6 +19,7 @@
 #include "platform/threads.h"
 #include "support/files/picture_match.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/render_scene.h"
 
 namespace {
 
@@ -233,8 +234,9 @@ TEST_F(FrameLoopTest, F7SwitchesToTheSoftwareRendererWhileTheGameRuns) {
 // before it was left, and the two 3D devices draw it alike: nothing of one device stays behind
 // in the next.
 TEST_F(FrameLoopTest, F7AndF8MoveBetweenTheOpenGlCpuAndSoftwareDevicesWithoutStaleState) {
+    SKIP_WITHOUT_OPENGL();
     GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
-    if (!plat_gfx_opengl_driver(&drivers[0])) GTEST_SKIP() << "no OpenGL context can be made here";
+    ASSERT_TRUE(plat_gfx_opengl_driver(&drivers[0]));
     plat_gfx_set_drivers(drivers, 2);
     dir.write("TARN.CFG", "0\n1\n");
     plat_headless_set_desktop(1024, 768, 32);

@@ -22,7 +22,7 @@ namespace {
 class OpenGlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!render_opengl_available()) GTEST_SKIP() << "no OpenGL context can be made here";
+        SKIP_WITHOUT_OPENGL();
     }
     void TearDown() override { render_stop(); }
 };

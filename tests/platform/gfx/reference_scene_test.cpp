@@ -320,7 +320,7 @@ TEST(ReferenceSceneTest, SoftwareRendererDrawsItsOwnPicture) { check_scene(0, k_
 // the default screen against the picture kept beside the tests, elsewhere against the CPU
 // device drawing it in the same run.
 TEST(OpenGlReferenceScene, MatchesTheCpuDevicesPictureOnEveryScreen) {
-    if (!render_opengl_available()) GTEST_SKIP() << "no OpenGL context can be made here";
+    SKIP_WITHOUT_OPENGL();
     const struct {
         int depth;
         bool no_alpha_format;
@@ -344,7 +344,7 @@ TEST(OpenGlReferenceScene, MatchesTheCpuDevicesPictureOnEveryScreen) {
 
 // The comparison sees a fault in one blend mode: back + front drawn as half and half.
 TEST(OpenGlReferenceScene, ABrokenBlendModeFailsTheComparison) {
-    if (!render_opengl_available()) GTEST_SKIP() << "no OpenGL context can be made here";
+    SKIP_WITHOUT_OPENGL();
     std::vector<uint32_t> expected;
     ASSERT_TRUE(read_png(k_reference, &expected));
     plat_gl_break_additive_blend(true);

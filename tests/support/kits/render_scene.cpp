@@ -1,5 +1,6 @@
 #include "support/kits/render_scene.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/backend.h"
@@ -44,6 +45,11 @@ bool render_start_opengl(int device, int desktop_depth, bool no_alpha_format) {
 
 bool render_start_with(const GfxDriver* drivers, int count, int desktop_depth) {
     return start(1, desktop_depth, false, drivers, count);
+}
+
+bool render_opengl_required() {
+    const char* v = std::getenv("TARN_REQUIRE_OPENGL");
+    return v && v[0] == '1';
 }
 
 bool render_opengl_available() {

@@ -19,8 +19,18 @@ bool render_start(int device = 1, int desktop_depth = 32, bool no_alpha_format =
 bool render_start_opengl(int device = 1, int desktop_depth = 32, bool no_alpha_format = false);
 // The same with `drivers` as the only drivers, started as device 1 (the first of them).
 bool render_start_with(const GfxDriver* drivers, int count, int desktop_depth = 32);
-// Whether an OpenGL context can be made here (tests skip without one).
+// Whether an OpenGL context can be made here.
 bool render_opengl_available();
+// Where none can, the OpenGL tests skip, saying so; with TARN_REQUIRE_OPENGL=1 (as CI runs them
+// once more) they fail instead, so that a machine that should make one is not passed over.
+#define SKIP_WITHOUT_OPENGL()                                                              \
+    do {                                                                                   \
+        if (!render_opengl_available()) {                                                  \
+            if (render_opengl_required()) FAIL() << "no OpenGL context can be made here";  \
+            GTEST_SKIP() << "no OpenGL context can be made here";                          \
+        }                                                                                  \
+    } while (0)
+bool render_opengl_required();
 void render_stop();
 
 // A frame being built: its table and packets live in the first frame record and packet buffer.
