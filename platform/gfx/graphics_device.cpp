@@ -65,8 +65,8 @@ GfxState s_gfx;
 
 const char k_software_name[] = "Software Render";
 
-// The OpenGL device first where the picture is shown; headless the tests compare the CPU
-// device's pictures exactly.
+// Where a window shows the picture the OpenGL device comes first; headless runs (the tests) draw
+// with the CPU device, whose pictures the tests compare exactly. TARN_OPENGL decides otherwise.
 std::vector<GfxDriver> default_drivers() {
     const char* wish = std::getenv("TARN_OPENGL");
     const bool opengl = wish && wish[0] ? wish[0] == '1' : g_backend != &g_headless_backend;
