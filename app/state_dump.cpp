@@ -10,6 +10,8 @@
 #include "core/party/characters.h"
 #include "core/ui/menu_windows.h"
 #include "field/party/party_actor.h"
+#include "platform/frame_loop.h"
+#include "platform/gfx/graphics_device.h"
 
 bool app_write_state_dump(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -42,5 +44,7 @@ bool app_write_state_dump(const std::string& path) {
     const uint8_t record = g_party_actors[0].record_index;
     const CharacterRecord* first = sys_member_record(record, false);
     std::fprintf(f, "member0_experience %u\n", first ? first->experience : 0u);
+    // The rendering device the run ended on: its index and name.
+    std::fprintf(f, "g_device_index %d %s\n", g_device_index, plat_device_name(g_device_index));
     return std::fclose(f) == 0;
 }

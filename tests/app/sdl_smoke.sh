@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under a virtual X server: the SDL backend's own tests (the window shows the frame presented,
 # read back from the server; keys pressed on the server reach the pad mask), then tarn on the
-# SDL backend for 60 frames with a screenshot, closed through the window, expecting exit 0.
+# SDL backend for 60 frames with a screenshot, closed through the window, expecting exit 0 and
+# the OpenGL device (on the server's software OpenGL) as the device it drew with.
 #   sdl_smoke.sh TARN_BINARY MAKE_SAMPLE_DATA_BINARY PLATFORM_TEST_BINARY
 set -euo pipefail
 tarn=$1
@@ -27,7 +28,7 @@ if grep -q "SKIPPED" "$work/backend.txt" || ! grep -q "PASSED.*2 test" "$work/ba
   exit 1
 fi
 set +e
-TARN_BACKEND=sdl TARN_PASSES=61 TARN_SCREENSHOTS=60 TARN_SCREENSHOT_DIR="$work" \
+TARN_BACKEND=sdl TARN_PASSES=61 TARN_SCREENSHOTS=60 TARN_SCREENSHOT_DIR="$work" TARN_STATE_DUMP="$work/state.txt" \
   timeout 60 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24 -noreset" "$tarn" >"$work/out.txt" 2>&1
 code=$?
 set -e
@@ -41,4 +42,8 @@ if [ ! -s "$work/shot_00060.png" ]; then
   exit 1
 fi
 head -c 4 "$work/shot_00060.png" | grep -q PNG || { echo "screenshot is not a picture" >&2; exit 1; }
-echo "sdl smoke: backend read back and keys, 60 frames, screenshot taken, ended with 0"
+grep -q "^g_device_index 1 OpenGL 3D Device$" "$work/state.txt" || {
+  echo "tarn did not draw with the OpenGL device: $(grep g_device_index "$work/state.txt")" >&2
+  exit 1
+}
+echo "sdl smoke: backend read back and keys, 60 frames on the OpenGL device, screenshot taken, ended with 0"

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "support/files/picture_match.h"
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/render_scene.h"
 #include "menus/inn.h"
 #include "tools/sample_areas.h"
 
@@ -254,6 +256,36 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
     EXPECT_GT(std::stol(state["member0_experience"]), experience);
     EXPECT_EQ(state["leader_position"], cell(6, 5));
     EXPECT_EQ(state["g_inventory"], std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1");
+}
+
+// The OpenGL device draws the title, the field and a battle of the sample as the CPU device
+// does, within the tolerance of support/files/picture_match.h. Headless runs offer it with
+// TARN_OPENGL=1, and then it is the device a run starts on, as it is where a window shows the
+// picture.
+TEST_F(TarnSlice, TheOpenGlDeviceDrawsTheTitleTheFieldAndABattleAsTheCpuDeviceDoes) {
+    SKIP_WITHOUT_OPENGL();
+    dir.write("pad.txt", battle_pad_script());
+    const std::string shots[2] = {dir.path() + "/opengl", dir.path() + "/cpu"};
+    // In a window on the device it starts on, then in a window on the CPU device.
+    const char* const settings[2] = {"0\n", "0\n2\n"};
+    const char* const devices[2] = {"1 OpenGL 3D Device", "2 CPU 3D Device"};
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::create_directories(shots[i]);
+        std::ofstream(data() + "/TARN.CFG") << settings[i];
+        auto state = play(1200, "TARN_OPENGL=1 TARN_SCREENSHOTS=250,740,1199 TARN_SCREENSHOT_DIR='" + shots[i] + "'");
+        EXPECT_EQ(outcome.code, 0) << outcome.output;
+        EXPECT_EQ(state["g_device_index"], devices[i]);
+        EXPECT_EQ(state["g_game_mode"], "5");  // the battle
+    }
+    for (const char* shot : {"/shot_00250.png", "/shot_00740.png", "/shot_01199.png"}) {
+        SCOPED_TRACE(shot);
+        std::vector<uint32_t> opengl, cpu;
+        ASSERT_TRUE(read_png(shots[0] + shot, &opengl));
+        ASSERT_TRUE(read_png(shots[1] + shot, &cpu));
+        EXPECT_FALSE(all_black(shots[0] + shot));
+        const PictureMatch m = match_pictures(opengl, cpu, 640);
+        EXPECT_TRUE(m.matches) << describe(m);
+    }
 }
 
 // Whether the middle row of a screenshot shows the sample's chequered title picture.

@@ -11,12 +11,15 @@
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/gfx/graphics_device.h"
+#include "platform/gfx/vram.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/render3d.h"
 #include "platform/threads.h"
+#include "support/files/picture_match.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/render_scene.h"
 
 namespace {
 
@@ -172,27 +175,40 @@ TEST_F(FrameLoopTest, F7SelectsTheNextDeviceAndShowsItsName) {
     EXPECT_EQ(passes_showing(plat_device_name(g_device_index)), 120);
 }
 
+// What the game of the device tests builds every pass: a green tile at (10, 10) and a white line
+// from (100, 100) to (200, 150), with `sprite` also a 16 x 16 sprite at (60, 40) of the 15-bit
+// page at x 448.
+void build_tile_and_line(bool sprite) {
+    FrameBuffer* f = g_cur_frame;
+    plat_init_draw_env(&f->draw, 0, 0, 320, 240);
+    f->draw.texture_page = plat_texture_page_word(2, 0, 448, 0);
+    uint8_t* at = g_packet_buffers[g_frame_index];
+    auto* tile = reinterpret_cast<PrimTile*>(at);
+    plat_init_tile(tile);
+    *tile = {{0, 0, 200, 0, tile->head.code}, 10, 10, 0.01f, 40, 20};
+    auto* line = reinterpret_cast<PrimFlatLine*>(at + sizeof(PrimTile));
+    plat_init_flat_line(line);
+    line->head.r = line->head.g = line->head.b = 255;
+    line->v[0] = {100, 100, 0.01f};
+    line->v[1] = {200, 150, 0.01f};
+    auto* s = reinterpret_cast<PrimSprite*>(at + sizeof(PrimTile) + sizeof(PrimFlatLine));
+    plat_init_sprite(s);
+    s->head.r = s->head.g = s->head.b = 128;
+    s->x = 60;
+    s->y = 40;
+    s->w = s->h = 16;
+    for (PrimPacket* p : {&tile->head, &line->head, &s->head}) {
+        if (p == &s->head && !sprite) break;
+        p->link = f->ot.entry[0];
+        f->ot.entry[0] = plat_link_to_packet(p);
+    }
+}
+
 // The game builds the same frame every pass: a green tile and a white line. F7 at pass 10 goes
 // from the 3D device to the software renderer, which draws the tile and leaves the line out.
 TEST_F(FrameLoopTest, F7SwitchesToTheSoftwareRendererWhileTheGameRuns) {
     dir.write("TARN.CFG", "0\n1\n");
-    g_frame_doubles.game_frame = [] {
-        FrameBuffer* f = g_cur_frame;
-        plat_init_draw_env(&f->draw, 0, 0, 320, 240);
-        uint8_t* at = g_packet_buffers[g_frame_index];
-        auto* tile = reinterpret_cast<PrimTile*>(at);
-        plat_init_tile(tile);
-        *tile = {{0, 0, 200, 0, tile->head.code}, 10, 10, 0.01f, 40, 20};
-        auto* line = reinterpret_cast<PrimFlatLine*>(at + sizeof(PrimTile));
-        plat_init_flat_line(line);
-        line->head.r = line->head.g = line->head.b = 255;
-        line->v[0] = {100, 100, 0.01f};
-        line->v[1] = {200, 150, 0.01f};
-        for (PrimPacket* p : {&tile->head, &line->head}) {
-            p->link = f->ot.entry[0];
-            f->ot.entry[0] = plat_link_to_packet(p);
-        }
-    };
+    g_frame_doubles.game_frame = [] { build_tile_and_line(false); };
     plat_headless_post(10, key(PLAT_KEY_F7));
     plat_headless_capture_pass(8);
     plat_headless_capture_pass(20);
@@ -210,6 +226,79 @@ TEST_F(FrameLoopTest, F7SwitchesToTheSoftwareRendererWhileTheGameRuns) {
     for (const HeadlessFrame* f : {before, after}) EXPECT_EQ(f->xrgb[40 * f->width + 50], 0x00C800u);
     EXPECT_GT(white(before), 100);
     EXPECT_EQ(white(after), 0);
+}
+
+// F7 and F8 on every device: the OpenGL device (1), the CPU 3D device (2) and the software
+// renderer (0), each in a window, in full screen and back. The game builds the same frame every
+// pass: a green tile, a white line and a sprite of 15-bit texels. Every device draws it as it did
+// before it was left, and the two 3D devices draw it alike: nothing of one device stays behind
+// in the next.
+TEST_F(FrameLoopTest, F7AndF8MoveBetweenTheOpenGlCpuAndSoftwareDevicesWithoutStaleState) {
+    SKIP_WITHOUT_OPENGL();
+    GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+    ASSERT_TRUE(plat_gfx_opengl_driver(&drivers[0]));
+    plat_gfx_set_drivers(drivers, 2);
+    dir.write("TARN.CFG", "0\n1\n");
+    plat_headless_set_desktop(1024, 768, 32);
+    std::vector<uint16_t> texels(16 * 16);
+    for (int i = 0; i < 256; ++i) texels[i] = static_cast<uint16_t>(0x8000 | (i % 16) * 2 | (i / 16) * 2 << 10);
+    const RectI16 texel_rect = {448, 0, 16, 16};
+    plat_vram_reset();
+    plat_vram_load_rect(&texel_rect, texels.data());
+    g_frame_doubles.game_frame = [] { build_tile_and_line(true); };
+    struct Step {
+        int32_t key;
+        int device;
+        bool fullscreen;
+    };
+    // Step i: its key at pass 10 i, its picture 6 passes later.
+    const Step steps[] = {
+        {0, 1, false},           {PLAT_KEY_F8, 1, true}, {PLAT_KEY_F8, 1, false}, {PLAT_KEY_F7, 2, false},
+        {PLAT_KEY_F8, 2, true},  {PLAT_KEY_F8, 2, false}, {PLAT_KEY_F7, 0, false}, {PLAT_KEY_F8, 0, true},
+        {PLAT_KEY_F8, 0, false}, {PLAT_KEY_F7, 1, false},
+    };
+    static std::vector<std::pair<int, int>> s_devices;  // device and full screen at each picture
+    s_devices.clear();
+    for (uint32_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].key) plat_headless_post(10 * i, key(steps[i].key));
+        plat_headless_capture_pass(10 * i + 6);
+    }
+    s_after_pass = [](const FramePassTrace& t) {
+        if (t.pass % 10 == 6) s_devices.push_back({g_device_index, g_fullscreen});
+    };
+    run(100);
+    ASSERT_EQ(s_devices.size(), std::size(steps));
+    std::vector<std::vector<uint32_t>> pictures;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s_devices[i], std::make_pair(steps[i].device, steps[i].fullscreen ? 1 : 0));
+        const HeadlessFrame* f = plat_headless_captured(static_cast<uint32_t>(10 * i + 6));
+        ASSERT_TRUE(f && f->width == 640 && f->height == 480);
+        // Below the overlay line, which shows a new device's name.
+        pictures.emplace_back(f->xrgb.begin() + 32 * 640, f->xrgb.end());
+    }
+    auto same = [&](size_t a, size_t b) { return pictures[a] == pictures[b]; };
+    auto alike = [&](size_t a, size_t b, int tolerance) {
+        const PictureMatch m = match_pictures(pictures[a], pictures[b], 640, tolerance);
+        EXPECT_TRUE(m.matches) << a << " and " << b << ": " << describe(m);
+    };
+    // Back in a window, and back on a device, each draws what it drew before.
+    EXPECT_TRUE(same(0, 2));
+    EXPECT_TRUE(same(0, 9));
+    EXPECT_TRUE(same(3, 5));
+    EXPECT_TRUE(same(6, 8));
+    // The OpenGL and CPU devices alike, in a window (32 bits) and in full screen (16 bits).
+    alike(0, 3, k_picture_channel_tolerance_32);
+    alike(1, 4, k_picture_channel_tolerance_16);
+    alike(0, 1, k_picture_channel_tolerance_16);
+    // What each shows: the tile and the sprite; the line but on the software renderer.
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        auto at = [&](int x, int y) { return pictures[i][(y - 32) * 640 + x]; };
+        EXPECT_NEAR(static_cast<int>(at(40, 50)), 200 << 8, 8 << 8);
+        EXPECT_NE(at(130, 88), 0u);
+        EXPECT_EQ(at(300, 250) == 0u, steps[i].device == 0) << std::hex << at(300, 250);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
