@@ -3,20 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/flow/area_change.h"
-#include "battle/rules/battle_tables.h"
-#include "core/party/characters.h"
-#include "core/party/item_use.h"
-#include "core/party/items.h"
-#include "core/ui/menu_windows.h"
-#include "core/ui/panel_painters.h"
-#include "core/flow/settings_screen.h"
-#include "core/ui/window_toolkit.h"
-#include "field/objects/animation.h"
-#include "field/map/area_tables.h"
-#include "field/script/move_script.h"
-#include "menus/camp_windows.h"
-#include "menus/shop_stock.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/window.h"
@@ -88,31 +74,9 @@ bool sys_table_record(const TableFile& table, uint32_t index, void* out, size_t 
     return tbl_read_bytes(r, out, out_size);
 }
 
-// Each loader answers null, or the name of the table file it could not load.
-using TableLoaderFn = const char* (*)();
-
-static const TableLoaderFn k_table_loaders[] = {
-    sys_load_item_tables,
-    sys_load_level_table,
-    sys_load_character_tables,
-    sys_load_frame_glyph_tables,
-    sys_load_list_title_table,
-    sys_load_panel_tables,
-    btl_load_battle_tables,
-    menu_load_shop_stock_table,
-    sys_load_pause_prompt_table,
-    fld_load_area_tables,
-    sys_load_settings_table,
-    fld_load_sprite_id_table,
-    fld_load_member_animation_table,
-    fld_load_member_script_tables,
-    menu_load_camp_choice_table,
-    sys_load_zone_music_table,
-};
-
-const char* sys_load_program_tables() {
-    for (TableLoaderFn load : k_table_loaders) {
-        if (const char* failed = load()) return failed;
+const char* sys_load_tables(const TableLoaderFn* loaders, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        if (const char* failed = loaders[i]()) return failed;
     }
     return nullptr;
 }
@@ -125,11 +89,11 @@ static std::string searched_folders() {
     return where;
 }
 
-bool sys_load_program_tables_or_report() {
+bool sys_load_tables_or_report(const TableLoaderFn* loaders, size_t count) {
     // Every loader runs, so that the refusal names every table that is not there.
     std::string missing, damaged;
-    for (TableLoaderFn load : k_table_loaders) {
-        const char* failed = load();
+    for (size_t i = 0; i < count; i++) {
+        const char* failed = loaders[i]();
         if (!failed) continue;
         const int slot = open_table(failed);
         std::string& list = slot < 0 ? missing : damaged;

@@ -128,13 +128,17 @@ bool sys_load_text_table(const char* name, uint8_t (&rows)[N][M]) {
     return true;
 }
 
-// Loads every table of the program. Answers null when all loaded, else the file name of the
-// first table that is missing or damaged (the tables loaded before it stay loaded).
-const char* sys_load_program_tables();
+// A table loader answers null when its tables are loaded, else the file name of the table it
+// could not load. The program's list of them is put together in app/program_tables.cpp.
+using TableLoaderFn = const char* (*)();
 
-// Start-up's form: loads the tables and, on a failure, shows the message box naming the file.
-// False means the program must end.
-bool sys_load_program_tables_or_report();
+// Runs the loaders in order. Answers null when all loaded, else the file name of the first
+// table that is missing or damaged (the tables loaded before it stay loaded).
+const char* sys_load_tables(const TableLoaderFn* loaders, size_t count);
+
+// Start-up's form: runs every loader and, on a failure, shows the message box naming every table
+// that is missing or damaged. False means the program must end.
+bool sys_load_tables_or_report(const TableLoaderFn* loaders, size_t count);
 
 // The pause prompt's texts (PAUSE_PROMPT_TABLE_FILE of platform/frame_loop.h) into the
 // platform's g_pause_prompt. Null when loaded, else the file name.

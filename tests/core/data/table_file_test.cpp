@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/program_tables.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/party/items.h"
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(TableFileTest, SampleSetLoadsEveryTable) {
-    EXPECT_TRUE(sys_load_program_tables_or_report());
+    EXPECT_TRUE(app_load_program_tables_or_report());
     EXPECT_TRUE(plat_headless_message_boxes().empty());
     EXPECT_EQ(sys_item_price(0, 5), 50);
     EXPECT_EQ(sys_item_price(1, 3), 60);
@@ -84,7 +85,7 @@ TEST_F(TableFileTest, DamagedTableIsRefusedWithAMessageNamingIt) {
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
-        EXPECT_FALSE(sys_load_program_tables_or_report());
+        EXPECT_FALSE(app_load_program_tables_or_report());
         ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
         EXPECT_NE(plat_headless_message_boxes()[0].text.find("WEAPON.TBL"), std::string::npos);
         EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
@@ -106,12 +107,12 @@ TEST_F(TableFileTest, WrongMagicRecordSizeAndMissingFileAreRefused) {
     EXPECT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &t), TBL_BAD_RECORD_SIZE);
 
     std::filesystem::remove(path(LEVEL_TABLE_FILE));
-    EXPECT_STREQ(sys_load_program_tables(), LEVEL_TABLE_FILE);
+    EXPECT_STREQ(app_load_program_tables(), LEVEL_TABLE_FILE);
 }
 
 TEST_F(TableFileTest, FolderWithoutTablesIsRefusedNamingTheTablesAndTheFolder) {
     std::filesystem::remove_all(root / "TABLES");
-    EXPECT_FALSE(sys_load_program_tables_or_report());
+    EXPECT_FALSE(app_load_program_tables_or_report());
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     const std::string text = plat_headless_message_boxes()[0].text;
     EXPECT_EQ(text.rfind("The program tables are missing: TABLES\\ITEM.TBL ", 0), 0u) << text;
@@ -126,13 +127,13 @@ TEST_F(TableFileTest, TablesFolderSettingIsTheOnlyPlaceSearched) {
     ASSERT_TRUE(tbl_write_sample_tables(own.string()));
     std::filesystem::remove_all(root / "TABLES");
     setenv("TARN_TABLES", own.c_str(), 1);
-    EXPECT_TRUE(sys_load_program_tables_or_report());
+    EXPECT_TRUE(app_load_program_tables_or_report());
     EXPECT_TRUE(plat_headless_message_boxes().empty());
 
     // With the setting, tables in the data folder are not looked at.
     ASSERT_TRUE(tbl_write_sample_tables(root.string()));
     std::filesystem::remove_all(own / "TABLES");
-    EXPECT_FALSE(sys_load_program_tables_or_report());
+    EXPECT_FALSE(app_load_program_tables_or_report());
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     EXPECT_NE(plat_headless_message_boxes()[0].text.find("(looked for in " + own.string() + ")"), std::string::npos);
     unsetenv("TARN_TABLES");
