@@ -2,7 +2,7 @@
 //
 // Runs in a window (SDL) when a display is there, headless otherwise or when TARN_BACKEND
 // says so. A run can be scripted: TARN_PASSES closes the window after that many passes (300 by
-// default headless), TARN_PAD_SCRIPT gives headless input, TARN_SCREENSHOTS names passes to
+// default headless), TARN_PAD_SCRIPT gives input by pass, TARN_SCREENSHOTS names passes to
 // write pictures of, TARN_STATE_DUMP names a file for a few game values at exit.
 //
 // Exit status: 0 after a normal quit; otherwise the PlatExit code of platform/frame_loop.h or
@@ -63,19 +63,21 @@ int main(int argc, char** argv) {
         return APP_EXIT_BAD_BACKEND;
     }
     const bool headless = g_backend == &g_headless_backend;
-    RunSettings settings = app_read_run_settings();
+    RunSettings settings;
+    std::string error;
+    if (!app_read_run_settings(&settings, &error)) {
+        std::fprintf(stderr, "tarn: %s\n", error.c_str());
+        return APP_EXIT_BAD_SETTING;
+    }
     if (headless) {
         // Headless time is virtual and costs nothing, so an unbounded run would never end.
         if (settings.passes == 0) settings.passes = 300;
         std::printf("tarn: no display, running headless\n");
         std::fflush(stdout);
-        if (!settings.pad_script.empty()) {
-            std::string error;
-            if (!app_load_pad_script(settings.pad_script, &error)) {
-                std::fprintf(stderr, "tarn: %s\n", error.c_str());
-                return APP_EXIT_BAD_PAD_SCRIPT;
-            }
-        }
+    }
+    if (!settings.pad_script.empty() && !app_load_pad_script(settings.pad_script, &error)) {
+        std::fprintf(stderr, "tarn: %s\n", error.c_str());
+        return APP_EXIT_BAD_PAD_SCRIPT;
     }
     // The game's own tables come with the data; a missing or damaged one names itself. Without
     // a data root the platform's start-up shows the insert-disc box instead.

@@ -74,6 +74,25 @@ bool sys_table_record(const TableFile& table, uint32_t index, void* out, size_t 
     return tbl_read_bytes(r, out, out_size);
 }
 
+static std::vector<const char*> s_table_failures;
+
+void sys_clear_table_failures() { s_table_failures.clear(); }
+
+void sys_note_table_failure(const char* name) {
+    for (const char* seen : s_table_failures)
+        if (std::strcmp(seen, name) == 0) return;
+    s_table_failures.push_back(name);
+}
+
+const std::vector<const char*>& sys_table_failures() { return s_table_failures; }
+
+bool TableLoadOutcome::note(const char* failed) {
+    if (!failed) return true;
+    sys_note_table_failure(failed);
+    if (!first_failure) first_failure = failed;
+    return false;
+}
+
 const char* sys_load_tables(const TableLoaderFn* loaders, size_t count) {
     for (size_t i = 0; i < count; i++) {
         if (const char* failed = loaders[i]()) return failed;
@@ -90,11 +109,14 @@ static std::string searched_folders() {
 }
 
 bool sys_load_tables_or_report(const TableLoaderFn* loaders, size_t count) {
-    // Every loader runs, so that the refusal names every table that is not there.
-    std::string missing, damaged;
+    // Every loader runs, and each reads all of its tables, so that the refusal names every
+    // table that is not there and every one that is damaged.
+    sys_clear_table_failures();
     for (size_t i = 0; i < count; i++) {
-        const char* failed = loaders[i]();
-        if (!failed) continue;
+        if (const char* failed = loaders[i]()) sys_note_table_failure(failed);
+    }
+    std::string missing, damaged;
+    for (const char* failed : s_table_failures) {
         const int slot = open_table(failed);
         std::string& list = slot < 0 ? missing : damaged;
         plat_close(slot);

@@ -132,6 +132,19 @@ bool sys_load_text_table(const char* name, uint8_t (&rows)[N][M]) {
 // could not load. The program's list of them is put together in app/program_tables.cpp.
 using TableLoaderFn = const char* (*)();
 
+// A loader of several tables reads every one of them even after one has failed, so that
+// start-up can name every table that is missing or damaged: it notes each part's outcome here
+// and answers the first failure.
+struct TableLoadOutcome {
+    const char* first_failure = nullptr;
+    // Notes a part's result (null: loaded, else the file that failed); true when it loaded.
+    bool note(const char* failed);
+};
+// The tables noted as failed since the last clear, in the order they failed, each once.
+void sys_clear_table_failures();
+void sys_note_table_failure(const char* name);
+const std::vector<const char*>& sys_table_failures();
+
 // Runs the loaders in order. Answers null when all loaded, else the file name of the first
 // table that is missing or damaged (the tables loaded before it stay loaded).
 const char* sys_load_tables(const TableLoaderFn* loaders, size_t count);

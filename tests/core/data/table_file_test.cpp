@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/program_tables.h"
@@ -110,13 +111,31 @@ TEST_F(TableFileTest, WrongMagicRecordSizeAndMissingFileAreRefused) {
     EXPECT_STREQ(app_load_program_tables(), LEVEL_TABLE_FILE);
 }
 
+// A loader of several tables reads them all: every one that fails is named, each in its list.
+TEST_F(TableFileTest, EveryFailedTableIsNamedEvenSeveralOfOneLoader) {
+    std::filesystem::remove(path("TABLES\\ARMOUR.TBL"));
+    std::filesystem::remove(path("TABLES\\CASTVOIC.TBL"));
+    std::filesystem::remove(path("TABLES\\BTLSOUND.TBL"));
+    std::ofstream(path("TABLES\\KEYITEM.TBL"), std::ios::binary) << "TTBL";
+    EXPECT_FALSE(app_load_program_tables_or_report());
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    const std::string text = plat_headless_message_boxes()[0].text;
+    EXPECT_EQ(text.rfind("The program tables are missing: TABLES\\ARMOUR.TBL TABLES\\BTLSOUND.TBL "
+                         "TABLES\\CASTVOIC.TBL (", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("A table file is damaged: TABLES\\KEYITEM.TBL ("), std::string::npos) << text;
+}
+
 TEST_F(TableFileTest, FolderWithoutTablesIsRefusedNamingTheTablesAndTheFolder) {
+    std::vector<std::string> tables;
+    for (const auto& e : std::filesystem::directory_iterator(root / "TABLES")) tables.push_back(e.path().filename());
     std::filesystem::remove_all(root / "TABLES");
     EXPECT_FALSE(app_load_program_tables_or_report());
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     const std::string text = plat_headless_message_boxes()[0].text;
     EXPECT_EQ(text.rfind("The program tables are missing: TABLES\\ITEM.TBL ", 0), 0u) << text;
-    EXPECT_NE(text.find(LEVEL_TABLE_FILE), std::string::npos) << text;  // every missing table
+    for (const std::string& t : tables) EXPECT_NE(text.find("TABLES\\" + t), std::string::npos) << t;
     EXPECT_NE(text.find(root.string() + "/"), std::string::npos) << text;  // the folder searched
     EXPECT_NE(text.find("none are supplied"), std::string::npos) << text;
 }
