@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,15 +99,24 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     EXPECT_GE(middle.size(), 3u);
 }
 
-// The scan codes README gives for its keys ("Enter 0x1C, V 0x2F, ..., keypad 3 0x51").
+// The scan codes README gives for its keys ("...: Enter 0x1C, V 0x2F, ..., keypad 3 0x51."): a
+// code is a word "0xHH," or "0xHH."; its key is the word before it, with the one before that
+// when that does not end a list item.
 std::map<std::string, std::string> readme_scan_codes() {
     std::ifstream in(TARN_SOURCE_DIR "/README.md");
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    std::string flat;
-    for (char c : text) flat += c == '\n' ? ' ' : c;
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    auto ends_item = [](const std::string& w) { return w.empty() || std::strchr(",.:;`", w.back()); };
     std::map<std::string, std::string> codes;
-    const std::regex key(R"(([A-Za-z]+(?: [A-Za-z0-9]+)?) (0x[0-9A-F]{2})[,.])");
-    for (std::sregex_iterator m(flat.begin(), flat.end(), key), end; m != end; ++m) codes[(*m)[1]] = (*m)[2];
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.size() != 5 || w.rfind("0x", 0) != 0 || !std::isxdigit(w[2]) || !std::isxdigit(w[3]) ||
+            (w[4] != ',' && w[4] != '.'))
+            continue;
+        std::string name = words[i - 1];
+        if (i >= 2 && !ends_item(words[i - 2])) name = words[i - 2] + " " + name;
+        codes[name] = w.substr(0, 4);
+    }
     return codes;
 }
 
