@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "battle/actors/enemy_records.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
@@ -17,6 +19,7 @@
 #include "platform/geometry.h"
 #include "platform/packets.h"
 #include "support/builders/dat_writer.h"
+#include "support/kits/field_kit.h"
 #include "support/kits/packet_trace.h"
 
 // Nobody draws it: the fills' palette effects belong to it.
@@ -131,6 +134,18 @@ void AbilityBench::fill_low_task_slots(int n) {
         filler_[i] = true;
     }
     snapshot();
+}
+
+void AbilityBench::sprite_set(uint32_t offset, int animations) {
+    ObjectDataBuilder set;
+    KitSequence s;
+    for (int i = 0; i < 4; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({{0, -8, -8, 16 * i, 0}}));
+    }
+    set.model(0).assign(static_cast<size_t>(animations), s);
+    const KitBytes b = set.bytes();
+    std::memcpy(g_data_image + offset, b.data(), b.size());
 }
 
 void AbilityBench::look_down_at(int cell_x, int cell_z) {

@@ -53,6 +53,10 @@ public:
     int live_tasks() const;
     int live_palette_slots() const;
 
+    // A module's own sprite set at data-image `offset`: model 0 with `animations` animations of
+    // four one-frame pairs.
+    void sprite_set(uint32_t offset, int animations);
+
     // A camera straight down on the middle of map cell (x, z), 4500 units above it, for the
     // projections and for g_view_matrix.
     void look_down_at(int cell_x, int cell_z);
