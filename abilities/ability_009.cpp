@@ -120,7 +120,8 @@ static void copy_cast() {
         task_timer(h)--;
         if (task_timer(h) == 0) abl_play_caster_sound(2, 5);
     }
-    if (!fld_advance_animation_once()) return;
+    // A copy with no animation at all has no end to wait for.
+    if (h.sequence != 0 && !fld_advance_animation_once()) return;
     task_timer(h) = 8;
     task_sub_state(h)++;
 }
