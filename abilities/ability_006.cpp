@@ -187,14 +187,11 @@ static const BattleTaskFn k_comet_steps[] = {
     abl_effect_end_timer,  // 5
 };
 
-static bool drawn(ObjectHead& h) { return (h.flags & OBJ_ACTIVE) && task_sub_state(h) != 0; }
-
 static void comet() {
     dispatch(k_comet_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if (!drawn(h)) return;
+    if (!abl_current_shown()) return;
     abl_project_current();
-    if (task_children(h) == 0)
+    if (task_children(self()) == 0)
         abl_draw_lead_comet();
     else
         abl_draw_comet();
@@ -234,7 +231,7 @@ static const BattleTaskFn k_flame_steps[] = {
 
 static void flame() {
     dispatch(k_flame_steps, task_sub_state(self()));
-    if (!drawn(self())) return;
+    if (!abl_current_shown()) return;
     abl_project_current();
     abl_draw_flame();
 }
@@ -268,7 +265,7 @@ static const BattleTaskFn k_glow_steps[] = {
 
 static void ground_glow() {
     dispatch(k_glow_steps, task_sub_state(self()));
-    if (!drawn(self())) return;
+    if (!abl_current_shown()) return;
     abl_set_current_matrix();
     abl_draw_ground_glow();
     plat_geo_pop_matrix();

@@ -77,11 +77,7 @@ static void glow_place() {
     if (--task_timer(h) != 0) return;
     const ObjectHead* target = abl_aim_record();
     const int32_t* offset = k_glow_offsets[task_children(h) % GLOWS];
-    h.facing = target->facing;
-    abl_set_turned_velocity(offset[0], offset[1]);
-    h.x = target->x + h.velocity_x;
-    h.z = target->z + h.velocity_z;
-    h.height = target->height + (offset[2] << 16);
+    abl_place_ahead_of(target, offset[0], offset[1], offset[2] << 16);
     abl_project_current();
     task_counter(h) = 0;
     task_sub_state(h)++;
@@ -100,8 +96,7 @@ static void abl_draw_target_glow() {
 
 static void glow() {
     dispatch(k_glow_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if ((h.flags & OBJ_ACTIVE) && task_sub_state(h) != 0) abl_draw_target_glow();
+    if (abl_current_shown()) abl_draw_target_glow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,7 +124,7 @@ static void copy_cast() {
 static void copy_linger() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
-    if (g_battle_task_owner) task_children(*g_battle_task_owner)--;
+    abl_owner_child_ended();
     task_sub_state(h)++;
 }
 

@@ -77,13 +77,7 @@ static ObjectHead* card_target() { return btl_combatant_head(card_combatant()); 
 // The card in front of the caster (the launcher's place), `cells` away, at a new picture.
 static void hold_out(int32_t cells) {
     ObjectHead& h = self();
-    if (g_battle_task_owner) {
-        h.facing = g_battle_task_owner->facing;
-        abl_set_turned_velocity(cells, 0);
-        h.x = g_battle_task_owner->x + h.velocity_x;
-        h.z = g_battle_task_owner->z + h.velocity_z;
-        h.height = g_battle_task_owner->height + (256 << 16);
-    }
+    abl_place_ahead_of(g_battle_task_owner, cells, 0, 256 << 16);
     task_children(h) = static_cast<uint8_t>(plat_rand() & 7);
     task_timer(h) = 16;
     task_counter(h) = 0;

@@ -63,19 +63,9 @@ void abl_launch_013() {
 // ---------------------------------------------------------------------------------------------
 // The arc (type 41)
 
-static void owner_child_ended() {
-    if (g_battle_task_owner) task_children(*g_battle_task_owner)--;
-}
-
 static void arc_place() {
     ObjectHead& h = self();
-    if (ObjectHead* launcher = g_battle_task_owner) {
-        h.facing = launcher->facing;
-        abl_set_turned_velocity(0x20000, 0);
-        h.x = launcher->x + h.velocity_x;
-        h.z = launcher->z + h.velocity_z;
-        h.height = launcher->height + (256 << 16);
-    }
+    abl_place_ahead_of(g_battle_task_owner, 0x20000, 0, 256 << 16);
     abl_set_turned_velocity(-0x6000, 0);
     task_parameter(h) = 0;
     task_children(h) = 0;
@@ -118,7 +108,7 @@ static void arc_swing_out() {
     if (--task_counter(h) == 0) {
         btl_mark_targets_hit(g_battle_target);
         sys_play_se(0x201);
-        owner_child_ended();
+        abl_owner_child_ended();
         task_sub_state(h)++;
         return;
     }
@@ -130,7 +120,7 @@ static void arc_fade() {
     ObjectHead& h = self();
     if (task_children(h) != 0) return;
     if (--task_parameter(h) != 0) return;
-    owner_child_ended();
+    abl_owner_child_ended();
     btl_task_free_current();
 }
 
@@ -234,7 +224,7 @@ static void spark_fly() {
     h.vertical_velocity += h.work_word;
     h.height += static_cast<int32_t>(static_cast<uint32_t>(h.vertical_velocity) << 16);
     if (--task_timer(h) != 0) return;
-    owner_child_ended();
+    abl_owner_child_ended();
     abl_clear_current_task();
 }
 
@@ -266,10 +256,10 @@ static void abl_draw_spark_triangle() {
 
 static void spark_run() {
     dispatch(k_spark_steps, task_sub_state(self()));
-    ObjectHead& h = self();
     // A spark waiting for its start has no place yet.
-    if (!(h.flags & OBJ_ACTIVE) || task_sub_state(h) == 0 || task_timer(h) == 0) return;
-    abl_set_current_matrix_turned(0, 0, static_cast<int16_t>(64 * task_timer(h)), 0);
+    const uint8_t t = task_timer(self());
+    if (!abl_current_shown() || t == 0) return;
+    abl_set_current_matrix_turned(0, 0, static_cast<int16_t>(64 * t), 0);
     abl_draw_spark_triangle();
     plat_geo_pop_matrix();
 }

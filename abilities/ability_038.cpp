@@ -105,13 +105,6 @@ static void orbit_step() {
     orbit_at(32);
 }
 
-static void shade(int step) {
-    ObjectHead& h = self();
-    h.colour_r = static_cast<uint8_t>(h.colour_r + step);
-    h.colour_g = static_cast<uint8_t>(h.colour_g + step);
-    h.colour_b = static_cast<uint8_t>(h.colour_b + step);
-}
-
 static void orbit_start() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
@@ -135,7 +128,7 @@ static void orbit_start() {
 
 static void orbit_brighten() {
     ObjectHead& h = self();
-    shade(4);
+    abl_add_colour(4);
     orbit_step();
     if (h.colour_r != 192) return;
     h.flags &= static_cast<uint8_t>(~OBJ_SEMI_TRANSPARENT);
@@ -154,7 +147,7 @@ static void orbit_solid() {
 
 static void orbit_fade() {
     ObjectHead& h = self();
-    shade(-4);
+    abl_add_colour(-4);
     orbit_step();
     if (h.colour_r == 128) task_sub_state(h) = 4;
 }
@@ -171,8 +164,7 @@ static void orbit() {
     g_model_table = g_data_image + SPRITE_MODEL_TABLE;
     dispatch(k_orbit_steps, task_sub_state(self()));
     g_model_table = g_data_image + ABL_MODEL_TABLE_OFFSET;
-    ObjectHead& h = self();
-    if ((h.flags & OBJ_ACTIVE) && task_sub_state(h) != 0) fld_queue_sprite();
+    if (abl_current_shown()) fld_queue_sprite();
 }
 
 // State 1: the stat change of one member, waiting for its caption.

@@ -150,8 +150,7 @@ static void draw_disc() {
 
 static void column() {
     dispatch(k_column_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if (!(h.flags & OBJ_ACTIVE) || task_sub_state(h) == 0) return;
+    if (!abl_current_shown()) return;
     abl_set_current_matrix();
     draw_wall();
     draw_disc();
@@ -189,8 +188,7 @@ static const BattleTaskFn k_ray_steps[] = {
 
 static void ray() {
     dispatch(k_ray_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if (!(h.flags & OBJ_ACTIVE) || task_sub_state(h) == 0) return;
+    if (!abl_current_shown()) return;
     abl_project_current();
     const Rgb& c = k_ray_colours[variant()];
     abl_draw_ray_quad(c.r, c.g, c.b);

@@ -106,8 +106,8 @@ static const BattleTaskFn k_glow_steps[] = {
 
 static void glow() {
     dispatch(k_glow_steps, task_sub_state(self()));
+    if (!abl_current_shown()) return;
     ObjectHead& h = self();
-    if (!(h.flags & OBJ_ACTIVE) || task_sub_state(h) == 0) return;
     const int t = task_timer(h), c = task_counter(h);
     abl_draw_screen_fan(c, 128);
     abl_draw_screen_rays((t & 31) * 128, 3 * c, 128, 112, 96);
@@ -162,8 +162,7 @@ static void draw_ring() {
 
 static void ring() {
     dispatch(k_ring_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if ((h.flags & OBJ_ACTIVE) && task_sub_state(h) != 0) draw_ring();
+    if (abl_current_shown()) draw_ring();
 }
 
 static const BattleTaskFn k_glow_states[] = {

@@ -113,8 +113,7 @@ static void draw_wall() {
 
 static void wall() {
     dispatch(k_wall_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if (!(h.flags & OBJ_ACTIVE) || task_sub_state(h) == 0) return;
+    if (!abl_current_shown()) return;
     abl_set_current_matrix();
     draw_wall();
     plat_geo_pop_matrix();
@@ -139,9 +138,8 @@ static const BattleTaskFn k_disc_steps[] = {
 
 static void disc() {
     dispatch(k_disc_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if (!(h.flags & OBJ_ACTIVE) || task_sub_state(h) == 0) return;
-    const int t = task_timer(h);
+    if (!abl_current_shown()) return;
+    const int t = task_timer(self());
     const uint8_t centre[3] = {1, 1, 1};
     const uint8_t rim[3] = {static_cast<uint8_t>(8 * t), static_cast<uint8_t>(2 * t), static_cast<uint8_t>(2 * t)};
     abl_set_current_matrix();

@@ -111,13 +111,7 @@ uint8_t abl_043_ring_alloc() {
 static void ring_start() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
-    if (const ObjectHead* launcher = g_battle_task_owner) {
-        h.facing = launcher->facing;
-        abl_set_turned_velocity(0x20000, 0);
-        h.x = launcher->x + h.velocity_x;
-        h.z = launcher->z + h.velocity_z;
-        h.height = launcher->height + 0x1000000;
-    }
+    abl_place_ahead_of(g_battle_task_owner, 0x20000, 0, 0x1000000);
     abl_set_turned_velocity(-4096, 0);
     task_timer(h) = 0;
     task_counter(h) = 0;
@@ -149,7 +143,7 @@ static void ring_close() {
     ring_move();
     task_counter(h) = static_cast<uint8_t>(task_counter(h) - 2);
     if (task_counter(h) != 0) return;
-    if (g_battle_task_owner) task_children(*g_battle_task_owner)--;
+    abl_owner_child_ended();
     abl_clear_current_task();
 }
 
@@ -200,8 +194,7 @@ static void draw_ring() {
 
 void abl_043_ring_run() {
     dispatch(k_ring_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if (!(h.flags & OBJ_ACTIVE) || task_sub_state(h) == 0) return;
+    if (!abl_current_shown()) return;
     abl_043_ring_matrix();
     draw_ring();
     plat_geo_pop_matrix();

@@ -167,13 +167,7 @@ static int32_t heading_to(const ObjectHead& from, const ObjectHead& to) {
 static void trail_start() {
     ObjectHead& h = self();
     const StartOffset& o = start_offset();
-    if (g_battle_task_owner) h.facing = g_battle_task_owner->facing;
-    abl_set_turned_velocity(o.x, o.z);
-    if (g_battle_task_owner) {
-        h.x = g_battle_task_owner->x + h.velocity_x;
-        h.z = g_battle_task_owner->z + h.velocity_z;
-        h.height = g_battle_task_owner->height + o.height;
-    }
+    abl_place_ahead_of(g_battle_task_owner, o.x, o.z, o.height);
     h.velocity_x = heading_to(h, *abl_aim_record());
     h.velocity_z = 0;
     abl_project_current();
@@ -238,9 +232,8 @@ static const BattleTaskFn k_trail_steps[] = {
 
 static void trail_task() {
     dispatch(k_trail_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if (!(h.flags & OBJ_ACTIVE) || task_sub_state(h) == 0) return;
-    if (task_parameter(h) == 0)
+    if (!abl_current_shown()) return;
+    if (task_parameter(self()) == 0)
         abl_044_draw_trail_wide();
     else
         abl_044_draw_trail_thin();
@@ -292,8 +285,7 @@ void abl_044_draw_spark() {
 
 static void spark() {
     dispatch(k_spark_steps, task_sub_state(self()));
-    ObjectHead& h = self();
-    if ((h.flags & OBJ_ACTIVE) && task_sub_state(h) != 0) abl_044_draw_spark();
+    if (abl_current_shown()) abl_044_draw_spark();
 }
 
 static const BattleTaskFn k_trail_states[] = {

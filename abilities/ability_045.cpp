@@ -77,22 +77,9 @@ static void set_up_sprite(ObjectHead& h) {
     task_timer(h) = 0;
 }
 
-static void shade(int step) {
-    ObjectHead& h = self();
-    h.colour_r = static_cast<uint8_t>(h.colour_r + step);
-    h.colour_g = static_cast<uint8_t>(h.colour_g + step);
-    h.colour_b = static_cast<uint8_t>(h.colour_b + step);
-}
-
 static void thrown_start() {
     ObjectHead& h = self();
-    if (const ObjectHead* launcher = g_battle_task_owner) {
-        h.facing = launcher->facing;
-        abl_set_turned_velocity(0x10000, 0);
-        h.x = launcher->x + h.velocity_x;
-        h.z = launcher->z + h.velocity_z;
-        h.height = launcher->height + (256 << 16);
-    }
+    abl_place_ahead_of(g_battle_task_owner, 0x10000, 0, 256 << 16);
     set_up_sprite(h);
     h.depth_bias = 1;
     task_sub_state(h)++;
@@ -123,7 +110,7 @@ static void thrown_bounce() {
     ObjectHead& h = self();
     if (g_frame_counter & 1) fld_advance_animation();
     // From black this wraps to 250 and fades down to 160.
-    shade(-6);
+    abl_add_colour(-6);
     h.x += plat_geo_sin(h.velocity_x) * 2;
     h.z += plat_geo_cos(h.velocity_x) * 2;
     h.vertical_velocity += h.work_word;
@@ -186,7 +173,7 @@ static void shadow_follow() {
 static void shadow_fade() {
     ObjectHead& h = self();
     if (g_frame_counter & 1) fld_advance_animation();
-    shade(-3);
+    abl_add_colour(-3);
     ObjectHead* sprite = shadow_sprite();
     if (!sprite) {
         abl_effect_end_child();
@@ -207,8 +194,7 @@ static void run_sprite(const BattleTaskFn* steps, size_t count) {
     g_model_table = g_data_image + SPRITE_MODEL_TABLE;
     dispatch_n(steps, count, task_sub_state(self()));
     g_model_table = g_data_image + ABL_MODEL_TABLE_OFFSET;
-    ObjectHead& h = self();
-    if ((h.flags & OBJ_ACTIVE) && task_sub_state(h) != 0) fld_queue_sprite();
+    if (abl_current_shown()) fld_queue_sprite();
 }
 
 static void thrown() { run_sprite(k_thrown_steps, std::size(k_thrown_steps)); }

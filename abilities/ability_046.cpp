@@ -194,12 +194,8 @@ static void puff_start() {
     }
     abl_centre_current_on_targets();
     const int32_t heading = plat_geo_atan2(static_cast<float>(h.x - emitter->x), static_cast<float>(h.z - emitter->z));
-    h.facing = emitter->facing;
     const StartOffset o = start_offset();
-    abl_set_turned_velocity(o.x, o.z);
-    h.x = emitter->x + h.velocity_x;
-    h.z = emitter->z + h.velocity_z;
-    h.height = emitter->height + o.height;
+    abl_place_ahead_of(emitter, o.x, o.z, o.height);
     h.vertical_velocity = heading & 0xFFF;
     task_timer(h) = 0;
     task_sub_state(h)++;
@@ -225,7 +221,7 @@ static void puff_tail() {
     ObjectHead& h = self();
     puff_drift();
     if (--task_counter(h) != 0) return;
-    if (g_battle_task_owner) task_children(*g_battle_task_owner)--;
+    abl_owner_child_ended();
     abl_clear_current_task();
 }
 

@@ -49,6 +49,10 @@ BattleTask* abl_spawn_caster_copy(uint8_t type);
 // A child of the current task's owner: owned and counted there (an effect that spawns more of
 // its launcher's children). Null when the pool is full or there is no owner.
 BattleTask* abl_spawn_sibling(uint8_t type);
+// A child's end as its owner counts it: the owner's param - 1 (nothing without an owner).
+void abl_owner_child_ended();
+// True while the current task is in use and past its first sub-state: what most effects draw.
+bool abl_current_shown();
 
 // Private pools of task-shaped records (owner in the last word).
 void abl_pool_clear(BattleTask* pool, int count);

@@ -39,6 +39,10 @@ void abl_project_current();
 void abl_place_at(const ObjectHead* record, bool facing);
 // vel_x, vel_z = (vx, vz) turned by the current task's facing quadrant.
 void abl_set_turned_velocity(int32_t vx, int32_t vz);
+// The current task takes the record's facing and stands (vx, vz) ahead of it, turned by that
+// facing (left in vel_x, vel_z), with the height raised by `raise` (16.16); nothing moves for no
+// record.
+void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_t raise);
 // abl_move_toward_point to the record's point with its height raised by `raise` height units.
 void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed);
 
@@ -68,6 +72,8 @@ uint8_t abl_palette_copy_to_work_row(ObjectHead* object);
 void abl_palette_restore_work_row();
 // Copies row 26 of g_clut_backup (the data file's colours) into g_clut_image and marks it dirty.
 void abl_clut_row_copy_from_backup();
+// colour_r, colour_g and colour_b of the current task each + step, as bytes.
+void abl_add_colour(int step);
 // Copies colours first..first + count - 1 of one row of g_clut_backup into g_clut_image and marks
 // it dirty; translucent sets bit 15 on each but colour 0 of the row, which is copied unchanged.
 void abl_clut_copy_range(int row, int first, int count, bool translucent);

@@ -105,6 +105,16 @@ void abl_set_turned_velocity(int32_t vx, int32_t vz) {
     btl_rotate_by_facing(&o);
 }
 
+void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_t raise) {
+    if (!record) return;
+    ObjectHead& o = cur();
+    o.facing = record->facing;
+    abl_set_turned_velocity(vx, vz);
+    o.x = record->x + o.velocity_x;
+    o.z = record->z + o.velocity_z;
+    o.height = record->height + raise;
+}
+
 void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed) {
     if (!record) return;
     abl_move_toward_point((record->x >> 9) - 16384, (record->z >> 9) - 16384,

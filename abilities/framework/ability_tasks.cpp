@@ -63,6 +63,14 @@ BattleTask* abl_spawn_sibling(uint8_t type) {
     return t;
 }
 
+void abl_owner_child_ended() {
+    if (g_battle_task_owner) task_children(*g_battle_task_owner)--;
+}
+
+bool abl_current_shown() {
+    return g_current_object && (g_current_object->flags & OBJ_ACTIVE) && task_sub_state(*g_current_object) != 0;
+}
+
 void abl_pool_clear(BattleTask* pool, int count) {
     for (int i = 0; i < count; i++) {
         ObjectHead& h = pool[i].head;

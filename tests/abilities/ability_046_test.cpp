@@ -25,6 +25,17 @@ struct Puffs {
         b.enemy(1);
         b.look_down_at(4, 9);
     }
+    ~Puffs() {
+        g_battle_formation = 0;
+        g_enemy_current = nullptr;
+    }
+    // A formation battle whose current enemy, the caster, is of species 41.
+    void species_41_caster() {
+        g_battle_formation = 1;
+        g_enemy_combatants[0].species = 41;
+        g_enemy_current = &g_enemy_combatants[0];
+        b.start_launcher(62, 3, 0, 46);
+    }
 };
 
 TEST(PuffStream, PuffsBornAfterTheHundredthFrameGetShorterTails) {
@@ -86,10 +97,7 @@ TEST(PuffStream, AFullPuffPoolSkipsPuffsWithoutCountingThem) {
 
 TEST(PuffStream, ASpecies41CopyEndsTheEffectAndLeavesTheNextLauncherAlone) {
     Puffs p;
-    g_battle_formation = 1;
-    g_enemy_combatants[0].species = 41;
-    g_enemy_current = &g_enemy_combatants[0];
-    p.b.start_launcher(62, 3, 0, 46);
+    p.species_41_caster();
     ASSERT_TRUE(p.b.run_until_done(5)) << p.b.dump();
     EXPECT_EQ(p.b.count("mark 0"), 1);
     // The next action's launcher takes the freed slot 0; the copy and the emitter are gone at
@@ -102,16 +110,11 @@ TEST(PuffStream, ASpecies41CopyEndsTheEffectAndLeavesTheNextLauncherAlone) {
     EXPECT_EQ(p.b.frames_run - start, 34);
     EXPECT_EQ(p.b.effects(50).size(), 0u);
     EXPECT_EQ(p.b.count("mark 3"), 1);
-    g_battle_formation = 0;
-    g_enemy_current = nullptr;
 }
 
 TEST(PuffStream, TheSpeciesCopyShowsUntilTheDoneBitAndEndsItself) {
     Puffs p;
-    g_battle_formation = 1;
-    g_enemy_combatants[0].species = 41;
-    g_enemy_current = &g_enemy_combatants[0];
-    p.b.start_launcher(62, 3, 0, 46);
+    p.species_41_caster();
     g_screen_sprite_count = 0;
     p.b.frame();
     ASSERT_EQ(p.b.effects(50, 1).size(), 1u);
@@ -121,8 +124,6 @@ TEST(PuffStream, TheSpeciesCopyShowsUntilTheDoneBitAndEndsItself) {
     EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
     EXPECT_EQ(g_screen_sprite_count, 1);
     EXPECT_TRUE(p.b.run_until_idle(3)) << p.b.dump();
-    g_battle_formation = 0;
-    g_enemy_current = nullptr;
 }
 
 }  // namespace
