@@ -1,7 +1,7 @@
 // Abilities 39 and 163: one light column, red for 39 and yellow for 163 and alike in all else.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -41,10 +41,17 @@ ColumnRun run_column(uint16_t ability, bool palettes_full = false) {
     return r;
 }
 
+// Each line with its " rgb=r,g,b" fields taken out.
 std::vector<std::string> without_colours(const std::vector<std::string>& lines) {
-    static const std::regex rgb(" rgb=[0-9]+,[0-9]+,[0-9]+");
     std::vector<std::string> out;
-    for (const std::string& l : lines) out.push_back(std::regex_replace(l, rgb, ""));
+    for (std::string l : lines) {
+        for (size_t at = l.find(" rgb="); at != std::string::npos; at = l.find(" rgb=", at)) {
+            size_t end = at + 5;
+            while (end < l.size() && (std::isdigit(static_cast<unsigned char>(l[end])) || l[end] == ',')) end++;
+            l.erase(at, end - at);
+        }
+        out.push_back(l);
+    }
     return out;
 }
 

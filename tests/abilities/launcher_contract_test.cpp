@@ -175,8 +175,10 @@ TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
     EXPECT_EQ(b.matrix_leak_frame, -1);
     EXPECT_FALSE(btl_combatant_head(c.caster)->flags & OBJ_HIDDEN) << "the caster is left hidden";
     EXPECT_TRUE(camera() == before) << "camera or sprite layer changed";
-    for (const PaletteEffectSlot& s : g_palette_effects)
-        if (c.taken == Taken::palettes) EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
+    if (c.taken == Taken::palettes) {
+        for (const PaletteEffectSlot& s : g_palette_effects)
+            EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
