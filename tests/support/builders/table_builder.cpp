@@ -1,5 +1,6 @@
 #include "table_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -121,8 +122,13 @@ static TableBuilder sample_levels() {
 static TableBuilder sample_characters() {
     TableBuilder t(sizeof(CharacterRecord));
     static const uint8_t k_ids[CHARACTER_RECORD_COUNT] = {0, 1, 2, 3, 4, 5, 6, 10};
-    for (uint8_t id : k_ids) {
+    static const char* const k_names[CHARACTER_RECORD_COUNT] = {"Alpha", "Beta", "Gamma", "Delta",
+                                                                "Epsilon", "Zeta", "Eta", "Kappa"};
+    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
+        const uint8_t id = k_ids[i];
         CharacterRecord r{};
+        const std::vector<uint8_t> name = glyph_text(k_names[i]);
+        std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
         r.character_id = id;
         r.level = 1;
         r.teacher = 255;
@@ -152,6 +158,18 @@ static TableBuilder sample_frame_glyphs(int count) {
 static TableBuilder sample_list_titles() {
     TableBuilder t(LIST_TITLE_SIZE);
     for (int i = 0; i < 5; i++) t.add_record();
+    return t;
+}
+
+// The battle's command names, in command order.
+static TableBuilder sample_command_names() {
+    static const char* const k_names[COMMAND_NAME_COUNT] = {"Attack", "Ability", "Item", "Observe",
+                                                             "Guard", "Auto", "Flee"};
+    TableBuilder t(COMMAND_NAME_SIZE);
+    for (const char* name : k_names) {
+        const std::vector<uint8_t> text = glyph_text(name);
+        std::memcpy(t.add_record(), text.data(), text.size());
+    }
     return t;
 }
 
@@ -427,7 +445,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
 
         {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
-        {COMMAND_NAME_TABLE_FILE, sample_short_texts(COMMAND_NAME_SIZE, COMMAND_NAME_COUNT)},
+        {COMMAND_NAME_TABLE_FILE, sample_command_names()},
         {FIXED_CAPTION_TABLE_FILE, sample_short_texts(FIXED_CAPTION_SIZE, FIXED_CAPTION_COUNT)},
         {GAME_OVER_TABLE_FILE, sample_game_over()},
     };
