@@ -100,6 +100,22 @@ std::vector<uint16_t> choice_tiles(TextRenderer render) {
     return image_tiles(im, 4);
 }
 
+// The pages the menus' frames and backgrounds come from, the 4-bit pages at (832, 256) and
+// (896, 256), rows 0 to 63, which the title's third page used: the four menu backgrounds as the
+// sample's table names them (32 x 16 at v 16 x setting on the first page: plain, lines, dots, a
+// grid), the rest clear, so that a frame piece drawn from them shows nothing of the title.
+std::vector<uint16_t> menu_page_tiles() {
+    TexelImage im(512, 64);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 32; x++) {
+            im.put(x, y, 3);
+            im.put(x, 16 + y, y % 4 < 2 ? 3 : 4);
+            im.put(x, 32 + y, x % 8 == 0 && y % 8 == 0 ? 6 : 3);
+            im.put(x, 48 + y, x % 8 == 0 || y % 8 == 0 ? 5 : 3);
+        }
+    return image_tiles(im, 4);
+}
+
 // Colours 1 to 4 of the choices' table (32, 483) and of their halo's (0, 491): letters, edge,
 // shadow and plate, none of them dark.
 Bytes choice_colours() {
@@ -128,10 +144,12 @@ bool gameloop_write_sample_files(const std::string& root, TextRenderer render) {
     demo.copy(DATA_CLUT_BACKUP + 4 * CLUT_WIDTH * 2, title_colours())
         .tiles(320 / TILE, 0, 16, image_tiles(strip_picture(render), 8))
         .tiles(576 / TILE, 256 / TILE, 12, image_tiles(lettering_pages(render), 8));
-    // The start menu's data: the same texts and the choices.
+    // The start menu's data: the same texts, the choices and the menus' pages (the start menu's
+    // backdrop draws only the emblem and the large lettering of the title's pages).
     DatWriter start;
     start.copy(DATA_SYSTEM_TEXT, sample_system_texts())
         .tiles(896 / TILE, 0, 1, choice_tiles(render))
+        .tiles(832 / TILE, 256 / TILE, 4, menu_page_tiles())
         .copy(DATA_CLUT_BACKUP + (3 * CLUT_WIDTH + 32) * 2, choice_colours())
         .copy(DATA_CLUT_BACKUP + (11 * CLUT_WIDTH) * 2, choice_colours());
     return first.write((dat / "FIRST.DAT").string()) && demo.write((dat / "DEMO.DAT").string()) &&

@@ -43,14 +43,15 @@ std::vector<uint8_t> sample_system_texts() {
         {2, "You found\nan item."},
         {3, "You cannot\ncarry any more."},
         {5, "You found\n{n:0} coins."},
-        // The yes/no labels, under the answer cursor's two places.
+        // The yes/no labels, under the answer cursor's two places, drawn over the question (whose
+        // text ends before them).
         {15, "                Y  N"},
         // The inn.
         {29, "Save the game?"},
         {143, "The game is saved."},
         {153, "Saving..."},
         {157, "Choose a slot."},
-        {159, "Save in this slot?"},
+        {159, "Save here?"},
         {161, "A night's rest costs:"},
         {162, "Too little money."},
         {164, "Resting..."},

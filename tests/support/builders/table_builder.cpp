@@ -187,6 +187,17 @@ static TableBuilder sample_texts(int count) {
     return t;
 }
 
+// Button labels: 0 and 1 name the settings screen's two buttons (leave, defaults), at most
+// three letters to fit a button.
+static TableBuilder sample_button_labels() {
+    TableBuilder t(PANEL_TEXT_SIZE);
+    for (int i = 0; i < BUTTON_LABEL_COUNT; i++) {
+        const std::vector<uint8_t> text = glyph_text(i == 0 ? "OK" : i == 1 ? "Std" : "");
+        std::memcpy(t.add_record(), text.data(), text.size());
+    }
+    return t;
+}
+
 static TableBuilder sample_button_rows() {
     TableBuilder t(sizeof(ButtonRow));
     for (int i = 0; i < BUTTON_ROW_COUNT; i++) t.add(ButtonRow{1, {0, 0, 0, 0}});
@@ -196,12 +207,20 @@ static TableBuilder sample_button_rows() {
     return t;
 }
 
-// Settings texts: "S" and the record number.
+// Settings texts: the option rows' labels and values, the actions, the divider and the buttons
+// (by bit, 0x04 to 0x80), in plain words short enough for their columns.
 static TableBuilder sample_settings_texts() {
+    static const char* const k_texts[SETTINGS_TEXT_COUNT] = {
+        "Speed", "Window", "Pattern", "Option", "Run", "Buttons",
+        "Slow", "Mid", "Fast", "", "Blue", "Moss", "Rust", "Grey", "None", "Line", "Dots", "Grid",
+        "Off", "On", "", "", "Off", "On", "", "",
+        "Action 1", "Action 2", "Action 3", "Action 4", "Action 5", "Action 6", "-",
+        "B2", "B3", "B4", "B5", "B6", "B7",
+    };
     TableBuilder t(SETTINGS_TEXT_SIZE);
-    for (int i = 0; i < SETTINGS_TEXT_COUNT; i++) {
-        const std::vector<uint8_t> text = glyph_text("S" + std::to_string(i));
-        std::memcpy(t.add_record(), text.data(), text.size());
+    for (const char* text : k_texts) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), std::min(bytes.size(), size_t{SETTINGS_TEXT_SIZE}));
     }
     return t;
 }
@@ -422,7 +441,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {FRAME_SET_1_TABLE_FILE, sample_frame_glyphs(64)},
         {LIST_TITLE_TABLE_FILE, sample_list_titles()},
         {PANEL_LABEL_TABLE_FILE, sample_texts(PANEL_LABEL_COUNT)},
-        {BUTTON_LABEL_TABLE_FILE, sample_texts(BUTTON_LABEL_COUNT)},
+        {BUTTON_LABEL_TABLE_FILE, sample_button_labels()},
         {BUTTON_ROW_TABLE_FILE, sample_button_rows()},
         {FACE_TABLE_FILE, sample_faces()},
         {PANEL_TITLE_TABLE_FILE, sample_texts(PANEL_TITLE_COUNT)},
