@@ -17,8 +17,8 @@ constexpr Ink LETTERS = {1, 2, 3};       // title pictures: letters, edge, shado
 constexpr Ink LOW_LETTERS = {4, 5, 6};   // the prompt and the bottom line, beside the demo label
 
 // The picture strip: four 8-bit slices of 256 x 192 side by side from (320, 0), all drawn in one
-// colour table: a dusk gradient (colours 16 to 79) with "tarn" and "synthetic sample data"
-// across it.
+// colour table: a dusk gradient (colours 16 to 79) with "tarn" over "synthetic sample data"
+// four times along it, a slice apart, so that the scrolling strip keeps showing one whole.
 TexelImage strip_picture(TextRenderer render) {
     TexelImage im(4 * 256, 192);
     for (int v = 0; v < im.height; v++)
@@ -26,8 +26,10 @@ TexelImage strip_picture(TextRenderer render) {
             const int wave = std::abs((u / 4) % 64 - 32) / 4;  // a slow ripple along the strip
             im.put(u, v, static_cast<uint8_t>(16 + std::min(63, v * 52 / im.height + wave)));
         }
-    im.letter_fitted(render, "tarn", 24, 16, 300, 150, LETTERS);
-    im.letter_fitted(render, "synthetic sample data", 360, 60, 640, 80, LETTERS);
+    for (int x = 30; x < im.width; x += 255) {
+        im.letter_fitted(render, "tarn", x, 20, 190, 110, LETTERS);
+        im.letter_fitted(render, "synthetic sample data", x, 140, 190, 30, LETTERS);
+    }
     return im;
 }
 
