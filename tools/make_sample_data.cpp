@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     ok &= write_file(root / "TARN.CFG", "0\n1\n");
     ok &= write_file(root / "SAMPLE.TXT",
                      "Synthetic sample data written by make_sample_data.\n"
-                     "It holds no game content; point TARN_DATA at a real data folder to play.\n");
+                     "It holds no game content; point TARN_DATA at a real data folder to play.\n"
+                     "Its lettering is drawn from the DejaVu Sans Bold font.\n");
     if (!ok) {
         std::fprintf(stderr, "make_sample_data: cannot write into %s\n", root.c_str());
         return 1;

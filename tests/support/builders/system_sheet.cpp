@@ -125,15 +125,18 @@ const uint16_t k_window_colours[4][2] = {
     {rgb15(9, 9, 10), rgb15(7, 7, 8)},
 };
 
-// Row 481: the window pattern's tables (opaque and see-through of each window colour) and the
-// frame pieces' grey ramp (table 11); row 482 grey-blue ramps for the menu backgrounds.
+// Row 481: the window pattern's tables (opaque and see-through of each window colour, with the
+// border line's colour at 32 c + 20) and the frame pieces' grey ramp (table 11); row 482
+// grey-blue ramps for the menu backgrounds.
 std::vector<uint16_t> rows481_482() {
     std::vector<uint16_t> rows(2 * CLUT_WIDTH, 0);
-    for (int c = 0; c < 4; c++)
+    for (int c = 0; c < 4; c++) {
         for (int semi = 0; semi < 2; semi++) {
             rows[static_cast<size_t>(32 * c + 16 * semi + 1)] = k_window_colours[c][0];
             rows[static_cast<size_t>(32 * c + 16 * semi + 2)] = k_window_colours[c][1];
         }
+        rows[static_cast<size_t>(32 * c + 20)] = rgb15(24, 24, 24);
+    }
     for (int i = 1; i < 16; i++) {
         rows[static_cast<size_t>(176 + i)] = rgb15(2 * i, 2 * i, 2 * i + 1);
         for (int t = 0; t < 16; t++) rows[static_cast<size_t>(CLUT_WIDTH + 16 * t + i)] = rgb15(i, i + 1, 2 * i);
