@@ -27,7 +27,8 @@ struct ContractCase {
 
 std::string case_name(const testing::TestParamInfo<ContractCase>& info) {
     const ContractCase& c = info.param;
-    return "launcher" + std::to_string(c.launcher) + (c.pools == Pools::full ? "_full" : "_free") +
+    return "launcher" + std::to_string(c.launcher) + "_" + k_ability_launchers[c.launcher].handler_name +
+           (c.pools == Pools::full ? "_full" : "_free") +
            (c.target == 0x40 ? "_all_enemies" : "_one_enemy");
 }
 
