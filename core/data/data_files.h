@@ -15,6 +15,8 @@ constexpr int DAT_FILE_COUNT = 799;
 // Numbers the rest of the game computes file numbers from.
 constexpr int DAT_FIRST_AREA_FILE = 3;        // area n is file 3 + n
 constexpr int DAT_FIRST_PARTY_MODEL_FILE = 706;  // party model set k is file 706 + k
+constexpr int DAT_FIRST_BATTLE_DOWN_MODEL_FILE = 252;  // its battle files, facing down ("BPLD")
+constexpr int DAT_FIRST_BATTLE_UP_MODEL_FILE = 271;    // and facing up ("BPLU")
 
 // Entry n of the file-name table, or null for an empty entry or a number out of range.
 const char* sys_dat_file_name(int n);

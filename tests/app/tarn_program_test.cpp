@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "support/builders/gameloop_sample_files.h"
+#include "support/builders/sample_party.h"
 #include "support/builders/save_builder.h"
+#include "support/builders/system_sheet.h"
 #include "support/files/picture_match.h"
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
@@ -51,6 +55,116 @@ Outcome run_tarn(const std::string& dir, const std::string& settings) {
     const int status = pclose(p);
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
+}
+
+// Whether a screenshot pixel shows the 15-bit colour `c`, each channel within `tolerance`.
+bool near_colour(uint32_t px, uint16_t c, int tolerance = 12) {
+    for (int k = 0; k < 3; k++) {
+        const int want = ((c >> (5 * k)) & 31) * 255 / 31, got = (px >> (16 - 8 * k)) & 255;
+        if (std::abs(want - got) > tolerance) return false;
+    }
+    return true;
+}
+
+int count_colour(const std::vector<uint32_t>& px, uint16_t c, int y0, int y1) {
+    int n = 0;
+    for (int i = y0 * 640; i < y1 * 640 && i < static_cast<int>(px.size()); i++) n += near_colour(px[i], c);
+    return n;
+}
+
+uint32_t darkest_channel(uint32_t px) { return std::min({px >> 16 & 255, px >> 8 & 255, px & 255}); }
+
+// The payloads of one kind of chunk in a data file, with their parameters.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> dat_chunks(const std::string& path, uint8_t kind) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
+    auto u32 = [&b](size_t at) { return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24; };
+    for (size_t at = 0; at + 16 <= b.size();) {
+        const uint32_t size = u32(at + 8);
+        if (at + 16 + size > b.size()) break;
+        if (b[at] == kind) out.push_back({u32(at + 4), std::vector<uint8_t>(b.begin() + at + 16, b.begin() + at + 16 + size)});
+        at += 16 + size;
+    }
+    return out;
+}
+
+// A picture of letter texels as it lands on the screen: the screen offsets of its letters
+// (colour 1) and of the texels clear of them (colour 0 with no colour around it).
+struct Shape {
+    std::vector<std::pair<int, int>> ink, clear;
+    int width = 0, height = 0;
+};
+
+// `texel(i, j)` for a w x h picture drawn `scale` screen pixels a texel, sampled at each
+// texel's middle. With `inner`, only the letter texels amid letter texels count: the 3D device
+// samples a glyph half a texel off, which softens the letters' rims.
+template <typename Texel>
+Shape shape_of(int w, int h, int scale, bool inner, Texel texel) {
+    Shape s;
+    s.width = w * scale, s.height = h * scale;
+    auto all_around = [&](int i, int j, auto test) {
+        for (int b = j - 1; b <= j + 1; b++)
+            for (int a = i - 1; a <= i + 1; a++)
+                if (!test(a >= 0 && b >= 0 && a < w && b < h ? texel(a, b) : 0)) return false;
+        return true;
+    };
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            const std::pair<int, int> at = {i * scale + scale / 2, j * scale + scale / 2};
+            if (texel(i, j) == 1 && (!inner || all_around(i, j, [](int t) { return t == 1; }))) s.ink.push_back(at);
+            if (all_around(i, j, [](int t) { return t == 0; })) s.clear.push_back(at);
+        }
+    return s;
+}
+
+// Glyph n of the sample's glyph set (the glyph chunk of its FIRST.DAT), drawn 24 x 24.
+Shape sample_glyph(const std::string& data, char c) {
+    const auto chunks = dat_chunks(data + "/DAT/FIRST.DAT", 3);
+    if (chunks.empty()) return {};
+    const std::vector<uint8_t> set = chunks[0].second;
+    const size_t glyph = static_cast<size_t>(c - 38) * 288;
+    return shape_of(24, 24, 1, true, [&](int i, int j) {
+        const size_t at = glyph + static_cast<size_t>(j) * 12 + i / 2;
+        return at < set.size() ? (i & 1 ? set[at] >> 4 : set[at] & 15) : 0;
+    });
+}
+
+// A w x h cell of the sample's system sheet (the 4-bit page at (960, 0) that its FIRST.DAT
+// loads), drawn at twice its size as a sprite is.
+Shape sample_sheet_cell(const std::string& data, int u, int v, int w, int h) {
+    std::vector<uint16_t> page(64 * 256, 0);  // words of the page, 64 a row
+    for (const auto& [param, tiles] : dat_chunks(data + "/DAT/FIRST.DAT", 1)) {
+        const int x32 = param >> 24, y32 = param >> 16 & 255, w32 = param >> 8 & 255;
+        if (x32 * 32 != SYSTEM_SHEET_X32 * 32) continue;
+        for (size_t word = 0; 2 * word + 1 < tiles.size(); word++) {
+            const int t = static_cast<int>(word / 1024), x = (t % w32) * 32 + static_cast<int>(word % 32),
+                      y = (y32 + t / w32) * 32 + static_cast<int>(word % 1024 / 32);
+            if (x < 64 && y < 256) page[y * 64 + x] = static_cast<uint16_t>(tiles[2 * word] | tiles[2 * word + 1] << 8);
+        }
+    }
+    return shape_of(w, h, 2, false, [&](int i, int j) { return page[(v + j) * 64 + (u + i) / 4] >> (4 * ((u + i) % 4)) & 15; });
+}
+
+// Whether the shape stands somewhere with its top-left in [x0, x1) x [y0, y1): every letter
+// pixel at least `ink` in each channel, every clear one darker than `clear` in one.
+bool shows_shape(const std::vector<uint32_t>& px, const Shape& s, int x0, int y0, int x1, int y1, uint32_t ink,
+                 uint32_t clear) {
+    if (s.ink.empty() || px.size() < 640u * 480u) return false;
+    for (int y = y0; y < y1 && y + s.height <= 480; y++)
+        for (int x = x0; x < x1 && x + s.width <= 640; x++) {
+            auto at = [&](const std::pair<int, int>& p) { return px[(y + p.second) * 640 + x + p.first]; };
+            bool all = true;
+            for (size_t k = 0; all && k < s.ink.size(); k++) all = darkest_channel(at(s.ink[k])) >= ink;
+            for (size_t k = 0; all && k < s.clear.size(); k++) all = darkest_channel(at(s.clear[k])) < clear;
+            if (all) return true;
+        }
+    return false;
+}
+
+// A glyph of game text, drawn as it is (white letters on whatever lies behind).
+bool shows_letter(const std::vector<uint32_t>& px, const Shape& s, int x0, int y0, int x1, int y1) {
+    return shows_shape(px, s, x0, y0, x1, y1, 0xE0, 0xC0);
 }
 
 TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithItsStatus) {
@@ -93,12 +207,9 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     EXPECT_EQ(o.code, 0) << o.output;
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(dir.path() + "/shot_00599.png", &px));
-    // Black above the picture, the sample's chequered title picture in the middle.
+    // Black above the picture, the sample's lettering across the middle.
     EXPECT_EQ(px[5 * 640 + 5], 0u);
-    std::set<uint32_t> middle;
-    for (int x = 100; x < 540; x += 4) middle.insert(px[200 * 640 + x]);
-    EXPECT_EQ(middle.count(0u), 0u);
-    EXPECT_GE(middle.size(), 3u);
+    EXPECT_GT(count_colour(px, sample_title_letter_colour(), 80, 320), 20000);
 }
 
 // The scan codes README gives for its keys ("...: Enter 0x1C, V 0x2F, ..., keypad 3 0x51."): a
@@ -198,6 +309,19 @@ protected:
                                        "/pad.txt' TARN_STATE_DUMP='" + dump + "' " + more);
         return read_state_dump(dump);
     }
+    // A run standing in the save folder, finding the data as a disc root (TARN_DISC_ROOTS: a
+    // folder holding the program's file), with the pad script `pad` of the test's folder.
+    std::map<std::string, std::string> play_saved(uint32_t passes, const std::string& pad, const std::string& more = "") {
+        std::filesystem::create_directories(saves());
+        std::ofstream(data() + "/TARN.EXE").put('\0');
+        const std::string dump = dir.path() + "/state.txt";
+        std::filesystem::remove(dump);
+        outcome = run_tarn(saves(), "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
+                                        " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "' " +
+                                        more);
+        return read_state_dump(dump);
+    }
+    std::string saves() const { return dir.path() + "/saves"; }
     TempDir dir;
     Outcome outcome;
 };
@@ -684,6 +808,90 @@ TEST(TarnProgram, TheSdlBackendWithoutADisplaySaysWhy) {
     EXPECT_NE(o.output.find("tarn: no window can be made: "), std::string::npos) << o.output;
     o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(o.code, 0) << o.output;
+}
+
+// The party of the slice's saves: the inn's save made a party of characters 0, 1 and 2 (both
+// groups) with their model set (field file loaded: set 0 with bit 7), as a game that has met
+// them would save it. Game-state offsets: 0x682 the field group, 0x685 the battle group, 0x74C
+// the party file.
+void make_party_of_three(const std::string& save) {
+    std::ifstream in(save, std::ios::binary);
+    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    image.resize(SaveBuilder::kImageSize);
+    SaveBuilder().bytes(0, image).bytes(0x682, {0, 1, 2, 0, 1, 2}).u8(0x74C, 0x80).write(save);
+}
+
+// From the continued save at the inn: along the walkway to its end, a talk with the actor, the
+// exit into area 1, two cells to its random battle, the automatic command, confirm tapped
+// through the reward screens, a cell along +x.
+std::string party_pad_script() {
+    std::string s = k_continue_pad_script;
+    s += "600 down {keypad 3}\n665 up {keypad 3}\n";  // keypad 3: eight cells along +x to (12, 2)
+    s += "680 down {keypad 9}\n681 up {keypad 9}\n";  // keypad 9 turns to the actor
+    s += "690 down {V}\n692 up {V}\n";  // confirm: its message
+    s += "770 down {V}\n772 up {V}\n";  // confirm closes it
+    s += "800 down {keypad 3}\n810 up {keypad 3}\n";  // onto the exit, into area 1
+    s += "930 down {down arrow}\n970 up {down arrow}\n";  // down: the encounter
+    s += "1040 down {A}\n1042 down {V}\n1044 up {V}\n1044 up {A}\n";  // the automatic command
+    for (int pass = 1120; pass <= 1480; pass += 45)
+        s += std::to_string(pass) + " down {V}\n" + std::to_string(pass + 2) + " up {V}\n";
+    return readme_keys(s + "1520 down {keypad 3}\n1528 up {keypad 3}\n");
+}
+
+// A continued party of three is drawn in the field and in its battle, its talk shows the words
+// of the font, its battle a damage number and the reward screens their counts. The screenshots
+// stay in the build folder for review; the README's pictures are three of them.
+TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
+    dir.write("inn.txt", readme_keys(k_inn_pad_script));
+    dir.write("party.txt", party_pad_script());
+    play_saved(1640, "inn.txt");
+    ASSERT_TRUE(std::filesystem::exists(saves() + "/VIVUZA00.DAT")) << outcome.output;
+    make_party_of_three(saves() + "/VIVUZA00.DAT");
+
+    const std::string shots = TARN_BINARY_DIR "/screenshots/party";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    std::string passes = "560,640,765,1030,1080,1190,1270";
+    for (int pass = 1044; pass <= 1140; pass += 4) passes += "," + std::to_string(pass);
+    auto state = play_saved(1600, "party.txt", "TARN_SCREENSHOTS=" + passes + " TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_area_number"], "1");
+    EXPECT_EQ(state["g_game_mode"], "2");
+    EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
+    EXPECT_EQ(std::stol(state["g_money"]), 40L * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER) + SAMPLE_FOE_MONEY);
+
+    auto shot = [&](int pass) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(read_png(shots + name, &px)) << name;
+        return px;
+    };
+    // The field: the leader as soon as the game has faded in, the followers behind it on the
+    // walkway, each in the tunic of its own palette.
+    EXPECT_GT(count_colour(shot(560), sample_tunic_colour(0), 0, 480), 100);
+    const std::vector<uint32_t> walk = shot(640);
+    for (uint8_t id : {0, 1, 2}) EXPECT_GT(count_colour(walk, sample_tunic_colour(id), 0, 480), 100) << int{id};
+    const std::vector<uint32_t> talk = shot(765);
+    // The talk: the first letter of the actor's message, a letter of the font in the window.
+    EXPECT_TRUE(shows_letter(talk, sample_glyph(data(), 'S'), 120, 340, 300, 400));
+    // The battle: its members, then a number of the sheet's digits over a combatant after the
+    // automatic command.
+    const std::vector<uint32_t> battle = shot(1080);
+    for (uint8_t id : {0, 1, 2}) EXPECT_GT(count_colour(battle, sample_tunic_colour(id), 0, 390), 50) << int{id};
+    // (Below the enemy's name panel, whose small letters look like digits.)
+    auto shows_number = [&](const std::vector<uint32_t>& px) {
+        for (int d = 0; d < 10; d++)
+            if (shows_shape(px, sample_sheet_cell(data(), 176 + 8 * d, 208, 8, 8), 0, 125, 624, 380, 0x80, 0x80)) return true;
+        return false;
+    };
+    EXPECT_FALSE(shows_number(shot(1030)));  // the command menu: no number yet
+    bool number = false;
+    for (int pass = 1044; pass <= 1140 && !number; pass += 4) number = shows_number(shot(pass));
+    EXPECT_TRUE(number);
+    // The reward screens: the experience caption's words and the money count's.
+    EXPECT_TRUE(shows_letter(shot(1190), sample_glyph(data(), 'E'), 40, 36, 400, 60));
+    EXPECT_TRUE(shows_letter(shot(1270), sample_glyph(data(), 'c'), 40, 36, 400, 60));
 }
 
 }  // namespace
