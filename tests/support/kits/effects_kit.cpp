@@ -97,6 +97,10 @@ void fx_kit_reset() {
     fx_kit_load_map(FieldMapBuilder(32, 32));
     g_window_origin_x = g_window_origin_z = 0;
     load_sprite_fixture();
+    // The view angles and offsets that the camera kinds move.
+    g_view_angles = {};
+    g_view_offset_x = g_view_offset_y = g_view_distance_offset = 0;
+    g_map_redraw = 0;
     set_camera();
 }
 
@@ -256,7 +260,5 @@ void fx_kit_record_kind_run() {
     if (g_fx_kit.kind_hook) g_fx_kit.kind_hook(o);
 }
 static void run_kind_double() { fx_kit_record_kind_run(); }
-WEAK void fx_run_camera_pan() { run_kind_double(); }
 WEAK void fx_run_rolling_object() { run_kind_double(); }
-WEAK void fx_run_camera_pan_height() { run_kind_double(); }
 WEAK void fx_run_tile_effect() { run_kind_double(); }
