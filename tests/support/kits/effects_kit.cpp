@@ -194,6 +194,8 @@ void fx_kit_frame() {
     record(g_screen_sprite_list, g_screen_sprite_count, true);
     plat_link_layers_into_ot();
     g_fx_kit.last_trace = trace_ordering_table(&g_cur_frame->ot);
+    g_fx_kit.last_rows.clear();
+    trace_map_rows(g_fx_kit.last_rows);
     // The draw pass over the lists, on lists of its own, without the ground: the kit builds no
     // map window.
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);

@@ -79,6 +79,8 @@ struct EffectsKit {
     // committed in the last frame.
     std::vector<DrawnSprite> drawn;
     std::vector<std::string> last_trace;
+    // The packets the runner linked by map row in the last frame ("R<row> kind ...").
+    std::vector<std::string> last_rows;
     // What the frames asked of the rest of the game, one line each as it began: "message N"
     // (a message window opened on message N), "fade K" (a screen transition of kind K),
     // "request N" (g_mode_request became N, 0 not recorded).
