@@ -83,7 +83,6 @@ bool fx_run_motes(void (*draw)(const FxMote& mote)) {
 // ---------------------------------------------------------------------------------------------
 // Kind 129
 
-constexpr int MOTE_EMITTER_COUNT = 16;
 constexpr uint8_t MOTES_STOP_CUE = 12;
 
 // 16 records directly after the 256 motes.
@@ -94,10 +93,10 @@ struct FxMoteEmitter {
     uint8_t unused_3;
     int32_t point[3];   // a cell corner and the ground height word there
 };
-static_assert(sizeof(FxMoteEmitter) == 16);
+static_assert(sizeof(FxMoteEmitter) == FX_MOTE_EMITTER_SIZE);
 
 // The emitters' cells (x, z).
-static const uint8_t g_mote_emitter_cells[MOTE_EMITTER_COUNT][2] = {
+static const uint8_t g_mote_emitter_cells[FX_MOTE_EMITTER_COUNT][2] = {
     {12, 35}, {15, 33}, {17, 38}, {14, 36}, {18, 36}, {17, 32}, {15, 30}, {15, 38},
     {13, 31}, {15, 35}, {16, 37}, {17, 29}, {14, 29}, {16, 39}, {13, 35}, {19, 36},
 };
@@ -108,7 +107,7 @@ static FxMoteEmitter* mote_emitters() {
 
 static void fx_init_mote_emitters() {
     FxMoteEmitter* e = mote_emitters();
-    for (int i = 0; i < MOTE_EMITTER_COUNT; i++) {
+    for (int i = 0; i < FX_MOTE_EMITTER_COUNT; i++) {
         e[i].active = 1;
         e[i].state = 0;
         plat_rand();  // drawn and not used
@@ -120,7 +119,7 @@ static void fx_init_mote_emitters() {
 static bool fx_run_mote_emitters() {
     FxMoteEmitter* e = mote_emitters();
     bool any = false;
-    for (int i = 0; i < MOTE_EMITTER_COUNT; i++) {
+    for (int i = 0; i < FX_MOTE_EMITTER_COUNT; i++) {
         if (!e[i].active) continue;
         any = true;
         fx_emit_mote_pair(e[i].delay, e[i].point);

@@ -20,6 +20,11 @@ struct FxMote {
 static_assert(sizeof(FxMote) == 20);
 static_assert(offsetof(FxMote, point) == 4);
 
+// The dark motes' 16 emitters of 16 bytes follow the motes; the sparks' emitters come after them.
+constexpr int FX_MOTE_EMITTER_COUNT = 16;
+constexpr uint32_t FX_MOTE_EMITTER_SIZE = 16;
+constexpr uint32_t FX_MOTE_EMITTERS_END = FX_MOTE_COUNT * sizeof(FxMote) + FX_MOTE_EMITTER_COUNT * FX_MOTE_EMITTER_SIZE;
+
 // The motes' table: the scratch area claimed under FX_SCRATCH_MOTES, null when the link arena
 // had no room (the kind then ends).
 FxMote* fx_claim_motes();

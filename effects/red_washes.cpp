@@ -285,7 +285,8 @@ void fx_run_red_pulse() { dispatch(k_red_pulse_states, g_current_object->mode, *
 
 // ---------------------------------------------------------------------------------------------
 // Sparks rising from eight fixed cells (kind 171) while the field is drawn. The sparks are mote
-// records; the emitters lie directly after the 256 of them.
+// records; the emitters lie after the dark motes' emitters, so that the two kinds can run
+// together without one overwriting the other's emitters.
 
 constexpr int SPARK_EMITTER_COUNT = 8;
 
@@ -304,7 +305,7 @@ static const uint8_t k_spark_emitter_cells[SPARK_EMITTER_COUNT][2] = {
 };
 
 static FxSparkEmitter* spark_emitters() {
-    return reinterpret_cast<FxSparkEmitter*>(fx_mote_table() + FX_MOTE_COUNT);
+    return reinterpret_cast<FxSparkEmitter*>(reinterpret_cast<uint8_t*>(fx_mote_table()) + FX_MOTE_EMITTERS_END);
 }
 
 static void fx_init_spark_emitters() {
