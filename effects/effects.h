@@ -25,12 +25,24 @@
 
 #include <cstdint>
 
+#include "field/objects/effect_slots.h"
 #include "field/objects/object_head.h"
 #include "platform/geometry.h"
 
 using EffectObject = ObjectHead;
 constexpr int EFFECT_OBJECT_COUNT = 20;
 extern EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
+
+// Takes a free slot as every spawner does: in use, with its kind, its other bytes as the last
+// object left them; null when all 20 are in use (the effect is dropped without a word).
+inline EffectObject* fx_spawn_effect(uint8_t kind) {
+    const uint8_t n = fld_find_free_effect();
+    if (n >= EFFECT_OBJECT_COUNT) return nullptr;
+    EffectObject& o = g_effect_objects[n];
+    o.flags = OBJ_ACTIVE;
+    o.slot = kind;
+    return &o;
+}
 
 // Runs the in-use slots in slot order, each as g_current_object; part of every field-like frame.
 // An object spawned into a later slot runs in the same pass, into an earlier one next frame.

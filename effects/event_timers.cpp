@@ -216,15 +216,12 @@ static void pan_repeater_start(EffectObject& o) {
 }
 
 static void pan_repeater_run(EffectObject&) {
-    const uint8_t n = fld_find_free_effect();
-    if (n >= EFFECT_OBJECT_COUNT) return;
-    EffectObject& pan = g_effect_objects[n];
-    pan.flags = OBJ_ACTIVE;
-    pan.slot = KIND_CAMERA_PAN;
-    pan.angle_x = REPEATED_PAN_TILT;
-    pan.angle_z = g_view_angles.y;
-    pan.yaw = REPEATED_PAN_YAW;
-    pan.step_frames = REPEATED_PAN_FRAMES;
+    EffectObject* pan = fx_spawn_effect(KIND_CAMERA_PAN);
+    if (!pan) return;
+    pan->angle_x = REPEATED_PAN_TILT;
+    pan->angle_z = g_view_angles.y;
+    pan->yaw = REPEATED_PAN_YAW;
+    pan->step_frames = REPEATED_PAN_FRAMES;
 }
 
 static void (*const k_pan_repeater_states[])(EffectObject&) = {pan_repeater_start, pan_repeater_run, nullptr};

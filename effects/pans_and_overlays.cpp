@@ -112,12 +112,9 @@ void fx_run_camera_pan_height() { fx_run_camera_pan(); }
 constexpr uint8_t KIND_SWITCH_COOLDOWN = 4;
 
 void fx_start_switch_cooldown(uint8_t frames) {
-    const uint8_t n = fld_find_free_effect();
-    if (n >= EFFECT_OBJECT_COUNT) return;
-    EffectObject& o = g_effect_objects[n];
-    o.flags = OBJ_ACTIVE;
-    o.slot = KIND_SWITCH_COOLDOWN;
-    o.step_frames = frames;
+    EffectObject* o = fx_spawn_effect(KIND_SWITCH_COOLDOWN);
+    if (!o) return;
+    o->step_frames = frames;
     sys_set_flag(g_global_flags, FLAG_SWITCH_COOLDOWN);
 }
 

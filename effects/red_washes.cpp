@@ -258,14 +258,12 @@ static void pulse_start(EffectObject& o) {
     o.mode = 1;
 }
 
+// The way up is drawn only while the field is too, as the way down: a scene that blanks the
+// field sees the tint go at once, whichever way it was moving.
 static void pulse_up(EffectObject& o) {
     o.step_frames = static_cast<uint8_t>(o.step_frames + 16);
-    if (o.step_frames != 0) {
-        fx_draw_screen_red(o.step_frames);
-    } else {
-        fx_draw_screen_red(255);
-        o.mode = 2;
-    }
+    if (o.step_frames == 0) o.mode = 2;
+    if (field_drawn()) fx_draw_screen_red(o.step_frames != 0 ? o.step_frames : 255);
 }
 
 static void pulse_down(EffectObject& o) {

@@ -36,51 +36,48 @@ void fx_run_tint_121() {
 
 void fx_run_tint_122() { fx_draw_full_screen_tint(TINT_AVERAGE, FX_BLACK); }
 
-// One frame of a stepped level: after the hold the level takes the table's next entry.
-template <size_t N>
-static void step_level(EffectObject& o, uint8_t& level, uint8_t& index, const uint8_t (&levels)[N]) {
-    const uint8_t t = o.step_frames++;
-    if (t <= TINT_HOLD_FRAMES) return;
-    level = levels[index % N];
-    o.step_frames = 0;
-    index = static_cast<uint8_t>((index + 1) % N);
-}
+// A pulsing level: its byte, its place in its table, and the table.
+struct TintPulse {
+    uint8_t& level;
+    uint8_t& index;
+    const uint8_t* levels;
+    uint8_t count;
+};
+static const TintPulse k_red_pulse = {g_tint_level, g_tint_index, g_tint_levels_red, 2};
+static const TintPulse k_magenta_pulse = {g_pulse_level, g_pulse_index, g_pulse_levels, 8};
 
-static void red_pulse_start(EffectObject& o) {
+static void pulse_start(EffectObject& o, const TintPulse& p) {
     o.step_frames = 0;
-    g_tint_level = TINT_START_LEVEL;
-    g_tint_index = 0;
+    p.level = TINT_START_LEVEL;
+    p.index = 0;
     o.mode = 1;
 }
 
-static void red_pulse_step(EffectObject& o) { step_level(o, g_tint_level, g_tint_index, g_tint_levels_red); }
-
-static void (*const k_red_pulse_states[])(EffectObject&) = {red_pulse_start, red_pulse_step};
-
-static void red_pulse() {
-    dispatch(k_red_pulse_states, g_current_object->mode, *g_current_object);
-    fx_draw_full_screen_tint(TINT_SUBTRACT, {g_tint_level, 0, 0});
+// After the hold the level takes the table's next entry.
+static void pulse_step(EffectObject& o, const TintPulse& p) {
+    const uint8_t t = o.step_frames++;
+    if (t <= TINT_HOLD_FRAMES) return;
+    p.level = p.levels[p.index % p.count];
+    o.step_frames = 0;
+    p.index = static_cast<uint8_t>((p.index + 1) % p.count);
 }
 
-void fx_run_red_tint_pulse() { red_pulse(); }
+static void (*const k_pulse_states[])(EffectObject&, const TintPulse&) = {pulse_start, pulse_step};
+
+// One frame of a pulse; answers the level to draw.
+static uint8_t run_pulse(const TintPulse& p) {
+    dispatch(k_pulse_states, g_current_object->mode, *g_current_object, p);
+    return p.level;
+}
+
+void fx_run_red_tint_pulse() { fx_draw_full_screen_tint(TINT_SUBTRACT, {run_pulse(k_red_pulse), 0, 0}); }
 
 void fx_run_red_pulse_until() {
-    red_pulse();
+    fx_run_red_tint_pulse();
     end_on_cue(4);
 }
 
-static void magenta_pulse_start(EffectObject& o) {
-    o.step_frames = 0;
-    g_pulse_level = TINT_START_LEVEL;
-    g_pulse_index = 0;
-    o.mode = 1;
-}
-
-static void magenta_pulse_step(EffectObject& o) { step_level(o, g_pulse_level, g_pulse_index, g_pulse_levels); }
-
-static void (*const k_magenta_pulse_states[])(EffectObject&) = {magenta_pulse_start, magenta_pulse_step};
-
 void fx_run_magenta_pulse() {
-    dispatch(k_magenta_pulse_states, g_current_object->mode, *g_current_object);
-    fx_draw_full_screen_tint(TINT_SUBTRACT, {g_pulse_level, 0, g_pulse_level});
+    const uint8_t level = run_pulse(k_magenta_pulse);
+    fx_draw_full_screen_tint(TINT_SUBTRACT, {level, 0, level});
 }

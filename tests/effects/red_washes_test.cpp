@@ -185,15 +185,25 @@ TEST_F(RedWashes, ThePulseRepeatsWhileTheFieldIsDrawnAndEndsFadedWithoutIt) {
     EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 32), pulse);
     EXPECT_EQ(std::vector<int>(levels.begin() + 32, levels.end()), pulse);  // every 32 frames
 
-    // Cleared on the way down: nothing more is drawn, and it ends when the level reaches 0.
-    for (int i = 0; i < 20; i++) fx_kit_frame();
-    g_field_draw_flags = 0;
-    int frames = 0;
-    while (o->flags && frames < 40) {
-        EXPECT_TRUE(fx_kit_frame_trace().empty());
-        frames++;
+    // Cleared on the way down or up: nothing more is drawn, and it ends when the level reaches 0.
+    struct Case {
+        int frames_in;  // into the pulse when the field is blanked
+        int frames_left;
+    };
+    for (const Case& c : {Case{20, 12}, Case{5, 11 + 16}}) {
+        SCOPED_TRACE(c.frames_in);
+        g_field_draw_flags = 0x1F;
+        fx_kit_reset();
+        o = fx_kit_spawn(KIND_PULSE);
+        for (int i = 0; i < 1 + 64 + c.frames_in; i++) fx_kit_frame();
+        g_field_draw_flags = 0;
+        int frames = 0;
+        while (o->flags && frames < 40) {
+            EXPECT_TRUE(fx_kit_frame_trace().empty());
+            frames++;
+        }
+        EXPECT_EQ(frames, c.frames_left);
     }
-    EXPECT_EQ(frames, 12);  // 4 frames down so far: 12 more to 0
 }
 
 }  // namespace

@@ -118,14 +118,7 @@ std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t heigh
     return {probe.screen_x, probe.screen_y};
 }
 
-EffectObject* fx_kit_spawn(uint8_t kind) {
-    const uint8_t n = fld_find_free_effect();
-    if (n == 255) return nullptr;
-    EffectObject& o = g_effect_objects[n];
-    o.flags = OBJ_ACTIVE;
-    o.slot = kind;
-    return &o;
-}
+EffectObject* fx_kit_spawn(uint8_t kind) { return fx_spawn_effect(kind); }
 
 EffectObject* fx_kit_place(uint8_t kind, uint8_t parameter) {
     EffectObject* o = fx_kit_spawn(kind);
