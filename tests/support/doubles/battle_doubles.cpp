@@ -58,7 +58,6 @@ WEAK void btl_enemy_fx_7() { btl_task_free_current(); }
 
 // sprite types of other parts
 #define SPRITE_TYPE(name) WEAK void name() { log(#name); btl_task_free_current(); }
-SPRITE_TYPE(btl_sprite_jolt_flash)
 SPRITE_TYPE(btl_sprite_formation)
 SPRITE_TYPE(btl_sprite_gene_icon)
 SPRITE_TYPE(btl_sprite_gene_cursor)
@@ -73,7 +72,7 @@ SPRITE_TYPE(btl_sprite_form_end_member)
 static void menu(const char* name) {
     log(name);
     if (!g_battle_double_menus_attack) {
-        g_battle_subphase = 2;
+        btl_menu_back_to_commands();
         return;
     }
     CombatantView v = btl_combatant(g_input_member_id);
