@@ -175,20 +175,6 @@ int AbilityBench::live_palette_slots() const {
     return n;
 }
 
-// Map-row packets in list order, each line "R<row> " and the packet's trace.
-static void trace_rows(std::vector<std::string>& out) {
-    for (int row = 0; row < MAP_ROWS; row++) {
-        PacketChain& list = g_row_lists[g_frame_index & 1][row][ROW_LIST_PRIMS];
-        const uint32_t* word = &list.head;
-        for (int guard = 0; word != list.tail && guard < 4096; guard++) {
-            auto* p = static_cast<const PrimPacket*>(plat_link_target(*word));
-            std::string line = trace_packet(p, 0);
-            out.push_back("R" + std::to_string(row) + line.substr(line.find(' ')));
-            word = &p->link;
-        }
-    }
-}
-
 void AbilityBench::frame() {
     battle.frames_run = frames_run;
     battle.feed_pad();
@@ -200,7 +186,7 @@ void AbilityBench::frame() {
     if (g_model_table != g_data_image + DATA_MODEL_TABLE && model_table_frame < 0)
         model_table_frame = frames_run;
     packets.clear();
-    trace_rows(packets);
+    trace_map_rows(packets);
     plat_link_layers_into_ot();
     std::vector<std::string> layers = trace_ordering_table(&g_cur_frame->ot);
     packets.insert(packets.begin(), layers.begin(), layers.end());
