@@ -35,6 +35,9 @@ PENDING void fx_run_pushable_model() { PENDING_SAY("fx_run_pushable_model"); fld
 PENDING void fx_run_tile_effect() { PENDING_SAY("fx_run_tile_effect"); fld_deactivate_current(); }
 PENDING void fx_run_thrown_object() { PENDING_SAY("fx_run_thrown_object"); fld_deactivate_current(); }
 
+// the switch cool-down: as with no free slot, flag 28 stays clear and the switch stays usable
+PENDING void fx_start_switch_cooldown(uint8_t) { PENDING_SAY("fx_start_switch_cooldown"); }
+
 // movement
 // the model in the leader's place (areas 104 and 121): ends at once
 PENDING void area_104_run_kind92() { PENDING_SAY("area_104_run_kind92"); fld_deactivate_current(); }

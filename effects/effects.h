@@ -88,6 +88,12 @@ void fx_run_camera_pan_height(); // kind 49
 void fx_run_tile_effect();       // kind 52
 void fx_run_thrown_object();     // kind 58
 
+// The switch cool-down of the areas' action hooks: an effect of kind 4 that keeps global flag
+// 28 set for `frames` + 1 runs of the pool (the switches do not react while it is set). With no
+// free effect slot nothing happens and the flag stays clear, so the switch stays usable.
+constexpr uint8_t FLAG_SWITCH_COOLDOWN = 28;
+void fx_start_switch_cooldown(uint8_t frames);
+
 // The other sprite effects.
 void fx_run_coin_pop();             // kind 50
 void fx_run_texture_frames();       // kind 54

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "areas/area_objects.h"
 #include "core/flow/area_change.h"
 #include "battle/rules/battle_tables.h"
 #include "core/party/characters.h"
@@ -108,6 +109,7 @@ static const TableLoaderFn k_table_loaders[] = {
     fld_load_member_script_tables,
     menu_load_camp_choice_table,
     sys_load_zone_music_table,
+    area_load_object_table,
 };
 
 const char* sys_load_program_tables() {
