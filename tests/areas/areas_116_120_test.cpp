@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "areas/a108_131/area_116_120.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
