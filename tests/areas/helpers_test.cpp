@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "areas/area_helpers.h"
@@ -17,10 +18,12 @@
 #include "field/field.h"
 #include "field/map/map.h"
 #include "field/party/party_actor.h"
+#include "platform/packets.h"
 #include "support/builders/sound_bank_builder.h"
 #include "support/doubles/switch_cooldown_double.h"
 #include "support/kits/area_kit.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/packet_trace.h"
 
 namespace {
 
@@ -341,6 +344,43 @@ TEST_F(AreaHelpers, InlineArgumentsAreReadWithinTheScript) {
     uint8_t a = 1;
     EXPECT_FALSE(area_script_argument(0, &a));
     EXPECT_EQ(a, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> panel_trace(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t style) {
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    plat_reset_frame_lists();
+    area_075_draw_panel(x, y, w, h, style);
+    plat_link_layers_into_ot();
+    return trace_ordering_table(&g_cur_frame->ot);
+}
+
+TEST(AreaPanel, FourBevelledQuadsOverTheWindowPatternThenTheBorder) {
+    // The contest's player panel: W = 85, H = 18, halves of 40 and 41.
+    const std::vector<std::string> t = panel_trace(24, 32, 84, 17, 0);
+    const std::vector<std::string> box = {
+        "L1 draw_mode tpage=0x000F draw_on_display=0 dither=1 window=0,240,16,16",
+        "L1 textured_quad semi rgb=172,172,172 clut=0x7841 tpage=0x000F (24,34,0.01 uv=0,2) (26,32,0.01 uv=2,0) "
+        "(24,47,0.01 uv=0,15) (26,50,0.01 uv=2,18)",
+        "L1 textured_quad semi rgb=172,172,172 clut=0x7841 tpage=0x000F (26,32,0.01 uv=0,0) (66,32,0.01 uv=40,0) "
+        "(26,50,0.01 uv=0,18) (66,50,0.01 uv=40,18)",
+        "L1 textured_quad semi rgb=172,172,172 clut=0x7841 tpage=0x000F (66,32,0.01 uv=0,0) (107,32,0.01 uv=41,0) "
+        "(66,50,0.01 uv=0,18) (107,50,0.01 uv=41,18)",
+        "L1 textured_quad semi rgb=172,172,172 clut=0x7841 tpage=0x000F (107,32,0.01 uv=0,0) (109,34,0.01 uv=2,2) "
+        "(107,49,0.01 uv=0,17) (109,47,0.01 uv=2,15)",
+        "L1 draw_mode tpage=0x000F draw_on_display=0 dither=0 window=0,0,256,256",
+    };
+    ASSERT_EQ(t.size(), box.size() + 8);  // the border's four lines, each after its draw mode
+    for (size_t i = 0; i < box.size(); i++) EXPECT_EQ(t[i], box[i]) << i;
+    EXPECT_NE(t[box.size() + 1].find("flat_line semi rgb=0,0,0 (26,34,0.01) (26,46,0.01)"), std::string::npos);
+    EXPECT_NE(t[box.size()].find("tpage=0x003E"), std::string::npos);  // raised: the left edge lit
+    // Another style: white on page 47 and the style's band of the colour table; a sunken border.
+    const std::vector<std::string> b = panel_trace(144, 32, 84, 17, 1);
+    EXPECT_NE(b[1].find("rgb=255,255,255 clut=0x7843 tpage=0x002F (144,34,"), std::string::npos) << b[1];
+    EXPECT_NE(b[box.size()].find("tpage=0x005E"), std::string::npos) << b[box.size()];
 }
 
 }  // namespace
