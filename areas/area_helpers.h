@@ -28,9 +28,9 @@ constexpr uint8_t AREA_SAME_SLOT = 255;
 
 // Balloon `symbol` over party slot k (fld_spawn_effect with the actor's screen position), its
 // vertical offset the height table's entry for the member id in slot `id_slot` (usually k; an id
-// past the table gives 0). Made with that party actor as g_current_object and
-// g_party_member_current, which stay on it; the new effect slot goes into the actor's owner
-// byte (`parameter`). Nothing, and 255, when either slot has no member or the pool is full.
+// past the table gives 0). Made with that party actor as g_current_object, which stays on it;
+// the new effect slot goes into the actor's owner byte (`parameter`). Nothing, and 255, when
+// either slot has no member or the pool is full.
 uint8_t area_balloon_over_member(uint8_t k, uint8_t symbol, const int8_t* heights, size_t count,
                                  uint8_t id_slot = AREA_SAME_SLOT);
 template <size_t N>

@@ -34,7 +34,8 @@ int32_t wrap_add(int32_t a, int32_t b) {
 
 int32_t height_word(int32_t units) { return static_cast<int32_t>(static_cast<uint32_t>(units) << 16); }
 
-// The member of slot `id_slot` (or k) and the actor of slot k, made current; its height entry.
+// The actor of slot k made the current object, and the height entry of the member of slot
+// `id_slot` (or k).
 PartyActor* balloon_actor(uint8_t k, uint8_t id_slot, const int8_t* heights, size_t count, int8_t* height) {
     PartyActor* p = area_party_slot(k);
     const PartyActor* m = area_party_slot(id_slot == AREA_SAME_SLOT ? k : id_slot);
@@ -42,7 +43,6 @@ PartyActor* balloon_actor(uint8_t k, uint8_t id_slot, const int8_t* heights, siz
     const uint8_t id = m->character.character_id;
     *height = id < count ? heights[id] : 0;
     g_current_object = &p->head;
-    g_party_member_current = p;
     return p;
 }
 

@@ -99,7 +99,6 @@ TEST_F(AreaHelpers, BalloonsOverMembersSkipEmptySlotsAndIdsPastTheirTable) {
         EXPECT_EQ(e.velocity_z, c.height) << c.name;
         EXPECT_EQ(e.screen_x, c.slot * 10) << c.name;
         EXPECT_EQ(g_current_object, &g_party_actors[c.slot].head) << c.name;
-        EXPECT_EQ(g_party_member_current, &g_party_actors[c.slot]) << c.name;
         EXPECT_EQ(g_party_actors[c.slot].head.parameter, 0) << c.name;
     }
     // An emote: kind 25 at the actor's place; a full pool leaves the owner byte.
