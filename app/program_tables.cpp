@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "areas/area_objects.h"
 #include "battle/rules/battle_tables.h"
 #include "core/data/table_file.h"
 #include "core/flow/area_change.h"
@@ -36,6 +37,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     fld_load_member_script_tables,
     menu_load_camp_choice_table,
     sys_load_zone_music_table,
+    area_load_object_table,
 };
 
 const char* app_load_program_tables() {

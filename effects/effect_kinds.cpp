@@ -2,6 +2,7 @@
 // fx_run_kind_not_built, which says so once and frees the slot.
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
+#include "areas/areas.h"
 #include "effects/world_map.h"
 #include "platform/dispatch.h"
 
@@ -187,13 +188,13 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_red_pulse,             // 175 red full-screen pulse while the field is drawn
     fx_run_red_bands_b,           // 176 red bands while the field is drawn
     fx_run_camera_swing,          // 177 camera roll swing
-    NOT_BUILT,                    // 178 light pillar of area 112 (area code)
-    NOT_BUILT,                    // 179 light pillar of area 143 (area code)
-    NOT_BUILT,                    // 180 light pillar of area 146 (area code)
-    NOT_BUILT,                    // 181 light pillar of area 36 (area code)
-    NOT_BUILT,                    // 182 light pillar of area 59 (area code)
-    NOT_BUILT,                    // 183 light pillar of area 100 (area code)
-    NOT_BUILT,                    // 184 light pillar of area 116 (area code)
+    area_112_run_light_pillar,    // 178 light pillar of area 112 (area code)
+    area_143_run_light_pillar,    // 179 light pillar of area 143 (area code)
+    area_146_run_light_pillar,    // 180 light pillar of area 146 (area code)
+    area_036_run_light_pillar,    // 181 light pillar of area 36 (area code)
+    area_059_run_light_pillar,    // 182 light pillar of area 59 (area code)
+    area_100_run_light_pillar,    // 183 light pillar of area 100 (area code)
+    area_116_run_light_pillar,    // 184 light pillar of area 116 (area code)
     NOT_BUILT,                    // 185 orb and beam like kind 100
     NOT_BUILT,                    // 186 yellow line growing beside extra actor 1
 };

@@ -39,6 +39,7 @@ static const char* const k_tables[] = {
     ZONE_MUSIC_TABLE_FILE,
     COMMAND_NAME_TABLE_FILE, FIXED_CAPTION_TABLE_FILE,
     GAME_OVER_TABLE_FILE,
+    AREA_OBJECT_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

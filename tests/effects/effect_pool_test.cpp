@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "areas/areas.h"
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
 #include "effects/world_map.h"
@@ -208,6 +209,13 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {175, {fx_run_red_pulse, "fx_run_red_pulse"}},
         {176, {fx_run_red_bands_b, "fx_run_red_bands_b"}},
         {177, {fx_run_camera_swing, "fx_run_camera_swing"}},
+        {178, {area_112_run_light_pillar, "area_112_run_light_pillar"}},
+        {179, {area_143_run_light_pillar, "area_143_run_light_pillar"}},
+        {180, {area_146_run_light_pillar, "area_146_run_light_pillar"}},
+        {181, {area_036_run_light_pillar, "area_036_run_light_pillar"}},
+        {182, {area_059_run_light_pillar, "area_059_run_light_pillar"}},
+        {183, {area_100_run_light_pillar, "area_100_run_light_pillar"}},
+        {184, {area_116_run_light_pillar, "area_116_run_light_pillar"}},
     };
     std::string listing;
     int not_built = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "areas/area_objects.h"
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
@@ -422,6 +423,10 @@ static TableBuilder sample_game_over() {
     return t;
 }
 
+// The records area code creates itself: none yet in the sample; the areas that read one add
+// their rows.
+static TableBuilder sample_area_objects() { return TableBuilder(sizeof(AreaObjectEntry)); }
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -467,6 +472,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {COMMAND_NAME_TABLE_FILE, sample_command_names()},
         {FIXED_CAPTION_TABLE_FILE, sample_short_texts(FIXED_CAPTION_SIZE, FIXED_CAPTION_COUNT)},
         {GAME_OVER_TABLE_FILE, sample_game_over()},
+        {AREA_OBJECT_TABLE_FILE, sample_area_objects()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -257,3 +257,10 @@ void fx_kit_record_kind_run() {
 static void run_kind_double() { fx_kit_record_kind_run(); }
 WEAK void fx_run_rolling_object() { run_kind_double(); }
 WEAK void fx_run_tile_effect() { run_kind_double(); }
+
+std::vector<uint8_t> fx_kit_switch_cooldowns() {
+    std::vector<uint8_t> left;
+    for (const EffectObject& o : g_effect_objects)
+        if ((o.flags & OBJ_ACTIVE) && o.slot == 4) left.push_back(o.step_frames);
+    return left;
+}

@@ -128,5 +128,7 @@ std::vector<std::string> fx_kit_frame_trace();
 std::vector<DrawnSprite> fx_kit_drawn(int frame);
 // Where the queue pass projects world point (x, z, height) with the kit's camera.
 std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t height);
+// The frames left of each switch cool-down (kind 4) in the pool, in slot order.
+std::vector<uint8_t> fx_kit_switch_cooldowns();
 // The sprites queued by `slot` in frame `frame`.
 std::vector<QueuedSprite> fx_kit_queued(int slot, int frame);
