@@ -35,6 +35,7 @@ int8_t evt_module_action(const TriggerZone* zones, const ZoneHandlerFn* handlers
 }
 
 void evt_start_scene(int8_t step, uint8_t substep) {
+    evt_scene_slot_taken();
     g_scene_step = step;
     g_scene_substep = substep;
 }
@@ -160,12 +161,15 @@ void evt_scene_camera_pan(int16_t tilt, int16_t yaw, uint8_t frames, WhenPoolFul
                           uint8_t next) {
     const uint8_t slot = evt_start_camera_pan(tilt, g_view_middle_angle, yaw, frames);
     if (slot == 255 && full == WhenPoolFull::STAY) return;
+    evt_scene_slot_taken();
     g_scene_substep = next;
 }
 
 uint8_t evt_scene_spawn_and_wait(uint8_t kind, uint8_t state, uint8_t next) {
     const uint8_t slot = evt_spawn_effect(kind, state);
-    if (slot != 255) g_scene_substep = next;
+    if (slot == 255) return slot;
+    evt_scene_slot_taken();
+    g_scene_substep = next;
     return slot;
 }
 

@@ -53,6 +53,7 @@ extern uint8_t g_map_draw_state;
 // The per-visit stage byte of story and area code (0 at map start); map condition 0xFExx.
 extern uint8_t g_map_stage;
 inline uint8_t& g_area_effect_state = g_map_stage;
+inline uint8_t& g_area_effect_step = g_map_stage;
 
 // The ring slot of window row r, column c.
 inline MapWindowEntry& fld_window_entry(int r, int c) {

@@ -11,7 +11,6 @@
 #include "field/actors/field_actor.h"
 
 std::vector<std::string> g_story_calls;
-int8_t g_story_object_handler_result;
 
 #define WEAK __attribute__((weak))
 
@@ -20,13 +19,6 @@ static std::string args(std::initializer_list<long long> values) {
     std::string s = "(";
     for (long long v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
     return s + ")";
-}
-
-// story events: the global routines and object handlers
-WEAK void evt_run_global_events() { log("evt_run_global_events"); }
-WEAK int8_t evt_call_object_handler(FieldActor* actor) {
-    log("evt_call_object_handler" + args({actor->script.talk_handler}));
-    return g_story_object_handler_result;
 }
 
 // field engine
@@ -46,7 +38,6 @@ WEAK void btl_request_battle(uint8_t formation) { log("btl_request_battle" + arg
 
 void story_doubles_reset() {
     g_story_calls.clear();
-    g_story_object_handler_result = 0;
 }
 
 int story_count(const std::string& line) {
