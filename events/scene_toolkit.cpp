@@ -34,6 +34,10 @@ int8_t evt_module_action(const TriggerZone* zones, const ZoneHandlerFn* handlers
     return 0;
 }
 
+// Only a bit the area loader reads: it lives with the scenes that set it, so that the module
+// table and the modules need nothing of the core's module switching.
+void evt_request_next_module() { g_event_scene_flags |= SCENE_FLAG_ADVANCE_MODULE; }
+
 void evt_start_scene(int8_t step, uint8_t substep) {
     evt_scene_slot_taken();
     g_scene_step = step;

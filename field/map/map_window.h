@@ -61,6 +61,10 @@ inline MapWindowEntry& fld_window_entry(int r, int c) {
 }
 
 void fld_init_map();
+// Every window slot recomputed from the window origin, as fld_init_map fills them, and the cell
+// objects indexed again: for code that has moved the origin by more than a shift (a looping
+// passage). The quads the slots held are released and redrawn.
+void fld_rebuild_window_cells();
 // The cell of window slot (row, column) from the current origin; (0, 0) off the shown map.
 void fld_window_cell_coords(int row, int column, MapWindowEntry* entry);
 void fld_shift_window_right();

@@ -6,6 +6,7 @@
 #include "core/flow/area_change.h"
 #include "core/data/game_state.h"
 #include "effects/effects.h"
+#include "events/event_core.h"
 #include "events/global_events.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
@@ -19,6 +20,13 @@ static std::string args(std::initializer_list<long long> values) {
     std::string s = "(";
     for (long long v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
     return s + ")";
+}
+
+// story events: programs without the story modules take any restored state, as a module not
+// built yet does
+WEAK EventModuleTableSizes evt_module_table_sizes(uint8_t module) {
+    if (module >= STORY_MODULE_COUNT) return {0, 0};
+    return {128, 128};
 }
 
 // field engine
