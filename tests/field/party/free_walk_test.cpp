@@ -2,6 +2,7 @@
 
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
+#include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "field/field.h"
 #include "field/party/party.h"
