@@ -9,6 +9,7 @@
 #include "core/flow/game_loop.h"
 #include "core/party/characters.h"
 #include "field/party/party_actor.h"
+#include "field/party/party_roster.h"
 
 bool app_write_state_dump(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -16,6 +17,8 @@ bool app_write_state_dump(const std::string& path) {
     std::fprintf(f, "g_area_number %u\n", g_area_number);
     std::fprintf(f, "g_game_mode %u\n", g_game_mode);
     std::fprintf(f, "g_game_submode %u\n", g_game_submode);
+    std::fprintf(f, "g_event_module %d\n", g_event_module);
+    std::fprintf(f, "g_party_file %u\n", g_party_file);
     // Where a battle is: its phase, sub-phase, step and sub-step.
     std::fprintf(f, "g_battle_phase %u %u %u %u\n", g_battle_phase, g_battle_subphase, g_battle_step, g_battle_substep);
     const ObjectHead& leader = g_party_actors[0].head;

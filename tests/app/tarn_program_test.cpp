@@ -14,7 +14,11 @@
 
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
+#include "core/flow/boot.h"
+#include "core/party/character_record.h"
 #include "menus/inn.h"
+#include "support/builders/save_builder.h"
+#include "support/builders/table_builder.h"
 #include "tools/sample_areas.h"
 
 namespace {
@@ -92,11 +96,16 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
 
 // The sample's slice played from the title by one pad script (keys are the game's scan codes:
 // Enter start, V confirm, the arrows and the keypad the directions). One pass is one game frame;
-// a half-cell step of the walk takes 4.
+// a half-cell step of the walk takes 4. The slice continues a save the test writes (story
+// module 18, which tells nothing, in area 0): a new game begins the story elsewhere.
+#define SLICE_CONTINUE                                                                               \
+    "60 down 0x1C\n62 up 0x1C\n"    /* start: the lettering at once */                              \
+    "300 down 0x1C\n302 up 0x1C\n"  /* start: the start menu, continue chosen as a save exists */   \
+    "420 down 0x1C\n422 up 0x1C\n"  /* start on continue: the slot list */                          \
+    "480 down 0x2F\n482 up 0x2F\n"  /* confirm on slot 0: load it? */                              \
+    "500 down 0x2F\n502 up 0x2F\n"  /* confirm: yes; area 0, the leader at (0, 0) */
 const char* const k_slice_pad_script =
-    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
-    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu
-    "420 down 0x1C\n422 up 0x1C\n"  // start on new game: area 0, the leader at (0, 0)
+    SLICE_CONTINUE
     "620 down 0xD0\n636 up 0xD0\n"  // down: two cells along the diagonal to the walkway (2, 2)
     "650 down 0x51\n731 up 0x51\n"  // keypad 3: ten cells along +x to the walkway's end (12, 2)
     "745 down 0x49\n746 up 0x49\n"  // a tap of keypad 9 turns the leader to the actor at (12, 1)
@@ -128,11 +137,29 @@ int changed_pixels(const std::string& a, const std::string& b, int y0, int y1) {
     return n;
 }
 
+// The slice's save in `folder`: story module 18 in area 0 at cell (0, 0), character 0 alone with
+// the sample's first model set and the sample's starting records, the default buttons, the
+// global routines running.
+void write_slice_save(const std::string& folder) {
+    SaveBuilder save;
+    save.u8(0x000, 18).u8(0x012, 1).u8(0x685, 0);  // character 0 also the battle group's first
+    for (int i = 0; i < 9; i++) save.u16(0xCBC + 2 * i, k_default_button_map[i]);
+    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
+        CharacterRecord r = tbl_sample_character(i);
+        if (i == 0) r.roster |= ROSTER_PRESENT;
+        std::vector<uint8_t> b(sizeof r);
+        std::memcpy(b.data(), &r, sizeof r);
+        save.bytes(0x090 + static_cast<int>(sizeof r) * i, b);
+    }
+    SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", save.file());
+}
+
 class TarnSlice : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data() + "' >/dev/null";
         ASSERT_EQ(std::system(tool.c_str()), 0);
+        write_slice_save(data());
         dir.write("pad.txt", k_slice_pad_script);
     }
     std::string data() const { return dir.path() + "/data"; }
@@ -150,9 +177,8 @@ protected:
 
 std::string cell(int x, int z) { return std::to_string(x) + " " + std::to_string(z); }
 
-// Title, new game, the walk, the talk, the chest and the exit. The screenshots of the steps stay
-// in the build folder for review. Not yet seen: the leader itself, as nothing loads a party
-// model set on a new game until story module 0 is built.
+// Title, continue, the walk, the talk, the chest and the exit. The screenshots of the steps stay
+// in the build folder for review.
 TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
     // The walk: from the walkway's start, ten cells straight on.
     auto state = play(646);
@@ -195,9 +221,10 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
     EXPECT_FALSE(all_black(shot(1099)));
 }
 
-// After the slice's exit, area 1's random battle: two cells along the diagonal meet the foe; the
-// automatic command (A, the shoulder button, then confirm with it held) in round 1; confirm
-// tapped every 45 passes through the reward screens; then a cell along +x, the field walkable.
+// After the slice's exit, area 1's random battle: the first step along the diagonal meets the
+// foe (the slice's walk in area 0 has counted the steps); the automatic command (A, the shoulder
+// button, then confirm with it held) in round 1; confirm tapped every 45 passes through the
+// reward screens; then a cell along +x, the field walkable.
 std::string battle_pad_script() {
     std::string s = k_slice_pad_script;
     s += "1110 down 0xD0\n1150 up 0xD0\n";
@@ -211,7 +238,7 @@ std::string battle_pad_script() {
 TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldResumes) {
     dir.write("pad.txt", battle_pad_script());
     // The battle is on, at the first member's command menu.
-    auto state = play(1200);
+    auto state = play(1220);
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(state["g_area_number"], "1");
     EXPECT_EQ(state["g_game_mode"], "5");
@@ -228,7 +255,7 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
     EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
     EXPECT_EQ(std::stol(state["g_money"]), money + SAMPLE_FOE_MONEY);
     EXPECT_GT(std::stol(state["member0_experience"]), experience);
-    EXPECT_EQ(state["leader_position"], cell(6, 5));
+    EXPECT_EQ(state["leader_position"], "4.5 3.5");
     EXPECT_EQ(state["g_inventory"], std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1");
 }
 
@@ -249,28 +276,110 @@ bool all_black(const std::string& png) {
     return true;
 }
 
+// The sample's ground is green; the title picture has none.
+int green_pixels(const std::string& png) {
+    std::vector<uint32_t> px;
+    if (!read_png(png, &px)) return -1;
+    int n = 0;
+    for (uint32_t p : px) {
+        const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        n += g > r + 40 && g > b + 40;
+    }
+    return n;
+}
+
 int occurrences(const std::string& text, const std::string& piece) {
     int n = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
     return n;
 }
 
-// The attract demo starts about 1330 passes in; its story module is not built, so it shows the
-// field its game state enters (the sample's area 0) and ends by itself after 600 frames.
-TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
+// Several runs at once, each with its own settings, the outcomes in order: the attract demo's
+// stations lie thousands of passes apart.
+std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector<std::string>& settings) {
+    std::vector<std::FILE*> pipes;
+    for (const std::string& s : settings) {
+        const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
+                                    "TARN_BACKEND=headless " + s + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+        pipes.push_back(popen(command.c_str(), "r"));
+    }
+    std::vector<Outcome> outcomes;
+    for (std::FILE* p : pipes) {
+        Outcome o{-1, {}};
+        if (p) {
+            char buf[256];
+            while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
+            const int status = pclose(p);
+            o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        outcomes.push_back(o);
+    }
+    return outcomes;
+}
+
+// The attract demo starts about 1310 passes in: its story module sends the party through areas
+// 4, 31 and 2 on the sample's timers and ends the game thread, and the title comes back.
+TEST(TarnProgram, IdleTheAttractDemoPlaysAreas4And31And2AndReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
     ASSERT_EQ(std::system(tool.c_str()), 0);
-    const Outcome o = run_tarn(data, "TARN_PASSES=2050 TARN_SCREENSHOTS=1500,2049 TARN_SCREENSHOT_DIR='" +
-                                         dir.path() + "'");
+    struct Station {
+        uint32_t passes;
+        const char* area;
+    } stations[] = {{1600, "4"}, {2200, "31"}, {3000, "2"}};
+    std::vector<std::string> settings;
+    for (const Station& s : stations)
+        settings.push_back("TARN_PASSES=" + std::to_string(s.passes) + " TARN_STATE_DUMP='" + dir.path() + "/dump_" +
+                           std::to_string(s.passes) + ".txt'");
+    settings.push_back("TARN_PASSES=4700 TARN_SCREENSHOTS=1800,4699 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
+    const std::vector<Outcome> o = run_tarn_together(data, settings);
+    for (const Station& s : stations) {
+        SCOPED_TRACE(s.passes);
+        const auto state = read_state_dump(dir.path() + "/dump_" + std::to_string(s.passes) + ".txt");
+        EXPECT_EQ(state.at("g_event_module"), "16");
+        EXPECT_EQ(state.at("g_area_number"), s.area);
+    }
+    const Outcome& last = o.back();
+    EXPECT_EQ(last.code, 0) << last.output;
+    EXPECT_GT(green_pixels(dir.path() + "/shot_01800.png"), 20000);  // area 4's ground
+    EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_04699.png"));
+    // Each stand-in reached says so once; the demo itself is built.
+    EXPECT_EQ(occurrences(last.output, "not built yet: fx_run_camera_pan\n"), 1) << last.output;
+    EXPECT_EQ(last.output.find("evt_module16"), std::string::npos) << last.output;
+}
+
+// A new game: the prologue sends character 10 (model set 11) to area 24, where the first scene
+// plays on the area's cues and asks for the first battle.
+TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
+    ASSERT_EQ(std::system(tool.c_str()), 0);
+    dir.write("pad.txt",
+              "60 down 0x1C\n62 up 0x1C\n"     // start: the lettering at once
+              "300 down 0x1C\n302 up 0x1C\n"   // start: the start menu
+              "420 down 0x1C\n422 up 0x1C\n");  // start on new game
+    const std::string dump = dir.path() + "/state.txt";
+    const Outcome o = run_tarn(data, "TARN_PASSES=1300 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
+                                         "' TARN_SCREENSHOTS=600 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
-    EXPECT_FALSE(all_black(dir.path() + "/shot_01500.png"));
-    EXPECT_FALSE(shows_title_picture(dir.path() + "/shot_01500.png"));
-    EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_02049.png"));
-    // Each stand-in reached says so once.
-    EXPECT_EQ(occurrences(o.output, "not built yet: evt_module16_run\n"), 1) << o.output;
-    EXPECT_EQ(occurrences(o.output, "not built yet: evt_run_global_events\n"), 1) << o.output;
+    auto state = read_state_dump(dump);
+    EXPECT_EQ(state["g_area_number"], "24");
+    EXPECT_EQ(state["g_event_module"], "0");
+    EXPECT_EQ(std::stoi(state["g_party_file"]) & 0x7F, 11);
+    EXPECT_EQ(state["g_game_mode"], "5");  // the first battle
+    // The leader in the middle of the field: its blue tunic.
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(dir.path() + "/shot_00600.png", &px));
+    int tunic = 0;
+    for (int y = 120; y < 360; y++)
+        for (int x = 200; x < 440; x++) {
+            const uint32_t p = px[y * 640 + x];
+            const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            tunic += b > 180 && r < 120 && g < 140;
+        }
+    EXPECT_GT(tunic, 30);
 }
 
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
@@ -307,13 +416,11 @@ TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
     EXPECT_EQ(o.code, 6) << o.output;
 }
 
-// A new game stays at the sample's inn and saves; a second run continues from the save. Saves
+// The slice's game stays at the sample's inn and saves; a second run continues from the save. Saves
 // are written to the current directory, so both runs stand in a save folder of their own and
 // find the data as a disc root (TARN_DISC_ROOTS: a folder holding the program's file).
 const char* const k_inn_pad_script =
-    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
-    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu
-    "420 down 0x1C\n422 up 0x1C\n"  // start on new game: area 0, the leader at (0, 0)
+    SLICE_CONTINUE
     "620 down 0xD0\n636 up 0xD0\n"  // down: to the walkway's start (2, 2)
     "650 down 0x51\n731 up 0x51\n"  // keypad 3: to the walkway's end (12, 2)
     "745 down 0x4F\n746 up 0x4F\n"  // keypad 1 turns to the item chest at (12, 3)
@@ -332,16 +439,13 @@ const char* const k_inn_pad_script =
     "1530 down 0x2F\n1532 up 0x2F\n"  // confirm on slot 0: save here?
     "1544 down 0xCB\n1546 up 0xCB\n"  // left: yes
     "1550 down 0x2F\n1552 up 0x2F\n";  // confirm: saved, and the inn closes
-const char* const k_continue_pad_script =
-    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
-    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu, continue chosen as a save exists
-    "420 down 0x1C\n422 up 0x1C\n"  // start on continue: the slot list
-    "480 down 0x2F\n482 up 0x2F\n"  // confirm on slot 0: load it?
-    "500 down 0x2F\n502 up 0x2F\n";  // confirm: yes
+const char* const k_continue_pad_script = SLICE_CONTINUE;
 
 TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     const std::string saves = dir.path() + "/saves";
     std::filesystem::create_directories(saves);
+    write_slice_save(saves);
+    std::filesystem::remove(data() + "/VIVUZA00.DAT");  // the fixture's copy: here saves go to the run's folder
     std::ofstream(data() + "/TARN.EXE").put('\0');
     dir.write("inn.txt", k_inn_pad_script);
     dir.write("continue.txt", k_continue_pad_script);
