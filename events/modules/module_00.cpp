@@ -272,16 +272,8 @@ void s2_5() {
     g_field_draw_flags = FIELD_DRAW_ALL;
     g_scene_substep = 6;
 }
-void s2_6() {
-    if (s2() == 0x23) evt_scene_camera_pan(tilt_plus(384), g_view_yaw, 96, WhenPoolFull::SKIP, 7);
-}
-void s2_7() {
-    if (s3() != 0x60) return;
-    sys_request_area_change(k_area31, 0x70000, 0x140000, 0);
-    g_area_transition = k_no_transition;
-    sys_fade_out_music(64);
-    evt_start_scene(3);
-}
+void s2_6() { evt_prologue_area4_tilt(7); }
+void s2_7() { evt_prologue_area4_leave(); }
 const ModuleStateFn k_scene2[] = {s2_0, s2_1, s2_2, s2_3, s2_4, s2_5, s2_6, s2_7};
 void scene_2() { evt_scene_run_substeps(k_scene2); }
 
@@ -327,31 +319,10 @@ void s4_3() {
     g_scene_wait = 304;
     g_scene_substep = 4;
 }
-void s4_4() {
-    if (g_scene_wait == 0) {
-        g_scene_substep = 5;
-        return;
-    }
-    --g_scene_wait;
-    g_camera_distance = evt_prologue_ramp_distance(g_scene_wait);
-}
-void s4_5() {
-    if (s0() == 5) evt_scene_camera_pan(-842, g_view_yaw, 96, WhenPoolFull::SKIP, 6);
-}
-void s4_6() {
-    if (s0() != 8) return;
-    evt_start_camera_pan(-684, g_view_middle_angle, g_view_yaw, 32);
-    g_scene_wait = 512;
-    g_scene_substep = 7;
-}
-void s4_7() {
-    if (g_scene_wait == 0) {
-        g_scene_substep = 8;
-        return;
-    }
-    g_camera_distance = static_cast<int16_t>((g_scene_wait * 13) >> 2);
-    --g_scene_wait;
-}
+void s4_4() { evt_prologue_area2_ramp_out(5); }
+void s4_5() { evt_prologue_area2_tilt(6); }
+void s4_6() { evt_prologue_area2_turn_back(7); }
+void s4_7() { evt_prologue_area2_ramp_in(8); }
 void s4_8() {
     if (s0() == 11) evt_scene_fade(k_fade_out, 9);
 }

@@ -130,9 +130,6 @@ void area_logic() {
 
 constexpr int32_t k_area4_second_x = 0x440000, k_area4_second_z = 0x80000;
 constexpr uint8_t k_area4_second_entry = 5;
-constexpr uint16_t k_passage_area = 31;
-constexpr int32_t k_passage_x = 0x70000, k_passage_z = 0x140000;
-constexpr uint8_t k_no_transition = 255;
 
 void s2_0() {
     if (g_fade_busy) return;
@@ -188,17 +185,12 @@ void s2_9() {
     g_field_draw_flags = FIELD_DRAW_ALL;
     g_scene_substep = 10;
 }
-void s2_10() {
-    if (g_script_scratch[2] == 0x23)
-        evt_scene_camera_pan(static_cast<int16_t>(g_view_tilt + 384), g_view_yaw, 96, WhenPoolFull::SKIP, 11);
-}
+void s2_10() { evt_prologue_area4_tilt(11); }
 void s2_11() {
     if (g_script_scratch[3] != 0x60) return;
-    sys_request_area_change(k_passage_area, k_passage_x, k_passage_z, 0);
-    g_area_transition = k_no_transition;
-    sys_fade_out_music(64);
+    // The passage's first cue comes from this scene's clock, not the area's scripts.
     g_script_scratch[2] = 0;
-    evt_start_scene(3);
+    evt_prologue_area4_leave();
 }
 const ModuleStateFn k_scene2[] = {s2_0, s2_1, s2_2, s2_3, s2_4, s2_5, s2_6, s2_7, s2_8, s2_9, s2_10, s2_11};
 void scene_2() { evt_scene_run_substeps(k_scene2); }
@@ -303,30 +295,11 @@ void s4_4() {
     } else if (t == k_ramp_caption_end) {
         evt_demo_caption_restore();
     }
-    if (g_scene_wait == 0) {
-        g_scene_substep = 5;
-        return;
-    }
-    --g_scene_wait;
-    g_camera_distance = evt_prologue_ramp_distance(g_scene_wait);
+    evt_prologue_area2_ramp_out(5);
 }
-void s4_5() {
-    if (g_script_scratch[0] == 5) evt_scene_camera_pan(-842, g_view_yaw, 96, WhenPoolFull::SKIP, 6);
-}
-void s4_6() {
-    if (g_script_scratch[0] != 8) return;
-    evt_start_camera_pan(-684, g_view_middle_angle, g_view_yaw, 32);
-    g_scene_wait = 512;
-    g_scene_substep = 7;
-}
-void s4_7() {
-    if (g_scene_wait == 0) {
-        g_scene_substep = 8;
-        return;
-    }
-    g_camera_distance = static_cast<int16_t>((g_scene_wait * 13) >> 2);
-    --g_scene_wait;
-}
+void s4_5() { evt_prologue_area2_tilt(6); }
+void s4_6() { evt_prologue_area2_turn_back(7); }
+void s4_7() { evt_prologue_area2_ramp_in(8); }
 void s4_8() {
     if (g_script_scratch[0] != 11) return;
     g_scene_wait = 0;

@@ -2,6 +2,8 @@
 #include "events/modules/prologue.h"
 
 #include "core/data/flags.h"
+#include "core/flow/area_change.h"
+#include "core/media/sound_driver.h"
 #include "events/scene_toolkit.h"
 #include "field/actors/view.h"
 #include "field/field.h"
@@ -20,6 +22,7 @@ constexpr int32_t k_area2_view_x = 0x260000, k_area2_view_z = 0x1B8000;
 constexpr int32_t k_passage_loop_at = 17408;  // the view position's z word
 constexpr int32_t k_passage_back_cells = -30;
 constexpr int32_t k_passage_back_to = 25088;
+constexpr uint8_t k_no_transition = 255;
 }  // namespace
 
 void evt_prologue_area2_setup() {
@@ -59,4 +62,46 @@ void evt_prologue_loop_passage() {
 
 int16_t evt_prologue_ramp_distance(uint16_t wait) {
     return static_cast<int16_t>((0x67FFF90u - wait * 0x57943u) >> 16);
+}
+
+void evt_prologue_area4_tilt(uint8_t next) {
+    if (g_script_scratch[2] == 0x23)
+        evt_scene_camera_pan(static_cast<int16_t>(g_view_tilt + 384), g_view_yaw, 96, WhenPoolFull::SKIP, next);
+}
+
+void evt_prologue_area4_leave() {
+    if (g_script_scratch[3] != 0x60) return;
+    sys_request_area_change(31, 0x70000, 0x140000, 0);
+    g_area_transition = k_no_transition;
+    sys_fade_out_music(64);
+    evt_start_scene(3);
+}
+
+void evt_prologue_area2_ramp_out(uint8_t next) {
+    if (g_scene_wait == 0) {
+        g_scene_substep = next;
+        return;
+    }
+    --g_scene_wait;
+    g_camera_distance = evt_prologue_ramp_distance(g_scene_wait);
+}
+
+void evt_prologue_area2_tilt(uint8_t next) {
+    if (g_script_scratch[0] == 5) evt_scene_camera_pan(-842, g_view_yaw, 96, WhenPoolFull::SKIP, next);
+}
+
+void evt_prologue_area2_turn_back(uint8_t next) {
+    if (g_script_scratch[0] != 8) return;
+    evt_start_camera_pan(-684, g_view_middle_angle, g_view_yaw, 32);
+    g_scene_wait = 512;
+    g_scene_substep = next;
+}
+
+void evt_prologue_area2_ramp_in(uint8_t next) {
+    if (g_scene_wait == 0) {
+        g_scene_substep = next;
+        return;
+    }
+    g_camera_distance = static_cast<int16_t>((g_scene_wait * 13) >> 2);
+    --g_scene_wait;
 }

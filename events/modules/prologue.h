@@ -24,3 +24,16 @@ void evt_prologue_loop_passage();
 void evt_prologue_shift_window_z(int32_t cells, int32_t view_position_z, int extra_actors);
 // The camera distance of area 2's long ramp at `wait` (304 down to 0): 5 up to 1663.
 int16_t evt_prologue_ramp_distance(uint16_t wait);
+
+// Sub-steps both modules' scenes play alike; each goes on to `next`.
+// Area 4, back in zone 2: on the scripts' 0x23 in byte 2 the camera tilts up by 384 over 96
+// frames; on 0x60 in byte 3 the party goes to area 31 without a transition and the music fades.
+void evt_prologue_area4_tilt(uint8_t next);
+void evt_prologue_area4_leave();
+// Area 2: the long ramp out (one frame of it, from the wait the scene set); on byte 0 = 5 the
+// camera tilts down; on 8 it turns back and the close ramp (512 frames) begins; one frame of
+// that.
+void evt_prologue_area2_ramp_out(uint8_t next);
+void evt_prologue_area2_tilt(uint8_t next);
+void evt_prologue_area2_turn_back(uint8_t next);
+void evt_prologue_area2_ramp_in(uint8_t next);
