@@ -31,7 +31,6 @@ namespace {
 void set_state(uint8_t s) { g_event_routine_state = static_cast<int8_t>(s); }
 uint8_t state() { return static_cast<uint8_t>(g_event_routine_state); }
 
-void unlock_and_end() { evt_finish_event_routine(); }
 
 // ---------------------------------------------------------------------------------------------
 // Routine 4: the apprenticeship
@@ -61,7 +60,7 @@ void apprentice_restore_sounds() {
 void apprentice_finish() {
     if (!sys_poll_load_done()) return;
     g_field_flags &= static_cast<uint16_t>(~k_field_flags_party_frozen);
-    unlock_and_end();
+    evt_finish_event_routine();
 }
 constexpr uint8_t k_area_screen_ready = 2;
 void apprentice_wait_area() {
@@ -95,7 +94,7 @@ constexpr uint8_t k_flag_travel_a = 30, k_flag_travel_b = 31;
 void travel_finish() {
     sys_clear_flag(g_global_flags, k_flag_travel_a);
     sys_clear_flag(g_global_flags, k_flag_travel_b);
-    unlock_and_end();
+    evt_finish_event_routine();
 }
 void travel_lock() {
     if (evt_message_open()) return;
@@ -136,7 +135,7 @@ void message_216_show() {
     set_state(1);
 }
 void message_216_wait() {
-    if (!evt_message_open()) unlock_and_end();
+    if (!evt_message_open()) evt_finish_event_routine();
 }
 
 const EventRoutineFn k_message_216_states[] = {message_216_show, message_216_wait};
@@ -194,7 +193,7 @@ void rest_10() {
     set_state(11);
 }
 void rest_11() {
-    if (!evt_message_open()) unlock_and_end();
+    if (!evt_message_open()) evt_finish_event_routine();
 }
 void rest_20() { rest_fade_out(21); }
 void rest_21() { rest_dark(22); }
@@ -232,7 +231,7 @@ void gene_remove_object() {
     sys_resume_music();
     // The gene object is the actor last talked to; without one nothing leaves the field.
     if (g_talked_actor) g_talked_actor->head.flags = 0;
-    unlock_and_end();
+    evt_finish_event_routine();
 }
 
 const EventRoutineFn k_gene_states[] = {gene_show, gene_remove_object};
@@ -254,7 +253,7 @@ void gate_ask() {
     set_state(1);
 }
 void gate_cancelled() {
-    if (!evt_message_open()) unlock_and_end();
+    if (!evt_message_open()) evt_finish_event_routine();
 }
 // The highest of the ten gate flags names the destination.
 uint16_t gate_destination() {
@@ -272,7 +271,7 @@ void gate_warp() {
     g_return_point.area = g_area_number;
     sys_request_area_change(gate_destination(), k_gate_x, k_gate_z, k_gate_entry);
     g_field_flags |= k_field_flag_exit;
-    unlock_and_end();
+    evt_finish_event_routine();
 }
 
 const EventRoutineFn k_gate_states[] = {gate_ask, gate_cancelled, gate_warp};
