@@ -17,5 +17,5 @@
 
 
 // what the shared area routines call
-PENDING uint8_t g_apprentice_state;                            // apprenticeship screen
-PENDING uint8_t g_apprentice_option;
+PENDING_STORAGE uint8_t g_apprentice_state;                    // apprenticeship screen
+PENDING_STORAGE uint8_t g_apprentice_option;

@@ -5,160 +5,131 @@
 #include "app/pending.h"
 #include "battle/rules/effect_start.h"
 
-#define LAUNCHER(n) PENDING void abl_launch_##n() { PENDING_SAY("abl_launch_" #n); btl_launcher_generic(); }
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
 
 PENDING void abl_enemy_effect_001() { PENDING_SAY("abl_enemy_effect_001"); btl_effect_generic(); }
 
-LAUNCHER(001)
-LAUNCHER(002)
-LAUNCHER(004)
-LAUNCHER(005)
-LAUNCHER(006)
-LAUNCHER(007)
-LAUNCHER(008)
-LAUNCHER(009)
-LAUNCHER(010)
-LAUNCHER(011)
-LAUNCHER(012)
-LAUNCHER(013)
-LAUNCHER(014)
-LAUNCHER(015)
-LAUNCHER(016)
-LAUNCHER(017)
-LAUNCHER(018)
-LAUNCHER(019)
-LAUNCHER(020)
-LAUNCHER(021)
-LAUNCHER(022)
-LAUNCHER(023)
-LAUNCHER(024)
-LAUNCHER(025)
-LAUNCHER(026)
-LAUNCHER(027)
-LAUNCHER(028)
-LAUNCHER(029)
-LAUNCHER(030)
-LAUNCHER(031)
-LAUNCHER(032)
-LAUNCHER(033)
-LAUNCHER(034)
-LAUNCHER(035)
-LAUNCHER(036)
-LAUNCHER(037)
-LAUNCHER(038)
-LAUNCHER(039)
-LAUNCHER(040)
-LAUNCHER(041)
-LAUNCHER(042)
-LAUNCHER(043)
-LAUNCHER(044)
-LAUNCHER(045)
-LAUNCHER(046)
-LAUNCHER(047)
-LAUNCHER(048)
-LAUNCHER(049)
-LAUNCHER(050)
-LAUNCHER(051)
-LAUNCHER(052)
-LAUNCHER(053)
-LAUNCHER(054)
-LAUNCHER(055)
-LAUNCHER(056)
-LAUNCHER(057)
-LAUNCHER(058)
-LAUNCHER(059)
-LAUNCHER(060)
-LAUNCHER(061)
-LAUNCHER(062)
-LAUNCHER(063)
-LAUNCHER(064)
-LAUNCHER(065)
-LAUNCHER(066)
-LAUNCHER(067)
-LAUNCHER(068)
-LAUNCHER(069)
-LAUNCHER(070)
-LAUNCHER(071)
-LAUNCHER(072)
-LAUNCHER(073)
-LAUNCHER(074)
-LAUNCHER(075)
-LAUNCHER(076)
-LAUNCHER(077)
-LAUNCHER(078)
-LAUNCHER(079)
-LAUNCHER(080)
-LAUNCHER(081)
-LAUNCHER(082)
-LAUNCHER(083)
-LAUNCHER(084)
-LAUNCHER(085)
-LAUNCHER(086)
-LAUNCHER(087)
-LAUNCHER(088)
-LAUNCHER(089)
-LAUNCHER(090)
-LAUNCHER(091)
-LAUNCHER(092)
-LAUNCHER(093)
-LAUNCHER(094)
-LAUNCHER(095)
-LAUNCHER(096)
-LAUNCHER(097)
-LAUNCHER(098)
-LAUNCHER(099)
-LAUNCHER(100)
-LAUNCHER(101)
-LAUNCHER(102)
-LAUNCHER(103)
-LAUNCHER(104)
-LAUNCHER(105)
-LAUNCHER(106)
-LAUNCHER(107)
-LAUNCHER(109)
-LAUNCHER(110)
-LAUNCHER(111)
-LAUNCHER(112)
-LAUNCHER(113)
-LAUNCHER(114)
-LAUNCHER(115)
-LAUNCHER(116)
-LAUNCHER(117)
-LAUNCHER(118)
-LAUNCHER(119)
-LAUNCHER(120)
-LAUNCHER(121)
-LAUNCHER(122)
-LAUNCHER(124)
-LAUNCHER(125)
-LAUNCHER(127)
-LAUNCHER(129)
-LAUNCHER(130)
-LAUNCHER(131)
-LAUNCHER(132)
-LAUNCHER(133)
-LAUNCHER(134)
-LAUNCHER(135)
-LAUNCHER(136)
-LAUNCHER(137)
-LAUNCHER(138)
-LAUNCHER(139)
-LAUNCHER(140)
-LAUNCHER(141)
-LAUNCHER(142)
-LAUNCHER(143)
-LAUNCHER(144)
-LAUNCHER(145)
-LAUNCHER(146)
-LAUNCHER(147)
-LAUNCHER(148)
-LAUNCHER(149)
-LAUNCHER(150)
+PENDING void abl_launch_001() { PENDING_SAY("abl_launch_001"); btl_launcher_generic(); }
+PENDING void abl_launch_002() { PENDING_SAY("abl_launch_002"); btl_launcher_generic(); }
+PENDING void abl_launch_004() { PENDING_SAY("abl_launch_004"); btl_launcher_generic(); }
+PENDING void abl_launch_011() { PENDING_SAY("abl_launch_011"); btl_launcher_generic(); }
+PENDING void abl_launch_014() { PENDING_SAY("abl_launch_014"); btl_launcher_generic(); }
+PENDING void abl_launch_015() { PENDING_SAY("abl_launch_015"); btl_launcher_generic(); }
+PENDING void abl_launch_016() { PENDING_SAY("abl_launch_016"); btl_launcher_generic(); }
+PENDING void abl_launch_017() { PENDING_SAY("abl_launch_017"); btl_launcher_generic(); }
+PENDING void abl_launch_018() { PENDING_SAY("abl_launch_018"); btl_launcher_generic(); }
+PENDING void abl_launch_019() { PENDING_SAY("abl_launch_019"); btl_launcher_generic(); }
+PENDING void abl_launch_020() { PENDING_SAY("abl_launch_020"); btl_launcher_generic(); }
+PENDING void abl_launch_021() { PENDING_SAY("abl_launch_021"); btl_launcher_generic(); }
+PENDING void abl_launch_022() { PENDING_SAY("abl_launch_022"); btl_launcher_generic(); }
+PENDING void abl_launch_027() { PENDING_SAY("abl_launch_027"); btl_launcher_generic(); }
+PENDING void abl_launch_030() { PENDING_SAY("abl_launch_030"); btl_launcher_generic(); }
+PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
+PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
+PENDING void abl_launch_034() { PENDING_SAY("abl_launch_034"); btl_launcher_generic(); }
+PENDING void abl_launch_036() { PENDING_SAY("abl_launch_036"); btl_launcher_generic(); }
+PENDING void abl_launch_048() { PENDING_SAY("abl_launch_048"); btl_launcher_generic(); }
+PENDING void abl_launch_050() { PENDING_SAY("abl_launch_050"); btl_launcher_generic(); }
+PENDING void abl_launch_052() { PENDING_SAY("abl_launch_052"); btl_launcher_generic(); }
+PENDING void abl_launch_053() { PENDING_SAY("abl_launch_053"); btl_launcher_generic(); }
+PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
+PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
+PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
+PENDING void abl_launch_057() { PENDING_SAY("abl_launch_057"); btl_launcher_generic(); }
+PENDING void abl_launch_058() { PENDING_SAY("abl_launch_058"); btl_launcher_generic(); }
+PENDING void abl_launch_059() { PENDING_SAY("abl_launch_059"); btl_launcher_generic(); }
+PENDING void abl_launch_060() { PENDING_SAY("abl_launch_060"); btl_launcher_generic(); }
+PENDING void abl_launch_062() { PENDING_SAY("abl_launch_062"); btl_launcher_generic(); }
+PENDING void abl_launch_063() { PENDING_SAY("abl_launch_063"); btl_launcher_generic(); }
+PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
+PENDING void abl_launch_065() { PENDING_SAY("abl_launch_065"); btl_launcher_generic(); }
+PENDING void abl_launch_066() { PENDING_SAY("abl_launch_066"); btl_launcher_generic(); }
+PENDING void abl_launch_067() { PENDING_SAY("abl_launch_067"); btl_launcher_generic(); }
+PENDING void abl_launch_068() { PENDING_SAY("abl_launch_068"); btl_launcher_generic(); }
+PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_generic(); }
+PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
+PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
+PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
+PENDING void abl_launch_075() { PENDING_SAY("abl_launch_075"); btl_launcher_generic(); }
+PENDING void abl_launch_076() { PENDING_SAY("abl_launch_076"); btl_launcher_generic(); }
+PENDING void abl_launch_078() { PENDING_SAY("abl_launch_078"); btl_launcher_generic(); }
+PENDING void abl_launch_079() { PENDING_SAY("abl_launch_079"); btl_launcher_generic(); }
+PENDING void abl_launch_081() { PENDING_SAY("abl_launch_081"); btl_launcher_generic(); }
+PENDING void abl_launch_083() { PENDING_SAY("abl_launch_083"); btl_launcher_generic(); }
+PENDING void abl_launch_086() { PENDING_SAY("abl_launch_086"); btl_launcher_generic(); }
+PENDING void abl_launch_087() { PENDING_SAY("abl_launch_087"); btl_launcher_generic(); }
+PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
+PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
+PENDING void abl_launch_093() { PENDING_SAY("abl_launch_093"); btl_launcher_generic(); }
+PENDING void abl_launch_094() { PENDING_SAY("abl_launch_094"); btl_launcher_generic(); }
+PENDING void abl_launch_095() { PENDING_SAY("abl_launch_095"); btl_launcher_generic(); }
+PENDING void abl_launch_096() { PENDING_SAY("abl_launch_096"); btl_launcher_generic(); }
+PENDING void abl_launch_097() { PENDING_SAY("abl_launch_097"); btl_launcher_generic(); }
+PENDING void abl_launch_098() { PENDING_SAY("abl_launch_098"); btl_launcher_generic(); }
+PENDING void abl_launch_099() { PENDING_SAY("abl_launch_099"); btl_launcher_generic(); }
+PENDING void abl_launch_100() { PENDING_SAY("abl_launch_100"); btl_launcher_generic(); }
+PENDING void abl_launch_101() { PENDING_SAY("abl_launch_101"); btl_launcher_generic(); }
+PENDING void abl_launch_102() { PENDING_SAY("abl_launch_102"); btl_launcher_generic(); }
+PENDING void abl_launch_103() { PENDING_SAY("abl_launch_103"); btl_launcher_generic(); }
+PENDING void abl_launch_104() { PENDING_SAY("abl_launch_104"); btl_launcher_generic(); }
+PENDING void abl_launch_105() { PENDING_SAY("abl_launch_105"); btl_launcher_generic(); }
+PENDING void abl_launch_106() { PENDING_SAY("abl_launch_106"); btl_launcher_generic(); }
+PENDING void abl_launch_107() { PENDING_SAY("abl_launch_107"); btl_launcher_generic(); }
+PENDING void abl_launch_109() { PENDING_SAY("abl_launch_109"); btl_launcher_generic(); }
+PENDING void abl_launch_110() { PENDING_SAY("abl_launch_110"); btl_launcher_generic(); }
+PENDING void abl_launch_113() { PENDING_SAY("abl_launch_113"); btl_launcher_generic(); }
+PENDING void abl_launch_114() { PENDING_SAY("abl_launch_114"); btl_launcher_generic(); }
+PENDING void abl_launch_115() { PENDING_SAY("abl_launch_115"); btl_launcher_generic(); }
+PENDING void abl_launch_116() { PENDING_SAY("abl_launch_116"); btl_launcher_generic(); }
+PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
+PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
+PENDING void abl_launch_119() { PENDING_SAY("abl_launch_119"); btl_launcher_generic(); }
+PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
+PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_generic(); }
+PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
+PENDING void abl_launch_123() { PENDING_SAY("abl_launch_123"); btl_launcher_generic(); }
+PENDING void abl_launch_124() { PENDING_SAY("abl_launch_124"); btl_launcher_generic(); }
+PENDING void abl_launch_125() { PENDING_SAY("abl_launch_125"); btl_launcher_generic(); }
+PENDING void abl_launch_126() { PENDING_SAY("abl_launch_126"); btl_launcher_generic(); }
+PENDING void abl_launch_129() { PENDING_SAY("abl_launch_129"); btl_launcher_generic(); }
+PENDING void abl_launch_130() { PENDING_SAY("abl_launch_130"); btl_launcher_generic(); }
+PENDING void abl_launch_131() { PENDING_SAY("abl_launch_131"); btl_launcher_generic(); }
+PENDING void abl_launch_132() { PENDING_SAY("abl_launch_132"); btl_launcher_generic(); }
+PENDING void abl_launch_137() { PENDING_SAY("abl_launch_137"); btl_launcher_generic(); }
+PENDING void abl_launch_138() { PENDING_SAY("abl_launch_138"); btl_launcher_generic(); }
+PENDING void abl_launch_143() { PENDING_SAY("abl_launch_143"); btl_launcher_generic(); }
+PENDING void abl_launch_144() { PENDING_SAY("abl_launch_144"); btl_launcher_generic(); }
+PENDING void abl_launch_145() { PENDING_SAY("abl_launch_145"); btl_launcher_generic(); }
+PENDING void abl_launch_146() { PENDING_SAY("abl_launch_146"); btl_launcher_generic(); }
+PENDING void abl_launch_149() { PENDING_SAY("abl_launch_149"); btl_launcher_generic(); }
+PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
+PENDING void abl_launch_151() { PENDING_SAY("abl_launch_151"); btl_launcher_generic(); }
+PENDING void abl_launch_154() { PENDING_SAY("abl_launch_154"); btl_launcher_generic(); }
+PENDING void abl_launch_158() { PENDING_SAY("abl_launch_158"); btl_launcher_generic(); }
+PENDING void abl_launch_159() { PENDING_SAY("abl_launch_159"); btl_launcher_generic(); }
+PENDING void abl_launch_160() { PENDING_SAY("abl_launch_160"); btl_launcher_generic(); }
+PENDING void abl_launch_161() { PENDING_SAY("abl_launch_161"); btl_launcher_generic(); }
+PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_generic(); }
+PENDING void abl_launch_166() { PENDING_SAY("abl_launch_166"); btl_launcher_generic(); }
+PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_generic(); }
+PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
+PENDING void abl_launch_169() { PENDING_SAY("abl_launch_169"); btl_launcher_generic(); }
+PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
+PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
+PENDING void abl_launch_213() { PENDING_SAY("abl_launch_213"); btl_launcher_generic(); }
+PENDING void abl_launch_216() { PENDING_SAY("abl_launch_216"); btl_launcher_generic(); }
+PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_generic(); }
+PENDING void abl_launch_219() { PENDING_SAY("abl_launch_219"); btl_launcher_generic(); }
+PENDING void abl_launch_220() { PENDING_SAY("abl_launch_220"); btl_launcher_generic(); }
+PENDING void abl_launch_222() { PENDING_SAY("abl_launch_222"); btl_launcher_generic(); }
+PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
+PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
+PENDING void abl_launch_226() { PENDING_SAY("abl_launch_226"); btl_launcher_generic(); }
+PENDING void abl_launch_l002() { PENDING_SAY("abl_launch_l002"); btl_launcher_generic(); }
+PENDING void abl_launch_l119() { PENDING_SAY("abl_launch_l119"); btl_launcher_generic(); }
 EFFECT(003)
 EFFECT(004)
 EFFECT(005)
-EFFECT(006)
 EFFECT(007)
 EFFECT(008)
 EFFECT(009)
@@ -193,28 +164,19 @@ EFFECT(037)
 EFFECT(038)
 EFFECT(039)
 EFFECT(040)
-EFFECT(041)
-EFFECT(042)
 EFFECT(043)
 EFFECT(044)
 EFFECT(045)
 EFFECT(046)
 EFFECT(047)
 EFFECT(048)
-EFFECT(049)
-EFFECT(050)
 EFFECT(051)
 EFFECT(052)
 EFFECT(053)
 EFFECT(054)
-EFFECT(055)
 EFFECT(056)
 EFFECT(057)
 EFFECT(058)
-EFFECT(059)
-EFFECT(060)
-EFFECT(061)
-EFFECT(062)
 EFFECT(063)
 EFFECT(064)
 EFFECT(065)
@@ -233,13 +195,11 @@ EFFECT(079)
 EFFECT(080)
 EFFECT(081)
 EFFECT(082)
-EFFECT(083)
 EFFECT(084)
 EFFECT(085)
 EFFECT(086)
 EFFECT(087)
 EFFECT(088)
-EFFECT(089)
 EFFECT(090)
 EFFECT(092)
 EFFECT(094)

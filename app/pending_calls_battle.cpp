@@ -1,6 +1,7 @@
 // Stand-ins for what the battle set-up and the battle tasks call in parts not built yet: the
-// later flow phases, the battle actors and enemies, and the field's battle sprite pass. None of them calls into a library: a stand-in pulled in after the
-// libraries could not reach one.
+// later flow phases, the battle actors and enemies, and the field's battle sprite pass. A
+// stand-in pulled in after the libraries reaches only what the battle flow already brings in
+// (the command input's way back to the command menu).
 #include <cstdint>
 
 #include "app/pending.h"
@@ -15,15 +16,13 @@
 PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
 
 // command sub-menus and dragon menus: until built, each backs out to the command menu
-PENDING void btl_menu_attack() { PENDING_SAY("btl_menu_attack"); g_battle_subphase = 2; }
-PENDING void btl_menu_ability() { PENDING_SAY("btl_menu_ability"); g_battle_subphase = 2; }
-PENDING void btl_menu_item() { PENDING_SAY("btl_menu_item"); g_battle_subphase = 2; }
-PENDING void btl_menu_observe() { PENDING_SAY("btl_menu_observe"); g_battle_subphase = 2; }
-PENDING void btl_menu_flee() { PENDING_SAY("btl_menu_flee"); g_battle_subphase = 2; }
-PENDING void btl_menu_dragon() { PENDING_SAY("btl_menu_dragon"); g_battle_subphase = 2; }
+PENDING void btl_menu_attack() { PENDING_SAY("btl_menu_attack"); btl_menu_back_to_commands(); }
+PENDING void btl_menu_ability() { PENDING_SAY("btl_menu_ability"); btl_menu_back_to_commands(); }
+PENDING void btl_menu_item() { PENDING_SAY("btl_menu_item"); btl_menu_back_to_commands(); }
+PENDING void btl_menu_observe() { PENDING_SAY("btl_menu_observe"); btl_menu_back_to_commands(); }
+PENDING void btl_menu_flee() { PENDING_SAY("btl_menu_flee"); btl_menu_back_to_commands(); }
+PENDING void btl_menu_dragon() { PENDING_SAY("btl_menu_dragon"); btl_menu_back_to_commands(); }
 PENDING void btl_eval_enemy_conditions() { PENDING_SAY("btl_eval_enemy_conditions"); }
 PENDING void btl_eval_enemy_hit_conditions() { PENDING_SAY("btl_eval_enemy_hit_conditions"); }
 PENDING uint8_t btl_run_enemy_callback(uint8_t) { PENDING_SAY("btl_run_enemy_callback"); return 0; }
 
-// field engine
-PENDING void fld_queue_battle_actor_sprites() { PENDING_SAY("fld_queue_battle_actor_sprites"); }

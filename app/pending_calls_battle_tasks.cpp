@@ -1,5 +1,5 @@
-// Stand-ins for the battle task types of parts not built yet: the sprite types of the captions,
-// the scripted formations, the gene menu, the dragon forms and the party actors, the party
+// Stand-ins for the battle task types of parts not built yet: the sprite types of the scripted
+// formations, the gene menu, the dragon forms and the party actors, the party
 // actors' launcher and the enemy behaviours' effects. Only the task tables name them, and those
 // bring the task pool in with them; each frees itself at once (the launcher keeps the tasks'
 // contract).
@@ -15,9 +15,8 @@ PENDING void btl_enemy_fx_4() { PENDING_SAY("btl_enemy_fx_4"); btl_task_free_cur
 PENDING void btl_enemy_fx_5() { PENDING_SAY("btl_enemy_fx_5"); btl_task_free_current(); }
 PENDING void btl_enemy_fx_6() { PENDING_SAY("btl_enemy_fx_6"); btl_task_free_current(); }
 PENDING void btl_enemy_fx_7() { PENDING_SAY("btl_enemy_fx_7"); btl_task_free_current(); }
-// sprite task types of the captions, scripted formations, gene menu, dragon forms, party actors
+// sprite task types of the scripted formations, gene menu, dragon forms, party actors
 #define SPRITE_TYPE(name) PENDING void name() { PENDING_SAY(#name); btl_task_free_current(); }
-SPRITE_TYPE(btl_sprite_jolt_flash)
 SPRITE_TYPE(btl_sprite_formation)
 SPRITE_TYPE(btl_sprite_gene_icon)
 SPRITE_TYPE(btl_sprite_gene_cursor)

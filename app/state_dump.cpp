@@ -8,8 +8,11 @@
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "core/party/characters.h"
+#include "core/ui/menu_windows.h"
 #include "field/party/party_actor.h"
 #include "field/party/party_roster.h"
+#include "platform/frame_loop.h"
+#include "platform/gfx/graphics_device.h"
 
 bool app_write_state_dump(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "w");
@@ -21,6 +24,13 @@ bool app_write_state_dump(const std::string& path) {
     std::fprintf(f, "g_party_file %u\n", g_party_file);
     // Where a battle is: its phase, sub-phase, step and sub-step.
     std::fprintf(f, "g_battle_phase %u %u %u %u\n", g_battle_phase, g_battle_subphase, g_battle_step, g_battle_substep);
+    // The menu windows open, as slot:type:state:sub-state.
+    std::fprintf(f, "g_menu_windows");
+    for (int slot = 0; slot < MENU_WINDOW_COUNT; slot++) {
+        const MenuWindow& w = g_menu_windows[slot];
+        if (w.active) std::fprintf(f, " %d:%u:%u:%u", slot, w.type, w.state, w.sub_state);
+    }
+    std::fprintf(f, "\n");
     const ObjectHead& leader = g_party_actors[0].head;
     std::fprintf(f, "leader_position %g %g\n", leader.x / 65536.0, leader.z / 65536.0);
     // The numbers of the chests opened, and every inventory entry as category:id:count.
@@ -37,5 +47,7 @@ bool app_write_state_dump(const std::string& path) {
     const uint8_t record = g_party_actors[0].record_index;
     const CharacterRecord* first = sys_member_record(record, false);
     std::fprintf(f, "member0_experience %u\n", first ? first->experience : 0u);
+    // The rendering device the run ended on: its index and name.
+    std::fprintf(f, "g_device_index %d %s\n", g_device_index, plat_device_name(g_device_index));
     return std::fclose(f) == 0;
 }

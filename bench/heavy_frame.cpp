@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/gfx/device3d.h"
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
+#include "support/kits/render_scene.h"
 
 namespace {
 
-constexpr int CELL = 16;
-constexpr int CELLS_X = 320 / CELL, CELLS_Y = 240 / CELL;
 constexpr int DEPTH = 3;
 constexpr int PART_SPRITES = 40;
 constexpr int TILES = 4;
@@ -29,22 +30,21 @@ uint8_t* packet_pool() {
 
 }  // namespace
 
-bool heavy_frame_start(int device, int desktop_depth) {
+bool heavy_frame_start(int device, int desktop_depth, bool opengl) {
     plat_select_backend("headless");
     plat_headless_reset();
     plat_headless_set_desktop(1024, 768, desktop_depth);
     plat_gfx_reset();
+    if (opengl) {
+        GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+        if (!plat_gfx_opengl_driver(&drivers[0])) return false;
+        plat_gfx_set_drivers(drivers, 2);
+    }
     plat_vram_reset();
     int fullscreen = 0;
     if (plat_init_graphics(PLAT_NO_WINDOW, &fullscreen, &device, nullptr) != 0) return false;
     plat_init_draw_env(&g_draw_env, 0, 0, 320, 240);
-    // A 4-bit page of texels 1..15 and its CLUT.
-    std::vector<uint16_t> clut(16), page(64 * 256);
-    for (int i = 1; i < 16; ++i) clut[i] = static_cast<uint16_t>(i * 0x0421);
-    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint16_t>(0x1234 + i * 0x1111);
-    const RectI16 c = {0, 480, 16, 1}, p = {320, 0, 64, 256};
-    plat_vram_load_rect(&c, clut.data());
-    plat_vram_load_rect(&p, page.data());
+    load_cell_page();
     return true;
 }
 
@@ -53,21 +53,8 @@ void heavy_frame_build(HeavyFrame& f) {
     plat_clear_ordering_table(f.ot->entry, OT_LAYERS);
     for (int i = 0; i < OT_LAYERS; ++i) f.tails[i] = &f.ot->entry[i];
     f.cursor = packet_pool();
-    const uint16_t page = plat_texture_page_word(0, 0, 320, 0), clut = plat_clut_word(0, 480);
-    for (int layer = 7; layer > 7 - DEPTH; --layer)
-        for (int cy = 0; cy < CELLS_Y; ++cy)
-            for (int cx = 0; cx < CELLS_X; ++cx) {
-                auto* q = f.add<PrimGouraudTexturedQuad>(layer);
-                plat_init_gouraud_textured_quad(q);
-                const float x = static_cast<float>(cx * CELL), y = static_cast<float>(cy * CELL);
-                const uint8_t u = static_cast<uint8_t>(cx * CELL), v = static_cast<uint8_t>(cy * CELL);
-                q->head.r = q->head.g = q->head.b = 128;
-                q->v0 = {x, y, 0.01f, u, v, clut};
-                q->v1 = {100, 128, 160, 0, x + CELL, y, 0.01f, static_cast<uint8_t>(u + CELL - 1), v, page};
-                q->v2 = {128, 160, 100, 0, x, y + CELL, 0.01f, u, static_cast<uint8_t>(v + CELL - 1), 0};
-                q->v3 = {160, 100, 128, 0, x + CELL, y + CELL, 0.01f, static_cast<uint8_t>(u + CELL - 1),
-                         static_cast<uint8_t>(v + CELL - 1), 0};
-            }
+    const uint16_t clut = plat_clut_word(0, 480);
+    for (int layer = 7; layer > 7 - DEPTH; --layer) add_cell_quads(f, layer);
     plat_reset_sprite_parts();
     for (int s = 0; s < PART_SPRITES; ++s) {
         // Every sprite its own run (its own u), so each is one cache entry.
@@ -80,16 +67,7 @@ void heavy_frame_build(HeavyFrame& f) {
         *p = {p->head, static_cast<float>(20 + (s % 10) * 30), static_cast<float>(60 + (s / 10) * 50),
               1, 1, static_cast<uint16_t>(first), 3, clut, 0};
     }
-    for (int t = 0; t < TILES; ++t) {
-        auto* tile = f.add<PrimTile>(1);
-        plat_init_tile(tile);
-        tile->head.r = 40;
-        tile->head.g = 60;
-        tile->head.b = 80;
-        tile->w = 320;
-        tile->h = 240;
-        plat_set_semi_transparent(tile, 1);
-    }
+    add_veil_tiles(f, 1, TILES);
 }
 
 // A hash of the back buffer's pixels (FNV-1a over its rows).
@@ -98,7 +76,7 @@ uint64_t heavy_frame_hash() {
     const int bytes = plat_format_bytes(s->format);
     uint64_t h = 1469598103934665603ull;
     for (int y = 0; y < s->height; ++y) {
-        const uint8_t* row = plat_surface_lock(g_gfx.back_buffer, nullptr) + static_cast<size_t>(y) * s->pitch;
+        const uint8_t* row = plat_surface_lock_read(g_gfx.back_buffer, nullptr) + static_cast<size_t>(y) * s->pitch;
         for (int i = 0; i < s->width * bytes; ++i) h = (h ^ row[i]) * 1099511628211ull;
         plat_surface_unlock(g_gfx.back_buffer);
     }
@@ -122,8 +100,8 @@ static double memcpy_ms() {
     return best;
 }
 
-void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
-    if (!heavy_frame_start(device, desktop_depth)) {
+void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth, bool opengl) {
+    if (!heavy_frame_start(device, desktop_depth, opengl)) {
         state.SkipWithError("the device cannot be made");
         return;
     }
@@ -133,6 +111,7 @@ void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
     for (int i = 0; i < 3; ++i) plat_draw_ordering_table(&f.ot->entry[OT_LAYERS - 1]);
     const uint64_t hash = heavy_frame_hash();
     const double copy_ms = memcpy_ms();
+    const uint32_t calls = plat_device_draw_count(), batches = plat_gl_batches_sent();
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         // The parts list lives for one frame; the runs stay equal, so the cache hits.
@@ -141,6 +120,10 @@ void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth) {
     }
     const double frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
                             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    // Draw calls the walk makes, and those the OpenGL device sends the card for them.
+    state.counters["calls_per_frame"] = (plat_device_draw_count() - calls) / frames;
+    if (opengl) state.counters["batches_per_frame"] = (plat_gl_batches_sent() - batches) / frames;
     state.counters["ms_per_frame"] = frame_ms;
     state.counters["memcpy_ms"] = copy_ms;
     state.counters["x_memcpy"] = frame_ms / copy_ms;

@@ -32,14 +32,14 @@ struct HeavyFrame {
     }
 };
 
-// Headless graphics device `device` (1: the 3D stand-in, 0: software) in a window on a desktop
+// Headless graphics device `device` (1: the 3D device, 0: software) in a window on a desktop
 // of `desktop_depth` bits, with the frame's texture page and CLUT loaded; false when it cannot
-// be made.
-bool heavy_frame_start(int device, int desktop_depth = 32);
+// be made. With `opengl` the 3D device is the OpenGL device, else the CPU device.
+bool heavy_frame_start(int device, int desktop_depth = 32, bool opengl = false);
 void heavy_frame_build(HeavyFrame& f);
 uint64_t heavy_frame_hash();
 // Draws the heavy frame through the walk on `device` for every iteration and reports
 // ms_per_frame (wall clock), memcpy_ms (a memcpy of as many pixels, best of 20, in the same
 // run), their ratio x_memcpy and pixel_hash, a hash of the picture after a fixed warm-up;
 // skips with an error when the device cannot be made.
-void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth = 32);
+void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth = 32, bool opengl = false);

@@ -1,7 +1,8 @@
-// The heavy frame (bench/heavy_frame.h) through the ordering-table walk on the stand-in 3D
-// device, by (band workers, SIMD rows): (0, off) is the direct path, then one worker and the
-// cores but one; pixel_hash must be the same for all. Beside it, a memcpy of as many pixels as
-// the frame draws.
+// The heavy frame (bench/heavy_frame.h) through the ordering-table walk on the CPU 3D device,
+// by (band workers, SIMD rows): (0, off) is the direct path, then one worker and the cores but
+// one; pixel_hash must be the same for all. Then on the OpenGL device (skipped where no OpenGL
+// context can be made), its frame finished and read back as the write-back needs it. Beside
+// them, a memcpy of as many pixels as the frame draws; each reports its x_memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -33,6 +34,11 @@ BENCHMARK(BM_HeavyFrameThroughTheWalk)
     ->Args({-1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_HeavyFrameOpenGl(benchmark::State& state) {
+    heavy_frame_bench(state, 1, 32, true);
+}
+BENCHMARK(BM_HeavyFrameOpenGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopySamePixelCount(benchmark::State& state) {
     std::vector<uint32_t> from(640 * 480, 0x123456), to(640 * 480);

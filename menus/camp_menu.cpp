@@ -17,7 +17,6 @@
 uint8_t g_camp_party_snapshot[6];
 CampMenuMemory g_camp_menu_memory;
 uint8_t g_camp_ability_member;
-uint8_t g_camp_visit_request;
 
 const CampScreenFn g_camp_screens[CAMP_SCREEN_COUNT] = {
     menu_camp_open,           // 0
@@ -46,11 +45,16 @@ constexpr uint16_t TEXT_STATUS_MEMBER = 18;
 
 void menu_run_camp_menu() { dispatch(g_camp_screens, g_subscreen_mode); }
 
-static void background() { sys_draw_menu_background(g_window_background); }
+static void background() { menu_camp_background(); }
 static MenuWindow& slot(int s) { return g_menu_windows[s]; }
 static int field_count() { return fld_count_group_members(0); }
 
-static MenuWindow& open_camp_window(uint8_t s, uint8_t state, int x, int y, uint8_t sub_state) {
+// ---------------------------------------------------------------------------------------------
+// What the camp screens share
+
+MenuWindow& menu_camp_window(int s) { return g_menu_windows[s]; }
+
+MenuWindow& menu_open_camp_window(uint8_t s, uint8_t state, int x, int y, uint8_t sub_state) {
     MenuWindow& w = slot(s);
     const uint8_t layer = w.layer;
     std::memset(&w, 0, sizeof w);
@@ -62,6 +66,113 @@ static MenuWindow& open_camp_window(uint8_t s, uint8_t state, int x, int y, uint
     w.y = static_cast<int16_t>(y);
     w.layer = layer;
     return w;
+}
+
+void menu_camp_close_window(int s) { slot(s).active = 0; }
+
+void menu_camp_background() { sys_draw_menu_background(g_window_background); }
+
+void menu_camp_text(uint16_t text) { slot(CAMP_SLOT_TEXT).word[0] = text; }
+
+void menu_camp_point(int x, int y) {
+    MenuWindow& c = slot(CAMP_SLOT_CURSOR);
+    if (!c.active || c.type != MENU_WINDOW_CAMP || c.state != CW_CURSOR)
+        menu_open_camp_window(CAMP_SLOT_CURSOR, CW_CURSOR, x, y, 0);
+    c.x = static_cast<int16_t>(x);
+    c.y = static_cast<int16_t>(y);
+}
+
+void menu_camp_highlight(int s, int x, int y, uint8_t size, bool blink) {
+    MenuWindow& f = slot(s);
+    if (!f.active || f.type != MENU_WINDOW_CAMP || f.state != CW_HIGHLIGHT)
+        menu_open_camp_window(static_cast<uint8_t>(s), CW_HIGHLIGHT, x, y, 0);
+    f.x = static_cast<int16_t>(x);
+    f.y = static_cast<int16_t>(y);
+    f.bytes[CW_P2] = size;
+    f.bytes[CW_P3] = blink ? 1 : 0;
+}
+
+bool menu_camp_timer_done() {
+    if (g_subscreen_timer != 0) --g_subscreen_timer;
+    return g_subscreen_timer == 0;
+}
+
+int menu_camp_member_count() {
+    const int n = field_count();
+    return n < 1 ? 1 : n > 3 ? 3 : n;
+}
+
+uint8_t menu_camp_wrap(int value, int step, int count) {
+    if (count <= 0) return 0;
+    return static_cast<uint8_t>(((value + step) % count + count) % count);
+}
+
+CharacterRecord& menu_camp_member_record(uint8_t position) {
+    return g_character_records[sys_record_of_party_position(position)];
+}
+
+constexpr uint8_t SCREEN_DELAY = 5;
+constexpr uint8_t NO_BUTTON = 255;  // none marked, picked or under the cursor
+
+void menu_camp_screen_opened() {
+    sys_play_sound_effect(MENU_SOUND_WINDOW);
+    g_subscreen_timer = SCREEN_DELAY;
+    g_subscreen_state = 1;
+}
+
+void menu_camp_screen_delay() {
+    if (menu_camp_timer_done()) g_subscreen_state = 2;
+}
+
+void menu_camp_command_row(int s, uint8_t* choice, int count) {
+    MenuWindow& row = slot(s);
+    row.bytes[CW_P3] = NO_BUTTON;
+    if (row.sub_state == 0) menu_camp_point(row.x + 48 * *choice, row.y + 4);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT);
+    if (!keys) return;
+    *choice = menu_camp_wrap(*choice, keys & MENU_KEY_LEFT ? -1 : 1, count);
+    sys_play_sound_effect(MENU_SOUND_MOVE);
+}
+
+int menu_camp_yes_no() {
+    const MenuWindow& t = slot(CAMP_SLOT_TEXT);
+    menu_camp_point(t.x + 232 - 36 * g_subscreen_choice, t.y + 5);
+    if (menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT)) {
+        g_subscreen_choice = g_subscreen_choice ? 0 : 1;
+        sys_play_sound_effect(MENU_SOUND_MOVE);
+    }
+    const bool cancel = menu_cancel_pressed();
+    if (!cancel && !menu_confirm_pressed()) return 0;
+    if (!cancel && g_subscreen_choice == 1) return 1;
+    sys_play_sound_effect(MENU_SOUND_CANCEL);
+    return -1;
+}
+
+bool menu_camp_arrange_cancel(int list_slot, int box_slot) {
+    if (!menu_cancel_pressed()) return false;
+    sys_play_sound_effect(MENU_SOUND_CANCEL);
+    MenuWindow& list = slot(list_slot);
+    if (list.bytes[CW_P5] != NO_BUTTON) {
+        list.bytes[CW_P5] = NO_BUTTON;
+        return true;
+    }
+    list.bytes[CW_P4] = NO_BUTTON;
+    slot(box_slot).bytes[CW_P3] = NO_BUTTON;
+    g_subscreen_substate = 1;
+    return true;
+}
+
+uint8_t menu_camp_choice_box(int s, int count) {
+    MenuWindow& box = slot(s);
+    uint8_t& choice = box.bytes[CW_P4];
+    if (choice >= count) choice = 0;
+    menu_camp_point(box.x + 5, box.y + 26 + 16 * choice);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
+    if (keys) {
+        choice = menu_camp_wrap(choice, keys & MENU_KEY_UP ? -1 : 1, count);
+        sys_play_sound_effect(MENU_SOUND_CURSOR);
+    }
+    return choice;
 }
 
 void menu_camp_open() {
@@ -93,25 +204,26 @@ void menu_camp_open() {
 void menu_camp_set_up_windows() {
     const int n = field_count();
     for (int i = 0; i < n && i < 3; ++i) {
-        MenuWindow& w = open_camp_window(static_cast<uint8_t>(CAMP_SLOT_MEMBERS + i), CW_MEMBER, 98, 62 + 54 * i, 0);
+        MenuWindow& w = menu_open_camp_window(static_cast<uint8_t>(CAMP_SLOT_MEMBERS + i), CW_MEMBER, 98, 62 + 54 * i, 0);
         w.bytes[CW_P2] = static_cast<uint8_t>(i);
     }
-    open_camp_window(CAMP_SLOT_MONEY, CW_MONEY, 200, 16, 0);
-    open_camp_window(CAMP_SLOT_PLAY_TIME, CW_PLAY_TIME, 16, 16, 0);
-    open_camp_window(CAMP_SLOT_ICONS, CW_ICONS, 104, 42, 0);
-    open_camp_window(CAMP_SLOT_TITLE, CW_TITLE, 115, 16, 0);
+    menu_open_camp_window(CAMP_SLOT_MONEY, CW_MONEY, 200, 16, 0);
+    menu_open_camp_window(CAMP_SLOT_PLAY_TIME, CW_PLAY_TIME, 16, 16, 0);
+    menu_open_camp_window(CAMP_SLOT_ICONS, CW_ICONS, 104, 42, 0);
+    menu_open_camp_window(CAMP_SLOT_TITLE, CW_TITLE, 115, 16, 0);
 }
 
-static void set_top_windows(uint8_t sub_state) {
+void menu_camp_set_top_windows(uint8_t sub_state) {
     for (int s = CAMP_SLOT_MONEY; s <= CAMP_SLOT_TITLE; ++s) slot(s).sub_state = sub_state;
 }
 
-static void set_member_panels(uint8_t sub_state) {
+void menu_camp_set_member_panels(uint8_t sub_state) {
     for (int i = 0; i < 3; ++i) {
         MenuWindow& w = slot(CAMP_SLOT_MEMBERS + i);
         if (w.active) w.sub_state = sub_state;
     }
 }
+
 
 // The leader's actor is the object the camp visit rule looks at.
 static bool visit_allowed() {
@@ -161,8 +273,8 @@ void menu_camp_main_list() {
     }
     sys_play_sound_effect(MENU_SOUND_ACCEPT);
     g_subscreen_timer = CAMP_OPEN_DELAY;
-    set_top_windows(1);
-    set_member_panels(g_subscreen_cursor == 0 ? 1 : g_subscreen_cursor == 5 ? 7 : 2);
+    menu_camp_set_top_windows(1);
+    menu_camp_set_member_panels(g_subscreen_cursor == 0 ? 1 : g_subscreen_cursor == 5 ? 7 : 2);
     ++g_subscreen_state;
 }
 
@@ -196,8 +308,8 @@ void menu_camp_note_party_change() {
 }
 
 void menu_camp_return_to_main(uint8_t member_sub_state) {
-    set_member_panels(member_sub_state);
-    set_top_windows(2);
+    menu_camp_set_member_panels(member_sub_state);
+    menu_camp_set_top_windows(2);
     for (int s = CAMP_SLOT_PANELS; s <= CAMP_SLOT_PANELS + 6; ++s) slot(s).active = 0;
     g_subscreen_mode = CAMP_SCREEN_MAIN;
     g_subscreen_state = CAMP_MAIN_LIST;
@@ -209,19 +321,16 @@ void menu_run_camp_visit() { background(); }
 // ---------------------------------------------------------------------------------------------
 // Status view
 
-static CharacterRecord& member_record(uint8_t position) {
-    return g_character_records[sys_record_of_party_position(position)];
-}
 
 void menu_camp_status_set_up() {
     const int n = field_count();
     for (int i = 0; i < n && i < 3; ++i) {
-        MenuWindow& w = open_camp_window(static_cast<uint8_t>(CAMP_SLOT_PANELS + i), CW_STATS, 320,
+        MenuWindow& w = menu_open_camp_window(static_cast<uint8_t>(CAMP_SLOT_PANELS + i), CW_STATS, 320,
                                          slot(CAMP_SLOT_MEMBERS + i).y, 2);
         w.bytes[CW_P2] = static_cast<uint8_t>(i);
     }
-    open_camp_window(CAMP_SLOT_TEXT, CW_TEXT_LINE, 20, -20, 2);
-    MenuWindow& frame = open_camp_window(CAMP_SLOT_HIGHLIGHT, CW_HIGHLIGHT, 0, 0, 0);
+    menu_open_camp_window(CAMP_SLOT_TEXT, CW_TEXT_LINE, 20, -20, 2);
+    MenuWindow& frame = menu_open_camp_window(CAMP_SLOT_HIGHLIGHT, CW_HIGHLIGHT, 0, 0, 0);
     frame.active = 0;
     frame.bytes[CW_P2] = 0;
     frame.bytes[CW_P3] = 1;
@@ -239,9 +348,9 @@ static void set_status_panels(uint8_t selected_member, uint8_t selected_stats, u
 
 void menu_camp_status_detail_open() {
     set_status_panels(5, 3, 7, 5);
-    open_camp_window(CAMP_SLOT_PANELS + 3, CW_EQUIPMENT, 320, 116, 2).bytes[CW_P2] = g_subscreen_member;
-    open_camp_window(CAMP_SLOT_PANELS + 4, CW_EXP, -100, 120, 2).bytes[CW_P2] = g_subscreen_member;
-    open_camp_window(CAMP_SLOT_PANELS + 5, CW_NEXT, -100, 168, 2).bytes[CW_P2] = g_subscreen_member;
+    menu_open_camp_window(CAMP_SLOT_PANELS + 3, CW_EQUIPMENT, 320, 116, 2).bytes[CW_P2] = g_subscreen_member;
+    menu_open_camp_window(CAMP_SLOT_PANELS + 4, CW_EXP, -100, 120, 2).bytes[CW_P2] = g_subscreen_member;
+    menu_open_camp_window(CAMP_SLOT_PANELS + 5, CW_NEXT, -100, 168, 2).bytes[CW_P2] = g_subscreen_member;
 }
 
 void menu_camp_status_detail_close() {
@@ -249,14 +358,9 @@ void menu_camp_status_detail_close() {
     for (int s = CAMP_SLOT_PANELS + 3; s <= CAMP_SLOT_PANELS + 5; ++s) slot(s).sub_state = 1;
 }
 
-// Counts the status timer down; true once it has run out.
-static bool status_timer_done() {
-    if (g_subscreen_timer != 0) --g_subscreen_timer;
-    return g_subscreen_timer == 0;
-}
 
 static void show_member_name() {
-    sys_set_name_string(0, 8, member_record(g_subscreen_member).name);
+    sys_set_name_string(0, 8, menu_camp_member_record(g_subscreen_member).name);
     slot(CAMP_SLOT_TEXT).word[0] = TEXT_STATUS_MEMBER;
 }
 
@@ -312,10 +416,10 @@ static void status_detail() {
 }
 
 static void status_close() {
-    if (!status_timer_done()) return;
+    if (!menu_camp_timer_done()) return;
     for (int s = CAMP_SLOT_PANELS; s <= CAMP_SLOT_PANELS + 5; ++s) slot(s).active = 0;
-    set_member_panels(4);
-    set_top_windows(2);
+    menu_camp_set_member_panels(4);
+    menu_camp_set_top_windows(2);
     g_subscreen_mode = CAMP_SCREEN_MAIN;
     g_subscreen_state = CAMP_MAIN_LIST;
 }
@@ -330,7 +434,7 @@ static const CampScreenFn k_status_states[] = {
     },
     [] {
         show_member_name();
-        if (status_timer_done()) g_subscreen_state = 2;
+        if (menu_camp_timer_done()) g_subscreen_state = 2;
     },
     status_choose,
     status_detail,

@@ -165,8 +165,13 @@ static void draw_cursor() { sys_draw_menu_cursor(g_current_window->x, g_current_
 
 static void draw_compare() {
     MenuWindow* w = g_current_window;
+    // The painter lifts the slots in a list window's cursor and mark bytes; here they are the
+    // chosen slot (p2) and the slot mark (p3), beside the position and the no-preview flag.
+    MenuWindow view = *w;
+    view.bytes[MW_LIST_CURSOR] = w->bytes[CW_P2];
+    view.bytes[MW_LIST_MARK] = w->bytes[CW_P3];
     sys_draw_equip_compare_panel(field_record(w->bytes[CW_P4]), w->x, w->y, static_cast<const uint8_t*>(w->list),
-                                 w->bytes[CW_P5], w);
+                                 w->bytes[CW_P5], &view);
 }
 
 static void draw_abilities() { sys_draw_ability_window(g_current_window); }

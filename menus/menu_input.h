@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/data/game_state.h"  // g_button_map
+#include "core/ui/pad_repeat.h"
 #include "platform/input.h"   // g_pad1
 
 constexpr uint16_t MENU_KEY_PAGE_UP = 0x0004;
@@ -32,3 +33,5 @@ enum : uint16_t {
 inline uint16_t menu_pressed() { return g_pad1.pressed; }
 inline bool menu_confirm_pressed() { return (g_pad1.pressed & g_button_map[MENU_BUTTON_CONFIRM]) != 0; }
 inline bool menu_cancel_pressed() { return (g_pad1.pressed & g_button_map[MENU_BUTTON_CANCEL]) != 0; }
+// The wanted keys pressed this frame or repeating while held.
+inline uint16_t menu_repeat_keys(uint16_t wanted) { return sys_pad_repeat(menu_pressed() & wanted) & wanted; }

@@ -67,16 +67,7 @@ void menu_enter_service() {
 }
 
 void menu_leave_service() {
-    if (FieldActor* a = service_actor()) {
-        g_current_object = &a->head;
-        if (!(a->head.behaviour_flags & ACTOR_FACING_FIXED)) {
-            a->head.facing = a->script.saved_facing;
-            fld_choose_actor_animation(a->head.facing);
-            a->script.flags |= SCRIPT_RECHOOSE_ANIM;
-        }
-        a->script.flags &= static_cast<uint8_t>(~SCRIPT_TALKED_TO);
-        g_player_flags &= static_cast<uint16_t>(~PLAYER_FLAG_LOCKED);
-    }
+    if (FieldActor* a = service_actor()) fld_end_service_talk(*a);
     sys_close_all_menu_windows();
     ++g_game_submode;
 }

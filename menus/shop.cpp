@@ -10,6 +10,7 @@
 #include "core/media/sound_driver.h"
 #include "core/ui/window_toolkit.h"
 #include "field/party/party.h"
+#include "menus/menu_helpers.h"
 #include "menus/menu_input.h"
 #include "menus/service_mode.h"
 #include "menus/service_windows.h"
@@ -73,9 +74,6 @@ constexpr uint8_t ICON_LURE = 10;
 constexpr uint8_t ICON_ROD = 11;
 constexpr uint8_t SELL_FIRST_SPECIAL = 43;
 constexpr uint8_t SELL_LAST_SPECIAL = 54;
-constexpr int INVENTORY_ROWS_SHOWN = 9;
-constexpr uint16_t SCROLL_DOWN = 0x10;
-constexpr uint16_t SCROLL_UP = 0xF0;
 
 // ---------------------------------------------------------------------------------------------
 // Prices and equipment
@@ -100,28 +98,20 @@ uint32_t menu_sell_price(uint8_t category, uint8_t id, uint8_t special) {
     return price / 2;
 }
 
-static uint8_t* equipment_slot(CharacterRecord& r, uint8_t slot) {
-    if (slot == 0) return &r.weapon;
-    if (slot <= 3) return &r.armour[slot - 1];
-    return &r.accessories[slot - 4];
-}
-
-static int slot_category(uint8_t slot) { return slot == 0 ? 1 : slot <= 3 ? 2 : 3; }
-
 bool menu_equip_bought_item(uint8_t record, uint8_t slot, uint8_t id) {
     if (record >= CHARACTER_RECORD_COUNT || slot > 5) return false;
     CharacterRecord& r = g_character_records[record];
-    const int category = slot_category(slot);
-    uint8_t* worn = equipment_slot(r, slot);
+    const int category = menu_slot_category(slot);
+    uint8_t* worn = menu_equipment_slot(r, slot);
     const uint8_t old = *worn;
     if (!sys_remove_item(category, id, 1)) return false;
-    if (old != 0 && sys_item_room(category, old) == 0) {
+    if (!menu_put_back_worn_piece(category, old)) {
         // The old piece would have nowhere to go: the bought one goes back to where it was.
         sys_add_item(category, id, 1);
         return false;
     }
     *worn = id;
-    return old == 0 || sys_add_item(category, old, 1);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,8 +169,6 @@ static bool step_quantity(uint16_t keys, uint32_t maximum) {
     g_shop_quantity = static_cast<uint8_t>(q);
     return changed;
 }
-
-static uint16_t repeat_keys(uint16_t wanted) { return sys_pad_repeat(menu_pressed() & wanted) & wanted; }
 
 // ---------------------------------------------------------------------------------------------
 // State 0: open
@@ -344,7 +332,7 @@ static void buy_choose() {
         g_subscreen_substate = 2;
         return;
     }
-    const uint16_t keys = repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
     if (count > 0 && keys) {
         if (keys & MENU_KEY_UP) g_shop_buy_row = static_cast<int8_t>(g_shop_buy_row == 0 ? count - 1 : g_shop_buy_row - 1);
         if (keys & MENU_KEY_DOWN) g_shop_buy_row = static_cast<int8_t>(g_shop_buy_row + 1 >= count ? 0 : g_shop_buy_row + 1);
@@ -371,7 +359,7 @@ static void buy_quantity() {
         g_subscreen_substate = 3;
         return;
     }
-    const uint16_t keys = repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT | MENU_KEY_UP | MENU_KEY_DOWN);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT | MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys && step_quantity(keys, g_shop_max_quantity)) sys_play_sound_effect(MENU_SOUND_CURSOR);
     counts.bytes[SW_P4] = g_shop_quantity;
 }
@@ -462,7 +450,7 @@ static void buy_choose_member() {
         g_subscreen_substate = 6;
         return;
     }
-    const uint16_t keys = repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys) {
         if (keys & MENU_KEY_UP) g_subscreen_member = static_cast<uint8_t>(g_subscreen_member == 0 ? members - 1 : g_subscreen_member - 1);
         if (keys & MENU_KEY_DOWN) g_subscreen_member = static_cast<uint8_t>(g_subscreen_member + 1 >= members ? 0 : g_subscreen_member + 1);
@@ -546,43 +534,6 @@ static void sell_open() {
     g_subscreen_substate = 1;
 }
 
-static void sell_move_row(MenuWindow& w, uint16_t keys) {
-    int row = w.bytes[LIST_CURSOR];
-    int first = w.bytes[LIST_FIRST];
-    const int before = row;
-    if (keys & MENU_KEY_UP && row > 0) {
-        --row;
-        if (row < first) w.word[1] = SCROLL_UP;
-    } else if (keys & MENU_KEY_DOWN && row < INVENTORY_ENTRIES - 1) {
-        ++row;
-        if (row == first + INVENTORY_ROWS_SHOWN) w.word[1] = SCROLL_DOWN;
-    } else if (keys & MENU_KEY_PAGE_UP) {
-        if (first > 8) {
-            row -= 9;
-            first -= 9;
-        } else if (first >= 1) {
-            row -= first;
-            first = 0;
-        } else {
-            row = 0;
-        }
-    } else if (keys & MENU_KEY_PAGE_DOWN) {
-        constexpr int last_first = INVENTORY_ENTRIES - INVENTORY_ROWS_SHOWN;  // 119
-        if (first < 111) {
-            row += 9;
-            first += 9;
-        } else if (first < last_first) {
-            row += last_first - first;
-            first = last_first;
-        } else {
-            row = INVENTORY_ENTRIES - 1;
-        }
-    }
-    w.bytes[LIST_CURSOR] = static_cast<uint8_t>(std::clamp(row, 0, INVENTORY_ENTRIES - 1));
-    w.bytes[LIST_FIRST] = static_cast<uint8_t>(first);
-    if (w.bytes[LIST_CURSOR] != before) sys_play_sound_effect(MENU_SOUND_CURSOR);
-}
-
 static void sell_choose() {
     MenuWindow& w = window(SLOT_SELL_LIST);
     const uint8_t category = w.bytes[LIST_CATEGORY] < 4 ? w.bytes[LIST_CATEGORY] : 0;
@@ -630,8 +581,9 @@ static void sell_choose() {
         return;
     }
     if (w.word[1] != 0) return;  // rows move once the scroll has ended
-    const uint16_t keys = repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN | MENU_KEY_PAGE_UP | MENU_KEY_PAGE_DOWN);
-    if (keys) sell_move_row(w, keys);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN | MENU_KEY_PAGE_UP | MENU_KEY_PAGE_DOWN);
+    if (keys && menu_move_list_cursor(&w.bytes[LIST_CURSOR], &w.bytes[LIST_FIRST], &w.word[1], keys, INVENTORY_ENTRIES))
+        sys_play_sound_effect(MENU_SOUND_CURSOR);
 }
 
 static void back_to_sell_list() {
@@ -653,7 +605,7 @@ static void sell_quantity() {
         g_subscreen_substate = 3;
         return;
     }
-    const uint16_t keys = repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT | MENU_KEY_UP | MENU_KEY_DOWN);
+    const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT | MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys && step_quantity(keys, g_shop_max_quantity)) sys_play_sound_effect(MENU_SOUND_MOVE);
     window(SLOT_SELL_QUANTITY).bytes[SW_P4] = g_shop_quantity;
 }

@@ -8,6 +8,9 @@ packages=(
   libsdl2-dev libpng-dev libmpg123-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libmp3lame-dev libx11-dev libxtst-dev xvfb xauth valgrind clang libclang-rt-14-dev
+  # The OpenGL device: its headers, and Mesa's drivers (its software OpenGL without a graphics
+  # card, through EGL headless or GLX under the virtual X server).
+  libgl-dev libegl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
 )
 
 missing=()

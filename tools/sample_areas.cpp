@@ -168,6 +168,11 @@ KitBytes innkeeper_record() {
             1, SAMPLE_INN_SHOP_NUMBER};
 }
 
+// The greeter: as the innkeeper, with area message 3 and service kind 9 (none).
+KitBytes greeter_record() {
+    return {0x55, 0, ACTOR_SPRITE, 0, 0, 0, SAMPLE_GREETER_X, 0, SAMPLE_GREETER_Z, 6, 0, 0, 0, 0, 3, 0, 9, 0};
+}
+
 // A second chest, beside the walkway's start: money, SAMPLE_PURSE_UNITS units of 40.
 KitBytes purse_record() {
     return {0x90, 0, CHEST_SPRITE, 0, 0, SAMPLE_PURSE_X, 0, SAMPLE_PURSE_Z, SAMPLE_PURSE_FLAG, 255, SAMPLE_PURSE_UNITS, 0, 0};
@@ -345,7 +350,7 @@ bool sample_write_areas(const std::string& root) {
     const KitBytes chest = chest_record();
     a0.placement_script.insert(a0.placement_script.end(), chest.begin(), chest.end());
     // After the first two, so that their actor slots stay as they were.
-    for (const KitBytes& more : {innkeeper_record(), purse_record()})
+    for (const KitBytes& more : {innkeeper_record(), purse_record(), greeter_record()})
         a0.placement_script.insert(a0.placement_script.end(), more.begin(), more.end());
     a0.placement_script.push_back(0xFF);
     a0.move_scripts = {actor_move_script()};
@@ -359,7 +364,7 @@ bool sample_write_areas(const std::string& root) {
     return areas.table().write(table.string()) && sample_write_story_area_files(root) &&
            sample_write_model_set_11(root) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 0), area0_map(),
-                           area_text({"SAMPLE ACTOR: THIS IS AREA 0", "SAMPLE AREA 0 TEXT 1", "SAMPLE INNKEEPER: WELCOME"}), sheet) &&
+                           area_text({"SAMPLE ACTOR: THIS IS AREA 0", "SAMPLE AREA 0 TEXT 1", "SAMPLE INNKEEPER: WELCOME", "SAMPLE GREETER: HELLO"}), sheet) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 1), base_map(AREA1_SIZE, AREA1_SIZE),
                            area_text({"SAMPLE AREA 1 TEXT 0"}), {{FOE_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 2}}, true) &&
            DatWriter{}.copy(DATA_ENEMY_GROUPS, enemy_tables()).write(dat_path(root, DAT_FIRST_ENEMY_FILE + 1).string()) &&

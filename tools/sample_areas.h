@@ -10,6 +10,8 @@
 //   - a chest at (12, 3), on the walkway's other side: chest flag 1, item 5 of category 0;
 //   - an innkeeper at (4, 1) and a chest of money at (4, 3), on both sides of the walkway's
 //     start: the inn costs 10 x its shop number, the chest gives 40 x its units;
+//   - a greeter at (6, 1): a service person whose service kind is 9, so its talk ends without
+//     a service screen;
 //   - a door-like exit cell at (13, 2) just past the walkway, entered from its approach cell
 //     (12, 2), into area 1, arriving at (3, 3) facing along +x.
 // Area 1 is a 20 x 20 field without objects or exits, one encounter region over all of it: a
@@ -35,6 +37,8 @@ constexpr uint8_t SAMPLE_INN_SHOP_NUMBER = 3;
 constexpr int SAMPLE_PURSE_X = 4, SAMPLE_PURSE_Z = 3;
 constexpr uint8_t SAMPLE_PURSE_FLAG = 2;
 constexpr uint8_t SAMPLE_PURSE_UNITS = 5;
+// A service person of kind 9 (no service: the talk only) at (6, 1), beside the walkway.
+constexpr int SAMPLE_GREETER_X = 6, SAMPLE_GREETER_Z = 1;
 // Area 1's random battles: the region's kind (the fewest steps) and the one enemy.
 constexpr uint8_t SAMPLE_AREA1_ENCOUNTER_KIND = 6;
 constexpr uint16_t SAMPLE_FOE_HP = 8;

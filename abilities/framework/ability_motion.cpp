@@ -2,6 +2,7 @@
 #include "abilities/ability_framework.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"
@@ -88,6 +89,38 @@ void abl_project_current() {
     o.screen_y = static_cast<int16_t>(xy[1]);
 }
 
+void abl_place_at(const ObjectHead* record, bool facing) {
+    if (!record) return;
+    ObjectHead& o = cur();
+    if (facing) o.facing = record->facing;
+    o.x = record->x;
+    o.z = record->z;
+    o.height = record->height;
+}
+
+void abl_set_turned_velocity(int32_t vx, int32_t vz) {
+    ObjectHead& o = cur();
+    o.velocity_x = vx;
+    o.velocity_z = vz;
+    btl_rotate_by_facing(&o);
+}
+
+void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_t raise) {
+    if (!record) return;
+    ObjectHead& o = cur();
+    o.facing = record->facing;
+    abl_set_turned_velocity(vx, vz);
+    o.x = record->x + o.velocity_x;
+    o.z = record->z + o.velocity_z;
+    o.height = record->height + raise;
+}
+
+void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed) {
+    if (!record) return;
+    abl_move_toward_point((record->x >> 9) - 16384, (record->z >> 9) - 16384,
+                          (world_height(record->height) + raise) >> 1, speed);
+}
+
 static bool in_window(int32_t d, uint32_t n) {
     return static_cast<uint32_t>(d) + (n >> 1) <= n;
 }
@@ -126,6 +159,11 @@ bool abl_within_radius_of(const ObjectHead* record) {
     const int64_t dx = (record->x >> 9) - (o.x >> 9), dz = (record->z >> 9) - (o.z >> 9);
     const int64_t r = g_effect_work[0];
     return dx * dx + dz * dz <= r * r;
+}
+
+bool abl_heading_overshot(int32_t old_heading, int32_t new_heading, int32_t low, int32_t high) {
+    const int32_t d = std::abs((old_heading & 0xFFF) - (new_heading & 0xFFF));
+    return d > low && d < high;
 }
 
 // Push, then the view rotation (times `roll`) with the translation of the point.
@@ -172,3 +210,11 @@ static void set_turned_matrix(int16_t turn) {
 void abl_set_object_matrix_quarter() { set_turned_matrix((cur().facing & 1) ? 1024 : 0); }
 
 void abl_set_object_matrix_eighth() { set_turned_matrix(512); }
+
+void abl_set_current_matrix_turned(int16_t ax, int16_t ay, int16_t az, int16_t raise) {
+    const ObjectHead& o = cur();
+    const SVector angles = {ax, ay, az, 0};
+    Matrix turned = {};
+    plat_geo_rotation_xyz(&angles, &turned);
+    set_matrix_at(o.x, o.z, static_cast<int16_t>((o.height >> 16) + raise), &turned);
+}

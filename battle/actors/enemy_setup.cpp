@@ -4,12 +4,12 @@
 
 #include "battle/battle.h"
 #include "battle/rules/battle_tables.h"
+#include "battle/rules/combatants.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/ui/menu_windows.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
-#include "field/map/map.h"
 #include "field/objects/sprite_layer.h"
 #include "field/story_names.h"
 #include "field/party/party_actor.h"
@@ -89,7 +89,7 @@ void btl_spawn_encounter_enemy(uint8_t slot, uint16_t enemy_data, uint32_t x, ui
     h.animation = 255;
     h.x = static_cast<int32_t>(x);
     h.z = static_cast<int32_t>(z);
-    h.height = fld_ground_height(h.x, h.z);
+    h.height = btl_ground_height_word(h.x, h.z);
     fld_set_sprite_sheet(d->sprite_sheet);
     e.sprite_sheet = d->sprite_sheet;
     btl_copy_enemy_data(slot, static_cast<uint8_t>(enemy_data));

@@ -18,7 +18,6 @@
 #include "core/media/sound_driver.h"
 #include "core/ui/menu_windows.h"
 #include "field/field.h"
-#include "field/map/map.h"
 #include "platform/random.h"
 
 namespace {
@@ -127,7 +126,7 @@ static void entrance_walk() {
     animate();
     h.x += h.velocity_x;
     h.z += h.velocity_z;
-    h.height = fld_ground_height(h.x, h.z);
+    h.height = btl_ground_height_word(h.x, h.z);
     if (h.x == h.carrier && h.z == h.carrier_offset) btl_enemy_set_state(self(), ENEMY_IDLE);
 }
 

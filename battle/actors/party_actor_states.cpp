@@ -336,26 +336,6 @@ static void knockout_done() {
     to_state(MEMBER_WAIT);
 }
 
-// The stats once more from the lasting records, as at the battle start: equipment, formation,
-// modifiers.
-static void rederive_party_stats() {
-    if (CharacterRecord* r = lasting_record()) sys_recalc_character_stats(r);
-    for (int k = 0; k < PARTY_COMBATANTS; k++) {
-        PartyActor& m = g_party_actors[k];
-        const CharacterRecord* r = sys_member_record(m.record_index, false);
-        if (!(m.head.flags & OBJ_ACTIVE) || !r) continue;
-        m.character.current = r->current;
-        m.character.base = r->current;
-    }
-    btl_apply_formation();
-    for (int k = 0; k < PARTY_COMBATANTS; k++) {
-        PartyActor& m = g_party_actors[k];
-        if (!(m.head.flags & OBJ_ACTIVE)) continue;
-        m.character.current = m.character.base;
-        btl_recompute_stats(k);
-    }
-}
-
 static void knockout_rescue() {
     PartyActor& p = self();
     ObjectHead& h = head();
@@ -364,7 +344,8 @@ static void knockout_rescue() {
     bool armour = h.sub_state == KNOCKOUT_ARMOUR;
     if (armour) {
         copy->armour[2] = 0;
-        rederive_party_stats();
+        if (CharacterRecord* r = lasting_record()) sys_recalc_character_stats(r);
+        btl_rederive_party_stats();
     } else {
         copy->accessories[h.sub_state == KNOCKOUT_ACCESSORY_1 ? 0 : 1] = 0;
     }

@@ -13,7 +13,6 @@
 #include "core/data/data_files.h"
 #include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
-#include "field/map/map.h"
 #include "field/objects/animation.h"
 #include "field/objects/sprite_layer.h"
 #include "field/party/party_actor.h"
@@ -212,7 +211,7 @@ static void member_start() {
     h.layer = 4;
     h.facing = g_battle_facing;
     h.frame_timer = 0;
-    h.height = static_cast<int32_t>(fld_ground_height(h.x, h.z)) << 16;
+    h.height = btl_ground_height_word(h.x, h.z);
     h.variant = 0;
     h.mode = MEMBER_REST;
     h.state = h.sub_state = h.sub_sub_state = 0;  // the field's bytes mean nothing here

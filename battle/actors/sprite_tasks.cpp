@@ -3,10 +3,13 @@
 #include "battle/actors/party_actors.h"
 #include "battle/rules/ability_record.h"
 #include "battle/display/battle_display.h"
+#include "battle/display/captions.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/combatants.h"
 #include "battle/actors/enemy_records.h"
+#include "core/ui/menu_windows.h"
+#include "field/actors/view.h"
 #include "field/map/map.h"
 #include "field/objects/sprite_layer.h"
 #include "field/story_names.h"
@@ -149,6 +152,51 @@ void btl_sprite_damage_number() {
         break;
     }
     number_draw(h);
+}
+
+// The critical flash and camera jolt: a caption, then three frames of a rising screen flash with
+// the camera lowered a step each frame, and three of a falling one with it raised back.
+constexpr uint16_t JOLT_SHIFT = 256;  // camera height units per frame
+constexpr int32_t FLASH_LEVEL_STEP = 8;
+constexpr uint8_t CRITICAL_CAPTION_PARTY = 7;  // fixed caption texts, by the attacker's side
+constexpr uint8_t CRITICAL_CAPTION_ENEMY = 8;
+
+static void jolt_flash_frame(ObjectHead& h, int direction) {
+    const bool party = btl_is_party(btl_combatant_id_of(g_battle_task_owner));
+    int32_t& shift = task_work(h, 0);
+    int32_t& level = task_work(h, 1);
+    g_view_height -= direction * shift;
+    const uint16_t colour = static_cast<uint16_t>(party ? level * 0x421 : level << 10);
+    btl_draw_rect(0, 0, BTL_SIZE_SCREEN, colour, 1);
+    level += direction * FLASH_LEVEL_STEP;
+    g_map_redraw = 2;
+}
+
+void btl_sprite_jolt_flash() {
+    ObjectHead& h = self();
+    switch (task_state(h)) {
+    case 0: {
+        const bool party = btl_is_party(btl_combatant_id_of(g_battle_task_owner));
+        btl_open_caption(1, 0, 0, 30, btl_fixed_caption(party ? CRITICAL_CAPTION_PARTY : CRITICAL_CAPTION_ENEMY));
+        g_menu_windows[4].sub_state = 1;
+        task_work(h, 0) = JOLT_SHIFT;
+        task_work(h, 1) = 0;
+        task_timer(h) = 2;
+        task_state(h) = 1;
+        break;
+    }
+    case 1:
+        jolt_flash_frame(h, 1);
+        if (timer_ran_out(h)) {
+            task_timer(h) = 2;
+            task_state(h) = 2;
+        }
+        break;
+    default:
+        jolt_flash_frame(h, -1);
+        if (timer_ran_out(h)) btl_task_free_current();
+        break;
+    }
 }
 
 // Hit spark: palette by kind, animation by kind and facing.

@@ -50,6 +50,7 @@ void btl_draw_enemy_name_panel_checked(int16_t x, int16_t y, uint8_t enemy_id);
 void btl_draw_member_panel(int16_t x, int16_t y, uint8_t member);
 void btl_draw_frame_piece(int16_t x, int16_t y, uint8_t piece, uint8_t semi);
 void btl_draw_frame_background(int16_t x, int16_t y, uint8_t size, uint8_t semi);
+// Semi-transparent, the rectangle is added to the screen behind it (blend mode 1).
 void btl_draw_rect(int16_t x, int16_t y, uint8_t size, uint16_t colour15, uint8_t semi);
 // style 0 the party's HP gauge, 1 an enemy's.
 void btl_draw_gauge(int16_t x, int16_t y, int16_t length, int16_t drain, uint8_t style);

@@ -9,6 +9,7 @@
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/ability_record.h"
+#include "battle/rules/battle_rules.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/rules/combatants.h"
 #include "core/data/game_state.h"
@@ -278,7 +279,8 @@ void enemy_panel() {
         break;
     }
     run_gauge(hp_gauge(v));
-    if ((*v.status & BTL_STATUS_OUT) && byte(BTL_PANEL_HP_DRAIN) == 0) w.sub_state = 3;
+    // Out of action counts a slot no longer in use: a runaway's panel leaves with it.
+    if (btl_combatant_is_out(id) && byte(BTL_PANEL_HP_DRAIN) == 0) w.sub_state = 3;
     update_critical(v);
 }
 

@@ -320,6 +320,7 @@ void btl_draw_frame_background(int16_t x, int16_t y, uint8_t size, uint8_t semi)
 }
 
 void btl_draw_rect(int16_t x, int16_t y, uint8_t size, uint16_t colour15, uint8_t semi) {
+    if (semi & 1) draw_mode(1);  // added to the screen behind it: a flash
     sized_tile(x, y, size, rgb15(colour15), semi & 1);
 }
 

@@ -307,6 +307,16 @@ void btl_command_menu() {
     }
 }
 
+void btl_menu_back_to_commands() {
+    sys_play_sound_effect(262);
+    window_sub_state(2, 1);
+    window_sub_state(3, 1);
+    btl_caption_actor_name(g_input_actor);
+    g_target_cursor_on = 0;
+    g_battle_subphase = 2;
+    g_battle_step = g_battle_substep = g_battle_substep2 = 0;
+}
+
 void btl_command_guard() {
     CombatantView v = btl_combatant(g_input_member_id);
     v.action->kind = ACTION_GUARD;
@@ -361,7 +371,8 @@ void btl_build_turn_order() {
     for (int id = 3; id < COMBATANT_COUNT; id++) {
         if (!btl_can_take_turn(id) || !extra_round_marked(id)) continue;
         CombatantView v = btl_combatant(id);
-        int band = level_band(k_enemy_band_levels, v.enemy->level, 3);
+        // The level is a u16, but the order reads only its low byte.
+        int band = level_band(k_enemy_band_levels, static_cast<uint8_t>(v.enemy->level), 3);
         int16_t key = static_cast<int16_t>(v.stats->agility + k_enemy_spread[band][plat_rand() & 15]);
         g_turn_keys[n++] = {key, static_cast<uint16_t>(id)};
     }

@@ -25,6 +25,10 @@ void btl_menu_item();
 void btl_menu_observe();
 void btl_menu_flee();
 void btl_menu_dragon();
+// The sub-menus' way back to the command menu of the same member: the cancel sound, the command
+// cross and name box shown again (window slots 2 and 3), the member's name caption, the target
+// cursor off, sub-phase 2 with the lower state bytes 0.
+void btl_menu_back_to_commands();
 
 // The enemies' condition sets, evaluated once per round when the input ends; what they have to
 // announce waits in g_enemy_captions, numbered from 1.

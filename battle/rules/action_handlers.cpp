@@ -141,35 +141,18 @@ static void side_living_plus_one(int id) {
     else
         g_enemies_living++;
 }
-// Party stats taken afresh from the character records (equipment, base block), the formation's
-// effects, the combined form and the modifiers applied again.
+// A party member's record recalculated, then the party's battle stats taken from the records.
 static void rederive_party_stats(int id) {
     CombatantView t = btl_combatant(id);
-    if (t.member && t.member->record_index < CHARACTER_RECORD_COUNT)
-        sys_recalc_character_stats(&g_character_records[t.member->record_index]);
-    for (PartyActor& p : g_party_actors) {
-        if (!(p.head.flags & OBJ_ACTIVE) || p.record_index >= CHARACTER_RECORD_COUNT) continue;
-        const CharacterRecord& r = g_character_records[p.record_index];
-        p.character.weapon = r.weapon;
-        for (int i = 0; i < 3; i++) p.character.armour[i] = r.armour[i];
-        for (int i = 0; i < 2; i++) p.character.accessories[i] = r.accessories[i];
-        p.character.knockout_count = r.knockout_count;
-        p.character.base = r.base;
-    }
-    btl_apply_formation();
-    for (PartyActor& p : g_party_actors)
-        if (p.head.flags & OBJ_ACTIVE) p.character.current = p.character.base;
-    btl_apply_form_stats();
-    for (int k = 0; k < PARTY_COMBATANTS; k++)
-        if (g_party_actors[k].head.flags & OBJ_ACTIVE) btl_recompute_stats(k);
+    if (t.member)
+        if (CharacterRecord* r = sys_member_record(t.member->record_index, false)) sys_recalc_character_stats(r);
+    btl_rederive_party_stats();
 }
 static void raise_knockouts(int id, int most) {
     CombatantView t = btl_combatant(id);
     if (!t.member) return;
-    if (t.member->record_index < CHARACTER_RECORD_COUNT) {
-        uint8_t& k = g_character_records[t.member->record_index].knockout_count;
-        if (k < most) k++;
-    }
+    if (CharacterRecord* r = sys_member_record(t.member->record_index, false))
+        if (r->knockout_count < most) r->knockout_count++;
     rederive_party_stats(id);
 }
 // A drain shown over the actor: the gain it took up to its maximum.

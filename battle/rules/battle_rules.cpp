@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/rules/ability_damage.h"
 #include "battle/rules/ability_record.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
@@ -66,6 +67,25 @@ void btl_apply_formation() {
     default:
         break;
     }
+}
+
+void btl_rederive_party_stats() {
+    for (PartyActor& p : g_party_actors) {
+        const CharacterRecord* r = sys_member_record(p.record_index, false);
+        if (!(p.head.flags & OBJ_ACTIVE) || !r) continue;
+        CharacterRecord& c = p.character;
+        c.weapon = r->weapon;
+        for (int i = 0; i < 3; i++) c.armour[i] = r->armour[i];
+        for (int i = 0; i < 2; i++) c.accessories[i] = r->accessories[i];
+        c.knockout_count = r->knockout_count;
+        c.current = c.base = r->current;
+    }
+    btl_apply_formation();
+    for (PartyActor& p : g_party_actors)
+        if (p.head.flags & OBJ_ACTIVE) p.character.current = p.character.base;
+    btl_apply_form_stats();
+    for (int k = 0; k < PARTY_COMBATANTS; k++)
+        if (g_party_actors[k].head.flags & OBJ_ACTIVE) btl_recompute_stats(k);
 }
 
 void btl_spawn_damage_number(int id, int16_t value) {

@@ -96,6 +96,11 @@ bool btl_is_revival_item(int id);
 // Stats.
 void btl_recompute_stats(int id);
 void btl_apply_formation();
+// The party's battle stats taken afresh, as at the battle start: every present member's
+// equipment, knock-out count and stat blocks from its lasting record's current block (equipment
+// and knock-outs counted in), the formation's effects, the combined form and the modifiers.
+// The caller recalculates the records that changed first.
+void btl_rederive_party_stats();
 
 // Learning.
 bool btl_pick_learner();

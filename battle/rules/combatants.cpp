@@ -1,6 +1,7 @@
 #include "battle/rules/combatants.h"
 
 #include "battle/actors/enemy_records.h"
+#include "field/map/map.h"
 #include "field/party/party_actor.h"
 
 static CombatantView view_of_enemy(EnemyCombatant& e) {
@@ -40,6 +41,8 @@ ObjectHead* btl_combatant_head(int id) {
     if (btl_is_enemy(id)) return &g_enemy_combatants[id - 3].head;
     return nullptr;
 }
+
+int32_t btl_ground_height_word(int32_t x, int32_t z) { return fld_ground_height(x, z) * BTL_HEIGHT_UNIT; }
 
 uint8_t btl_combatant_id_of(const ObjectHead* record) {
     for (int id = 0; id < 11; id++)

@@ -60,3 +60,8 @@ uint8_t btl_weapon_element(int id);
 uint8_t btl_hit_kind(int id);
 uint8_t btl_enemy_family(int id);
 bool btl_enemy_hard_to_hit(int id);
+
+// Heights of combatants and battle tasks are 16.16 words, like their map positions: whole
+// height units in the upper half. The ground under a spot, in that word.
+constexpr int32_t BTL_HEIGHT_UNIT = 0x10000;
+int32_t btl_ground_height_word(int32_t x, int32_t z);

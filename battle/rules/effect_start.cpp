@@ -8,7 +8,6 @@
 #include "battle/actors/enemy_records.h"
 #include "core/data/data_files.h"
 #include "core/media/sound_driver.h"
-#include "field/map/map.h"
 #include "field/objects/sprite_layer.h"
 #include "field/story_names.h"
 
@@ -158,6 +157,11 @@ void btl_launcher_triple_drop() {
     }
 }
 
+// Where the falling object starts above its target and where it lands above the ground, in
+// whole height units; its speed is in whole units per frame too.
+constexpr int32_t DROP_START_HEIGHT = 0x800;
+constexpr int32_t DROP_LANDING_HEIGHT = 0x180;
+
 void btl_effect_093() {
     ObjectHead& h = self();
     ObjectHead* target = btl_combatant_head(g_battle_target);
@@ -167,7 +171,7 @@ void btl_effect_093() {
         if (target) {
             h.x = target->x;
             h.z = target->z;
-            h.height = target->height + 0x800;
+            h.height = target->height + DROP_START_HEIGHT * BTL_HEIGHT_UNIT;
         }
         h.vertical_velocity = 0;
         task_work(h, 0) = -16;
@@ -180,9 +184,9 @@ void btl_effect_093() {
         task_sub_state(h) = 1;
         break;
     case 1:
-        h.height += static_cast<int16_t>(h.vertical_velocity);
+        h.height += static_cast<int16_t>(h.vertical_velocity) * BTL_HEIGHT_UNIT;
         h.vertical_velocity += task_work(h, 0);
-        if (h.height < fld_ground_height(h.x, h.z) + 0x180) task_sub_state(h) = 2;
+        if (h.height < btl_ground_height_word(h.x, h.z) + DROP_LANDING_HEIGHT * BTL_HEIGHT_UNIT) task_sub_state(h) = 2;
         break;
     default: {
         btl_mark_targets_hit(g_battle_target);

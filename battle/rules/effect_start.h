@@ -15,6 +15,7 @@ constexpr uint32_t LAUNCHER_NO_FILE = 0xFFFF;
 struct AbilityLauncher {
     uint32_t data_file;   // low 16 bits a data-file number; 0xFFFF none
     BattleTaskFn handler;
+    const char* handler_name;  // for logs and test names
 };
 
 extern const AbilityLauncher k_ability_launchers[LAUNCHER_COUNT];

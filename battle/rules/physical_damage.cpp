@@ -135,7 +135,7 @@ int16_t btl_resolve_physical_hit(int attacker, int target) {
         if (btl_is_party(target) || *t.hp < 32768) {
             d = static_cast<int16_t>(*t.hp);
             btl_open_caption(1, 0, 0, 30, btl_fixed_caption(9));
-            g_menu_windows[4].bytes[3] = 1;
+            g_menu_windows[4].sub_state = 1;  // the caption window shows it
             *t.condition &= ~COND_LETHAL;
         }
     }

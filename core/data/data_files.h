@@ -63,6 +63,10 @@ extern uint8_t* const g_pl_model_data;  // g_data_image + DATA_PARTY_MODEL_SET
 void sys_load_dat_file(int n);
 // The same reading and checking, but only the sound banks (kind 2) are installed.
 void sys_load_dat_sound_banks(int n);
+// The `size` bytes that loading data file n would copy into the data image at `image_offset`,
+// read without loading anything. False when the file is missing or damaged, or its copies do not
+// reach the whole range.
+bool sys_peek_dat_image(int n, uint32_t image_offset, uint8_t* out, uint32_t size);
 // Whether the last load has finished. Loads finish inside the call, so this always answers
 // true; callers still wait on it a frame at a time.
 bool sys_poll_load_done();

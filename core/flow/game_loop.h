@@ -99,6 +99,8 @@ void sys_mode_battle_return();
 
 // Set by the camp menu's escape action: the camp menu's leave warps.
 extern uint8_t g_warp_request;
+// The camp menu's name for it: entry 6, the camp visit, was chosen.
+inline uint8_t& g_camp_visit_request = g_warp_request;
 // Which way the camera look turns back: 0 down toward 512, 1 up.
 extern uint8_t g_camera_return_dir;
 

@@ -47,8 +47,6 @@ constexpr int32_t WARP_CELL_Z = 22 << 16;
 constexpr uint16_t FIELD_FISHING_LEFT = 0x0040;
 constexpr uint16_t PLAYER_LOCKED = 0x0100;
 constexpr uint8_t SERVICE_KIND_NONE = 9;
-constexpr uint8_t ACTOR_FACING_RESTORED = 0x08;
-constexpr uint8_t ACTOR_TALKED_TO = 0x20;
 
 
 // ---------------------------------------------------------------------------------------------
@@ -175,25 +173,18 @@ void sys_mode_camp_menu() { dispatch(k_camp_menu, g_game_submode); }
 // ---------------------------------------------------------------------------------------------
 // Services (mode 7)
 
-// A service actor of kind 9 has no screen: it turns back and the mode ends.
+// A service actor of kind 9 has no screen: its talk ends and the mode with it.
 static void end_service_at_once(FieldActor& a) {
     return_to_field();
-    if (!(a.head.behaviour_flags & ACTOR_FACING_FIXED)) {
-        a.head.facing = a.script.saved_facing;
-        g_current_object = &a.head;
-        g_current_field_actor = &a;
-        fld_choose_actor_animation(a.head.facing & 7);
-        a.head.flags |= ACTOR_FACING_RESTORED;
-    }
-    a.head.flags &= static_cast<uint8_t>(~ACTOR_TALKED_TO);
-    g_player_flags &= static_cast<uint16_t>(~PLAYER_LOCKED);
+    fld_end_service_talk(a);
     sys_field_frame();
 }
 
 void sys_mode_service_load() {
     if (g_service_object >= 0 && g_service_object < FIELD_ACTOR_COUNT) {
         FieldActor& a = g_field_actors[g_service_object];
-        if (static_cast<uint8_t>(a.head.carrier) == SERVICE_KIND_NONE) {
+        // The whole word, where the screens read its low byte.
+        if (a.head.carrier == SERVICE_KIND_NONE) {
             end_service_at_once(a);
             return;
         }

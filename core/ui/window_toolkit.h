@@ -69,6 +69,7 @@ enum : uint8_t {
 enum : uint8_t {
     ABILITY_CONTEXT_FIELD = 1,
     ABILITY_CONTEXT_BATTLE = 2,
+    ABILITY_CONTEXT_SHOWN = 3,  // any other context: every ability but 0
 };
 
 void sys_draw_window_box(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t flags, uint8_t colour);

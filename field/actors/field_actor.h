@@ -75,5 +75,8 @@ uint8_t fld_find_actor_at_point(int32_t x, int32_t z, uint8_t margin);
 bool fld_push_actors_ahead();
 // First half of a talk of the actor whose script state this is; false when it has nothing to say.
 bool fld_start_actor_message(MoveScriptState* state);
+// Ends the talk that opened a service: the service person turns back to its facing before the
+// talk (unless its pose is kept) and its talk is over; the player is free again.
+void fld_end_service_talk(FieldActor& a);
 // Runs movement mode routine `mode` once for g_current_field_actor.
 void fld_run_actor_mode(uint8_t mode);

@@ -91,5 +91,13 @@ void fld_set_actor_height_scale();
 // Writers; a cell off the map is ignored.
 void fld_set_height_step(int16_t x, int16_t z, int8_t value);
 void fld_set_attr_grid(int16_t x, int16_t z, uint8_t code);
+// Whether a position stands on a cell centre: cell c is centred on c.0, so both fractions are 0
+// (a fraction of 0x8000 is the border between two cells).
+inline bool fld_on_cell_centre(int32_t x, int32_t z) { return !(x & 0xFFFF) && !(z & 0xFFFF); }
+// An opened chest that stays blocks its cell when it stands on a cell centre, whether it was
+// opened now or before the area was entered.
+inline void fld_block_opened_chest_cell(int32_t x, int32_t z) {
+    if (fld_on_cell_centre(x, z)) fld_set_attr_grid(static_cast<int16_t>(x >> 16), static_cast<int16_t>(z >> 16), 16);
+}
 // The attribute byte of cell (cx, cz); 0xF0 (solid) off the map.
 uint8_t fld_read_attr_grid(int16_t cx, int16_t cz);

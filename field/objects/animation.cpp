@@ -106,6 +106,20 @@ static bool advance(bool hold) {
 }
 
 bool fld_advance_animation() { return advance(false); }
+
+uint16_t fld_next_sequence_position() {
+    const ObjectHead& o = *g_current_object;
+    if (!o.sequence || o.frame_timer > 1) return o.sequence_position;
+    // The pair that next_pair would load, and the position past it.
+    uint16_t at = o.sequence_position;
+    if (at >= 2u * o.pair_count) {
+        at = 0;
+    } else if (fld_image_u8(o.sequence + at) >= 128) {
+        const uint8_t target = fld_image_u8(o.sequence + at + 1u);
+        at = static_cast<uint16_t>(target < o.pair_count ? 2u * target : 0u);
+    }
+    return static_cast<uint16_t>(at + 2);
+}
 bool fld_advance_animation_once() { return advance(true); }
 
 void fld_select_sheet_animation(uint8_t id) {

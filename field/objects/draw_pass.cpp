@@ -2,6 +2,7 @@
 // polygons standing on each row and its water cells, merged by depth key.
 #include "field/objects/draw_pass.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -41,17 +42,29 @@ static uint16_t sprite_clut(const ObjectHead& o) {
     }
 }
 
+// Where a sprite is drawn: its whole-number screen position, which effects and scripts may move
+// after the queue projected it (an emote's offsets, an actor's lift), plus the sub-pixel part of
+// that projection. Screen sprites have no such part.
+static float drawn_coordinate(int16_t screen, float projected) {
+    if (!(projected > -32768.0f && projected < 32767.0f)) return screen;
+    return static_cast<float>(screen) + (projected - std::trunc(projected));
+}
+
 void fld_draw_sprite() {
     ObjectHead& o = *g_current_object;
     if (o.flags & OBJ_HIDDEN) return;
-    float scale = 1.0f;
+    // Model flag 1 scales a world sprite by its depth; 2 draws it at the scale the effect or
+    // script set.
+    bool scaled = false;
     if (o.model_flag == 1) {
         if (!(o.draw_flags & DRAW_SCREEN_SPACE)) {
             const int32_t s = o.depth > 0 ? (73728000 / o.depth) & ~0xFF : 0;
             o.scale_x = o.scale_y = s;
             if (s == 0) return;
         }
-        scale = static_cast<float>(o.scale_x) / 65536.0f;
+        scaled = true;
+    } else if (o.model_flag == 2) {
+        scaled = true;
     }
     if (o.screen_x < -64 || o.screen_x >= 385 || o.screen_y < -64 || o.screen_y >= 305) {
         o.flags |= OBJ_OFF_SCREEN;
@@ -75,10 +88,10 @@ void fld_draw_sprite() {
     if (added == 0 || !plat_prim_fits(sizeof(PrimPartSprite))) return;
     auto* s = reinterpret_cast<PrimPartSprite*>(g_prim_cursor);
     plat_init_part_sprite(s);
-    s->x = o.float_screen_x;
-    s->y = o.float_screen_y;
-    s->scale_x = s->scale_y = scale;
-    if (o.model_flag == 1) s->scale_y = static_cast<float>(o.scale_y) / 65536.0f;
+    s->x = drawn_coordinate(o.screen_x, o.float_screen_x);
+    s->y = drawn_coordinate(o.screen_y, o.float_screen_y);
+    s->scale_x = scaled ? static_cast<float>(o.scale_x) / 65536.0f : 1.0f;
+    s->scale_y = scaled ? static_cast<float>(o.scale_y) / 65536.0f : 1.0f;
     s->first_part = first;
     s->part_count = added;
     s->clut = sprite_clut(o);

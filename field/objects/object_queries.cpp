@@ -10,6 +10,7 @@
 #include "field/actors/field_actor.h"
 #include "field/map/map.h"
 #include "field/party/party_actor.h"
+#include "field/position_math.h"
 
 // The half-cell offset of each facing.
 static const int32_t k_half_step_x[8] = {-0x8000, 0, 0x8000, 0x8000, 0x8000, 0, -0x8000, -0x8000};
@@ -55,7 +56,8 @@ bool fld_push_actors_ahead() {
     PartyActor& leader = g_party_actors[0];
     const int f = leader.head.facing & 7;
     const int steps = (g_player_flags & 0x1000) ? 2 : 1;
-    const int32_t x = leader.head.x + steps * k_half_step_x[f], z = leader.head.z + steps * k_half_step_z[f];
+    const int32_t x = fld_wrap_add(leader.head.x, steps * k_half_step_x[f]);
+    const int32_t z = fld_wrap_add(leader.head.z, steps * k_half_step_z[f]);
     int16_t height = fld_ground_height(x, z);
     const int16_t own = static_cast<int16_t>(leader.head.height >> 16);
     if (std::abs(own - height) > 256) height = own;
@@ -68,8 +70,10 @@ bool fld_push_actors_ahead() {
         pushed = true;
     }
     if (pushed) {
+        // A party actor counts the frames of its step in the step-frames byte: cutting that ends
+        // the step it is taking.
         leader.state.script.speed_index = SPEED_INDEX_REST;
-        leader.state.script.steps_left = 0;
+        leader.head.step_frames = 0;
     }
     return pushed;
 }
@@ -86,6 +90,20 @@ void fld_queue_actor_sprites() {
     }
 }
 
+
+// In a random battle the field stays behind the battle: only its scenery actors (kind 7, and
+// kinds 8 and above but the chests) are drawn.
+void fld_queue_battle_actor_sprites() {
+    for (FieldActor& a : g_field_actors) {
+        if (!(a.head.flags & OBJ_ACTIVE)) continue;
+        const uint8_t kind = a.head.kind;
+        if (kind < 7 || kind == ACTOR_KIND_CHEST) continue;
+        g_current_object = &a.head;
+        g_current_field_actor = &a;
+        if (kind == ACTOR_KIND_MODEL) fld_queue_model();
+        else fld_queue_sprite_default_layer();
+    }
+}
 
 FieldActor* fld_nth_model_actor(uint8_t n) {
     for (FieldActor& a : g_field_actors) {

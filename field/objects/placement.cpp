@@ -371,7 +371,7 @@ static void create_field_actor(const uint8_t* r) {
                 a.head.flags = 0;  // taken and gone: the slot stays free
                 return;
             }
-            if ((a.head.x & 0xFFFF) && (a.head.z & 0xFFFF)) fld_set_attr_grid(static_cast<int16_t>(a.head.x >> 16), static_cast<int16_t>(a.head.z >> 16), 16);
+            fld_block_opened_chest_cell(a.head.x, a.head.z);
             fld_set_animation(1);
         } else {
             fld_set_animation(0);

@@ -235,8 +235,8 @@ void chest_close() {
             if (!removed) chest_animation(*chest, 0);
         } else if (removed) {
             chest->head.flags = 0;
-        } else if (!(chest->head.x & 0xFFFF) && !(chest->head.z & 0xFFFF)) {
-            fld_set_attr_grid(static_cast<int16_t>(chest->head.x >> 16), static_cast<int16_t>(chest->head.z >> 16), 16);
+        } else {
+            fld_block_opened_chest_cell(chest->head.x, chest->head.z);
         }
     }
     chest_leave();

@@ -85,11 +85,12 @@ static uint16_t world_map_sprite(uint8_t id, uint16_t keep) {
 
 static void place_leader_alone() {
     bool poisoned = false;
+    // Members are named by character id; their records are found as the roster finds them.
     for (uint8_t id : g_party_members) {
-        if (id >= CHARACTER_RECORD_COUNT) continue;
-        CharacterRecord& r = g_character_records[id];
-        r.status &= static_cast<uint16_t>(~STATUS_CLEARED_ON_MAPS);
-        if (r.status & STATUS_POISON) poisoned = true;
+        CharacterRecord* r = sys_record_of_id(id);
+        if (!r) continue;
+        r->status &= static_cast<uint16_t>(~STATUS_CLEARED_ON_MAPS);
+        if (r->status & STATUS_POISON) poisoned = true;
     }
     PartyActor& leader = member(0);
     if (poisoned) leader.state.party.poison_steps = POISON_STEPS_ON_MAPS;
@@ -318,8 +319,6 @@ static bool fld_entrance_next_dropper(PartyEntrance& e) {
             g_party_entrance.active = 0;
             return false;
         }
-    } else {
-        g_field_flags &= static_cast<uint16_t>(~(1u << c));
     }
     return true;
 }
@@ -328,6 +327,8 @@ void fld_entrance_drop() {
     PartyEntrance& e = g_party_entrance;
     if (e.step >= PARTY_ACTOR_COUNT || !fld_entrance_next_dropper(e)) return;
     const int c = e.step;
+    // A member still masked would never run its landing, and the next would wait on it for ever.
+    g_field_flags &= static_cast<uint16_t>(~(1u << c));
     make_current(c);
     PartyActor& a = member(c);
     ++e.step;

@@ -262,8 +262,8 @@ static bool run_control(MoveScriptState* s, const AreaScript& script, uint8_t& f
                 else o->flags &= static_cast<uint8_t>(~OBJ_MOVING);
                 o->variant = op[1];
                 const uint8_t anim = command == 0x0E ? op[0] : member_animation(s, op[0]);
-                if (anim != 255) fld_set_animation(anim);
-                if (op[2] & 2) o->sequence_position = op[3];
+                // With flags bit 1 the pair at `pos` is the first shown, with its own timer.
+                if (anim != 255) fld_set_animation_at(anim, (op[2] & 2) ? op[3] : 0);
             }
             break;
         default:

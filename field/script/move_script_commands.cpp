@@ -362,8 +362,12 @@ static uint8_t misc(ScriptCall& c, uint8_t facing) {
     case 0xDC: cell_switch(c, true, false); break;
     case 0xDD: cell_switch(c, false, false); break;
     case 0xDE:
+        // The callout sees the program counter on its command and may move it: a wait moves
+        // it back 2 to run again next frame, a skip moves it on. The 2 is added to what it left.
         fld_call_area_routine(op[0]);
         if (g_current_object) facing = g_current_object->facing & 7;
+        if (s.program_counter != MOVE_SCRIPT_HALTED) s.program_counter = static_cast<uint16_t>(s.program_counter + 2);
+        c.moved_pc = true;
         break;
     case 0xDF: c.hold = battle_requested(); break;
     default: break;
@@ -395,7 +399,8 @@ static uint8_t talk_and_flags(ScriptCall& c, uint8_t facing) {
         start_talk(c, op[0], !talk_ends_at_once(c));
         break;
     case 0xE4:
-        o.animation = 255;
+        // The actor pass re-chooses the facing animation when it sees the request.
+        g_anim_refresh_request = 255;
         o.behaviour_flags &= static_cast<uint8_t>(~(ACTOR_FACING_FIXED | ACTOR_NO_ANIM_STEP));
         s.flags &= static_cast<uint8_t>(~SCRIPT_ANIM_BY_SCRIPT);
         break;

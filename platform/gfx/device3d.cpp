@@ -1,4 +1,5 @@
-// The stand-in 3D device's rasteriser (rules in platform/gfx/device3d.h).
+// The CPU 3D device's rasteriser (rules in platform/gfx/device3d.h); a device made on an OpenGL
+// driver hands its calls to the OpenGL device instead (platform/gfx/gl_device.h).
 #include "platform/gfx/device3d.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/simd_avx2.h"
 
 namespace {
@@ -135,6 +137,48 @@ const uint32_t* unpack_table(KnownFormat& k) {
     }
     return k.rgba.data();
 }
+
+}  // namespace
+
+void plat_device_unpack_pixels(const Surface* s, uint32_t* rgba) {
+    KnownFormat& k = known_format(s->format);
+    const Format& f = k.format;
+    const uint32_t* table = f.bytes == 2 ? unpack_table(k) : nullptr;
+    const bool keyed = s->has_colour_key;
+    for (int y = 0; y < s->height; ++y) {
+        const uint8_t* row = s->pixels + static_cast<size_t>(y) * s->pitch;
+        uint32_t* out = rgba + static_cast<size_t>(y) * s->width;
+        for (int x = 0; x < s->width; ++x) {
+            const uint32_t raw = read_raw(row + x * f.bytes, f.bytes);
+            if (keyed && raw >= s->key_low && raw <= s->key_high) {
+                out[x] = 0;
+            } else if (table) {
+                out[x] = table[raw];
+            } else {
+                const uint32_t a = f.a.bits ? static_cast<uint32_t>(expand(raw, f.a)) : 255u;
+                out[x] = static_cast<uint32_t>(expand(raw, f.r)) | static_cast<uint32_t>(expand(raw, f.g)) << 8 |
+                         static_cast<uint32_t>(expand(raw, f.b)) << 16 | a << 24;
+            }
+        }
+    }
+}
+
+void plat_device_pack_pixels(Surface* s, const uint32_t* rgba) {
+    const Format f = known_format(s->format).format;
+    const uint32_t alpha = f.a.bits ? narrow(255, f.a) : 0;
+    for (int y = 0; y < s->height; ++y) {
+        uint8_t* row = s->pixels + static_cast<size_t>(y) * s->pitch;
+        const uint32_t* in = rgba + static_cast<size_t>(y) * s->width;
+        for (int x = 0; x < s->width; ++x) {
+            const uint32_t c = in[x];
+            write_raw(row + x * f.bytes, f.bytes,
+                      narrow(static_cast<int>(c & 255), f.r) | narrow(static_cast<int>((c >> 8) & 255), f.g) |
+                          narrow(static_cast<int>((c >> 16) & 255), f.b) | alpha);
+        }
+    }
+}
+
+namespace {
 
 // How stage 0 colours a pixel, chosen once per draw call.
 enum class StageKind : uint8_t {
@@ -882,18 +926,29 @@ bool plat_device_begin_scene(D3dDevice* d) {
 
 bool plat_device_end_scene(D3dDevice* d) {
     if (!d || !d->in_scene) return false;
-    plat_device_flush(d);
+    // The OpenGL device's picture stays on the card until something reads it.
+    if (d->gl) plat_gl_submit(d);
+    else plat_device_flush(d);
     d->in_scene = 0;
     return true;
 }
 
 void plat_device_clear(D3dDevice* d, uint32_t argb) {
     if (!d || !d->target) return;
-    plat_device_flush(d);
     const Format f = format_of(d->target->format);
     const Rgba c = unpack_argb(argb);
     uint32_t raw = narrow(c.r, f.r) | narrow(c.g, f.g) | narrow(c.b, f.b);
     if (f.a.bits) raw |= narrow(c.a, f.a);
+    plat_device_fill(d, raw);
+}
+
+void plat_device_fill(D3dDevice* d, uint32_t raw) {
+    if (!d || !d->target) return;
+    if (d->gl) {
+        plat_gl_fill(d, raw);
+        return;
+    }
+    plat_device_flush(d);
     plat_surface_fill(d->target, nullptr, raw);
 }
 
@@ -1049,10 +1104,15 @@ struct BandQueue {
         }
     }
 
-    // Takes bands until none is left; the number of the run it last saw.
-    uint32_t run_bands() {
+    // Takes bands until none is left; the number of the run it last saw, and whether it took any.
+    uint32_t run_bands(bool* took = nullptr) {
         uint32_t seen = 0;
-        for (int band; (band = take_band(&seen)) >= 0;) run_band(band);
+        bool any = false;
+        for (int band; (band = take_band(&seen)) >= 0;) {
+            run_band(band);
+            any = true;
+        }
+        if (took) *took = any;
         return seen;
     }
 
@@ -1071,9 +1131,12 @@ struct BandQueue {
 
     void worker() {
         for (;;) {
-            const uint32_t seen = run_bands();
+            bool took = false;
+            const uint32_t seen = run_bands(&took);
             if (quit.load(std::memory_order_acquire)) return;
-            if (spin_for_run(seen)) continue;
+            // A worker the run had no band for is not needed by runs this small: it sleeps at
+            // once rather than spinning beside the few that work.
+            if (took && spin_for_run(seen)) continue;
             std::unique_lock<std::mutex> l(lock);
             ++sleepers;
             wake.wait(l, [&] {
@@ -1106,13 +1169,18 @@ struct BandQueue {
         const int bands = (rows + band_rows - 1) / band_rows;
         if (bands <= 0) return;
         bands_left.store(bands, std::memory_order_relaxed);
-        bool sleeping;
+        int sleeping;
         {
             std::lock_guard<std::mutex> l(lock);
             claim.store(claim_word(++runs, static_cast<uint64_t>(bands), 0), std::memory_order_release);
-            sleeping = sleepers > 0;
+            sleeping = sleepers;
         }
-        if (sleeping) wake.notify_all();
+        // Only as many workers as there are bands beside the calling thread's are woken.
+        if (sleeping >= bands - 1) {
+            for (int i = 0; i < bands - 1; ++i) wake.notify_one();
+        } else if (sleeping > 0) {
+            wake.notify_all();
+        }
         run_bands();
         // The others finish their last bands about now: a short look before sleeping.
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k_spin_us);
@@ -1148,7 +1216,7 @@ struct BandQueue {
 // The device whose queue is not empty (one device exists at a time).
 D3dDevice* s_pending_device;
 
-void sync_pending() {
+void sync_pending(const Surface*, SurfaceAccess) {
     if (s_pending_device) plat_device_flush(s_pending_device);
 }
 
@@ -1176,6 +1244,7 @@ void plat_device_open(D3dDevice* d) {
 }
 
 void plat_device_close(D3dDevice* d) {
+    if (d && d->gl) plat_gl_device_close(d);
     if (!d || !d->bands) return;
     plat_device_flush(d);
     BandQueue* q = static_cast<BandQueue*>(d->bands);
@@ -1189,6 +1258,7 @@ int plat_device_workers(const D3dDevice* d) {
 }
 
 void plat_device_flush(D3dDevice* d) {
+    if (d && d->gl) plat_gl_finish(d);
     if (!d || !d->bands) return;
     BandQueue* q = static_cast<BandQueue*>(d->bands);
     if (q->calls.empty()) return;
@@ -1209,11 +1279,17 @@ void plat_device_for_rows(D3dDevice* d, int rows, int rows_per_band, void (*body
 }
 
 bool plat_device_draw(D3dDevice* d, PrimitiveType type, const RenderVertex* v, int count) {
-    Pipeline p;
-    if (!v || count < 1 || !make_pipeline(d, &p)) return false;
     if (type != PRIMTYPE_POINT_LIST && type != PRIMTYPE_LINE_STRIP && type != PRIMTYPE_TRIANGLE_LIST &&
         type != PRIMTYPE_TRIANGLE_STRIP)
         return false;
+    if (d && d->gl) {
+        if (!v || count < 1 || !d->in_scene || !d->target) return false;
+        ++s_draw_count;
+        plat_gl_draw(d, type, v, count);
+        return true;
+    }
+    Pipeline p;
+    if (!v || count < 1 || !make_pipeline(d, &p)) return false;
     ++s_draw_count;
     const bool flat = d->shade_mode == SHADE_FLAT;
     BandQueue* q = static_cast<BandQueue*>(d->bands);

@@ -1,6 +1,8 @@
-// The stand-in 3D device: a CPU rasteriser of pre-transformed vertices into the device's render
-// target (a 16- or 32-bit surface). It keeps the rules a hardware device of its kind follows, so
-// the renderer above it needs no knowledge of it:
+// The CPU 3D device: a rasteriser of pre-transformed vertices into the device's render target (a
+// 16- or 32-bit surface). It is the reference the OpenGL device (platform/gfx/gl_device.h) is
+// held to, the device where no OpenGL context can be made, and what the headless tests draw with.
+// It keeps the rules a hardware device of its kind follows, so the renderer above it needs no
+// knowledge of it:
 // - pixel centres at integer coordinates, top-left fill rule (a rectangle strip from (0, 0) to
 //   (w, h) covers pixels 0..w-1 x 0..h-1, each once);
 // - colours linear in screen space, flat shading from each triangle's first vertex;
@@ -82,6 +84,8 @@ void plat_outside_scene(D3dDevice* d, Build&& build) {
 }
 // Fills the whole target with the colour (A, R, G, B).
 void plat_device_clear(D3dDevice* d, uint32_t argb);
+// Fills the whole target with a pixel in the target's own format.
+void plat_device_fill(D3dDevice* d, uint32_t raw);
 void plat_device_set_texture(D3dDevice* d, const Surface* texture);
 void plat_device_set_render_state(D3dDevice* d, RenderState state, uint32_t value);
 void plat_device_set_stage_state(D3dDevice* d, int stage, StageState state, uint32_t value);
@@ -109,5 +113,12 @@ void plat_device_flush(D3dDevice* d);
 // device's workers and the calling thread (after the queued drawing), or at once on the calling
 // thread without workers or device. Bands must be independent of each other.
 void plat_device_for_rows(D3dDevice* d, int rows, int rows_per_band, void (*body)(void*, int, int), void* context);
+// A surface's pixels as this device reads them, for copies kept elsewhere (the OpenGL device's):
+// R, G, B, A bytes from the low byte up, each channel widened by repeating its top bits, alpha
+// 255 in formats without one, colour-keyed pixels 0; width x height of them, row after row.
+// And back as this device writes them: channels cut to the format's bits, its alpha field full.
+// Neither is a surface call: the caller has the pixels to itself.
+void plat_device_unpack_pixels(const Surface* s, uint32_t* rgba);
+void plat_device_pack_pixels(Surface* s, const uint32_t* rgba);
 // Draw calls the device accepted since start-up (tests and the benchmark count them).
 uint32_t plat_device_draw_count();

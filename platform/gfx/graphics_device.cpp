@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/packets.h"
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/render_soft.h"
 #include "platform/gfx/vram.h"
@@ -25,21 +26,23 @@ GraphicsDevice g_gfx;
 
 namespace {
 
-// The stand-in 3D driver: the CPU rasteriser behind the 3D device.
-const DisplayMode k_stand_in_modes[] = {
+// The modes of both 3D devices: the picture goes to a window or the desktop in any of them.
+const DisplayMode k_device_modes[] = {
     {800, 600, 32}, {640, 480, 32}, {800, 600, 16}, {640, 480, 16},
 };
-const GfxDriver k_default_drivers[] = {{
+// Both draw on the desktop's own display, so both are addressed without an identifier.
+const GfxDriver k_cpu_driver = {
     "CPU 3D Device",
     true,
-    {},
+    {1},
     true,
     true,
     {DEPTH_16 | DEPTH_32, DEPTH_16, 1, 1, 2048, 2048, 0, 0},
     true,
-    k_stand_in_modes,
+    k_device_modes,
     4,
-}};
+    GFX_DRIVER_CPU,
+};
 
 struct InjectedFailure {
     int code;
@@ -48,7 +51,8 @@ struct InjectedFailure {
 };
 
 struct GfxState {
-    std::vector<GfxDriver> drivers{std::begin(k_default_drivers), std::end(k_default_drivers)};
+    std::vector<GfxDriver> drivers;
+    bool drivers_set = false;  // by a test: the default list is not made
     std::vector<InjectedFailure> failures;
     bool only_r5g6b5 = false;
     int device = 0;       // being created
@@ -60,6 +64,18 @@ struct GfxState {
 GfxState s_gfx;
 
 const char k_software_name[] = "Software Render";
+
+// Where a window shows the picture the OpenGL device comes first; headless runs (the tests) draw
+// with the CPU device, whose pictures the tests compare exactly. TARN_OPENGL decides otherwise.
+std::vector<GfxDriver> default_drivers() {
+    const char* wish = std::getenv("TARN_OPENGL");
+    const bool opengl = wish && wish[0] ? wish[0] == '1' : g_backend != &g_headless_backend;
+    std::vector<GfxDriver> list;
+    GfxDriver gl;
+    if (opengl && plat_gfx_opengl_driver(&gl)) list.push_back(gl);
+    list.push_back(k_cpu_driver);
+    return list;
+}
 
 bool listed(const GfxDriver& d) {
     return d.has_3d && d.has_hal && d.hal.max_texture_width >= 256 &&
@@ -97,6 +113,7 @@ void enumerate_drivers() {
     std::strcpy(g_devices[0].name, k_software_name);
     g_device_count = 0;
     if (const char* e = std::getenv("TARN_R5G6B5_ONLY"); e && e[0] == '1') s_gfx.only_r5g6b5 = true;
+    if (!s_gfx.drivers_set) s_gfx.drivers = default_drivers();
     for (const GfxDriver& d : s_gfx.drivers) {
         if (!listed(d)) continue;
         if (g_device_count >= GFX_MAX_DEVICES - 1) continue;
@@ -204,7 +221,9 @@ void fill_back_buffer() {
     uint32_t colour = 0;
     if (!plat_software_path() && g_gfx.material)
         colour = pack_float_colour(g_gfx.back_buffer->format, g_gfx.material->diffuse);
-    plat_surface_fill(g_gfx.back_buffer, nullptr, colour);
+    // The 3D device clears its own target (the OpenGL device on the card).
+    if (!plat_software_path() && g_gfx.device) plat_device_fill(g_gfx.device, colour);
+    else plat_surface_fill(g_gfx.back_buffer, nullptr, colour);
 }
 
 void show_front() {
@@ -220,7 +239,7 @@ void blit_to_primary() {
 
 // The front and back buffers trade pixels, as a flipping chain does.
 void flip() {
-    std::swap(g_gfx.primary->pixels, g_gfx.back_buffer->pixels);
+    plat_surface_swap_pixels(g_gfx.primary, g_gfx.back_buffer);
     show_front();
 }
 
@@ -323,7 +342,13 @@ int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, co
 
         if (accelerated) {
             const GfxDriver* drv = driver_of(dev);
-            const bool refused = fails(13) || (*fullscreen == 0 && drv && !drv->device_in_window);
+            bool refused = fails(13) || (*fullscreen == 0 && drv && !drv->device_in_window);
+            if (!refused) {
+                g_gfx.device = static_cast<D3dDevice*>(std::calloc(1, sizeof(D3dDevice)));
+                g_gfx.device->target = g_gfx.back_buffer;
+                if (drv && drv->kind == GFX_DRIVER_OPENGL) refused = !plat_gl_device_open(g_gfx.device);
+                else plat_device_open(g_gfx.device);
+            }
             if (refused) {
                 if (*fullscreen == 0) {
                     // One more attempt in full screen. The flags start again so that the
@@ -335,9 +360,6 @@ int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, co
                 }
                 return 13;
             }
-            g_gfx.device = static_cast<D3dDevice*>(std::calloc(1, sizeof(D3dDevice)));
-            g_gfx.device->target = g_gfx.back_buffer;
-            plat_device_open(g_gfx.device);
         }
         break;
     }
@@ -346,7 +368,7 @@ int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, co
     else choose_formats_3d();
 
     plat_create_texture_surface(320, 256, &g_gfx.work_surface, PIXFMT_ALPHA);
-    plat_surface_lock(g_gfx.back_buffer, &g_gfx.back_pitch);
+    plat_surface_lock_read(g_gfx.back_buffer, &g_gfx.back_pitch);
     plat_surface_unlock(g_gfx.back_buffer);
 
     if (!plat_software_path()) {
@@ -521,8 +543,22 @@ void plat_round_texture_size(int w, int h, int* w_out, int* h_out) {
 
 int plat_gfx_presents() { return s_gfx.presents; }
 
+GfxDriver plat_gfx_cpu_driver() { return k_cpu_driver; }
+
+bool plat_gfx_opengl_driver(GfxDriver* out) {
+    DeviceDescription hal;
+    if (!plat_gl_probe(&hal)) return false;
+    *out = k_cpu_driver;
+    out->name = "OpenGL 3D Device";
+    out->guid[0] = 2;
+    out->hal = hal;
+    out->kind = GFX_DRIVER_OPENGL;
+    return true;
+}
+
 void plat_gfx_set_drivers(const GfxDriver* drivers, int count) {
     s_gfx.drivers.assign(drivers, drivers + count);
+    s_gfx.drivers_set = true;
     g_device_count = -1;
 }
 

@@ -110,6 +110,7 @@ struct D3dDevice {
     uint8_t shade_mode;
     uint8_t in_scene;
     void* bands;  // the queue and workers of deferred drawing (platform/gfx/device3d.h); null: direct
+    void* gl;     // the OpenGL device drawing in its place (platform/gfx/gl_device.h); null: the CPU
 };
 
 struct GraphicsDevice {
@@ -166,7 +167,13 @@ bool plat_write_vram_png(const char* path);
 void plat_debug_pictures_at_pass(uint32_t pass);
 
 // ---------------------------------------------------------------------------------------------
-// The stand-in driver list: what enumeration finds. By default one 3D driver (record 1).
+// The driver list: what enumeration finds. By default, where a window shows the picture, the
+// OpenGL device when an OpenGL context can be made here, then the CPU 3D device; headless only
+// the CPU device, whose pictures the tests compare exactly. TARN_OPENGL=1 offers the OpenGL
+// device headless too (first), TARN_OPENGL=0 never.
+
+// Which device draws a driver's 3D calls.
+enum : uint8_t { GFX_DRIVER_CPU = 0, GFX_DRIVER_OPENGL = 1 };
 
 struct GfxDriver {
     const char* name;
@@ -178,7 +185,13 @@ struct GfxDriver {
     bool device_in_window;  // a 3D device can be created on a windowed back buffer
     const DisplayMode* modes;  // in enumeration order
     int mode_count;
+    uint8_t kind;  // GFX_DRIVER_CPU or GFX_DRIVER_OPENGL
 };
+
+// The drivers of the default list: the CPU 3D device, and the OpenGL device (false when no
+// OpenGL context can be made here).
+GfxDriver plat_gfx_cpu_driver();
+bool plat_gfx_opengl_driver(GfxDriver* out);
 
 // Frames handed to the backend since the last reset.
 int plat_gfx_presents();

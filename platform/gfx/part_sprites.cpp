@@ -105,9 +105,12 @@ void copy_image(const PartSpriteEntry& e, const Surface* work) {
     if (plat_format_bytes(s->format) != bytes) return;
     const int image_w = e.max_x - e.min_x, image_h = e.max_y - e.min_y;
     const int x0 = e.min_x + PART_WORK_WIDTH / 2, y0 = e.min_y + PART_WORK_HEIGHT / 2;
+    // Locked, so that the 3D device's copy of the image knows it changed.
+    int pitch = 0;
+    uint8_t* pixels = plat_surface_lock(s, &pitch);
     for (int y = 0; y < e.height && y < s->height; ++y) {
         const int sy = y0 + y * image_h / e.height;
-        uint8_t* out = s->pixels + static_cast<size_t>(y) * s->pitch;
+        uint8_t* out = pixels + static_cast<size_t>(y) * pitch;
         for (int x = 0; x < e.width && x < s->width; ++x) {
             const int sx = x0 + x * image_w / e.width;
             uint32_t c = 0;
@@ -116,6 +119,7 @@ void copy_image(const PartSpriteEntry& e, const Surface* work) {
             plat_put_texel(out, x, c, bytes);
         }
     }
+    plat_surface_unlock(s);
 }
 
 void release_entry(PartSpriteEntry& e) {

@@ -111,7 +111,7 @@ void plat_capture_screen_to_vram(const RectI16* area) {
     const Surface* s = g_gfx.back_buffer;
     if (!s || !s->pixels || !area || area->w <= 0 || area->h <= 0) return;
     // One lock (which also finishes queued drawing), then the rows are read directly.
-    const uint8_t* base = plat_surface_lock(g_gfx.back_buffer, nullptr);
+    const uint8_t* base = plat_surface_lock_read(g_gfx.back_buffer, nullptr);
     // Written in place as a load of the area would write it, and refused where a load would be.
     if (area->x < 0 || area->y < 0 || area->x + area->w > VRAM_WIDTH || area->y + area->h > VRAM_HEIGHT) {
         plat_surface_unlock(g_gfx.back_buffer);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 const SurfaceFormat k_format_r5g6b5 = {16, 0, 0xF800, 0x07E0, 0x001F, 0};
 const SurfaceFormat k_format_x1r5g5b5 = {16, 0, 0x7C00, 0x03E0, 0x001F, 0};
@@ -17,7 +18,9 @@ constexpr int k_max_side = 8192;
 
 int plat_format_bytes(const SurfaceFormat& format) { return (format.bits + 7) / 8; }
 
-void (*g_surface_sync)();
+void (*g_surface_sync)(const Surface*, SurfaceAccess);
+
+static uint32_t s_next_serial;
 
 Surface* plat_surface_create(int width, int height, const SurfaceFormat& format) {
     if (width <= 0 || height <= 0 || width > k_max_side || height > k_max_side) return nullptr;
@@ -29,6 +32,7 @@ Surface* plat_surface_create(int width, int height, const SurfaceFormat& format)
     s->height = height;
     s->pitch = (width * bytes + 3) & ~3;  // rows start on 4-byte boundaries
     s->format = format;
+    s->serial = ++s_next_serial;
     s->pixels = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(s->pitch) * height, 1));
     if (!s->pixels) {
         std::free(s);
@@ -39,7 +43,7 @@ Surface* plat_surface_create(int width, int height, const SurfaceFormat& format)
 
 void plat_surface_release(Surface** holder) {
     if (!holder || !*holder) return;
-    plat_surface_sync();
+    plat_surface_sync(*holder, SURFACE_RELEASE);
     std::free((*holder)->pixels);
     std::free(*holder);
     *holder = nullptr;
@@ -47,10 +51,27 @@ void plat_surface_release(Surface** holder) {
 
 uint8_t* plat_surface_lock(Surface* s, int* pitch) {
     if (!s) return nullptr;
-    plat_surface_sync();
+    plat_surface_sync(s, SURFACE_WRITE);
+    ++s->version;
     ++s->lock_count;
     if (pitch) *pitch = s->pitch;
     return s->pixels;
+}
+
+const uint8_t* plat_surface_lock_read(Surface* s, int* pitch) {
+    if (!s) return nullptr;
+    plat_surface_sync(s, SURFACE_READ);
+    ++s->lock_count;
+    if (pitch) *pitch = s->pitch;
+    return s->pixels;
+}
+
+void plat_surface_swap_pixels(Surface* a, Surface* b) {
+    plat_surface_sync(a, SURFACE_WRITE);
+    plat_surface_sync(b, SURFACE_WRITE);
+    std::swap(a->pixels, b->pixels);
+    ++a->version;
+    ++b->version;
 }
 
 void plat_surface_unlock(Surface* s) {
@@ -59,6 +80,8 @@ void plat_surface_unlock(Surface* s) {
 
 void plat_surface_set_colour_key(Surface* s, uint32_t low, uint32_t high) {
     if (!s) return;
+    plat_surface_sync(s, SURFACE_WRITE);
+    ++s->version;
     s->has_colour_key = true;
     s->key_low = low;
     s->key_high = high;
@@ -80,13 +103,14 @@ static void write_pixel(uint8_t* p, int bytes, uint32_t v) {
 }
 
 uint32_t plat_surface_get_pixel(const Surface* s, int x, int y) {
-    plat_surface_sync();
+    plat_surface_sync(s, SURFACE_READ);
     const int bytes = plat_format_bytes(s->format);
     return read_pixel(s->pixels + y * s->pitch + x * bytes, bytes);
 }
 
 void plat_surface_put_pixel(Surface* s, int x, int y, uint32_t pixel) {
-    plat_surface_sync();
+    plat_surface_sync(s, SURFACE_WRITE);
+    ++s->version;
     const int bytes = plat_format_bytes(s->format);
     write_pixel(s->pixels + y * s->pitch + x * bytes, bytes, pixel);
 }
@@ -100,7 +124,9 @@ static bool resolve(const Surface* s, const SurfaceRect* in, SurfaceRect* out) {
 bool plat_surface_blit(Surface* dst, const SurfaceRect* dst_rect, const Surface* src,
                        const SurfaceRect* src_rect, bool use_key) {
     if (!dst || !src) return false;
-    plat_surface_sync();
+    plat_surface_sync(src, SURFACE_READ);
+    plat_surface_sync(dst, SURFACE_WRITE);
+    ++dst->version;
     const int bytes = plat_format_bytes(dst->format);
     if (bytes != plat_format_bytes(src->format)) return false;
     SurfaceRect d, r;
@@ -131,7 +157,8 @@ bool plat_surface_blit(Surface* dst, const SurfaceRect* dst_rect, const Surface*
 
 bool plat_surface_fill(Surface* s, const SurfaceRect* rect, uint32_t pixel) {
     if (!s) return false;
-    plat_surface_sync();
+    plat_surface_sync(s, SURFACE_WRITE);
+    ++s->version;
     SurfaceRect d;
     if (!resolve(s, rect, &d)) return false;
     const int bytes = plat_format_bytes(s->format);
@@ -159,7 +186,7 @@ bool plat_backend_format(const SurfaceFormat& f, uint8_t* out) {
 }
 
 PlatImage plat_surface_image(const Surface* s) {
-    plat_surface_sync();
+    plat_surface_sync(s, SURFACE_READ);
     PlatImage img{};
     img.pixels = s->pixels;
     img.width = s->width;

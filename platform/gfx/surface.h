@@ -36,6 +36,10 @@ struct Surface {
     uint32_t key_low;
     uint32_t key_high;
     int lock_count;
+    // Copies of the pixels kept elsewhere (the OpenGL device's textures) go by these: `serial`
+    // names the surface for the run, `version` moves whenever its pixels may have changed.
+    uint32_t serial;
+    uint32_t version;
 };
 
 // Right and bottom are exclusive.
@@ -48,19 +52,25 @@ struct SurfaceRect {
 
 int plat_format_bytes(const SurfaceFormat& format);
 
-// Called before any surface call touches pixels while the 3D device holds queued drawing (it
-// runs the queue then, so every reader and writer sees the finished drawing); null otherwise.
-extern void (*g_surface_sync)();
-inline void plat_surface_sync() {
-    if (g_surface_sync) g_surface_sync();
+enum SurfaceAccess : uint8_t { SURFACE_READ, SURFACE_WRITE, SURFACE_RELEASE };
+// Called before any surface call touches the pixels of `s` while a 3D device holds drawing
+// that is not in the surfaces yet (the CPU device's queue, the OpenGL device's batches and
+// picture): it finishes that drawing first, so every reader and writer sees it; null otherwise.
+extern void (*g_surface_sync)(const Surface* s, SurfaceAccess access);
+inline void plat_surface_sync(const Surface* s, SurfaceAccess access) {
+    if (g_surface_sync) g_surface_sync(s, access);
 }
 
 // A zero-filled surface; null when the size is not positive or too large.
 Surface* plat_surface_create(int width, int height, const SurfaceFormat& format);
 // Frees the surface and empties the holder; safe on an empty holder.
 void plat_surface_release(Surface** holder);
+// A lock for writing (the surface's version moves) and one for reading only.
 uint8_t* plat_surface_lock(Surface* s, int* pitch);
+const uint8_t* plat_surface_lock_read(Surface* s, int* pitch);
 void plat_surface_unlock(Surface* s);
+// The two surfaces trade pixel blocks (a flip); their sizes and formats must be the same.
+void plat_surface_swap_pixels(Surface* a, Surface* b);
 void plat_surface_set_colour_key(Surface* s, uint32_t low, uint32_t high);
 
 // Copies src_rect of src onto dst_rect of dst, stretching (nearest pixel) when the sizes differ.

@@ -6,8 +6,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/flow/battle_state.h"
+#include "battle/flow/battle_tasks.h"
+#include "battle/rules/combatants.h"
 #include "battle/rules/effect_start.h"
 #include "core/media/palettes.h"
 #include "field/actors/view.h"
@@ -27,7 +31,8 @@ struct ContractCase {
 
 std::string case_name(const testing::TestParamInfo<ContractCase>& info) {
     const ContractCase& c = info.param;
-    return "launcher" + std::to_string(c.launcher) + (c.pools == Pools::full ? "_full" : "_free") +
+    return "launcher" + std::to_string(c.launcher) + "_" + k_ability_launchers[c.launcher].handler_name +
+           (c.pools == Pools::full ? "_full" : "_free") +
            (c.target == 0x40 ? "_all_enemies" : "_one_enemy");
 }
 
@@ -104,5 +109,78 @@ TEST_P(LauncherContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, LauncherContract, testing::ValuesIn(all_rows()), case_name);
+
+}  // namespace
+
+// The homing and orbiting modules' rows, widened: every target code (each combatant, present or
+// not, and the three group codes), an enemy caster, and the task pool, the palette slots or only
+// the low task slots taken.
+namespace {
+
+enum class Taken { nothing, tasks, palettes, low_slots };
+
+struct WideCase {
+    int launcher;
+    uint16_t ability;
+    uint8_t caster;
+    uint8_t target;
+    Taken taken;
+};
+
+std::string wide_case_name(const testing::TestParamInfo<WideCase>& info) {
+    const WideCase& c = info.param;
+    static const char* const k_taken[] = {"free", "tasks_taken", "palettes_taken", "low_slots_taken"};
+    return "launcher" + std::to_string(c.launcher) + "_ability" + std::to_string(c.ability) + "_caster" +
+           std::to_string(c.caster) + "_target" + std::to_string(c.target) + "_" + k_taken[static_cast<int>(c.taken)];
+}
+
+std::vector<WideCase> homing_rows() {
+    // Rows and the abilities they tell apart.
+    const std::pair<int, std::vector<uint16_t>> rows[] = {
+        {109, {6}},  {51, {9}},  {9, {10, 23}}, {71, {12}},  {50, {13}},  {121, {38}}, {78, {39, 163}},
+        {79, {40}},  {80, {41}}, {81, {42}},    {110, {43, 153}}, {96, {44}}, {61, {45}}, {62, {46}}, {63, {47}},
+    };
+    std::vector<WideCase> cases;
+    for (const auto& [launcher, abilities] : rows)
+        for (uint16_t ability : abilities) {
+            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
+            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
+                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+        }
+    return cases;
+}
+
+class HomingRowsContract : public testing::TestWithParam<WideCase> {};
+
+TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
+    const WideCase& c = GetParam();
+    AbilityBench b;
+    b.member(0, 0);
+    b.member(1, 1);
+    b.enemy(0);
+    b.enemy(1);
+    b.sprite_set(0xE0000, 16);
+    b.look_down_at(4, 9);
+    const Camera before = camera();
+    if (c.taken == Taken::low_slots) b.fill_low_task_slots(BATTLE_TASK_COUNT / 2);
+    if (c.taken == Taken::palettes) b.fill_palette_slots();
+    b.start_launcher(static_cast<uint8_t>(c.launcher), c.caster, c.target, c.ability);
+    if (c.taken == Taken::tasks) b.fill_task_pool();
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    EXPECT_TRUE(b.run_until_idle(900)) << "tasks left behind\n" << b.dump();
+    EXPECT_EQ(b.live_palette_slots(), 0) << b.dump();
+    EXPECT_EQ(b.model_table_frame, -1);
+    EXPECT_EQ(b.matrix_leak_frame, -1);
+    EXPECT_FALSE(btl_combatant_head(c.caster)->flags & OBJ_HIDDEN) << "the caster is left hidden";
+    EXPECT_TRUE(camera() == before) << "camera or sprite layer changed";
+    if (c.taken == Taken::palettes) {
+        for (const PaletteEffectSlot& s : g_palette_effects)
+            EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
 
 }  // namespace

@@ -1,12 +1,15 @@
 // README's list of what is not built yet names exactly the stand-ins that tarn links.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "app/pending.h"
 
 namespace {
 
@@ -17,16 +20,25 @@ std::string read_file(const std::filesystem::path& path) {
     return s.str();
 }
 
-// The names the stand-ins say, from every app/pending_calls*.cpp.
-std::set<std::string> stand_in_names() {
+// The stand-ins the built tarn really links: the functions left in its stand-in section
+// (app/pending.h), however their source spells them; a real definition takes a name out.
+std::set<std::string> linked_stand_in_names() {
     std::set<std::string> names;
-    const std::regex say(R"re(PENDING_SAY\("([A-Za-z0-9_]+)"\))re");
-    for (const auto& entry : std::filesystem::directory_iterator(TARN_SOURCE_DIR "/app")) {
-        const std::string file = entry.path().filename().string();
-        if (file.rfind("pending_calls", 0) != 0 || entry.path().extension() != ".cpp") continue;
-        const std::string text = read_file(entry.path());
-        for (std::sregex_iterator m(text.begin(), text.end(), say), end; m != end; ++m) names.insert((*m)[1]);
+    const std::string command = "nm -f sysv -C --defined-only '" TARN_BINARY_DIR "/app/tarn'";
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return names;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::vector<std::string> cols;
+        std::stringstream line(buf);
+        for (std::string c; std::getline(line, c, '|');) {
+            const size_t first = c.find_first_not_of(" \t\n"), last = c.find_last_not_of(" \t\n");
+            cols.push_back(first == std::string::npos ? "" : c.substr(first, last - first + 1));
+        }
+        if (cols.size() < 7 || cols[6] != PENDING_SECTION || cols[3] != "FUNC") continue;
+        names.insert(cols[0].substr(0, cols[0].find('(')));
     }
+    pclose(p);
     return names;
 }
 
@@ -35,23 +47,24 @@ std::set<std::string> stand_in_names() {
 std::set<std::string> readme_names() {
     std::set<std::string> names;
     std::istringstream readme(read_file(TARN_SOURCE_DIR "/README.md"));
-    const std::regex line(R"(^  - [^:`]+: (`[A-Za-z0-9_]+`( |$))+)");
-    const std::regex name("`([A-Za-z0-9_]+)`");
     for (std::string l; std::getline(readme, l);) {
-        if (!std::regex_search(l, line)) continue;
-        for (std::sregex_iterator m(l.begin(), l.end(), name), end; m != end; ++m) names.insert((*m)[1]);
+        const size_t colon = l.find(": `");
+        if (l.rfind("  - ", 0) != 0 || colon == std::string::npos || l.find('`') < colon) continue;
+        std::istringstream words(l.substr(colon + 2));
+        for (std::string w; words >> w;)
+            if (w.size() > 2 && w.front() == '`' && w.back() == '`') names.insert(w.substr(1, w.size() - 2));
     }
     return names;
 }
 
-TEST(ReadmeStandIns, EveryStandInIsListedAndEveryListedNameIsAStandIn) {
-    const std::set<std::string> stand_ins = stand_in_names();
+TEST(ReadmeStandIns, EveryStandInTarnLinksIsListedAndEveryListedNameIsOne) {
+    const std::set<std::string> stand_ins = linked_stand_in_names();
     const std::set<std::string> listed = readme_names();
-    ASSERT_FALSE(stand_ins.empty());
+    ASSERT_FALSE(stand_ins.empty()) << "nm names no stand-in in " TARN_BINARY_DIR "/app/tarn (built? binutils?)";
     for (const std::string& n : stand_ins)
-        EXPECT_TRUE(listed.count(n)) << n << " is a stand-in: name it on its subsystem's line in README.md";
+        EXPECT_TRUE(listed.count(n)) << n << " is a stand-in: run scripts/readme_stand_ins.py";
     for (const std::string& n : listed)
-        EXPECT_TRUE(stand_ins.count(n)) << n << " is no stand-in any more: take it off README.md's list";
+        EXPECT_TRUE(stand_ins.count(n)) << n << " is no stand-in any more: run scripts/readme_stand_ins.py";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The real tarn program, run headless.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,18 +15,26 @@
 #include <string>
 #include <vector>
 
+#include "support/builders/save_builder.h"
+#include "support/files/picture_match.h"
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/render_scene.h"
 #include "core/flow/boot.h"
 #include "core/party/character_record.h"
 #include "menus/inn.h"
-#include "support/builders/save_builder.h"
 #include "support/builders/table_builder.h"
 #include "tools/sample_areas.h"
 
 namespace {
 
 bool all_black(const std::string& png);
+
+// The sample data root, written by the tool into `folder`.
+bool write_sample_data(const std::string& folder) {
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + folder + "' >/dev/null";
+    return std::system(tool.c_str()) == 0;
+}
 
 struct Outcome {
     int code;
@@ -32,8 +43,9 @@ struct Outcome {
 
 // Runs tarn in `dir` with the given settings; standard output and error together.
 Outcome run_tarn(const std::string& dir, const std::string& settings) {
+    // A run that hangs (a named pipe opened for good) ends as a failure instead.
     const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                "TARN_BACKEND=headless " + settings + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+                                "TARN_BACKEND=headless " + settings + " timeout 120 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
     Outcome o{-1, {}};
     std::FILE* p = popen(command.c_str(), "r");
     if (!p) return o;
@@ -64,8 +76,7 @@ TEST(TarnProgram, DataFolderWithoutTablesIsRefusedSayingWhatIsMissing) {
 TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     const Outcome o = run_tarn(data, "TARN_PASSES=40 TARN_SCREENSHOTS=10,39 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;  // a normal quit
@@ -79,8 +90,7 @@ TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
 TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     const Outcome o = run_tarn(data, "TARN_PASSES=600 TARN_SCREENSHOTS=599 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
@@ -94,27 +104,62 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     EXPECT_GE(middle.size(), 3u);
 }
 
-// The sample's slice played from the title by one pad script (keys are the game's scan codes:
-// Enter start, V confirm, the arrows and the keypad the directions). One pass is one game frame;
-// a half-cell step of the walk takes 4. The slice continues a save the test writes (story
-// module 18, which tells nothing, in area 0): a new game begins the story elsewhere.
-#define SLICE_CONTINUE                                                                               \
-    "60 down 0x1C\n62 up 0x1C\n"    /* start: the lettering at once */                              \
-    "300 down 0x1C\n302 up 0x1C\n"  /* start: the start menu, continue chosen as a save exists */   \
-    "420 down 0x1C\n422 up 0x1C\n"  /* start on continue: the slot list */                          \
-    "480 down 0x2F\n482 up 0x2F\n"  /* confirm on slot 0: load it? */                              \
-    "500 down 0x2F\n502 up 0x2F\n"  /* confirm: yes; area 0, the leader at (0, 0) */
+// The scan codes README gives for its keys ("...: Enter 0x1C, V 0x2F, ..., keypad 3 0x51."): a
+// code is a word "0xHH," or "0xHH."; its key is the word before it, with the one before that
+// when that does not end a list item.
+std::map<std::string, std::string> readme_scan_codes() {
+    std::ifstream in(TARN_SOURCE_DIR "/README.md");
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    auto ends_item = [](const std::string& w) { return w.empty() || std::strchr(",.:;`", w.back()); };
+    std::map<std::string, std::string> codes;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.size() != 5 || w.rfind("0x", 0) != 0 || !std::isxdigit(w[2]) || !std::isxdigit(w[3]) ||
+            (w[4] != ',' && w[4] != '.'))
+            continue;
+        std::string name = words[i - 1];
+        if (i >= 2 && !ends_item(words[i - 2])) name = words[i - 2] + " " + name;
+        codes[name] = w.substr(0, 4);
+    }
+    return codes;
+}
+
+// A pad script written with README's key names ("60 down {Enter}") in scan codes; a name README
+// does not give stays as it is and fails the script.
+std::string readme_keys(std::string script) {
+    static const std::map<std::string, std::string> codes = readme_scan_codes();
+    for (size_t open; (open = script.find('{')) != std::string::npos;) {
+        const size_t close = script.find('}', open);
+        const std::string name = script.substr(open + 1, close - open - 1);
+        const auto it = codes.find(name);
+        script.replace(open, close - open + 1, it == codes.end() ? "unknown-key-" + name : it->second);
+    }
+    return script;
+}
+
+// The sample's slice played from the title by one pad script, written only from README's key
+// map (Enter start, V confirm, the arrows and the keypad the directions, A the shoulder button
+// of the automatic command). One pass is one game frame; a half-cell step of the walk takes 4.
+// The slice continues a save the test writes (story module 18, which tells nothing, in area 0):
+// a new game begins the story elsewhere.
+#define SLICE_CONTINUE                                                                                  \
+    "60 down {Enter}\n62 up {Enter}\n"    /* start: the lettering at once */                            \
+    "300 down {Enter}\n302 up {Enter}\n"  /* start: the start menu, continue chosen as a save exists */ \
+    "420 down {Enter}\n422 up {Enter}\n"  /* start on continue: the slot list */                        \
+    "480 down {V}\n482 up {V}\n"          /* confirm on slot 0: load it? */                             \
+    "500 down {V}\n502 up {V}\n"          /* confirm: yes; area 0, the leader at (0, 0) */
 const char* const k_slice_pad_script =
     SLICE_CONTINUE
-    "620 down 0xD0\n636 up 0xD0\n"  // down: two cells along the diagonal to the walkway (2, 2)
-    "650 down 0x51\n731 up 0x51\n"  // keypad 3: ten cells along +x to the walkway's end (12, 2)
-    "745 down 0x49\n746 up 0x49\n"  // a tap of keypad 9 turns the leader to the actor at (12, 1)
-    "755 down 0x2F\n757 up 0x2F\n"  // confirm: the actor's message
-    "830 down 0x2F\n832 up 0x2F\n"  // confirm closes it
-    "870 down 0x4F\n871 up 0x4F\n"  // a tap of keypad 1 turns the leader to the chest at (12, 3)
-    "880 down 0x2F\n882 up 0x2F\n"  // confirm: the chest opens, its item's message
-    "930 down 0x2F\n932 up 0x2F\n"  // confirm closes it
-    "980 down 0x51\n990 up 0x51\n";  // keypad 3: onto the exit cell (13, 2), into area 1
+    "620 down {down arrow}\n636 up {down arrow}\n"  // down: two cells along the diagonal to the walkway (2, 2)
+    "650 down {keypad 3}\n731 up {keypad 3}\n"  // keypad 3: ten cells along +x to the walkway's end (12, 2)
+    "745 down {keypad 9}\n746 up {keypad 9}\n"  // a tap of keypad 9 turns the leader to the actor at (12, 1)
+    "755 down {V}\n757 up {V}\n"  // confirm: the actor's message
+    "830 down {V}\n832 up {V}\n"  // confirm closes it
+    "870 down {keypad 1}\n871 up {keypad 1}\n"  // a tap of keypad 1 turns the leader to the chest at (12, 3)
+    "880 down {V}\n882 up {V}\n"  // confirm: the chest opens, its item's message
+    "930 down {V}\n932 up {V}\n"  // confirm closes it
+    "980 down {keypad 3}\n990 up {keypad 3}\n";  // keypad 3: onto the exit cell (13, 2), into area 1
 
 // The "name value..." lines of a TARN_STATE_DUMP file.
 std::map<std::string, std::string> read_state_dump(const std::string& path) {
@@ -134,6 +179,16 @@ int changed_pixels(const std::string& a, const std::string& b, int y0, int y1) {
     if (!read_png(a, &pa) || !read_png(b, &pb) || pa.size() != pb.size()) return -1;
     int n = 0;
     for (int i = y0 * 640; i < y1 * 640 && i < static_cast<int>(pa.size()); i++) n += pa[i] != pb[i];
+    return n;
+}
+
+// Pixels that differ between two screenshots inside the box x0 .. x1, y0 .. y1.
+int changed_pixels_in(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+    std::vector<uint32_t> pa, pb;
+    if (!read_png(a, &pa) || !read_png(b, &pb) || pa.size() != pb.size()) return -1;
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) n += pa[y * 640 + x] != pb[y * 640 + x];
     return n;
 }
 
@@ -157,10 +212,9 @@ void write_slice_save(const std::string& folder) {
 class TarnSlice : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data() + "' >/dev/null";
-        ASSERT_EQ(std::system(tool.c_str()), 0);
+        ASSERT_TRUE(write_sample_data(data()));
         write_slice_save(data());
-        dir.write("pad.txt", k_slice_pad_script);
+        dir.write("pad.txt", readme_keys(k_slice_pad_script));
     }
     std::string data() const { return dir.path() + "/data"; }
     // The slice's run up to `passes`; the state at its end.
@@ -222,21 +276,22 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
 }
 
 // After the slice's exit, area 1's random battle: the first step along the diagonal meets the
-// foe (the slice's walk in area 0 has counted the steps); the automatic command (A, the shoulder
-// button, then confirm with it held) in round 1; confirm tapped every 45 passes through the
-// reward screens; then a cell along +x, the field walkable.
+// foe (the slice's walk in area 0 has counted its steps); confirm on attack, whose sub-menu (not built yet) backs out to the command menu; the automatic
+// command (A, the shoulder button, then confirm with it held) in round 1; confirm tapped every
+// 45 passes through the reward screens; then a cell along +x, the field walkable.
 std::string battle_pad_script() {
     std::string s = k_slice_pad_script;
-    s += "1110 down 0xD0\n1150 up 0xD0\n";
-    s += "1220 down 0x1E\n1222 down 0x2F\n1224 up 0x2F\n1224 up 0x1E\n";
-    for (int pass = 1300; pass <= 1660; pass += 45)
-        s += std::to_string(pass) + " down 0x2F\n" + std::to_string(pass + 2) + " up 0x2F\n";
-    s += "1700 down 0x51\n1708 up 0x51\n";
+    s += "1110 down {down arrow}\n1150 up {down arrow}\n";
+    s += "1225 down {V}\n1227 up {V}\n";
+    s += "1240 down {A}\n1242 down {V}\n1244 up {V}\n1244 up {A}\n";
+    for (int pass = 1320; pass <= 1680; pass += 45)
+        s += std::to_string(pass) + " down {V}\n" + std::to_string(pass + 2) + " up {V}\n";
+    s += "1720 down {keypad 3}\n1728 up {keypad 3}\n";
     return s;
 }
 
 TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldResumes) {
-    dir.write("pad.txt", battle_pad_script());
+    dir.write("pad.txt", readme_keys(battle_pad_script()));
     // The battle is on, at the first member's command menu.
     auto state = play(1220);
     EXPECT_EQ(outcome.code, 0) << outcome.output;
@@ -246,8 +301,20 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
     const long money = std::stol(state["g_money"]), experience = std::stol(state["member0_experience"]);
     EXPECT_EQ(money, 0);
 
+    // Confirm on attack: the sub-menu backs out, and the command cross (window 2) and the name
+    // box (window 3) are shown again, the box in the same place of the picture as before.
+    const std::string shots = dir.path() + "/shots";
+    std::filesystem::create_directories(shots);
+    state = play(1235, "TARN_SCREENSHOTS=1223,1234 TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_NE(outcome.output.find("not built yet: btl_menu_attack"), std::string::npos) << outcome.output;
+    EXPECT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
+    const std::string windows = " " + state["g_menu_windows"] + " ";
+    EXPECT_NE(windows.find(" 2:3:1:1 "), std::string::npos) << windows;
+    EXPECT_NE(windows.find(" 3:3:2:1 "), std::string::npos) << windows;
+    EXPECT_EQ(changed_pixels_in(shots + "/shot_01223.png", shots + "/shot_01234.png", 212, 240, 300, 286), 0);
+
     // Won, rewarded, back on the field and walking on.
-    state = play(1800);
+    state = play(1820);
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(outcome.output.find("refused"), std::string::npos) << outcome.output;
     EXPECT_EQ(state["g_area_number"], "1");
@@ -255,8 +322,38 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
     EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
     EXPECT_EQ(std::stol(state["g_money"]), money + SAMPLE_FOE_MONEY);
     EXPECT_GT(std::stol(state["member0_experience"]), experience);
-    EXPECT_EQ(state["leader_position"], "4.5 3.5");
+    EXPECT_EQ(state["leader_position"], "4.5 3.5");  // a cell on from where the foe was met
     EXPECT_EQ(state["g_inventory"], std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1");
+}
+
+// The OpenGL device draws the title, the field and a battle of the sample as the CPU device
+// does, within the tolerance of support/files/picture_match.h. Headless runs offer it with
+// TARN_OPENGL=1, and then it is the device a run starts on, as it is where a window shows the
+// picture.
+TEST_F(TarnSlice, TheOpenGlDeviceDrawsTheTitleTheFieldAndABattleAsTheCpuDeviceDoes) {
+    SKIP_WITHOUT_OPENGL();
+    dir.write("pad.txt", readme_keys(battle_pad_script()));
+    const std::string shots[2] = {dir.path() + "/opengl", dir.path() + "/cpu"};
+    // In a window on the device it starts on, then in a window on the CPU device.
+    const char* const settings[2] = {"0\n", "0\n2\n"};
+    const char* const devices[2] = {"1 OpenGL 3D Device", "2 CPU 3D Device"};
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::create_directories(shots[i]);
+        std::ofstream(data() + "/TARN.CFG") << settings[i];
+        auto state = play(1200, "TARN_OPENGL=1 TARN_SCREENSHOTS=250,740,1199 TARN_SCREENSHOT_DIR='" + shots[i] + "'");
+        EXPECT_EQ(outcome.code, 0) << outcome.output;
+        EXPECT_EQ(state["g_device_index"], devices[i]);
+        EXPECT_EQ(state["g_game_mode"], "5");  // the battle
+    }
+    for (const char* shot : {"/shot_00250.png", "/shot_00740.png", "/shot_01199.png"}) {
+        SCOPED_TRACE(shot);
+        std::vector<uint32_t> opengl, cpu;
+        ASSERT_TRUE(read_png(shots[0] + shot, &opengl));
+        ASSERT_TRUE(read_png(shots[1] + shot, &cpu));
+        EXPECT_FALSE(all_black(shots[0] + shot));
+        const PictureMatch m = match_pictures(opengl, cpu, 640);
+        EXPECT_TRUE(m.matches) << describe(m);
+    }
 }
 
 // Whether the middle row of a screenshot shows the sample's chequered title picture.
@@ -276,6 +373,36 @@ bool all_black(const std::string& png) {
     return true;
 }
 
+int occurrences(const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
+    return n;
+}
+
+// A service person without a service (kind 9): the talk ends, the service mode ends at once and
+// the leader walks on, rather than the service opening again every frame.
+const char* const k_greeter_pad_script =
+    SLICE_CONTINUE
+    "620 down {down arrow}\n636 up {down arrow}\n"  // down: to the walkway's start (2, 2)
+    "650 down {keypad 3}\n682 up {keypad 3}\n"  // keypad 3: four cells along the walkway to (6, 2)
+    "700 down {keypad 9}\n701 up {keypad 9}\n"  // a tap of keypad 9 turns the leader to the greeter at (6, 1)
+    "710 down {V}\n712 up {V}\n"  // confirm: its message
+    "780 down {V}\n782 up {V}\n"  // confirm closes it: the talk and its service end
+    "850 down {keypad 3}\n880 up {keypad 3}\n";  // keypad 3: on along the walkway
+
+TEST_F(TarnSlice, TalkingToAServicePersonWithoutAServiceEndsAndTheLeaderWalksOn) {
+    dir.write("pad.txt", readme_keys(k_greeter_pad_script));
+    auto state = play(760);
+    EXPECT_EQ(state["g_game_mode"], "4");  // the message
+    EXPECT_EQ(state["leader_position"], cell(SAMPLE_GREETER_X, SAMPLE_GREETER_Z + 1));
+    state = play(830);
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_game_mode"], "2");
+    state = play(940);
+    EXPECT_EQ(state["g_game_mode"], "2");
+    EXPECT_NE(state["leader_position"], cell(SAMPLE_GREETER_X, SAMPLE_GREETER_Z + 1));  // it walked on
+}
+
 // The sample's ground is green; the title picture has none.
 int green_pixels(const std::string& png) {
     std::vector<uint32_t> px;
@@ -288,19 +415,13 @@ int green_pixels(const std::string& png) {
     return n;
 }
 
-int occurrences(const std::string& text, const std::string& piece) {
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
-    return n;
-}
-
 // Several runs at once, each with its own settings, the outcomes in order: the attract demo's
 // stations lie thousands of passes apart.
 std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector<std::string>& settings) {
     std::vector<std::FILE*> pipes;
     for (const std::string& s : settings) {
         const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                    "TARN_BACKEND=headless " + s + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+                                    "TARN_BACKEND=headless " + s + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
         pipes.push_back(popen(command.c_str(), "r"));
     }
     std::vector<Outcome> outcomes;
@@ -322,8 +443,7 @@ std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector
 TEST(TarnProgram, IdleTheAttractDemoPlaysAreas4And31And2AndReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     struct Station {
         uint32_t passes;
         const char* area;
@@ -354,12 +474,10 @@ TEST(TarnProgram, IdleTheAttractDemoPlaysAreas4And31And2AndReturnsToTheTitle) {
 TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
-    dir.write("pad.txt",
-              "60 down 0x1C\n62 up 0x1C\n"     // start: the lettering at once
-              "300 down 0x1C\n302 up 0x1C\n"   // start: the start menu
-              "420 down 0x1C\n422 up 0x1C\n");  // start on new game
+    ASSERT_TRUE(write_sample_data(data));
+    dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n"      // start: the lettering at once
+                                     "300 down {Enter}\n302 up {Enter}\n"    // start: the start menu
+                                     "420 down {Enter}\n422 up {Enter}\n"));  // start on new game
     const std::string dump = dir.path() + "/state.txt";
     const Outcome o = run_tarn(data, "TARN_PASSES=1300 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
                                          "' TARN_SCREENSHOTS=600 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
@@ -385,8 +503,7 @@ TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     dir.write("pad.txt", "1450 down 28\n1452 up 28\n");  // Enter: the start button
     const Outcome o = run_tarn(data, "TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_PASSES=1700 "
                                      "TARN_SCREENSHOTS=1699 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
@@ -406,8 +523,7 @@ TEST(TarnProgram, DamagedPadScriptIsRefused) {
 TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     ASSERT_TRUE(std::filesystem::remove(data + "/TABLES/PAUSE.TBL"));
     Outcome o = run_tarn(data, "TARN_PASSES=5");
     EXPECT_EQ(o.code, 5) << o.output;
@@ -421,24 +537,24 @@ TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
 // find the data as a disc root (TARN_DISC_ROOTS: a folder holding the program's file).
 const char* const k_inn_pad_script =
     SLICE_CONTINUE
-    "620 down 0xD0\n636 up 0xD0\n"  // down: to the walkway's start (2, 2)
-    "650 down 0x51\n731 up 0x51\n"  // keypad 3: to the walkway's end (12, 2)
-    "745 down 0x4F\n746 up 0x4F\n"  // keypad 1 turns to the item chest at (12, 3)
-    "755 down 0x2F\n757 up 0x2F\n"  // confirm: it opens, its item's message
-    "805 down 0x2F\n807 up 0x2F\n"  // confirm closes it
-    "830 down 0x47\n895 up 0x47\n"  // keypad 7: eight cells back to (4, 2)
-    "910 down 0x4F\n911 up 0x4F\n"  // keypad 1 turns to the chest of money at (4, 3)
-    "920 down 0x2F\n922 up 0x2F\n"  // confirm: the money's message
-    "980 down 0x2F\n982 up 0x2F\n"  // confirm closes it
-    "1010 down 0x49\n1011 up 0x49\n"  // keypad 9 turns to the innkeeper at (4, 1)
-    "1020 down 0x2F\n1022 up 0x2F\n"  // confirm: its message
-    "1080 down 0x2F\n1082 up 0x2F\n"  // confirm closes it: the inn opens, its greeting
-    "1150 down 0x2F\n1152 up 0x2F\n"  // confirm ends the greeting: rest, save, leave
-    "1190 down 0x2F\n1192 up 0x2F\n"  // confirm: rest, paid; the dark, the jingle, the question
-    "1490 down 0x2F\n1492 up 0x2F\n"  // confirm: yes, save; the slot list
-    "1530 down 0x2F\n1532 up 0x2F\n"  // confirm on slot 0: save here?
-    "1544 down 0xCB\n1546 up 0xCB\n"  // left: yes
-    "1550 down 0x2F\n1552 up 0x2F\n";  // confirm: saved, and the inn closes
+    "620 down {down arrow}\n636 up {down arrow}\n"  // down: to the walkway's start (2, 2)
+    "650 down {keypad 3}\n731 up {keypad 3}\n"  // keypad 3: to the walkway's end (12, 2)
+    "745 down {keypad 1}\n746 up {keypad 1}\n"  // keypad 1 turns to the item chest at (12, 3)
+    "755 down {V}\n757 up {V}\n"  // confirm: it opens, its item's message
+    "805 down {V}\n807 up {V}\n"  // confirm closes it
+    "830 down {keypad 7}\n895 up {keypad 7}\n"  // keypad 7: eight cells back to (4, 2)
+    "910 down {keypad 1}\n911 up {keypad 1}\n"  // keypad 1 turns to the chest of money at (4, 3)
+    "920 down {V}\n922 up {V}\n"  // confirm: the money's message
+    "980 down {V}\n982 up {V}\n"  // confirm closes it
+    "1010 down {keypad 9}\n1011 up {keypad 9}\n"  // keypad 9 turns to the innkeeper at (4, 1)
+    "1020 down {V}\n1022 up {V}\n"  // confirm: its message
+    "1080 down {V}\n1082 up {V}\n"  // confirm closes it: the inn opens, its greeting
+    "1150 down {V}\n1152 up {V}\n"  // confirm ends the greeting: rest, save, leave
+    "1190 down {V}\n1192 up {V}\n"  // confirm: rest, paid; the dark, the jingle, the question
+    "1490 down {V}\n1492 up {V}\n"  // confirm: yes, save; the slot list
+    "1530 down {V}\n1532 up {V}\n"  // confirm on slot 0: save here?
+    "1544 down {left arrow}\n1546 up {left arrow}\n"  // left: yes
+    "1550 down {V}\n1552 up {V}\n";  // confirm: saved, and the inn closes
 const char* const k_continue_pad_script = SLICE_CONTINUE;
 
 TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
@@ -447,24 +563,34 @@ TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     write_slice_save(saves);
     std::filesystem::remove(data() + "/VIVUZA00.DAT");  // the fixture's copy: here saves go to the run's folder
     std::ofstream(data() + "/TARN.EXE").put('\0');
-    dir.write("inn.txt", k_inn_pad_script);
-    dir.write("continue.txt", k_continue_pad_script);
+    dir.write("inn.txt", readme_keys(k_inn_pad_script));
+    dir.write("continue.txt", readme_keys(k_continue_pad_script));
     const std::string dump = dir.path() + "/state.txt";
-    auto run = [&](uint32_t passes, const char* pad) {
+    auto run = [&](uint32_t passes, const char* pad, const std::string& more = "") {
         std::filesystem::remove(dump);
         outcome = run_tarn(saves, "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
-                                      " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "'");
+                                      " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "' " + more);
         return read_state_dump(dump);
     };
     const std::string items = std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1";
     const std::string money = std::to_string(40u * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER));
+    // What an earlier save of slot 0 that was killed left behind, in either spelling.
+    for (const char* stale : {"/VIVUZA00.DAT.tmp", "/vivuza00.dat.tmp"}) std::ofstream(saves + stale) << "half";
 
-    auto state = run(1640, "inn.txt");
+    const std::string shots = dir.path() + "/shots";
+    std::filesystem::create_directories(shots);
+    auto state = run(1640, "inn.txt", "TARN_SCREENSHOTS=1000,1170,1540,1548 TARN_SCREENSHOT_DIR='" + shots + "'");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(state["g_game_mode"], "2");  // the inn closed, the field walkable again
     EXPECT_EQ(state["g_money"], money);
     EXPECT_TRUE(std::filesystem::exists(saves + "/VIVUZA00.DAT"));
     EXPECT_FALSE(std::filesystem::exists(data() + "/VIVUZA00.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(saves + "/VIVUZA00.DAT.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(saves + "/vivuza00.dat.tmp"));
+    // The inn's banner and choice box over the field (rows 30 to 310 of the 640 x 480 picture),
+    // then its save question: the cursor moves from no to yes on the banner (rows 30 to 80).
+    EXPECT_GT(changed_pixels(shots + "/shot_01000.png", shots + "/shot_01170.png", 30, 310), 20000);
+    EXPECT_GT(changed_pixels(shots + "/shot_01540.png", shots + "/shot_01548.png", 30, 80), 200);
 
     state = run(600, "continue.txt");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
@@ -474,6 +600,189 @@ TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     EXPECT_EQ(state["g_money"], money);
     EXPECT_EQ(state["g_inventory"], items);
     EXPECT_EQ(state["g_chest_flags"], std::to_string(SAMPLE_CHEST_FLAG) + " " + std::to_string(SAMPLE_PURSE_FLAG));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a new user may hand the program: each refused with its status and a message saying why,
+// no run hangs, and nothing on disk changes.
+
+// Every file under `root` with its size and contents (only a kind for what is not a regular
+// file, which is never opened).
+std::map<std::string, std::string> disk_snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = e.path().string().substr(root.size());
+        if (e.is_directory()) {
+            files[name] = "folder";
+        } else if (e.is_regular_file() && e.file_size() > (16u << 20)) {
+            // A padded movie: its size and time are enough.
+            files[name] = std::to_string(e.file_size()) + " " +
+                          std::to_string(e.last_write_time().time_since_epoch().count());
+        } else if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        } else {
+            files[name] = "special";
+        }
+    }
+    return files;
+}
+
+struct BadInput {
+    const char* what;
+    // Changes the sample data folder (and the folder of other files) before the run.
+    void (*prepare)(const std::string& data, const std::string& other);
+    const char* settings;  // "$OTHER" stands for the other folder
+    int code;
+    std::vector<const char*> said;  // pieces of the output
+};
+
+void no_change(const std::string&, const std::string&) {}
+void fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
+void replace_by_fifo(const std::string& path) {
+    std::filesystem::remove(path);
+    fifo(path);
+}
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The three start presses of a new game: the title, the start menu, new game (area 24's prologue).
+const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n";
+
+const BadInput k_bad_inputs[] = {
+    {"two missing tables",
+     [](const std::string& data, const std::string&) {
+         std::filesystem::remove(data + "/TABLES/WEAPON.TBL");
+         std::filesystem::remove(data + "/TABLES/ZONEMUS.TBL");
+     },
+     "", 5, {"are missing: TABLES\\WEAPON.TBL TABLES\\ZONEMUS.TBL ("}},
+    {"a damaged and a missing table",
+     [](const std::string& data, const std::string&) {
+         write_text(data + "/TABLES/LEVEL.TBL", "TTBL");
+         std::filesystem::remove(data + "/TABLES/CAMPCHOI.TBL");
+     },
+     "", 5, {"are missing: TABLES\\CAMPCHOI.TBL (", "is damaged: TABLES\\LEVEL.TBL ("}},
+    {"a named pipe as a table", [](const std::string& data, const std::string&) { replace_by_fifo(data + "/TABLES/ITEM.TBL"); },
+     "", 5, {"ITEM.TBL is not a regular file; refused", "are missing: TABLES\\ITEM.TBL ("}},
+    {"a named pipe as TARN.CFG", [](const std::string& data, const std::string&) { replace_by_fifo(data + "/TARN.CFG"); },
+     "TARN_PASSES=5", 0, {"TARN.CFG is not a regular file; refused"}},
+    {"a named pipe as DAT\\FIRST.DAT", [](const std::string& data, const std::string&) { replace_by_fifo(data + "/DAT/FIRST.DAT"); },
+     "TARN_PASSES=5", 0, {"FIRST.DAT is not a regular file; refused"}},
+    {"a named pipe as DAT\\AREA024.DAT",
+     [](const std::string& data, const std::string& other) {
+         replace_by_fifo(data + "/DAT/AREA024.DAT");
+         write_text(other + "/pad.txt", k_new_game_script);
+     },
+     "TARN_PASSES=480 TARN_PAD_SCRIPT=$OTHER/pad.txt", 0, {"AREA024.DAT is not a regular file; refused"}},
+    {"the pad script as /dev/zero", no_change, "TARN_PAD_SCRIPT=/dev/zero", 7, {"pad script /dev/zero (it must be a regular file)"}},
+    {"the pad script as a folder", no_change, "TARN_PAD_SCRIPT=$OTHER", 7, {"(it must be a regular file)"}},
+    {"the pad script as a named pipe", [](const std::string&, const std::string& other) { fifo(other + "/pad.txt"); },
+     "TARN_PAD_SCRIPT=$OTHER/pad.txt", 7, {"(it must be a regular file)"}},
+    {"a pad script line with trailing words",
+     [](const std::string&, const std::string& other) { write_text(other + "/pad.txt", "# start\n60 down 0x1C now\n"); },
+     "TARN_PAD_SCRIPT=$OTHER/pad.txt", 7, {"pad.txt:2: not a pad script line"}},
+    {"a pad script past its size",
+     [](const std::string&, const std::string& other) { write_text(other + "/pad.txt", std::string(2 << 20, '#')); },
+     "TARN_PAD_SCRIPT=$OTHER/pad.txt", 7, {"is larger than 1048576 bytes"}},
+    {"passes that are no number", no_change, "TARN_PASSES=many", 8, {"TARN_PASSES is not a positive number of passes: \"many\""}},
+    {"no passes", no_change, "TARN_PASSES=0", 8, {"TARN_PASSES is not a positive number"}},
+    {"a movie padded to a gigabyte",
+     [](const std::string& data, const std::string&) {
+         std::filesystem::resize_file(data + "/KOSTAN.AVI", std::filesystem::file_size(data + "/KOSTAN.AVI") + (1ull << 30));
+     },
+     "TARN_PASSES=5", 0, {"movie KOSTAN.AVI: no more pictures or sound in 16 MiB; ended"}},
+};
+
+TEST(TarnProgram, BadInputsAreRefusedWithTheirStatusAndMessageAndChangeNothing) {
+    for (const BadInput& c : k_bad_inputs) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string data = dir.path() + "/data", other = dir.path() + "/other";
+        ASSERT_TRUE(write_sample_data(data));
+        std::filesystem::create_directories(other);
+        c.prepare(data, other);
+        const auto before = disk_snapshot(dir.path());
+        std::string settings = c.settings;
+        if (const size_t at = settings.find("$OTHER"); at != std::string::npos) settings.replace(at, 6, other);
+        const Outcome o = run_tarn(data, settings);
+        EXPECT_EQ(o.code, c.code) << o.output;
+        for (const char* piece : c.said) EXPECT_NE(o.output.find(piece), std::string::npos) << piece << "\n" << o.output;
+        EXPECT_EQ(disk_snapshot(dir.path()), before);
+    }
+}
+
+TEST(TarnProgram, WithoutItsTablesFolderEveryTableIsNamed) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    std::vector<std::string> tables;
+    for (const auto& e : std::filesystem::directory_iterator(data + "/TABLES")) tables.push_back(e.path().filename());
+    ASSERT_GE(tables.size(), 30u);
+    std::filesystem::rename(data + "/TABLES", dir.path() + "/elsewhere");
+    const Outcome o = run_tarn(data, "");
+    EXPECT_EQ(o.code, 5);
+    for (const std::string& t : tables) EXPECT_NE(o.output.find("TABLES\\" + t), std::string::npos) << t << "\n" << o.output;
+}
+
+// Saves a player could never write: a position off the saved area's map, money past its cap.
+// The continue screen refuses them, and the save file stays as it was.
+TEST(TarnProgram, SavesWithValuesTheGameNeverWritesAreRefusedWhole) {
+    struct Case {
+        const char* what;
+        int32_t x, z;  // cells
+        uint32_t money;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"on the map, money at its cap", SAMPLE_INNKEEPER_X, SAMPLE_INNKEEPER_Z + 1, 9999999, true},
+        {"past the map's far edge", 200, 2, 100, false},
+        {"before the map's first cell", -1, 2, 100, false},
+        {"money past its cap", SAMPLE_INNKEEPER_X, SAMPLE_INNKEEPER_Z + 1, 10000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string data = dir.path() + "/data", saves = dir.path() + "/saves";
+        ASSERT_TRUE(write_sample_data(data));
+        std::ofstream(data + "/TARN.EXE").put('\0');
+        std::filesystem::create_directories(saves);
+        dir.write("continue.txt", readme_keys(k_continue_pad_script));
+        const std::vector<uint8_t> save = SaveBuilder()
+                                              .u32(0x028, static_cast<uint32_t>(c.x) << 16)
+                                              .u32(0x02C, static_cast<uint32_t>(c.z) << 16)
+                                              .u32(0x678, c.money)
+                                              .file();
+        SaveBuilder::write_bytes(saves + "/VIVUZA00.DAT", save);
+        const Outcome o = run_tarn(saves, "TARN_DISC_ROOTS='" + data + "' TARN_PASSES=600 TARN_PAD_SCRIPT='" +
+                                              dir.path() + "/continue.txt' TARN_STATE_DUMP='" + dir.path() + "/state.txt'");
+        EXPECT_EQ(o.code, 0) << o.output;
+        const auto state = read_state_dump(dir.path() + "/state.txt");
+        if (c.loads) {
+            EXPECT_EQ(state.at("g_game_mode"), "2") << o.output;
+            EXPECT_EQ(state.at("g_money"), std::to_string(c.money));
+        } else {
+            EXPECT_NE(o.output.find("save VIVUZA00.DAT refused: it holds values the game never writes"), std::string::npos)
+                << o.output;
+            EXPECT_NE(state.at("g_game_mode"), "2");
+        }
+        std::ifstream in(saves + "/VIVUZA00.DAT", std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), save);
+    }
+}
+
+// The SDL backend on a machine with no display says why it cannot open, also when the driver
+// named for it fails; a driver named on purpose is taken even if it shows nothing.
+TEST(TarnProgram, TheSdlBackendWithoutADisplaySaysWhy) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    Outcome o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=");
+    EXPECT_EQ(o.code, 3) << o.output;
+    EXPECT_NE(o.output.find("tarn: no display to show a window on"), std::string::npos) << o.output;
+    o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=nonesuch");
+    EXPECT_EQ(o.code, 3) << o.output;
+    EXPECT_NE(o.output.find("tarn: no window can be made: "), std::string::npos) << o.output;
+    o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(o.code, 0) << o.output;
 }
 
 }  // namespace

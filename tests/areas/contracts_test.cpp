@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "areas/area_patterns.h"
@@ -138,33 +140,63 @@ TEST_F(AreaContractTest, StoreAnswersThroughTheWindow) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Callouts: the interpreter's part is played by the kit.
+// Callouts through the real move-script interpreter.
 
 int g_wait_frames;
 int g_callout_1_runs;
+uint8_t g_wait_flags[4];
 void waits_three_frames() {
     if (++g_wait_frames < 3) g_script_context->program_counter -= 2;
 }
 void counts() { ++g_callout_1_runs; }
 void skips_two() { g_script_context->program_counter += 2; }
+void waits_for_flag_9() { area_callout_wait_flag(g_wait_flags, 9); }
+void spawns_or_waits() {
+    const AreaEffectSpawn spawn{42, AREA_FX_POSITION, 0x30000, 0x48000, 0, 0, 0, 0, 0};
+    area_callout_spawn_effect(spawn, true);
+}
 
-TEST_F(AreaContractTest, FrameCalloutRepeatsEachFrameWhileItMovesBackThenGoesOn) {
-    g_wait_frames = 0;
-    g_callout_1_runs = 0;
-    AreaKit kit(7);
-    kit.routines[0] = waits_three_frames;
-    kit.routines[1] = counts;
-    kit.install();
-    kit.script({0xDE, 0, 0x03, 1, 0xFF});
-    using Log = InterpreterLog;
-    EXPECT_EQ(kit.interpreter_frame(), (Log{"callout 0"}));
-    EXPECT_EQ(kit.state.program_counter, 0);
-    EXPECT_EQ(kit.interpreter_frame(), (Log{"callout 0"}));
-    EXPECT_EQ(kit.interpreter_frame(), (Log{"callout 0"}));
-    EXPECT_EQ(kit.state.program_counter, 2);
-    EXPECT_EQ(g_callout_1_runs, 0);  // not in the frame the wait ended
-    EXPECT_EQ(kit.interpreter_frame(), (Log{"callout 1", "end"}));
-    EXPECT_EQ(g_callout_1_runs, 1);
+// How many frames a frame callout holds the script on itself, and where it goes on: the
+// interpreter adds 2 to the program counter the callout left.
+TEST_F(AreaContractTest, AFrameCalloutHoldsTheInterpreterWhileItMovesBackAndSkipsWhatItSkips) {
+    struct Case {
+        const char* name;
+        AreaRoutine callout;
+        std::function<void()> hold;     // before the frames: what keeps the callout waiting
+        std::function<void()> release;  // after `held` frames: what lets it go on
+        int held;                       // frames the callout runs again on itself
+        std::vector<std::string> next;  // the frame after it went on
+    };
+    const Case cases[] = {
+        {"wait flag", waits_for_flag_9, [] { g_wait_flags[1] = 0; }, [] { g_wait_flags[1] = 0x02; }, 4,
+         {"command 0x51"}},
+        {"spawn with wait",
+         spawns_or_waits,
+         [] {
+             std::memset(g_effect_objects, 0, sizeof g_effect_objects);
+             for (EffectObject& e : g_effect_objects) e.flags = OBJ_ACTIVE;
+         },
+         [] { g_effect_objects[7].flags = 0; },
+         3,
+         {"command 0x51"}},
+        {"skip 2", skips_two, [] {}, [] {}, 0, {"command 0x53"}},
+        {"counts itself", waits_three_frames, [] { g_wait_frames = 0; }, [] {}, 2, {"command 0x51"}},
+    };
+    for (const Case& c : cases) {
+        AreaKit kit(7);
+        kit.routines[0] = c.callout;
+        kit.install();
+        kit.script({0xDE, 0, 0x51, 0x52, 0x53, 0xFF});
+        c.hold();
+        for (int f = 0; f < c.held; ++f) {
+            EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"callout 0"})) << c.name << " frame " << f;
+            EXPECT_EQ(kit.state.program_counter, 0) << c.name;
+        }
+        c.release();
+        EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"callout 0"})) << c.name;
+        EXPECT_EQ(kit.interpreter_frame(), c.next) << c.name;
+    }
+    EXPECT_EQ(g_effect_objects[7].slot, 42);  // the spawn that waited took the freed slot
 }
 
 TEST_F(AreaContractTest, ControlCalloutsRunBeforeTheFramesCommandAndMaySkipBytes) {
@@ -173,12 +205,27 @@ TEST_F(AreaContractTest, ControlCalloutsRunBeforeTheFramesCommandAndMaySkipBytes
     kit.routines[1] = counts;
     kit.routines[2] = skips_two;
     kit.install();
-    // The skip jumps over the second 0x03 1.
-    kit.script({0x03, 1, 0x03, 2, 0x03, 1, 0x05, 0x06, 0xFF});
-    EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"callout 1", "callout 2", "command 5"}));
+    // The skip jumps over the second 0x03 1; the pauses are the frames' commands.
+    kit.script({0x03, 1, 0x03, 2, 0x03, 1, 0x51, 0x52, 0xFF});
+    EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"callout 1", "callout 2", "command 0x51"}));
     EXPECT_EQ(g_callout_1_runs, 1);
-    EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"command 6"}));
+    EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"command 0x52"}));
     EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"end"}));
+    EXPECT_TRUE(kit.script_ended());
+}
+
+TEST_F(AreaContractTest, AFrameCalloutEndsTheFrameAndMayTurnTheObject) {
+    AreaKit kit(7);
+    kit.routines[0] = [] { g_current_object->facing = 6; };
+    kit.routines[1] = counts;
+    kit.install();
+    g_callout_1_runs = 0;
+    kit.script({0xDE, 0, 0x03, 1, 0xFF});
+    kit.object.facing = 1;
+    EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"callout 0"}));
+    EXPECT_EQ(kit.object.facing & 7, 6);
+    EXPECT_EQ(g_callout_1_runs, 0);  // not in the frame of the callout
+    EXPECT_EQ(kit.interpreter_frame(), (InterpreterLog{"callout 1", "end"}));
 }
 
 TEST_F(AreaContractTest, BehaviourRunsFromTheCalloutTableUntilItEndsItself) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "battle/battle.h"
 #include "battle/display/captions.h"
@@ -13,6 +14,7 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
+#include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
 #include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
@@ -121,6 +123,16 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
         if (c.message) sys_open_menu_window(0, 0);
         g_enemy_combatants[0].head.flags = OBJ_ACTIVE;  // species 0 in its start state
         btl_set_caption_slot(7, 1, 0, 0, 30, k_text_end);
+        // The field's scenery stays drawn behind a random battle; its people do not.
+        for (int i : {0, 1}) {
+            g_field_actors[i] = FieldActor{};
+            g_field_actors[i].head.flags = OBJ_ACTIVE;
+            g_field_actors[i].head.kind = i == 0 ? 7 : 3;
+            g_field_actors[i].head.depth_key = 0xBEEF;
+        }
+        auto queued = [](const FieldActor& a) {
+            return (a.head.flags & OBJ_OFF_SCREEN) || a.head.depth_key != 0xBEEF;
+        };
         h.frame();
         // Phase 5's common end takes its first step at once.
         if (c.phase == 5)
@@ -129,7 +141,9 @@ TEST(BattleFlow, HeldFlowStillRunsEveryObjectPassAndPhaseFiveIgnoresMessageAndCa
             EXPECT_EQ(g_battle_subphase, c.steps ? 0 : 4);
         EXPECT_EQ(g_party_member_current, &g_party_actors[2]);  // the party actors' pass ran
         EXPECT_EQ(g_enemy_combatants[0].head.mode, 1) << "the enemy runner took species 0 past its start";
-        EXPECT_EQ(battle_count_calls("fld_queue_battle_actor_sprites"), 1);
+        EXPECT_TRUE(queued(g_field_actors[0]));
+        EXPECT_FALSE(queued(g_field_actors[1]));
+        std::memset(g_field_actors, 0, sizeof g_field_actors);
         EXPECT_EQ(g_captions[7].frames, 29) << "the captions ran";
         sys_close_all_menu_windows();
     }

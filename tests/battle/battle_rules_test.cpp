@@ -111,7 +111,7 @@ TEST(PhysicalDamage, ResolvingAnAttackAppliesItAndTheMarginRule) {
     EXPECT_TRUE(g_party_actors[1].condition_word & COND_RISES);
     EXPECT_FALSE(g_party_actors[1].condition_word & COND_LETHAL);
     EXPECT_TRUE(g_party_actors[1].state.action.result_flags & 0x01);
-    EXPECT_EQ(g_menu_windows[4].bytes[3], 1);
+    EXPECT_EQ(g_menu_windows[4].sub_state, 1);
     // With a form bit the member does not rise.
     g_party_actors[1].character.hp = 10;
     g_party_actors[1].condition_word = COND_LETHAL;

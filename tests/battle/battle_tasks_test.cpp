@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/display/captions.h"
+#include "core/ui/menu_windows.h"
+#include "field/actors/view.h"
+#include "battle/actors/enemy_setup.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/combatants.h"
@@ -240,6 +244,42 @@ TEST(DamageNumber, SpawnersChooseTheModeFromTheResultFlags) {
         EXPECT_EQ(t.colour_table, c.colour);
         EXPECT_EQ(task_children(const_cast<ObjectHead&>(t)), c.ap ? 1 : 0);
         EXPECT_EQ(task_value(const_cast<ObjectHead&>(t)), c.value < 0 ? -c.value : c.value);
+    }
+}
+
+// The flash's rectangle colour of each pass (its "rgb=r,g,b"), with the camera height after it.
+TEST(SpriteTasks, TheCriticalFlashIsGreyForAPartyAttackerAndBlueForAnEnemyAndTheCameraComesBack) {
+    for (bool party : {true, false}) {
+        SCOPED_TRACE(party ? "party attacker" : "enemy attacker");
+        BattleHarness h;
+        h.member(0, 0, 10, 10);
+        h.enemy_data(0, 1, 10);
+        h.encounter(0, 0);
+        btl_setup_random_enemies();
+        g_view_height = 64;
+        uint8_t slot = btl_task_spawn(TASK_SPRITE, 2);
+        g_battle_tasks[slot].owner = party ? OWNER_PARTY + 0 : OWNER_ENEMY + 0;
+        std::vector<std::string> colours;
+        std::vector<int32_t> heights;
+        for (int pass = 0; pass < 8; pass++) {
+            plat_reset_frame_lists();
+            plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+            btl_tasks_run();
+            plat_link_layers_into_ot();
+            for (const std::string& l : trace_ordering_table(&g_cur_frame->ot))
+                if (l.find("size=321,241") != std::string::npos) colours.push_back(l.substr(l.find("rgb=") + 4, l.find(' ', l.find("rgb=")) - l.find("rgb=") - 4));
+            if (pass > 0) heights.push_back(g_view_height);
+        }
+        const std::vector<std::string> grey = {"0,0,0", "64,64,64", "128,128,128", "192,192,192", "128,128,128", "64,64,64"};
+        const std::vector<std::string> blue = {"0,0,0", "0,0,64", "0,0,128", "0,0,192", "0,0,128", "0,0,64"};
+        EXPECT_EQ(colours, party ? grey : blue);
+        EXPECT_EQ(heights, (std::vector<int32_t>{-192, -448, -704, -448, -192, 64, 64}));
+        EXPECT_EQ(g_battle_tasks[slot].head.flags, 0);
+        EXPECT_EQ(g_menu_windows[4].sub_state, 1);
+        int captions = 0;
+        for (const BattleCaption& c : g_captions)
+            captions += c.used && c.kind == 1 && c.frames == 30 && c.text == btl_fixed_caption(party ? 7 : 8);
+        EXPECT_EQ(captions, 1);
     }
 }
 

@@ -215,6 +215,32 @@ TEST(StatusDisplay, UnknownEnemyShowsThePlaceholderAndOnlyTheHighestPanelOfAKind
     EXPECT_EQ(count_containing(known, "glyph"), 0) << "the lower panel of the kind carries no name";
 }
 
+// Out of action counts a slot no longer in use: a runaway's panel leaves once its gauge is still,
+// as a defeated enemy's does.
+TEST(BattleWindows, AnEnemyPanelLeavesWithItsEnemyDefeatedOrRunAway) {
+    for (bool ran : {false, true}) {
+        SCOPED_TRACE(ran ? "ran away" : "defeated");
+        BattleHarness h;
+        EnemyCombatant& e = g_enemy_combatants[0];
+        e.head.flags = OBJ_ACTIVE;
+        e.head.slot = 3;
+        e.seen_index = 1;
+        e.hp = e.stats.max_hp = 40;
+        btl_build_enemy_name_list();
+        sys_run_menu_windows();
+        ASSERT_EQ(g_menu_windows[12].sub_state, 1);
+        if (ran) {
+            e.head.flags = 0;  // the runaway's end frees the slot and leaves its HP
+        } else {
+            e.hp = 0;
+            e.status = STATUS_OUT;
+        }
+        for (int frame = 0; frame < 40 && g_menu_windows[12].sub_state != 3; frame++) sys_run_menu_windows();
+        EXPECT_EQ(g_menu_windows[12].sub_state, 3);
+        EXPECT_EQ(count_containing(traced([] { sys_run_menu_windows(); }), "size=76,17"), 0) << "no panel drawn";
+    }
+}
+
 TEST(BattleWindows, TargetingAllEnemiesBringsEveryPanelToItsEnemyAndAMemberSendsThemHome) {
     BattleHarness h;
     h.member(0, 0, 50, 50);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/display/battle_windows.h"
 #include "battle/display/captions.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/rules/battle_rules.h"
@@ -15,6 +16,7 @@
 #include "core/data/game_state.h"
 #include "core/party/items.h"
 #include "field/party/party_actor.h"
+#include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
 #include "platform/input.h"
 #include "support/doubles/battle_doubles.h"
@@ -109,10 +111,12 @@ TEST(TurnOrder, PartyKeyAddsTheBandBonusOfItsAbilityOrItem) {
     }
 }
 
+// The order reads the low byte of an enemy's u16 level: level 0x105 is in band 0.
 TEST(TurnOrder, EnemyKeysSpreadWithinTheirBand) {
     BattleHarness h;
-    for (int level : {1, 20, 40, 98, 200}) {
-        int spread = level < 16 ? 4 : level < 36 ? 6 : level < 64 ? 8 : 10;
+    for (int level : {1, 20, 40, 98, 200, 0x105}) {
+        const int byte = level & 0xFF;
+        int spread = byte < 16 ? 4 : byte < 36 ? 6 : byte < 64 ? 8 : 10;
         for (int n = 0; n < 40; n++) {
             enemy(0, 100, static_cast<uint16_t>(level));
             btl_build_turn_order();
@@ -228,6 +232,37 @@ TEST(CommandInput, TwoHeldDirectionsHighlightTheLowerIndexAndConfirmTakesIt) {
     btl_phase_command();
     EXPECT_EQ(g_battle_subphase, 4);
     EXPECT_EQ(g_battle_step, 1);
+}
+
+// A sub-menu that backs out (the doubles' do) shows the command cross and the name box again,
+// with the member's name, the cancel sound and the target cursor off.
+TEST(CommandInput, BackingOutOfASubMenuShowsTheCommandCrossAgain) {
+    BattleHarness h;
+    SoundEffectProbe cancel(262);
+    member(h, 0, 10);
+    btl_build_input_order();
+    btl_open_command_icons_window(1);
+    btl_open_command_name_window(1);
+    at_menu(0);
+    g_input_actor = btl_combatant(0).head;
+    g_target_cursor_on = 1;
+    pad(kConfirm);
+    btl_phase_command();
+    EXPECT_EQ(g_battle_subphase, 4);
+    EXPECT_EQ(g_menu_windows[2].sub_state, 2);
+    EXPECT_EQ(g_menu_windows[3].sub_state, 2);
+    g_captions[0] = BattleCaption{};
+    pad(0);
+    btl_phase_command();  // the attack menu backs out
+    EXPECT_EQ(battle_count_calls("btl_menu_attack"), 1);
+    EXPECT_EQ(g_battle_subphase, 2);
+    EXPECT_EQ(g_battle_step, 0);
+    EXPECT_EQ(g_menu_windows[2].sub_state, 1);
+    EXPECT_EQ(g_menu_windows[3].sub_state, 1);
+    EXPECT_EQ(g_target_cursor_on, 0);
+    EXPECT_TRUE(cancel.played());
+    EXPECT_EQ(g_captions[0].text, g_caption_text);
+    EXPECT_EQ(g_captions[0].frames, CAPTION_UNTIL_REMOVED);
 }
 
 TEST(CommandInput, DragonFormRefusesItemAndObserve) {

@@ -18,10 +18,11 @@
 
 namespace {
 
-// Member 0 acts against enemy slot 0 (id 3).
+// Member 0 acts against enemy slot 0 (id 3), on the ground at `ground`.
 struct EffectSetup {
     BattleHarness h;
-    EffectSetup() {
+    explicit EffectSetup(int16_t ground = 0) {
+        if (ground != 0) h.raised_ground(ground);
         h.member(0, 0, 50, 50);
         h.enemy_data(0, 1, 100);
         h.encounter(0, 0);
@@ -126,9 +127,10 @@ TEST(EffectStart, WithThePoolFullTheActionEndsAtOnceWithItsTargetsMarked) {
 }
 
 TEST(EffectStart, TripleDropFallsUpToThreeTimesAndStopsWhenTheTargetIsOut) {
+    for (int16_t ground : {0, 64})
     for (bool falls : {false, true}) {
-        SCOPED_TRACE(falls);
-        EffectSetup s;
+        SCOPED_TRACE(testing::Message() << "ground " << ground << (falls ? ", falls" : ""));
+        EffectSetup s(ground);
         btl_start_ability_effect(128, &g_party_actors[0].head);
         g_battle_flags |= BF_RELEASE;
         int drops = 0;
@@ -142,6 +144,36 @@ TEST(EffectStart, TripleDropFallsUpToThreeTimesAndStopsWhenTheTargetIsOut) {
         }
         EXPECT_TRUE(g_battle_flags & BF_ACTION_DONE);
         EXPECT_EQ(drops, falls ? 1 : 3);
+    }
+}
+
+// The falling object starts 2048 height units above its target, falls 16 units faster each frame
+// (0, 16, 32 ...: 8 k (k - 1) after its k-th fall) and lands below the ground + 384, whatever
+// the ground: its 16th run is the 15th fall (2048 - 1680 = 368), its 17th marks the target.
+TEST(EffectStart, TheFallingObjectLandsOnTheSeventeenthRunOnAnyGround) {
+    for (int16_t ground : {0, 64}) {
+        SCOPED_TRACE(ground);
+        EffectSetup s(ground);
+        const int32_t target = g_enemy_combatants[0].head.height;
+        ASSERT_EQ(target, ground * BTL_HEIGHT_UNIT);
+        uint8_t launcher = btl_task_spawn(TASK_LAUNCHER, 0);  // an owner that waits in state 0
+        uint8_t drop = btl_task_spawn(TASK_EFFECT, 93);
+        g_battle_tasks[drop].owner = OWNER_TASK + launcher;
+        task_counter(g_battle_tasks[launcher].head) = 1;
+        ObjectHead& o = g_battle_tasks[drop].head;
+        int runs = 0;
+        while (runs < 40 && !(g_enemy_combatants[0].condition & COND_HIT)) {
+            btl_tasks_run();
+            runs++;
+            if (runs == 1) {
+                EXPECT_EQ(o.height, target + 2048 * BTL_HEIGHT_UNIT);
+            } else if (runs == 16) {
+                EXPECT_EQ(o.height, target + 368 * BTL_HEIGHT_UNIT);
+            }
+        }
+        EXPECT_EQ(runs, 17);
+        EXPECT_EQ(o.flags, 0);
+        EXPECT_EQ(task_counter(g_battle_tasks[launcher].head), 0);
     }
 }
 
@@ -182,7 +214,7 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         SCOPED_TRACE(ability);
         g_battle_flags = 0;
         g_battle_target = ability == 139 ? 0 : 3;
-        *btl_combatant(g_battle_target).condition = 0;
+        for (int id = 0; id < COMBATANT_COUNT; id++) *btl_combatant(id).condition = 0;
         g_enemy_combatants[0].status = 0;
         ObjectHead* owner = ability == 139 ? &g_enemy_combatants[0].head : &g_party_actors[0].head;
         btl_preload_ability_effect(static_cast<uint8_t>(ability));
@@ -190,7 +222,15 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         g_battle_flags |= BF_RELEASE;
         // The combo strike's button game alone runs over 200 frames.
         ASSERT_TRUE(h.run_until([] { return (g_battle_flags & BF_ACTION_DONE) != 0; }, 600));
-        EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
+        if (ability == 38 || ability == 40) {
+            // Their stat change is their whole effect: nobody is marked.
+            for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
+        } else if (ability == 12) {
+            // Under a single combatant's code the cards fly at the party.
+            EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
+        } else {
+            EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
+        }
         h.run_frames(2);  // stray effect tasks end
         for (int k = COMBATANT_COUNT; k < BATTLE_TASK_COUNT; k++)
             EXPECT_EQ(task_category(g_battle_tasks[k].head) == TASK_LAUNCHER && g_battle_tasks[k].head.flags, 0)

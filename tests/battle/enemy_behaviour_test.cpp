@@ -28,7 +28,8 @@ namespace {
 // action loop's stand-in so that only the enemies' states move.
 struct EnemyBattle {
     BattleHarness h;
-    explicit EnemyBattle(int count, uint8_t species = 0) {
+    explicit EnemyBattle(int count, uint8_t species = 0, int16_t ground = 0) {
+        if (ground != 0) h.raised_ground(ground);
         h.member(0, 0, 50, 50);
         for (int i = 0; i < count; i++) {
             EnemyData& d = h.enemy_data(i, static_cast<uint8_t>(10 + i), 30, KIT_OTHER_SHEET);
@@ -122,6 +123,20 @@ TEST(EnemyBehaviour, SpeciesZeroInstallsItsDataAndGrowsIntoIdle) {
     b.to_idle();
     EXPECT_EQ(b.h.frames_run - frames, 16);
     EXPECT_EQ(e.head.x, x);
+}
+
+// Walking in over raised ground the enemy keeps the ground's height word, the members' rule.
+TEST(EnemyBehaviour, TheWalkInKeepsTheEnemyOnRaisedGround) {
+    EnemyBattle b(1, 0, 64);
+    EnemyCombatant& e = b.enemy(0);
+    b.to_idle();
+    btl_enemy_set_state(e, ENEMY_ENTRANCE);
+    enemy_sub_state(e.head) = 1;
+    for (int frame = 0; frame < 17; frame++) {
+        b.h.frame();
+        EXPECT_EQ(e.head.height, 64 * 0x10000) << "frame " << frame;
+    }
+    EXPECT_EQ(e.head.mode, ENEMY_IDLE);
 }
 
 TEST(EnemyBehaviour, LethalHitPlaysHurtNumberStretchFlashAndCollapseAndCountsOnce) {

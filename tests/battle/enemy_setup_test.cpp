@@ -6,6 +6,7 @@
 #include "battle/flow/battle_flow.h"
 #include "battle/rules/battle_tables.h"
 #include "core/data/game_state.h"
+#include "core/flow/area_change.h"
 #include "core/party/item_use.h"
 #include "core/ui/menu_windows.h"
 #include "field/field.h"
@@ -43,6 +44,25 @@ TEST(EnemySetup, RandomBattleFillsSlotsInOrderOfTheUsedEncounterSlots) {
     EXPECT_EQ(a.stats.max_hp, 100);
     EXPECT_EQ(a.base.max_hp, 100);
     EXPECT_EQ(g_enemy_combatants[2].head.flags, 0);
+}
+
+// The enemies stand on the ground as the members do: its height in the upper half of the word.
+TEST(EnemySetup, OnRaisedGroundAnEnemyStandsAtTheMembersHeightWord) {
+    for (int16_t ground : {0, 64}) {
+        SCOPED_TRACE(ground);
+        BattleHarness h;
+        if (ground != 0) h.raised_ground(ground);
+        h.member(0, 0, 50, 50);
+        g_party_actors[0].head.x = g_party_actors[0].head.z = 0x60000;
+        h.enemy_data(0, 1, 30);
+        h.encounter(0, 0, 0x40000, 0x40000);
+        g_area_number = 0;
+        h.expect_load(349);
+        btl_battle_init();
+        EXPECT_EQ(g_enemy_combatants[0].head.height, ground * 0x10000);
+        h.frame();  // the members' start state
+        EXPECT_EQ(g_party_actors[0].head.height, ground * 0x10000);
+    }
 }
 
 TEST(EnemySetup, SeenKindsShowDetailsOnlyInRandomBattles) {

@@ -15,6 +15,7 @@
 #include "battle/display/captions.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
+#include "battle/rules/ability_damage.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
 #include "core/data/data_files.h"
@@ -183,7 +184,10 @@ TEST(PartyActorAttack, ACriticalRollFlagsTheHitAndFlashes) {
     ASSERT_GE(b.frames_until([&] { return p.head.mode == MEMBER_ATTACK_HIT && p.head.state == 1; }), 0);
     EXPECT_TRUE(g_battle_flags & BF_CRITICAL);
     ASSERT_GE(b.frames_until([&] { return p.head.mode == MEMBER_REST; }), 0);
-    EXPECT_EQ(battle_count_calls("btl_sprite_jolt_flash"), 1);
+    // The flash's task opened the party side's critical caption.
+    int shown = 0;
+    for (const BattleCaption& c : g_captions) shown += c.used && c.kind == 1 && c.text == btl_fixed_caption(7);
+    EXPECT_EQ(shown, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,21 +411,48 @@ TEST(PartyActorKnockout, RescuesGetTheMemberUpAfterThirtyFrames) {
     }
 }
 
-TEST(PartyActorKnockout, ArmourRescueRecomputesTheStatsWithoutTheArmour) {
-    Battle b;
+// Member 0 at 1 HP, unable to evade, wearing the rescue armour in its record and its copy.
+PartyActor& armoured_member(Battle& b) {
     PartyActor& p = b.member(0, 2, 1);
     stat_evade_pct(p.character.current) = 0;
     p.character.armour[2] = RESCUE_ARMOUR;
     g_character_records[0] = p.character;
+    return p;
+}
+
+// The enemy knocks member 0 out; true once the armour has got it up.
+bool rescued(Battle& b) {
+    PartyActor& p = g_party_actors[0];
+    b.enemy_attacks(0, 999);
+    return b.frames_until([&] { return p.head.state == REACTION_KNOCKOUT && p.head.sub_state == KNOCKOUT_DONE; }) >= 0;
+}
+
+TEST(PartyActorKnockout, ArmourRescueRecomputesTheStatsWithoutTheArmour) {
+    Battle b;
+    PartyActor& p = armoured_member(b);
     sys_recalc_character_stats(&g_character_records[0]);
     p.stat_modifiers[1] = 25;  // defence + 50 %
-    b.enemy_attacks(0, 999);
-    ASSERT_GE(b.frames_until([&] { return p.head.state == REACTION_KNOCKOUT && p.head.sub_state == KNOCKOUT_DONE; }), 0);
+    ASSERT_TRUE(rescued(b));
     CharacterRecord without = g_character_records[0];
     ASSERT_EQ(without.armour[2], 0);
     sys_recalc_character_stats(&without);
     EXPECT_EQ(p.character.base.defence, without.current.defence);
     EXPECT_EQ(p.character.current.defence, btl_percent_999(without.current.defence, 150));
+}
+
+// The re-derived stats keep a combined form's: another member in dragon form keeps its form's
+// attack after the rescue.
+TEST(PartyActorKnockout, ArmourRescueKeepsAnotherMembersDragonForm) {
+    Battle b;
+    armoured_member(b);
+    PartyActor& dragon = b.member(1, 3);
+    dragon.flag_word |= MEMBER_DRAGON_FORM;
+    g_form_stats = CharacterStats{};
+    g_form_stats.max_hp = 300;
+    g_form_stats.attack = 100;
+    ASSERT_TRUE(rescued(b));
+    EXPECT_EQ(dragon.character.current.attack, g_character_records[1].current.attack + 100);
+    EXPECT_EQ(dragon.character.current.max_hp, 300);
 }
 
 TEST(PartyActorKnockout, ADragonFormFallChangesBack) {

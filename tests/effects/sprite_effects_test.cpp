@@ -7,6 +7,8 @@
 
 #include "core/flow/area_change.h"
 #include "effects/effects.h"
+#include "field/objects/animation.h"
+#include "field/objects/draw_pass.h"
 #include "field/objects/effect_slots.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
@@ -170,8 +172,14 @@ TEST_F(SpriteEffects, EmoteIsDrawnAtItsOffsetFromTheProjectedPointEveryFrame) {
             fx_kit_frame();
             if (fx_kit_queued(slot, g_fx_kit.frame).empty()) continue;
             EXPECT_FALSE(fx_kit_queued(slot, g_fx_kit.frame)[0].screen_list);
-            EXPECT_EQ(o->screen_x, px + 10) << int(type);
-            EXPECT_EQ(o->screen_y, py - 20) << int(type);
+            // The packet the draw pass built: 10 right and 20 up of the projected point (which
+            // keeps its sub-pixel part).
+            const std::vector<DrawnSprite> d = fx_kit_drawn(g_fx_kit.frame);
+            ASSERT_EQ(d.size(), 1u) << int(type);
+            EXPECT_GE(d[0].x, px + 10) << int(type);
+            EXPECT_LT(d[0].x, px + 11) << int(type);
+            EXPECT_GE(d[0].y, py - 20) << int(type);
+            EXPECT_LT(d[0].y, py - 19) << int(type);
             drawn++;
         }
         EXPECT_EQ(drawn, type == 0 ? 8 : 3);
@@ -263,6 +271,7 @@ TEST_F(SpriteEffects, CoinBouncesOffTheGroundWithItsSoundAndGoes) {
 TEST_F(SpriteEffects, CoinFallsToTheGroundBeforeItBounces) {
     ObjectHead& actor = g_field_actors[0].head;
     actor.height = 20 << 16;
+    actor.x = actor.z = 16 << 16;  // on the screen: the draw pass marks a coin off it, which ends its fall
     EffectObject* o = fx_kit_spawn(KIND_COIN);
     o->kind = 0;
     std::vector<int> heights;
@@ -366,17 +375,51 @@ TEST_F(SpriteEffects, TextureFramesAreCopiedOverFrameZeroAfterGrowingWaits) {
     EXPECT_EQ(o->flags, 0);
 }
 
+// Kind 146 as area code spawns it: field actor `actor` moved by (dx, dy) onto `layer`.
+EffectObject* lift_actor(uint8_t actor, int16_t dx, int16_t dy, uint8_t layer) {
+    EffectObject* o = fx_kit_spawn(KIND_SPRITE_OFFSET);
+    o->parameter = actor;
+    o->screen_x = dx;
+    o->screen_y = dy;
+    o->layer = layer;
+    return o;
+}
+
+// The lifted actor is drawn moved: the field queued it before the effect ran.
+TEST_F(SpriteEffects, SpriteOffsetDrawsItsActorMoved) {
+    FieldActor& a = g_field_actors[4];
+    a.head.flags = OBJ_ACTIVE;
+    a.head.x = 0x108000;
+    a.head.z = 0xF4000;
+    a.head.height = 0x400000;  // raised
+    a.head.model_id = KIT_OTHER_MODEL;
+    g_current_object = &a.head;
+    fld_set_animation(0);
+    const auto [px, py] = fx_kit_projected(a.head.x, a.head.z, a.head.height);
+    g_fx_kit.queue_hook = [] {
+        g_current_object = &g_field_actors[4].head;
+        g_field_actors[4].head.layer = 6;
+        fld_queue_sprite();
+    };
+    lift_actor(4, 7, -30, 3);
+    fx_kit_frame();
+    const std::vector<DrawnSprite> d = fx_kit_drawn(g_fx_kit.frame);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].layer, 3);
+    EXPECT_GE(d[0].x, px + 7);
+    EXPECT_LT(d[0].x, px + 8);
+    EXPECT_GE(d[0].y, py - 30);
+    EXPECT_LT(d[0].y, py - 29);
+    g_fx_kit.queue_hook = nullptr;
+}
+
 TEST_F(SpriteEffects, SpriteOffsetMovesItsActorUntilTheActorGoes) {
     ObjectHead& actor = g_field_actors[4].head;
     actor.flags = OBJ_ACTIVE;
     actor.screen_x = 100;
     actor.screen_y = 80;
     actor.layer = 6;
-    EffectObject* o = fx_kit_spawn(KIND_SPRITE_OFFSET);
-    o->parameter = 4;
-    o->screen_x = 0;
-    o->screen_y = -30;
-    o->layer = 2;
+    EffectObject* o = lift_actor(4, 0, -30, 2);
     fx_kit_frame();
     EXPECT_EQ(actor.screen_x, 100);
     EXPECT_EQ(actor.screen_y, 50);

@@ -102,7 +102,16 @@ TEST_F(WorldMap, SignUnfoldsOverEightFramesAndFoldsOnAPlainCell) {
     EXPECT_EQ(o->mode, 2);
     EXPECT_EQ(o->animation, 6);
     EXPECT_EQ(o->scale_x, 0);
-    EXPECT_EQ(frames_shown(o, 8), 8);
+    // The first unfold frame as the draw pass draws it: an eighth of its width, full height, at
+    // the top of the screen.
+    fx_kit_frame();
+    const std::vector<DrawnSprite> first = fx_kit_drawn(g_fx_kit.frame);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FLOAT_EQ(first[0].scale_x, 0.125f);
+    EXPECT_FLOAT_EQ(first[0].scale_y, 1.0f);
+    EXPECT_FLOAT_EQ(first[0].x, 160.0f);
+    EXPECT_FLOAT_EQ(first[0].y, 80.0f);
+    EXPECT_EQ(frames_shown(o, 7), 7);
     EXPECT_EQ(o->mode, 3);
     EXPECT_EQ(o->scale_x, 0x10000);
     EXPECT_EQ(o->model_flag, 0);

@@ -10,6 +10,8 @@
 #include "core/media/sound_driver.h"
 #include "core/flow/game_loop.h"
 #include "core/party/item_use.h"
+#include "battle/flow/battle_state.h"
+#include "core/flow/transitions.h"
 #include "effects/effects.h"
 #include "field/field.h"
 #include "field/party/encounter_setup.h"
@@ -273,6 +275,36 @@ TEST_F(SceneToolkitTest, TalkTableAndActionZones) {
     EXPECT_EQ(evt_module_action(k_zones, k_zone_handlers, 1, 9, 2), -1);
     EXPECT_EQ(evt_module_action(k_zones, k_zone_handlers, 1, 7 + 256, 2), -1);
     EXPECT_EQ(g_zone_handler_runs, 1);
+}
+
+// What the harness watches for the story tests: several sounds at once, the music chosen, the
+// screen transitions started, the items given and a lost battle.
+TEST_F(SceneToolkitTest, TheHarnessRecordsSoundsMusicFadesItemsAndALostBattle) {
+    world_.watch_sound(0x0105);
+    world_.watch_sound(0x0207);
+    world_.watch_sound(0x0209);
+    world_.clear_record();
+    sys_play_sound_effect(0x0207);
+    sys_play_sound_effect(0x0105);
+    g_current_music = 12;
+    ASSERT_TRUE(sys_add_item(1, 71, 2));
+    world_.frames(1);
+    for (const char* line : {"sound 261", "sound 519", "music 12", "item 1:71 +2"})
+        EXPECT_TRUE(world_.recorded(line)) << line;
+    EXPECT_FALSE(world_.recorded("sound 521"));
+    world_.clear_record();
+    world_.frames(1);
+    EXPECT_TRUE(world_.record().empty());  // each is recorded once
+
+    sys_start_fade(2);
+    world_.frames(1);
+    EXPECT_TRUE(world_.recorded("fade 2"));
+    ASSERT_TRUE(world_.finish_fade());
+
+    world_.lose_battle(7);
+    EXPECT_EQ(g_scene_substep, 7);
+    EXPECT_EQ(g_battle_over & 0x01, 0x01);
+    EXPECT_EQ(g_game_mode, GAME_MODE_FIELD);
 }
 
 TEST_F(SceneToolkitTest, PrizeNamesItsItemOrChangesNothingWhenTheListIsFull) {

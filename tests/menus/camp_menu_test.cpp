@@ -6,22 +6,19 @@
 #include <vector>
 
 #include "core/party/characters.h"
+#include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "core/data/game_state.h"
 #include "core/ui/menu_windows.h"
 #include "menus/camp_windows.h"
 #include "menus/menu_input.h"
-#include "support/doubles/camp_doubles.h"
 #include "support/kits/camp_frames.h"
 #include "support/kits/menu_sounds.h"
 
 namespace {
 
-using Names = std::vector<std::string>;
-
 class CampMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override { camp_doubles_reset(); }
     static MenuWindow& slot(int s) { return g_menu_windows[s]; }
     // Opens the menu and lets the main list run one frame.
     static void open(std::initializer_list<uint8_t> ids = {0, 1, 2}) {
@@ -146,7 +143,6 @@ TEST_F(CampMenuTest, CancelWinsOverConfirmAndLeavesTheMainListIdle) {
     camp_frames(20);
     EXPECT_EQ(g_subscreen_mode, CAMP_SCREEN_MAIN);
     EXPECT_EQ(g_subscreen_state, CAMP_MAIN_IDLE);
-    EXPECT_EQ(g_camp_double_calls, Names{});
     EXPECT_EQ(g_camp_visit_request, 0);
 }
 
@@ -165,7 +161,7 @@ TEST_F(CampMenuTest, RefusedCampVisitPlaysTheRefusalAndStays) {
 
 TEST_F(CampMenuTest, AllowedCampVisitLeavesThroughTheOpenDelayIntoTheEmptyScreen) {
     open();
-    g_camp_double_visit_allowed = true;
+    g_area_number = 189;  // the crossing always has its camp destination
     move_to(6);
     EXPECT_EQ(slot(CAMP_SLOT_ICONS).bytes[CW_P4], 0);
     camp_frame(CAMP_TEST_CONFIRM);
@@ -179,19 +175,17 @@ TEST_F(CampMenuTest, AllowedCampVisitLeavesThroughTheOpenDelayIntoTheEmptyScreen
 TEST_F(CampMenuTest, EachEntryReachesItsScreenAndComesBackWithTheCursorKept) {
     struct Case {
         int entry;
-        const char* screen;
         uint8_t member_slide;
         int16_t member_x;  // where the panels stand when the screen starts
     };
     const Case cases[] = {
-        {0, "menu_run_camp_items", 1, 182},
-        {1, "menu_run_camp_abilities", 2, 17},
-        {2, "menu_run_camp_equipment", 2, 17},
-        {3, "menu_run_camp_formation", 2, 17},
-        {5, "menu_run_camp_settings", 7, 98 - 6 * 32},  // still on the way off
+        {0, 1, 182},
+        {1, 2, 17},
+        {2, 2, 17},
+        {3, 2, 17},
+        {5, 7, 98 - 6 * 32},  // still on the way off
     };
     for (const Case& c : cases) {
-        camp_doubles_reset();
         open({0, 1});
         move_to(c.entry);
         camp_frame(CAMP_TEST_CONFIRM);
@@ -208,15 +202,18 @@ TEST_F(CampMenuTest, EachEntryReachesItsScreenAndComesBackWithTheCursorKept) {
         EXPECT_EQ(slot(CAMP_SLOT_MONEY).x, 320);
         EXPECT_EQ(slot(CAMP_SLOT_PLAY_TIME).x, -100);
         EXPECT_EQ(slot(CAMP_SLOT_ICONS).y, -20);
-        camp_frame();  // the screen's stand-in comes straight back
-        EXPECT_EQ(g_camp_double_calls, Names{c.screen});
-        EXPECT_EQ(g_subscreen_mode, CAMP_SCREEN_MAIN);
+        camp_frames(10);  // the screen opens and waits on its first choice
+        EXPECT_EQ(g_subscreen_mode, c.entry + 2);
+        camp_frame(CAMP_TEST_CANCEL);
+        for (int i = 0; i < 30 && g_subscreen_mode != CAMP_SCREEN_MAIN; ++i) camp_frame();
+        EXPECT_EQ(g_subscreen_mode, CAMP_SCREEN_MAIN) << c.entry;
         EXPECT_EQ(g_subscreen_cursor, c.entry);
         camp_frames(12);
         EXPECT_EQ(slot(CAMP_SLOT_MEMBERS).x, 92) << c.entry;
         EXPECT_EQ(slot(CAMP_SLOT_MEMBERS).sub_state, 0);
         EXPECT_EQ(slot(CAMP_SLOT_MONEY).x, 200);
         EXPECT_EQ(slot(CAMP_SLOT_ICONS).y, 42);
+        for (int s = CAMP_SLOT_PANELS; s <= CAMP_SLOT_PANELS + 6; ++s) EXPECT_EQ(slot(s).active, 0) << c.entry << " " << s;
         EXPECT_EQ(g_subscreen_cursor, c.entry);
         EXPECT_EQ(g_game_submode, 1);
     }

@@ -15,7 +15,6 @@
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
-#include "support/doubles/camp_doubles.h"
 #include "support/kits/camp_frames.h"
 #include "support/builders/glyph_encoder.h"
 #include "support/kits/panel_picture.h"
@@ -28,7 +27,6 @@ namespace {
 TEST(CampStatusPicture, EachMembersPanelBesideItsStats) {
     ASSERT_TRUE(render_start(1));
     text_doubles_reset();
-    camp_doubles_reset();
     panel_picture_load_video_memory();
     camp_frames_reset({0, 1, 2});
     const char* names[3] = {"ARO", "BEL", "CID"};

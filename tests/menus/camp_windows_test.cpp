@@ -8,7 +8,6 @@
 
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"
-#include "support/doubles/camp_doubles.h"
 #include "core/party/characters.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
@@ -23,7 +22,6 @@ class CampWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         camp_frames_reset({0, 1, 2});
-        camp_doubles_reset();
         // Frame layouts as a loaded table leaves them: ended.
         for (PanelFrameLayout& l : g_panel_frames) l.entries[0].glyph = FRAME_LAYOUT_END;
         text_frame_begin();
@@ -265,3 +263,30 @@ TEST_F(CampWindowsTest, ChoiceBoxDrawsTheRowsOfItsLabelSet) {
 }
 
 }  // namespace
+
+TEST_F(CampWindowsTest, ComparisonPanelLiftsTheChosenSlotAndTheMarkNotThePositionOrFlag) {
+    uint8_t ids[6] = {1, 2, 3, 4, 5, 6};
+    auto camp = [&](uint8_t chosen, uint8_t mark, uint8_t position) {
+        MenuWindow& w = window(CW_COMPARE, 0, 165, 62);
+        w.list = ids;
+        w.bytes[CW_P2] = chosen;
+        w.bytes[CW_P3] = mark;
+        w.bytes[CW_P4] = position;
+        w.bytes[CW_P5] = 1;
+        text_frame_begin();
+        menu_window_type6();
+        return text_frame_trace();
+    };
+    auto painter = [&](uint8_t cursor, uint8_t mark, uint8_t position) {
+        MenuWindow list{};
+        list.bytes[MW_LIST_CURSOR] = cursor;
+        list.bytes[MW_LIST_MARK] = mark;
+        text_frame_begin();
+        sys_draw_equip_compare_panel(sys_record_of_party_position(position), 165, 62, ids, 1, &list);
+        return text_frame_trace();
+    };
+    EXPECT_EQ(camp(255, 255, 2), painter(255, 255, 2));
+    EXPECT_EQ(camp(3, 255, 1), painter(3, 255, 1));
+    EXPECT_EQ(camp(0, 4, 0), painter(0, 4, 0));
+    EXPECT_NE(camp(3, 255, 1), camp(255, 255, 1));
+}

@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "support/doubles/frame_doubles.h"
+#include "support/kits/hook_recorder.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/gfx/graphics_device.h"
+#include "platform/gfx/vram.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/render3d.h"
 #include "platform/threads.h"
+#include "support/files/picture_match.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/render_scene.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ protected:
         plat_select_backend("headless");
         plat_headless_reset();
         plat_gfx_reset();
-        reset_frame_doubles();
+        hook_recorder_install();
         plat_reset_frame_loop_state();
         plat_reset_cursor_state();
         plat_reset_threads();
@@ -103,7 +106,7 @@ TEST_F(FrameLoopTest, RenderingDeviceFailureShowsItsNumber) {
     EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
     EXPECT_EQ(plat_headless_message_boxes()[0].text, plat_init_error_text(7));
     EXPECT_FALSE(g_gfx.direct_draw);  // released
-    EXPECT_EQ(g_frame_doubles.game_entries, 0);
+    EXPECT_EQ(g_hook_record.game_entries, 0);
     EXPECT_TRUE(s_trace.empty());
 }
 
@@ -123,7 +126,7 @@ TEST_F(FrameLoopTest, ClosingTheWindowIsANormalQuit) {
     EXPECT_EQ(run(100), PLAT_EXIT_OK);
     ASSERT_FALSE(s_trace.empty());
     EXPECT_EQ(s_trace.back().pass, 4u);  // the quit is taken at the next pass
-    EXPECT_EQ(g_frame_doubles.game_entries, 1);
+    EXPECT_EQ(g_hook_record.game_entries, 1);
 }
 
 TEST_F(FrameLoopTest, DesktopDecidesThePlacementAndF8) {
@@ -172,27 +175,40 @@ TEST_F(FrameLoopTest, F7SelectsTheNextDeviceAndShowsItsName) {
     EXPECT_EQ(passes_showing(plat_device_name(g_device_index)), 120);
 }
 
+// What the game of the device tests builds every pass: a green tile at (10, 10) and a white line
+// from (100, 100) to (200, 150), with `sprite` also a 16 x 16 sprite at (60, 40) of the 15-bit
+// page at x 448.
+void build_tile_and_line(bool sprite) {
+    FrameBuffer* f = g_cur_frame;
+    plat_init_draw_env(&f->draw, 0, 0, 320, 240);
+    f->draw.texture_page = plat_texture_page_word(2, 0, 448, 0);
+    uint8_t* at = g_packet_buffers[g_frame_index];
+    auto* tile = reinterpret_cast<PrimTile*>(at);
+    plat_init_tile(tile);
+    *tile = {{0, 0, 200, 0, tile->head.code}, 10, 10, 0.01f, 40, 20};
+    auto* line = reinterpret_cast<PrimFlatLine*>(at + sizeof(PrimTile));
+    plat_init_flat_line(line);
+    line->head.r = line->head.g = line->head.b = 255;
+    line->v[0] = {100, 100, 0.01f};
+    line->v[1] = {200, 150, 0.01f};
+    auto* s = reinterpret_cast<PrimSprite*>(at + sizeof(PrimTile) + sizeof(PrimFlatLine));
+    plat_init_sprite(s);
+    s->head.r = s->head.g = s->head.b = 128;
+    s->x = 60;
+    s->y = 40;
+    s->w = s->h = 16;
+    for (PrimPacket* p : {&tile->head, &line->head, &s->head}) {
+        if (p == &s->head && !sprite) break;
+        p->link = f->ot.entry[0];
+        f->ot.entry[0] = plat_link_to_packet(p);
+    }
+}
+
 // The game builds the same frame every pass: a green tile and a white line. F7 at pass 10 goes
 // from the 3D device to the software renderer, which draws the tile and leaves the line out.
 TEST_F(FrameLoopTest, F7SwitchesToTheSoftwareRendererWhileTheGameRuns) {
     dir.write("TARN.CFG", "0\n1\n");
-    g_frame_doubles.game_frame = [] {
-        FrameBuffer* f = g_cur_frame;
-        plat_init_draw_env(&f->draw, 0, 0, 320, 240);
-        uint8_t* at = g_packet_buffers[g_frame_index];
-        auto* tile = reinterpret_cast<PrimTile*>(at);
-        plat_init_tile(tile);
-        *tile = {{0, 0, 200, 0, tile->head.code}, 10, 10, 0.01f, 40, 20};
-        auto* line = reinterpret_cast<PrimFlatLine*>(at + sizeof(PrimTile));
-        plat_init_flat_line(line);
-        line->head.r = line->head.g = line->head.b = 255;
-        line->v[0] = {100, 100, 0.01f};
-        line->v[1] = {200, 150, 0.01f};
-        for (PrimPacket* p : {&tile->head, &line->head}) {
-            p->link = f->ot.entry[0];
-            f->ot.entry[0] = plat_link_to_packet(p);
-        }
-    };
+    g_hook_record.game_frame = [] { build_tile_and_line(false); };
     plat_headless_post(10, key(PLAT_KEY_F7));
     plat_headless_capture_pass(8);
     plat_headless_capture_pass(20);
@@ -212,6 +228,79 @@ TEST_F(FrameLoopTest, F7SwitchesToTheSoftwareRendererWhileTheGameRuns) {
     EXPECT_EQ(white(after), 0);
 }
 
+// F7 and F8 on every device: the OpenGL device (1), the CPU 3D device (2) and the software
+// renderer (0), each in a window, in full screen and back. The game builds the same frame every
+// pass: a green tile, a white line and a sprite of 15-bit texels. Every device draws it as it did
+// before it was left, and the two 3D devices draw it alike: nothing of one device stays behind
+// in the next.
+TEST_F(FrameLoopTest, F7AndF8MoveBetweenTheOpenGlCpuAndSoftwareDevicesWithoutStaleState) {
+    SKIP_WITHOUT_OPENGL();
+    GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+    ASSERT_TRUE(plat_gfx_opengl_driver(&drivers[0]));
+    plat_gfx_set_drivers(drivers, 2);
+    dir.write("TARN.CFG", "0\n1\n");
+    plat_headless_set_desktop(1024, 768, 32);
+    std::vector<uint16_t> texels(16 * 16);
+    for (int i = 0; i < 256; ++i) texels[i] = static_cast<uint16_t>(0x8000 | (i % 16) * 2 | (i / 16) * 2 << 10);
+    const RectI16 texel_rect = {448, 0, 16, 16};
+    plat_vram_reset();
+    plat_vram_load_rect(&texel_rect, texels.data());
+    g_hook_record.game_frame = [] { build_tile_and_line(true); };
+    struct Step {
+        int32_t key;
+        int device;
+        bool fullscreen;
+    };
+    // Step i: its key at pass 10 i, its picture 6 passes later.
+    const Step steps[] = {
+        {0, 1, false},           {PLAT_KEY_F8, 1, true}, {PLAT_KEY_F8, 1, false}, {PLAT_KEY_F7, 2, false},
+        {PLAT_KEY_F8, 2, true},  {PLAT_KEY_F8, 2, false}, {PLAT_KEY_F7, 0, false}, {PLAT_KEY_F8, 0, true},
+        {PLAT_KEY_F8, 0, false}, {PLAT_KEY_F7, 1, false},
+    };
+    static std::vector<std::pair<int, int>> s_devices;  // device and full screen at each picture
+    s_devices.clear();
+    for (uint32_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].key) plat_headless_post(10 * i, key(steps[i].key));
+        plat_headless_capture_pass(10 * i + 6);
+    }
+    s_after_pass = [](const FramePassTrace& t) {
+        if (t.pass % 10 == 6) s_devices.push_back({g_device_index, g_fullscreen});
+    };
+    run(100);
+    ASSERT_EQ(s_devices.size(), std::size(steps));
+    std::vector<std::vector<uint32_t>> pictures;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s_devices[i], std::make_pair(steps[i].device, steps[i].fullscreen ? 1 : 0));
+        const HeadlessFrame* f = plat_headless_captured(static_cast<uint32_t>(10 * i + 6));
+        ASSERT_TRUE(f && f->width == 640 && f->height == 480);
+        // Below the overlay line, which shows a new device's name.
+        pictures.emplace_back(f->xrgb.begin() + 32 * 640, f->xrgb.end());
+    }
+    auto same = [&](size_t a, size_t b) { return pictures[a] == pictures[b]; };
+    auto alike = [&](size_t a, size_t b, int tolerance) {
+        const PictureMatch m = match_pictures(pictures[a], pictures[b], 640, tolerance);
+        EXPECT_TRUE(m.matches) << a << " and " << b << ": " << describe(m);
+    };
+    // Back in a window, and back on a device, each draws what it drew before.
+    EXPECT_TRUE(same(0, 2));
+    EXPECT_TRUE(same(0, 9));
+    EXPECT_TRUE(same(3, 5));
+    EXPECT_TRUE(same(6, 8));
+    // The OpenGL and CPU devices alike, in a window (32 bits) and in full screen (16 bits).
+    alike(0, 3, k_picture_channel_tolerance_32);
+    alike(1, 4, k_picture_channel_tolerance_16);
+    alike(0, 1, k_picture_channel_tolerance_16);
+    // What each shows: the tile and the sprite; the line but on the software renderer.
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        auto at = [&](int x, int y) { return pictures[i][(y - 32) * 640 + x]; };
+        EXPECT_NEAR(static_cast<int>(at(40, 50)), 200 << 8, 8 << 8);
+        EXPECT_NE(at(130, 88), 0u);
+        EXPECT_EQ(at(300, 250) == 0u, steps[i].device == 0) << std::hex << at(300, 250);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pacing
 
@@ -227,7 +316,7 @@ TEST_F(FrameLoopTest, PacingIsEvenAcrossTheTickWrap) {
     const double average = static_cast<double>(s_trace.back().ticks - s_trace.front().ticks) / 2999.0;
     EXPECT_NEAR(average, 33.334, 0.001);
     EXPECT_EQ(g_frame_counter, 3000u);
-    EXPECT_GE(g_frame_doubles.sound_updates, 3000u);
+    EXPECT_GE(g_hook_record.sound_updates, 3000u);
 }
 
 TEST_F(FrameLoopTest, DeadlineComparisonsSurviveTheWrap) {
@@ -245,8 +334,8 @@ TEST_F(FrameLoopTest, DeadlineComparisonsSurviveTheWrap) {
 
 TEST_F(FrameLoopTest, LatePassesSkipDrawingButRunTheGame) {
     // The game takes 100 ms over its tenth frame.
-    g_frame_doubles.game_frame = [] {
-        if (g_frame_doubles.game_frames == 10) g_backend->sleep_ms(100);
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 10) g_backend->sleep_ms(100);
     };
     plat_headless_post(0, key(PLAT_KEY_F11));
     run(60);
@@ -258,7 +347,7 @@ TEST_F(FrameLoopTest, LatePassesSkipDrawingButRunTheGame) {
     }
     EXPECT_EQ(late, (std::vector<uint32_t>{10, 11, 12}));
     EXPECT_EQ(g_frame_counter, 60u);
-    EXPECT_EQ(g_frame_doubles.game_frames, 60u);
+    EXPECT_EQ(g_hook_record.game_frames, 60u);
     // The first frame-rate line counts only the frames that were drawn in its second.
     EXPECT_STREQ(plat_frame_rate_text(), "Frame Rate = 27");
 }
@@ -287,14 +376,14 @@ TEST_F(FrameLoopTest, TimeAwayIsNotMadeUpAfterActivation) {
         EXPECT_EQ(t.drawn, !away) << t.pass;
     }
     EXPECT_EQ(g_frame_counter, 35u);
-    EXPECT_EQ(g_frame_doubles.pause_all_sound, 1);
-    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+    EXPECT_EQ(g_hook_record.pause_all_sound, 1);
+    EXPECT_EQ(g_hook_record.resume_music, 1);
 }
 
 TEST_F(FrameLoopTest, AfterALongStallPacingStartsAgainInsteadOfRacing) {
     // The game stalls for ten seconds in its tenth frame (a slow disk, a debugger).
-    g_frame_doubles.game_frame = [] {
-        if (g_frame_doubles.game_frames == 10) g_backend->sleep_ms(10000);
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 10) g_backend->sleep_ms(10000);
     };
     static std::string s_rate_after_stall;
     s_after_pass = [](const FramePassTrace& t) {
@@ -322,7 +411,7 @@ TEST_F(FrameLoopTest, ComingBackWhilePausedLeavesTheMusicPaused) {
     plat_headless_post(12, {PLAT_MSG_ACTIVATE, 1, 0});
     plat_headless_post(20, key(PLAT_KEY_F11));  // the key that ends the pause resumes it
     run(30);
-    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+    EXPECT_EQ(g_hook_record.resume_music, 1);
     EXPECT_EQ(g_paused, 0);
 }
 
@@ -342,21 +431,50 @@ TEST_F(FrameLoopTest, PauseStopsPadsAndThreadsButCountsFrames) {
     }
     EXPECT_EQ(g_frame_counter, 14u);
     EXPECT_EQ(g_show_frame_rate, 1);
-    EXPECT_EQ(g_frame_doubles.pause_all_sound, 1);
-    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+    EXPECT_EQ(g_hook_record.pause_all_sound, 1);
+    EXPECT_EQ(g_hook_record.resume_music, 1);
     // Four paused passes, two prompt lines each.
-    ASSERT_EQ(g_frame_doubles.text_positions.size(), 8u);
-    EXPECT_EQ(g_frame_doubles.text_positions[0], (std::pair<int, int>{100, 100}));
-    EXPECT_EQ(g_frame_doubles.text_positions[1], (std::pair<int, int>{112, 128}));
+    ASSERT_EQ(g_hook_record.text_positions.size(), 8u);
+    EXPECT_EQ(g_hook_record.text_positions[0], (std::pair<int, int>{100, 100}));
+    EXPECT_EQ(g_hook_record.text_positions[1], (std::pair<int, int>{112, 128}));
+}
+
+TEST_F(FrameLoopTest, TheGameHooksRunOncePerFrameAndUploadsOnlyWhenDrawn) {
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 10) g_backend->sleep_ms(100);  // late passes
+    };
+    run(30);
+    const int drawn = count(&FramePassTrace::drawn);
+    ASSERT_LT(drawn, 30);
+    EXPECT_EQ(g_hook_record.palette_uploads, static_cast<uint32_t>(drawn));
+    EXPECT_EQ(g_hook_record.vram_flushes, static_cast<uint32_t>(drawn));
+    // Once when the frame records are made, then once per frame built.
+    EXPECT_EQ(g_hook_record.frame_lists_resets, g_frame_counter + 1);
+}
+
+TEST_F(FrameLoopTest, WithNoGameHooksTheLoopRunsAndTheGameKeysDoNothing) {
+    static const uint8_t line[] = {0x41, 0};
+    g_pause_prompt[0][0] = line;
+    g_game_hooks = PlatGameHooks{};
+    plat_headless_post(5, key(PLAT_KEY_F9));
+    plat_headless_post(7, key(PLAT_KEY_F12));  // ends the pause; nothing to save
+    plat_headless_post(9, key(PLAT_KEY_F9));
+    plat_headless_post(11, key(PLAT_KEY_F9));  // not on the title: a restart, with no game
+    EXPECT_EQ(run(20), PLAT_EXIT_OK);
+    ASSERT_EQ(s_trace.size(), 20u);
+    EXPECT_EQ(g_thread_slots[0].state, THREAD_FREE);
+    EXPECT_EQ(count(&FramePassTrace::drawn), 19);  // all but the restart pass
+    for (const FramePassTrace& t : s_trace) EXPECT_EQ(t.overlay, nullptr) << t.pass;
+    EXPECT_EQ(g_hook_record.game_entries, 0);
 }
 
 TEST_F(FrameLoopTest, F9TwiceOnTheTitleQuits) {
-    g_frame_doubles.title_on_screen = true;
+    g_hook_record.title_on_screen = true;
     plat_headless_post(5, key(PLAT_KEY_F9));
     plat_headless_post(8, key(PLAT_KEY_F9));
     EXPECT_EQ(run(100), PLAT_EXIT_OK);
     EXPECT_EQ(s_trace.back().pass, 8u);
-    EXPECT_EQ(g_frame_doubles.game_entries, 1);
+    EXPECT_EQ(g_hook_record.game_entries, 1);
 }
 
 uint32_t s_slot3_runs;
@@ -369,13 +487,13 @@ void slot3_thread() {
 
 TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
     s_slot3_runs = 0;
-    g_frame_doubles.game_frame = [] {
-        if (g_frame_doubles.game_frames == 1) plat_create_thread(3, slot3_thread);
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 1) plat_create_thread(3, slot3_thread);
     };
     plat_headless_post(5, key(PLAT_KEY_F9));
     plat_headless_post(8, key(PLAT_KEY_F9));
     EXPECT_EQ(run(20), PLAT_EXIT_OK);
-    EXPECT_EQ(g_frame_doubles.game_entries, 2);
+    EXPECT_EQ(g_hook_record.game_entries, 2);
     ASSERT_EQ(s_trace.size(), 20u);
     // The restart pass re-creates the thread and does nothing else.
     EXPECT_FALSE(s_trace[8].drawn);
@@ -383,7 +501,7 @@ TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
     EXPECT_EQ(g_frame_counter, 19u);
     // Slot 3, made by slot 0 in pass 0, ran on every pass that ran threads: 0 to 4 and 9 to 19.
     EXPECT_EQ(s_slot3_runs, 5u + 11u);
-    EXPECT_EQ(g_frame_doubles.resume_music, 0);  // the second F9 does not resume the sound
+    EXPECT_EQ(g_hook_record.resume_music, 0);  // the second F9 does not resume the sound
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,30 +509,28 @@ TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
 
 TEST_F(FrameLoopTest, QuickSaveShowsItsOutcomeAndNothingWhenRefused) {
     struct Case {
-        QuickSaveResult result;
+        PlatQuickSaveResult result;
         const char* shown;
     };
     const Case cases[] = {
-        {QUICK_SAVE_NOT_NOW, nullptr},
-        {QUICK_SAVE_SAVED, "Save OK"},
-        {QUICK_SAVE_FAILED, "Save failed"},
+        {PLAT_QUICK_SAVE_NOT_NOW, nullptr},
+        {PLAT_QUICK_SAVE_SAVED, "Save OK"},
+        {PLAT_QUICK_SAVE_FAILED, "Save failed"},
     };
     for (const Case& c : cases) {
         SetUp();
-        g_frame_doubles.game_in_play = true;
-        g_frame_doubles.quick_save_result = c.result;
+        g_hook_record.quick_save_result = c.result;
         plat_headless_post(2, key(PLAT_KEY_F12));
         run(200);
-        EXPECT_EQ(g_frame_doubles.quick_saves, 1);
+        EXPECT_EQ(g_hook_record.quick_saves, 1);
         EXPECT_EQ(passes_showing("Save OK"), c.shown && std::string(c.shown) == "Save OK" ? 120 : 0);
         EXPECT_EQ(passes_showing("Save failed"), c.shown && std::string(c.shown) == "Save failed" ? 120 : 0);
     }
 }
 
 TEST_F(FrameLoopTest, TimedMessageCountsDrawnFramesAndHidesTheFrameRate) {
-    g_frame_doubles.game_in_play = true;
-    g_frame_doubles.game_frame = [] {
-        if (g_frame_doubles.game_frames == 20) g_backend->sleep_ms(200);  // six late passes
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 20) g_backend->sleep_ms(200);  // six late passes
     };
     plat_headless_post(1, key(PLAT_KEY_F11));
     plat_headless_post(2, key(PLAT_KEY_F12));

@@ -267,7 +267,8 @@ TEST_F(GameModesTest, ServicesOpenAndCloseAndAKind9ActorEndsAtOnce) {
         a.head.carrier = 9;
         a.head.behaviour_flags = behaviour;
         a.head.facing = 2;
-        a.head.flags = 0x21;
+        a.head.flags = OBJ_ACTIVE;
+        a.script.flags = SCRIPT_TALKED_TO;
         a.script.saved_facing = 5;
         g_service_object = 4;
         g_player_flags = 0x0100;
@@ -277,8 +278,13 @@ TEST_F(GameModesTest, ServicesOpenAndCloseAndAKind9ActorEndsAtOnce) {
         EXPECT_EQ(g_mode_request, REQUEST_NONE);
         EXPECT_EQ(g_player_flags, 0);
         EXPECT_EQ(a.head.facing, behaviour ? 2 : 5);
-        EXPECT_EQ(a.head.flags, behaviour ? 0x01 : 0x09);
+        // The talk is over (talked-to clear in the script flags, not the head's), so the
+        // field's own steps run next and the service is not opened again.
+        EXPECT_EQ(a.head.flags, OBJ_ACTIVE);
+        EXPECT_EQ(a.script.flags, behaviour ? 0 : SCRIPT_RECHOOSE_ANIM);
         EXPECT_EQ(gameloop_count("fld_run_view_actor"), 1);  // its one field frame
+        gameloop_pass();
+        EXPECT_EQ(g_game_mode, GAME_MODE_FIELD);
         plat_reset_threads();
     }
 }

@@ -205,7 +205,8 @@ TEST_F(ItemTests, AbilityUsableOnTheFieldAndInBattle) {
         {1, 1, 4, 0, 0, 0, 0, 0, true},     // field: AP covers the cost
         {1, 1, 3, 0, 0, 0, 0, 0, false},
         {1, 2, 10, 0, 0, 0, 0, 0, false},   // not for the field
-        {3, 1, 10, 0, 0, 0, 0, 0, false},   // no such context
+        {3, 1, 0, 0, 0, 0, 0, 0, true},     // a list that only shows them
+        {3, 0, 10, 0, 0, 0, 0, 0, false},
         {2, 1, 4, 0, 0, 0, 0, 0, true},     // battle
         {2, 1, 3, 0, 0, 0, 0, 0, false},
         {2, 2, 10, 0, 0, 0, 0, 0, true},

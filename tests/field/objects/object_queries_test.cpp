@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/party/characters.h"
 #include "core/data/game_state.h"
@@ -96,9 +97,10 @@ TEST_F(ObjectQueriesTest, PushesCountUpAhead) {
     actor(leader.head, 0x50000, 0x50000);
     leader.head.facing = 3;  // +x
     leader.state.script.speed_index = 5;
-    leader.state.script.steps_left = 4;
+    leader.head.step_frames = 4;
     EXPECT_FALSE(fld_push_actors_ahead());
     EXPECT_EQ(leader.state.script.speed_index, 5);
+    EXPECT_EQ(leader.head.step_frames, 4);
     actor(g_field_actors[2].head, 0x60000, 0x50000);
     actor(g_extra_actors[0].head, 0x60000, 0x50000);
     for (int i = 1; i <= 3; i++) {
@@ -107,7 +109,7 @@ TEST_F(ObjectQueriesTest, PushesCountUpAhead) {
     }
     EXPECT_EQ(g_extra_actors[0].push_counter, 3);
     EXPECT_EQ(leader.state.script.speed_index, SPEED_INDEX_REST);
-    EXPECT_EQ(leader.state.script.steps_left, 0);
+    EXPECT_EQ(leader.head.step_frames, 0);  // the step the leader was taking ends
 }
 
 TEST_F(ObjectQueriesTest, ActorSpritesQueueOnTheirLayer) {
@@ -124,6 +126,32 @@ TEST_F(ObjectQueriesTest, ActorSpritesQueueOnTheirLayer) {
         EXPECT_EQ(g_field_actors[0].head.layer, layer);
         EXPECT_EQ(g_field_actors[2].head.layer, 4);
     }
+    g_sprite_count = 0;
+}
+
+// In a random battle only the scenery actors are queued: kind 7, and kinds 8 and above but the
+// chests, kind 10 as a model; the sprites on the field's layer, whatever their draw flags say.
+TEST_F(ObjectQueriesTest, BattleQueuesOnlyTheSceneryActors) {
+    g_window_origin_x = g_window_origin_z = 0;
+    g_field_sprite_layer = 6;
+    for (uint8_t kind = 0; kind < 12; kind++) {
+        ObjectHead& h = actor(g_field_actors[kind].head, 0x58000, 0x58000);
+        h.kind = kind;
+        h.draw_flags = DRAW_MODEL_LAYER4;
+        h.layer = 2;
+    }
+    g_field_actors[11].head.flags = 0;  // inactive: never queued
+    g_sprite_count = 0;
+    fld_queue_battle_actor_sprites();
+    std::vector<uint8_t> kinds;
+    for (int i = 0; i < g_sprite_count; i++) kinds.push_back(g_sprite_list[i]->kind);
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{7, 8}));
+    EXPECT_EQ(g_field_actors[7].head.layer, 6);
+    // The model goes through the model queue (its layer rule ran; with no camera set it falls
+    // outside the screen margins).
+    EXPECT_EQ(g_field_actors[10].head.layer, 4);
+    EXPECT_TRUE(g_field_actors[10].head.flags & OBJ_OFF_SCREEN);
+    EXPECT_EQ(g_field_actors[3].head.layer, 2);   // not touched
     g_sprite_count = 0;
 }
 

@@ -254,13 +254,23 @@ TEST_F(PlacementTest, BlocksAndChestsClaimTheirCells) {
     EXPECT_EQ(c.head.layer, 6);
     EXPECT_EQ(c.head.animation, 0);
     EXPECT_EQ(fld_read_attr_grid(10, 10), 0);
-    SetUp();
-    sys_set_flag(g_chest_flags, 9);
-    Bytes kept = chest;
-    kept[12] = 0;
-    fld_run_placement_records(AreaScript{kept.data(), static_cast<uint32_t>(kept.size())});
-    EXPECT_EQ(g_field_actors[0].head.animation, 1);
-    EXPECT_EQ(fld_read_attr_grid(10, 10), 16);
+    // Opened before and kept: it blocks its cell when it stands on the cell's centre (no
+    // fraction), as a chest opened in the area does; on a border it does not.
+    struct Kept {
+        uint8_t half_x, half_z;
+        uint8_t code;
+    };
+    for (const Kept& k : {Kept{0, 0, 16}, Kept{1, 1, 0}, Kept{1, 0, 0}, Kept{0, 1, 0}}) {
+        SetUp();
+        sys_set_flag(g_chest_flags, 9);
+        Bytes kept = chest;
+        kept[12] = 0;
+        kept[4] = k.half_x;
+        kept[6] = k.half_z;
+        fld_run_placement_records(AreaScript{kept.data(), static_cast<uint32_t>(kept.size())});
+        EXPECT_EQ(g_field_actors[0].head.animation, 1);
+        EXPECT_EQ(fld_read_attr_grid(10, 10), k.code) << int(k.half_x) << int(k.half_z);
+    }
     SetUp();
     sys_set_flag(g_chest_flags, 9);
     Bytes two = chest;

@@ -457,6 +457,21 @@ TEST_F(FreeWalkChecksTest, OpeningAChestGivesItsItemAndTheEmptyChestBlocksItsCel
     EXPECT_EQ(g_mode11_uses, 1u);
 }
 
+// The emptied chest blocks its cell only from the cell's centre, the same rule the placement
+// script keeps for a chest opened before the area was entered.
+TEST_F(FreeWalkChecksTest, AnEmptiedChestOnACellBorderLeavesItsCellFree) {
+    for (auto [x, z] : {std::pair{5.5, 4.0}, std::pair{5.0, 4.5}, std::pair{5.5, 4.5}}) {
+        SetUp();
+        chest(actor(2, x, z, 0, ACTOR_KIND_CHEST), 6, 0, 4, false);
+        leader().chest = 2;
+        leader().head.mode = 11;
+        run_mode(2);
+        EXPECT_TRUE(sys_test_flag(g_chest_flags, 6));
+        EXPECT_EQ(g_field_actors[2].head.animation, 1);  // open, and kept
+        EXPECT_EQ(fld_read_attr_grid(5, 4), 0) << x << "," << z;
+    }
+}
+
 TEST_F(FreeWalkChecksTest, ChestWithTheRemovalBitFreesItsSlot) {
     chest(actor(2, 5.5, 4.5, 0, ACTOR_KIND_CHEST), 6, 255, 5, true);
     leader().chest = 2;

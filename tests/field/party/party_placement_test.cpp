@@ -22,6 +22,7 @@
 #include "support/doubles/party_doubles.h"
 #include "support/doubles/save_doubles.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/party_scene_kit.h"
 
 namespace {
 
@@ -88,16 +89,36 @@ TEST_F(PartyPlacementTest, BehindTheLeaderOrInALineOrOnlyTheView) {
 }
 
 TEST_F(PartyPlacementTest, WorldMapsAndFishingSpotsShowTheMainCharacterAlone) {
-    g_character_records[0].character_id = 0;
-    g_character_records[1].status = 0x20 | 0x80;  // a member is poisoned
+    // Members are character ids; ids 8 and 10 have records 1 and 7.
+    struct Case {
+        std::array<uint8_t, 3> members;
+        int poisoned_record;  // status 0x20 | 0x80
+        int other_record;     // status 0x20
+        bool poisoned;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, 1, 2, true},
+        {{0, 8, 10}, 1, 7, true},
+        {{0, 10, 255}, 5, 7, false},  // record 5 is nobody's here
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::copy(c.members.begin(), c.members.end(), g_party_members);
+        g_character_records[0].character_id = 0;
+        g_character_records[c.poisoned_record].status = 0x20 | 0x80;
+        g_character_records[c.other_record].status = 0x20;
+        g_area_flags = AREA_WORLD_MAP;
+        fld_place_party_at_entry(5 * k_cell, 6 * k_cell, 0);
+        EXPECT_EQ(g_party_count, 1);
+        EXPECT_EQ(m(0).record_index, 0);
+        EXPECT_EQ(m(0).state.party.poison_steps, c.poisoned ? 10 : 0) << int(c.members[1]);
+        EXPECT_EQ(g_character_records[c.poisoned_record].status, c.poisoned ? 0x80 : 0xA0) << int(c.members[1]);
+        EXPECT_EQ(g_character_records[c.other_record].status, 0) << int(c.members[1]);
+        EXPECT_EQ(g_player_flags & 0x1000, 0x1000);  // a step covers a full cell
+        EXPECT_EQ(g_save_double_calls.size(), 0u);   // no party built
+    }
+    SetUp();
     g_area_flags = AREA_WORLD_MAP;
-    fld_place_party_at_entry(5 * k_cell, 6 * k_cell, 0);
-    EXPECT_EQ(g_party_count, 1);
-    EXPECT_EQ(m(0).record_index, 0);
-    EXPECT_EQ(m(0).state.party.poison_steps, 10);
-    EXPECT_EQ(g_character_records[1].status, 0x80);
-    EXPECT_EQ(g_player_flags & 0x1000, 0x1000);  // a step covers a full cell
-    EXPECT_EQ(g_save_double_calls.size(), 0u);   // no party built
 
     // A cast script placed the party: it is kept.
     g_party_count = 3;
@@ -233,21 +254,40 @@ TEST_F(PartyPlacementTest, ADropStartsEachMember2000AboveTheGroundAndAPartyOfOne
     EXPECT_EQ(m(0).head.height, 0);  // no second drop
     EXPECT_EQ(g_field_flags, 0);
 
-    // Three members: each drops after the one before has landed; the last ends the entrance.
-    SetUp();
-    g_field_flags = 0x0200;
-    sys_start_party_entrance(3, 0, 0);
-    g_field_flags |= 0x0016;
-    fld_run_party_entrance();
-    for (int c = 1; c < 3; ++c) {
-        EXPECT_EQ(m(c).head.height, 0);
-        m(c - 1).head.mode = 1;
-        fld_run_party_entrance();
-        EXPECT_EQ(m(c).head.height >> 16, 2000) << c;
+}
+
+// The drop run by the party pass itself: each member falls, lands and is back in free walk
+// before the next starts; the entrance ends with nobody masked and regrouping allowed again.
+TEST_F(PartyPlacementTest, ADropEntranceEndsWithEveryMemberLandedInFreeWalk) {
+    for (int count = 1; count <= 3; ++count) {
+        SCOPED_TRACE(count);
+        SetUp();
+        PartySceneKit kit;
+        kit.install(FieldMapBuilder(10, 10));
+        for (int i = 0; i < count; ++i) kit.member(i, 4.5, 4.5 + i, 3, static_cast<uint8_t>(i));
+        g_party_count = static_cast<uint8_t>(count);
+        // As a pit exit leaves them: the followers masked, regrouping held.
+        g_field_flags = static_cast<uint16_t>(0x0200 | (count > 1 ? 0x12 : 0) | (count > 2 ? 0x04 : 0));
+        sys_start_party_entrance(3, 4 << 16, 4 << 16);
+        std::array<bool, 3> fell{}, landed{};
+        // The last member still falls after the entrance has ended.
+        for (int frames = 0; frames < 3000 && (g_party_entrance.active || !landed[count - 1]); ++frames) {
+            fld_update_party_actors();
+            for (int i = 0; i < count; ++i) {
+                fell[i] = fell[i] || (m(i).head.height >> 16) >= 1000;
+                landed[i] = landed[i] || (fell[i] && m(i).head.mode == 1 && m(i).head.height == 0);
+            }
+        }
+        EXPECT_EQ(g_party_entrance.active, 0);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(fell[i]) << i;
+            EXPECT_TRUE(landed[i]) << i;
+            // Free walk, or the idle action it turns to while the pad rests.
+            EXPECT_TRUE(m(i).head.mode == 1 || m(i).head.mode == 6) << i << " mode " << int(m(i).head.mode);
+        }
+        EXPECT_EQ(g_field_flags & 0x021F, 0);
+        kit.uninstall();
     }
-    EXPECT_EQ(g_party_entrance.active, 0);
-    // Member 1's drop clears bit 3 in place of its mask bit, which stays.
-    EXPECT_EQ(g_field_flags, 0x02);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "field/map/cell_objects.h"
+#include "field/objects/animation.h"
+#include "field/objects/draw_pass.h"
 #include "field/actors/actor_modes.h"
 #include "field/field.h"
 #include "field/map/map.h"
@@ -25,7 +27,6 @@
 #include "platform/geometry.h"
 #include "support/kits/effects_kit.h"
 #include "support/kits/field_kit.h"
-#include "support/doubles/move_script_doubles.h"
 #include "support/kits/move_script_kit.h"
 #include "support/builders/sound_bank_builder.h"
 
@@ -466,6 +467,47 @@ TEST_F(MoveScriptCommandsTest, FlagsColourAndScaleCommands) {
     EXPECT_EQ(actor.script.talk_handler, 9);
 }
 
+TEST_F(MoveScriptCommandsTest, ReleasingTheAnimationLetsTheActorPassChooseTheFacingAnimationAgain) {
+    actor.head.kind = 6;  // its facing animation is the facing itself
+    actor.head.model_id = KIT_OTHER_MODEL;
+    actor.head.facing = 3;
+    actor.head.mode = 4;
+    kit.load(Asm().op(0x0E, {9, 0, 0}).pause(0).op(0xE4).halt());
+    const AreaScript scripts[] = {{kit.bytes.data(), static_cast<uint32_t>(kit.bytes.size())}};
+    kit.record.move_scripts = scripts;
+    kit.record.move_script_count = 1;
+    kit.publish();
+    fld_update_field_actors();
+    EXPECT_EQ(actor.head.animation, 9);
+    fld_update_field_actors();  // 0xE4
+    EXPECT_EQ(actor.head.animation, 3);
+    EXPECT_EQ(actor.head.behaviour_flags & (ACTOR_FACING_FIXED | ACTOR_NO_ANIM_STEP), 0);
+    EXPECT_FALSE(actor.script.flags & SCRIPT_ANIM_BY_SCRIPT);
+}
+
+// 0xC7 scales the actor on the screen: the draw pass's packet carries the scale it left.
+TEST_F(MoveScriptCommandsTest, TheScaleOf0xC7ShowsInTheDrawnPacket) {
+    actor.head.model_id = KIT_OTHER_MODEL;
+    actor.head.x = actor.head.z = 16 << 16;
+    actor.head.height = 0x300000;  // raised
+    actor.head.scale_x = actor.head.scale_y = 0x10000;
+    fld_set_animation(0);
+    kit.load(Asm().op(0xC7, {0x00, 0x80, 0xFF, 0xC0, 0, 0, 0, 0, 0, 0}).halt());
+    kit.step();
+    EXPECT_EQ(actor.head.model_flag, 2);
+    g_fx_kit.queue_hook = [] {
+        g_current_object = &g_field_actors[0].head;
+        g_field_actors[0].head.layer = 6;
+        fld_queue_sprite();
+    };
+    fx_kit_frame();
+    g_fx_kit.queue_hook = nullptr;
+    const std::vector<DrawnSprite> d = fx_kit_drawn(g_fx_kit.frame);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_FLOAT_EQ(d[0].scale_x, 1.5f);
+    EXPECT_FLOAT_EQ(d[0].scale_y, 0.75f);
+}
+
 TEST_F(MoveScriptCommandsTest, SwitchingScriptsAndBringingTheViewBack) {
     kit.load(Asm().pause(0).op(0x86, {4}), 1);
     kit.step();
@@ -489,6 +531,43 @@ TEST_F(MoveScriptCommandsTest, SwitchingScriptsAndBringingTheViewBack) {
     kit.step();
     kit.step();
     EXPECT_EQ(actor.script.pause, 3);
+}
+
+// 0xD1 and 0xFE sound on the frame the animation moves onto the position named. The kit's pairs
+// last one frame: after the start at 0 the position is 2, the next frame's 4; with a two-frame
+// pair the position stays for a frame. The last pair wraps to 2.
+TEST_F(MoveScriptCommandsTest, PositionSoundsPlayOnTheFrameTheAnimationReachesThePosition) {
+    actor.head.model_id = KIT_OTHER_MODEL;
+    struct Case {
+        uint8_t command;
+        uint8_t position;
+        uint16_t start;  // the pair the animation starts at
+        uint8_t timer;   // frames left of its timer
+        uint8_t request; // g_mode_request
+        bool plays;
+    };
+    const Case cases[] = {
+        {0xD1, 4, 0, 1, 0, true},   {0xD1, 2, 0, 1, 0, false},  // already there
+        {0xD1, 4, 0, 2, 0, false},                              // the pair lasts another frame
+        {0xD1, 2, 4, 1, 0, true},                               // past the last pair: round again
+        {0xD1, 4, 0, 1, REQUEST_BATTLE, false},
+        {0xFE, 4, 0, 1, 0, true},   {0xFE, 6, 0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        const uint16_t id = c.command == 0xD1 ? 0x0205 : 0x0207;
+        SoundEffectProbe probe(id);
+        g_current_object = &actor.head;
+        fld_set_animation_at(3, c.start);
+        actor.head.frame_timer = c.timer;
+        g_mode_request = c.request;
+        if (c.command == 0xD1) kit.load(Asm().op(0xD1, {0x02, 0x05, c.position, 0}).halt());
+        else kit.load(Asm().op(0xFE, {7, c.position}).halt());
+        kit.step();
+        EXPECT_EQ(probe.played(), c.plays) << std::hex << int(c.command) << " " << int(c.position) << " "
+                                           << c.start << " " << int(c.timer);
+        probe.clear();
+    }
+    g_mode_request = 0;
 }
 
 // Cell switches over a map with one switchable cell at (33, 32).

@@ -7,12 +7,12 @@
 
 #include "core/data/game_state.h"
 #include "field/map/map.h"
+#include "field/objects/animation.h"
 #include "field/party/movement.h"
 #include "field/actors/view.h"
 #include "field/actors/view_actor.h"
 #include "field/party/party_actor.h"
 #include "support/kits/effects_kit.h"
-#include "support/doubles/move_script_doubles.h"
 #include "support/kits/move_script_kit.h"
 
 namespace {
@@ -276,12 +276,38 @@ TEST_F(MoveScriptTest, ScriptErrorsHaltTheScriptWithoutHanging) {
 }
 
 TEST_F(MoveScriptTest, PlaceAndScriptAnimationCommands) {
-    kit.load(Asm().op(0x0D, {3, 1, 4, 0}).op(0x0E, {12, 1, 3, 6}).step(2, 0));
-    kit.step();
+    // The kit's animations: KIT_ANIMATION_PAIRS one-frame pairs, pair i showing frame i.
+    actor.head.model_id = KIT_OTHER_MODEL;
+    struct Case {
+        bool with_position;
+        uint8_t position;
+        int pair_shown;  // the first pair shown, its timer running
+    };
+    const Case cases[] = {
+        {false, 0, 0},  // no position: from the start
+        {true, 4, 2},   // the pair at byte 4 first
+        {true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        Asm script;
+        script.op(0x0D, {3, 1, 4, 0});
+        if (c.with_position) script.op(0x0E, {2, 1, 3, c.position});
+        else script.op(0x0E, {2, 1, 1});
+        kit.load(script.step(2, 0));
+        kit.step();
+        // The same pair reached by the animation running from its start.
+        ObjectHead reference = actor.head;
+        g_current_object = &reference;
+        fld_set_animation(2);
+        for (int i = 0; i < c.pair_shown; i++) fld_advance_animation();
+        g_current_object = &actor.head;
+        EXPECT_EQ(actor.head.frame, reference.frame) << c.pair_shown;
+        EXPECT_EQ(actor.head.frame_timer, 1) << c.pair_shown;
+        EXPECT_EQ(actor.head.sequence_position, 2 * c.pair_shown + 2) << c.pair_shown;
+    }
     EXPECT_EQ(actor.head.x, 3 << 16 | 0x8000);
     EXPECT_EQ(actor.head.z, 4 << 16);
-    EXPECT_EQ(actor.head.animation, 12);
-    EXPECT_EQ(actor.head.sequence_position, 6);
+    EXPECT_EQ(actor.head.animation, 2);
     EXPECT_EQ(actor.head.variant, 1);
     EXPECT_TRUE(actor.head.flags & OBJ_MOVING);
     EXPECT_TRUE(actor.head.behaviour_flags & ACTOR_FACING_FIXED);

@@ -1,6 +1,7 @@
 // A scene with every packet kind, drawn headless by the 3D device and by the software renderer,
-// each compared pixel for pixel with its picture kept beside the tests. TARN_UPDATE_REFERENCE=1
-// writes the pictures instead.
+// each compared pixel for pixel with its picture kept beside the tests (TARN_UPDATE_REFERENCE=1
+// writes the pictures instead), and by the OpenGL device, compared with the CPU 3D device's
+// picture within the tolerance of support/files/picture_match.h.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
+#include "support/files/picture_match.h"
 #include "support/files/png_read.h"
 #include "support/kits/render_scene.h"
 
@@ -275,15 +278,21 @@ std::vector<uint32_t> screen() {
 }
 
 
-// Draws the scene on `device` and compares it with the picture at `path`.
-void check_scene(int device, const std::string& path) {
-    ASSERT_TRUE(render_start(device));
+// The scene as `device` draws it (after render_start or render_start_opengl).
+std::vector<uint32_t> draw_scene() {
     build_fixtures();
     RenderScene s;
     build_scene(s);
     s.draw();
     const std::vector<uint32_t> drawn = screen();
     render_stop();
+    return drawn;
+}
+
+// Draws the scene on `device` and compares it with the picture at `path`.
+void check_scene(int device, const std::string& path) {
+    ASSERT_TRUE(render_start(device));
+    const std::vector<uint32_t> drawn = draw_scene();
 
     const char* update = std::getenv("TARN_UPDATE_REFERENCE");
     if (update && update[0] == '1') {
@@ -305,5 +314,46 @@ TEST(ReferenceSceneTest, EveryPacketKindDrawsAsThePictureShows) { check_scene(1,
 
 // The software renderer's own picture: no lines, no filtering, no perspective.
 TEST(ReferenceSceneTest, SoftwareRendererDrawsItsOwnPicture) { check_scene(0, k_reference_soft); }
+
+// The OpenGL device draws the scene as the CPU device does, within the tolerance, on every
+// screen depth and with and without a texture format that has alpha (the colour-key path): on
+// the default screen against the picture kept beside the tests, elsewhere against the CPU
+// device drawing it in the same run.
+TEST(OpenGlReferenceScene, MatchesTheCpuDevicesPictureOnEveryScreen) {
+    SKIP_WITHOUT_OPENGL();
+    const struct {
+        int depth;
+        bool no_alpha_format;
+    } cases[] = {{32, false}, {32, true}, {16, false}, {16, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + (c.no_alpha_format ? " bits, colour key" : " bits"));
+        std::vector<uint32_t> expected;
+        if (c.depth == 32 && !c.no_alpha_format) {
+            ASSERT_TRUE(read_png(k_reference, &expected));
+        } else {
+            ASSERT_TRUE(render_start(1, c.depth, c.no_alpha_format));
+            expected = draw_scene();
+        }
+        ASSERT_TRUE(render_start_opengl(1, c.depth, c.no_alpha_format));
+        const std::vector<uint32_t> drawn = draw_scene();
+        const PictureMatch m = match_pictures(
+            drawn, expected, 640, c.depth == 16 ? k_picture_channel_tolerance_16 : k_picture_channel_tolerance_32);
+        EXPECT_TRUE(m.matches) << describe(m);
+    }
+}
+
+// The comparison sees a fault in one blend mode: back + front drawn as half and half.
+TEST(OpenGlReferenceScene, ABrokenBlendModeFailsTheComparison) {
+    SKIP_WITHOUT_OPENGL();
+    std::vector<uint32_t> expected;
+    ASSERT_TRUE(read_png(k_reference, &expected));
+    plat_gl_break_additive_blend(true);
+    ASSERT_TRUE(render_start_opengl());
+    const std::vector<uint32_t> drawn = draw_scene();
+    plat_gl_break_additive_blend(false);
+    const PictureMatch m = match_pictures(drawn, expected, 640);
+    EXPECT_FALSE(m.matches) << describe(m);
+    EXPECT_GT(m.beyond, 5000);  // the semi-transparent quad of blend mode 1
+}
 
 }  // namespace

@@ -79,6 +79,55 @@ Bytes choice_colours() {
     return b;
 }
 
+// The menus' window pieces on the 4-bit page at (960, 0): the window pattern (u 0-15, v 240-255)
+// and the menu cursor (u 204-227, v 156-167, a right-pointing wedge). Two tiles wide, four high,
+// from (960, 128).
+std::vector<uint16_t> window_tiles() {
+    constexpr int W = 64, H = 128, Y0 = 128;
+    std::vector<uint8_t> texels(static_cast<size_t>(4 * W) * H, 0);
+    auto texel = [&](int u, int v) -> uint8_t& { return texels[static_cast<size_t>(v - Y0) * 4 * W + u]; };
+    for (int v = 240; v < 256; ++v)
+        for (int u = 0; u < 16; ++u) texel(u, v) = static_cast<uint8_t>(1 + (((u + v) / 4) & 1));
+    for (int v = 156; v < 168; ++v) {
+        const int half = v < 162 ? v - 156 : 167 - v;  // 0 .. 5 .. 0
+        for (int u = 204; u <= 204 + 4 * half; ++u) texel(u, v) = u == 204 + 4 * half ? 2 : 1;
+    }
+    std::vector<uint16_t> pixels;
+    for (int ty = 0; ty < H / TILE; ++ty)
+        for (int tx = 0; tx < W / TILE; ++tx)
+            for (int y = 0; y < TILE; ++y)
+                for (int x = 0; x < TILE; ++x) {
+                    uint16_t pixel = 0;
+                    for (int n = 0; n < 4; ++n)
+                        pixel = static_cast<uint16_t>(pixel | texel(4 * (tx * TILE + x) + n, Y0 + ty * TILE + y) << (4 * n));
+                    pixels.push_back(pixel);
+                }
+    return pixels;
+}
+
+// The window colours in colour-table rows 0 and 1 (video-memory rows 480 and 481) of an image
+// that starts at row 0: the cursor's table at (32, 480); for each of the four window colours
+// c, the pattern's two shades at 32 c + 1 and + 2 (and the see-through copies at + 17 and
+// + 18) and the border line at + 20; the frame pieces' table at (176, 481).
+void put_window_colours(Bytes* rows) {
+    auto put = [rows](int row, int x, uint16_t colour) {
+        const size_t at = (static_cast<size_t>(row) * CLUT_WIDTH + x) * 2;
+        (*rows)[at] = static_cast<uint8_t>(colour);
+        (*rows)[at + 1] = static_cast<uint8_t>(colour >> 8);
+    };
+    put(0, 32 + 1, 0x03FF);  // yellow
+    put(0, 32 + 2, 0x0C63);
+    static const uint16_t k_shades[4][2] = {{0x5000, 0x6421}, {0x0140, 0x0DA3}, {0x000F, 0x0C53}, {0x294A, 0x39CE}};
+    for (int c = 0; c < 4; ++c) {
+        for (int semi = 0; semi < 2; ++semi) {
+            put(1, 32 * c + 16 * semi + 1, k_shades[c][0]);
+            put(1, 32 * c + 16 * semi + 2, k_shades[c][1]);
+        }
+        put(1, 32 * c + 20, 0x6318);
+    }
+    for (int i = 1; i < 16; ++i) put(1, 176 + i, 0x7FFF);
+}
+
 }  // namespace
 
 bool gameloop_write_sample_files(const std::string& root) {
@@ -88,8 +137,10 @@ bool gameloop_write_sample_files(const std::string& root) {
     if (ec) return false;
 
     // Colour tables of the title: rows 480 to 494 of video memory are rows 0 to 14 of the image.
+    Bytes title_cluts = clut_rows(0, 14);
+    put_window_colours(&title_cluts);
     DatWriter demo;
-    demo.copy(DATA_CLUT_BACKUP, clut_rows(0, 14))
+    demo.copy(DATA_CLUT_BACKUP, title_cluts)
         // The picture strip: four 8-bit slices of 256 x 192 from x 320, y 0.
         .tiles(320 / TILE, 0, 16, pattern_tiles(16, 6, 16))
         // The lettering, emblem and prompt pages: x 576 to 959, y 256 to 511.
@@ -97,9 +148,15 @@ bool gameloop_write_sample_files(const std::string& root) {
         // The small lettering's 4-bit page at x 960.
         .tiles(960 / TILE, 0, 2, pattern_tiles(2, 3, 8));
     // The system data carries the glyph set and the system texts; the start menu's data the
-    // same texts.
+    // same texts. The system data carries the menus' window pieces and colours too; the title's colour
+    // tables repeat the colours, as they replace those rows.
+    Bytes window_cluts = clut_rows(0, 1);
+    put_window_colours(&window_cluts);
     DatWriter first, start;
-    first.copy(DATA_SYSTEM_TEXT, sample_system_texts()).glyph_set(synthetic_glyph_set(2561));
+    first.copy(DATA_SYSTEM_TEXT, sample_system_texts())
+        .glyph_set(synthetic_glyph_set(2561))
+        .copy(DATA_CLUT_BACKUP, window_cluts)
+        .tiles(960 / TILE, 128 / TILE, 2, window_tiles());
     start.copy(DATA_SYSTEM_TEXT, sample_system_texts())
         .tiles(896 / TILE, 0, 1, choice_tiles())
         // The choices' colour tables: (32, 483) and the halo's (0, 491).

@@ -32,6 +32,8 @@ std::vector<uint8_t> sample_system_texts() {
     for (uint16_t id = 188; id <= 202; id++) ids.push_back(id);
     // The field's examine and chest messages.
     for (uint16_t id : {0, 1, 2, 3, 5}) ids.push_back(id);
+    // The inn's banners and its rest, save and leave choices.
+    for (uint16_t id : {29, 143, 153, 157, 159, 161, 162, 164, 210, 211, 212}) ids.push_back(id);
     for (uint16_t id : ids) texts[id] = glyph_text("SYSTEM TEXT " + std::to_string(id));
     return system_text_block(texts);
 }

@@ -58,7 +58,6 @@ WEAK void btl_enemy_fx_7() { btl_task_free_current(); }
 
 // sprite types of other parts
 #define SPRITE_TYPE(name) WEAK void name() { log(#name); btl_task_free_current(); }
-SPRITE_TYPE(btl_sprite_jolt_flash)
 SPRITE_TYPE(btl_sprite_formation)
 SPRITE_TYPE(btl_sprite_gene_icon)
 SPRITE_TYPE(btl_sprite_gene_cursor)
@@ -68,15 +67,12 @@ SPRITE_TYPE(btl_sprite_gene_history_a)
 SPRITE_TYPE(btl_sprite_gene_history_b)
 SPRITE_TYPE(btl_sprite_form_end_member)
 
-// field engine
-WEAK void fld_queue_battle_actor_sprites() { log("fld_queue_battle_actor_sprites"); }
-
 // command sub-menus: recorded; they back out, or with g_battle_double_menus_attack complete the
 // member's command as an attack on the first enemy
 static void menu(const char* name) {
     log(name);
     if (!g_battle_double_menus_attack) {
-        g_battle_subphase = 2;
+        btl_menu_back_to_commands();
         return;
     }
     CombatantView v = btl_combatant(g_input_member_id);

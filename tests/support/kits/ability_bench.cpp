@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "battle/actors/enemy_records.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
@@ -10,11 +12,14 @@
 #include "battle/rules/effect_start.h"
 #include "core/data/data_files.h"
 #include "core/media/palettes.h"
+#include "field/actors/view.h"
 #include "field/field.h"
 #include "field/party/party_actor.h"
+#include "platform/frame_loop.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
 #include "support/builders/dat_writer.h"
+#include "support/kits/field_kit.h"
 #include "support/kits/packet_trace.h"
 
 // Nobody draws it: the fills' palette effects belong to it.
@@ -27,6 +32,7 @@ AbilityBench::AbilityBench() {
     g_action_kind = 4;
     sys_reset_palette_effects();
     g_model_table = g_data_image + DATA_MODEL_TABLE;
+    g_frame_counter = 0;
     snapshot();
 }
 
@@ -96,16 +102,7 @@ bool AbilityBench::start_launcher(uint8_t launcher, uint8_t actor, uint8_t targe
     return true;
 }
 
-void AbilityBench::fill_task_pool() {
-    for (int i = 0; i < BATTLE_TASK_COUNT; i++) {
-        ObjectHead& h = g_battle_tasks[i].head;
-        if (h.flags & OBJ_ACTIVE) continue;
-        h.flags = OBJ_ACTIVE;
-        task_category(h) = INERT_CATEGORY;
-        filler_[i] = true;
-    }
-    snapshot();
-}
+void AbilityBench::fill_task_pool() { fill_low_task_slots(BATTLE_TASK_COUNT); }
 
 void AbilityBench::fill_palette_slots() {
     for (int i = 0; i < PALETTE_EFFECT_COUNT; i++) {
@@ -117,6 +114,51 @@ void AbilityBench::fill_palette_slots() {
         palette_filler_[i] = true;
     }
     snapshot();
+}
+
+void AbilityBench::fill_low_task_slots(int n) {
+    for (int i = 0; i < n && i < BATTLE_TASK_COUNT; i++) {
+        ObjectHead& h = g_battle_tasks[i].head;
+        if (h.flags & OBJ_ACTIVE) continue;
+        h.flags = OBJ_ACTIVE;
+        task_category(h) = INERT_CATEGORY;
+        filler_[i] = true;
+    }
+    snapshot();
+}
+
+void AbilityBench::sprite_set(uint32_t offset, int animations) {
+    ObjectDataBuilder set;
+    KitSequence s;
+    for (int i = 0; i < 4; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({{0, -8, -8, 16 * i, 0}}));
+    }
+    set.model(0).assign(static_cast<size_t>(animations), s);
+    const KitBytes b = set.bytes();
+    std::memcpy(g_data_image + offset, b.data(), b.size());
+}
+
+void AbilityBench::look_down_at(int cell_x, int cell_z) {
+    Matrix view{};
+    for (int i = 0; i < 3; i++) view.m[i][i] = 4096;
+    view.t[0] = 16384 - cell_x * 128 - 64;
+    view.t[1] = 16384 - cell_z * 128 - 64;
+    view.t[2] = 4500;
+    g_view_matrix = view;
+    plat_geo_set_rotation(&view);
+    plat_geo_set_translation_current(&view);
+    plat_geo_set_offset(160, 120);
+}
+
+std::vector<BattleTask*> AbilityBench::effects(uint8_t type, int state) const {
+    std::vector<BattleTask*> found;
+    for (BattleTask& t : g_battle_tasks) {
+        ObjectHead& h = t.head;
+        if (!(h.flags & OBJ_ACTIVE) || task_category(h) != TASK_EFFECT || task_type(h) != type) continue;
+        if (state < 0 || task_state(h) == state) found.push_back(&t);
+    }
+    return found;
 }
 
 int AbilityBench::live_tasks() const {
@@ -163,6 +205,7 @@ void AbilityBench::frame() {
     std::vector<std::string> layers = trace_ordering_table(&g_cur_frame->ot);
     packets.insert(packets.begin(), layers.begin(), layers.end());
     frames_run++;
+    g_frame_counter++;
     record_changes();
 }
 

@@ -1,6 +1,9 @@
 #include "support/kits/area_kit.h"
 
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
@@ -8,9 +11,11 @@
 #include "core/party/item_use.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
+#include "field/actors/actor_modes.h"
 #include "field/actors/field_actor.h"
 #include "field/map/map.h"
 #include "field/party/party_actor.h"
+#include "field/script/move_script.h"
 #include "field/story_names.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
@@ -21,12 +26,10 @@
 
 namespace {
 
-constexpr uint8_t k_callout_control = 0x03;
 constexpr uint8_t k_callout_frame = 0xDE;
 constexpr uint8_t k_script_end = 0xFF;
 constexpr uint32_t k_texts = 0x1000;    // area texts in the data image, after their offsets
 constexpr uint16_t k_confirm = PAD_CIRCLE;
-constexpr int k_control_commands_per_frame = 64;  // a callout that loops at once stops here
 const uint8_t k_placement_end[] = {0xFF};
 
 void put16(uint32_t at, uint32_t v) {
@@ -105,46 +108,74 @@ bool AreaKit::script_ended() const {
     return state.program_counter >= script_bytes.size() || script_bytes[state.program_counter] == k_script_end;
 }
 
+namespace {
+
+// The kit whose frame runs: its callouts reach the interpreter through these trampolines, one per
+// table entry, so the log sees each call.
+AreaKit* g_running_kit;
+
+template <size_t N>
+void callout_trampoline() {
+    AreaKit* kit = g_running_kit;
+    if (!kit) return;
+    kit->frame_log.push_back("callout " + std::to_string(N));
+    if (kit->routines[N]) kit->routines[N]();
+}
+
+template <size_t... N>
+constexpr std::array<AreaRoutine, sizeof...(N)> trampolines(std::index_sequence<N...>) {
+    return {callout_trampoline<N>...};
+}
+constexpr std::array<AreaRoutine, 127> k_trampolines = trampolines(std::make_index_sequence<127>{});
+
+std::string command_name(uint8_t command) {
+    char b[16];
+    std::snprintf(b, sizeof b, "command 0x%02X", command);
+    return b;
+}
+
+}  // namespace
+
 InterpreterLog AreaKit::interpreter_frame() {
-    InterpreterLog log;
+    frame_log.clear();
     g_script_context = &state;
-    auto callout = [&](uint8_t n) {
-        log.push_back("callout " + std::to_string(n));
-        const AreaRecord* r = g_area_records[g_area_number];
-        if (r && r->area_routines && n < r->area_routine_count && r->area_routines[n]) r->area_routines[n]();
-        state.program_counter = static_cast<uint16_t>(state.program_counter + 2);
-    };
-    for (int i = 0; i < k_control_commands_per_frame; ++i) {
-        if (script_ended()) {
-            log.push_back("end");
-            return log;
-        }
-        const uint8_t command = script_bytes[state.program_counter];
-        const uint8_t n = state.program_counter + 1u < script_bytes.size() ? script_bytes[state.program_counter + 1] : 0;
-        if (command == k_callout_control) {
-            callout(n);
-            continue;
-        }
-        if (command == k_callout_frame) {
-            callout(n);
-        } else {
-            log.push_back("command " + std::to_string(command));
-            state.program_counter = static_cast<uint16_t>(state.program_counter + 1);
-        }
-        return log;
+    g_current_object = &object;
+    const AreaScript s{script_bytes.data(), static_cast<uint32_t>(script_bytes.size())};
+    // The routines the record names for the frame: the kit's own, through the trampolines when
+    // the record holds the kit's table.
+    const AreaRecord* r = g_area_records[area];
+    AreaRecord framed{};
+    const bool own_table = r == &record && record.area_routines == routines;
+    if (own_table) {
+        framed = record;
+        framed.area_routines = k_trampolines.data();
+        g_area_records[area] = &framed;
     }
-    return log;
+    g_running_kit = this;
+    // The control layer first, so that the log can name the frame's action command; the step
+    // then finds that command at once.
+    const uint8_t facing = fld_move_script_control(&state, s, object.facing & 7);
+    object.facing = static_cast<uint8_t>((object.facing & ~7) | (facing & 7));
+    const uint16_t pc = state.program_counter;
+    const bool halted = pc >= script_bytes.size();
+    const uint8_t command = halted ? k_script_end : script_bytes[pc];
+    if (halted || command == k_script_end) frame_log.push_back("end");
+    else if (command != k_callout_frame && !(command >= 0xA0 && command < 0xC0)) frame_log.push_back(command_name(command));
+    if (!halted) {
+        const uint8_t f = fld_run_move_script_step(&state, s);
+        if (f != 255) object.facing = static_cast<uint8_t>((object.facing & ~7) | (f & 7));
+    }
+    g_running_kit = nullptr;
+    if (own_table) g_area_records[area] = &record;
+    return frame_log;
 }
 
 void AreaKit::behaviour_frame(FieldActor& actor) {
     if (!(actor.script.flags & SCRIPT_BEHAVIOUR)) return;
-    const uint8_t n = actor.behaviour & 0x7F;
-    if (n == ACTOR_BEHAVIOUR_DEFAULT) return;
     g_current_object = &actor.head;
     g_current_field_actor = &actor;
     g_script_context = &actor.script;
-    const AreaRecord* r = g_area_records[g_area_number];
-    if (r && r->area_routines && n < r->area_routine_count && r->area_routines[n]) r->area_routines[n]();
+    fld_run_npc_behaviour(g_party_actors[0].character.character_id);
 }
 
 void AreaKit::area_message(uint16_t n, const std::vector<uint8_t>& text) {

@@ -8,7 +8,7 @@
 //   kit.code.action_hook = hook;
 //   kit.install();                      // the registry entry and the area record
 //   kit.script({0xDE, 0, 0x03, 1, 0xFF});
-//   kit.interpreter_frame();            // one frame of the move-script interpreter's part
+//   kit.interpreter_frame();            // one call of the real move-script interpreter
 //   kit.area_message(0, text); kit.ask(0); kit.press(PAD_CIRCLE);
 //
 // The kit puts back what it changed in the registry and the area records when it goes. With a
@@ -23,6 +23,7 @@
 
 #include "areas/areas.h"
 #include "field/map/area_record.h"
+#include "field/objects/object_head.h"
 #include "field/script/move_script_state.h"
 #include "support/kits/packet_trace.h"
 #include "support/builders/sound_bank_builder.h"
@@ -59,18 +60,22 @@ public:
     // The random generator back to its start.
     void reset_random();
 
-    // The move-script interpreter's part, over a byte script run on `state` as
-    // g_script_context: control commands (0x03 n) run before the frame's command and go on in
-    // the same frame; 0xDE n is the frame's command; 0xFF ends the script; any other byte is a
-    // one-byte frame command. After a callout the program counter moves on by 2.
+    // The real move-script interpreter over a byte script run on `state` (g_script_context)
+    // for `object` (g_current_object): one call is one frame. The log names each callout the
+    // frame ran ("callout N", control 0x03 and frame 0xDE alike) and then the frame's action
+    // command: "command 0xNN", "end" for a halt (0xFF or a script error); a frame callout
+    // shows as its callout only.
     void script(std::initializer_list<uint8_t> bytes, uint16_t pc = 0);
     InterpreterLog interpreter_frame();
     bool script_ended() const;
     MoveScriptState state{};
+    ObjectHead object{};
     std::vector<uint8_t> script_bytes;
+    InterpreterLog frame_log;     // the frame being run
 
-    // The behaviour pass's part for one actor: while its request flag is set, entry
-    // (behaviour & 0x7F) of the callout table runs with the actor current.
+    // The behaviour pass's part for one actor, through the real fld_run_npc_behaviour: while
+    // its request flag is set, entry (behaviour & 0x7F) of the callout table runs with the actor
+    // current.
     void behaviour_frame(FieldActor& actor);
 
     // Messages through the real message window: area message n's text (glyph codes, zero

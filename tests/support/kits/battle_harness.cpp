@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "app/program_tables.h"
 #include "battle/battle.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/flow/command_input.h"
@@ -22,6 +23,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
+#include "platform/gfx/glyphs.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/random.h"
@@ -35,6 +37,8 @@
 #include "support/builders/glyph_encoder.h"
 #include "support/builders/system_texts.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/field_kit.h"
+#include "support/kits/packet_trace.h"
 
 static void clear_battle_state() {
     g_battle_phase = g_battle_subphase = g_battle_step = 0;
@@ -71,7 +75,7 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     g_drive_prefix = dir_->path() + "/";
     plat_select_backend("headless");
     plat_headless_reset();
-    EXPECT_EQ(sys_load_program_tables(), nullptr);
+    EXPECT_EQ(app_load_program_tables(), nullptr);
     plat_rand_reset();
     std::memset(&g_game_state, 0, sizeof g_game_state);
     std::memset(g_party_actors, 0, sizeof g_party_actors);
@@ -99,7 +103,20 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     snapshot();
 }
 
+static FieldMapBuilder flat_map(int16_t height) {
+    FieldMapBuilder map(32, 32);
+    for (int z = 0; z < 32; z++)
+        for (int x = 0; x < 32; x++) map.flat(x, z, static_cast<int8_t>(height / FIELD_MAP_HEIGHT_UNIT));
+    return map;
+}
+
+void BattleHarness::raised_ground(int16_t height) {
+    fx_kit_load_map(flat_map(height));
+    raised_ = true;
+}
+
 BattleHarness::~BattleHarness() {
+    if (raised_) fx_kit_load_map(flat_map(0));
     probes_.clear();
     g_pad1 = PadState{};
     g_drive_prefix.clear();
@@ -276,6 +293,13 @@ bool BattleHarness::run_until(const std::function<bool()>& done, int budget) {
     ADD_FAILURE() << "frame budget of " << budget << " ran out at flow "
                   << flow_text(flow_) << "\n" << dump();
     return false;
+}
+
+std::vector<std::string> BattleHarness::traced_frame() {
+    plat_reset_sprite_parts();  // as the frame loop's drawing does
+    frame();
+    plat_link_layers_into_ot();
+    return trace_ordering_table(&g_cur_frame->ot);
 }
 
 void BattleHarness::run_frames(int n) {

@@ -38,6 +38,10 @@ public:
     void group_row(int row, const std::vector<uint8_t>& ids);
     void encounter(int slot, uint8_t enemy_data, int32_t x = 0x40000, int32_t z = 0x40000);
     AbilityRecord& ability(int n);
+    // The field map under the battle: every cell of the effects kit's 32 x 32 map flat at
+    // ground `height` (a multiple of 32), so the party and the enemies stand raised. Until then,
+    // and again after this harness, the ground is 0 everywhere.
+    void raised_ground(int16_t height = 64);
     // A scripted formation's enemy on the map: field actor `actor` of kind 7 with battle index.
     void field_enemy(int actor, uint8_t battle_index);
 
@@ -66,6 +70,9 @@ public:
     // Frames until `done` holds; false (and a test failure naming the five flow bytes) when the
     // budget runs out first.
     bool run_until(const std::function<bool()>& done, int budget);
+    // One frame() drawn as the frame loop draws it: the packet trace of its layers linked into
+    // the ordering table.
+    std::vector<std::string> traced_frame();
     void run_frames(int n);
     // Frames run by game thread slot 0 (the other slots, such as the screen transitions, run
     // beside it) until `done` holds; false when the budget runs out. A restart of the slot
@@ -87,6 +94,7 @@ private:
     std::unique_ptr<TempDir> dir_;
     std::vector<uint16_t> pad_;
     uint16_t held_ = 0;
+    bool raised_ = false;
     std::vector<std::unique_ptr<SoundEffectProbe>> probes_;
     std::vector<uint16_t> probe_ids_;
     uint8_t messages_seen_ = 0;       // ring entries traced

@@ -3,12 +3,15 @@
 #include "support/doubles/gameloop_doubles.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/flow/game_loop.h"
 #include "core/flow/area_change.h"
+#include "core/flow/transitions.h"
+#include "core/ui/message_window.h"
 #include "field/objects/animation.h"
 #include "field/objects/draw_pass.h"
 #include "field/objects/effect_slots.h"
@@ -90,6 +93,7 @@ void fx_kit_reset() {
     g_sprite_count = g_screen_sprite_count = 0;
     g_fx_kit = EffectsKit{};
     gameloop_doubles_reset();
+    g_field_draw_flags = 0x1F;  // everything drawn, as the field starts
     fx_kit_load_map(FieldMapBuilder(32, 32));
     g_window_origin_x = g_window_origin_z = 0;
     load_sprite_fixture();
@@ -138,10 +142,43 @@ void fx_kit_world_map(const FieldMapBuilder& map) {
     g_event_scene_flags = 0;
 }
 
+// The draw flags of the ground: the map's cells and cell objects (bit 2), the rows' packets (bit 4).
+constexpr uint8_t FIELD_DRAW_MAP_BITS = 0x04 | 0x10;
+
+// The sprite packets of a trace: "L6 part_sprite ... at=x,y scale=sx,sy ...".
+static void record_drawn(const std::vector<std::string>& trace) {
+    for (const std::string& line : trace) {
+        if (line.find(" part_sprite") == std::string::npos) continue;
+        DrawnSprite d{g_fx_kit.frame, 0, 0, 0, 0, 0, line};
+        std::sscanf(line.c_str(), "L%d", &d.layer);
+        const size_t at = line.find(" at=");
+        if (at != std::string::npos)
+            std::sscanf(line.c_str() + at, " at=%f,%f scale=%f,%f", &d.x, &d.y, &d.scale_x, &d.scale_y);
+        g_fx_kit.drawn.push_back(d);
+    }
+}
+
+static void record_events() {
+    EffectsKit& k = g_fx_kit;
+    const uint8_t request = g_mode_request;
+    if (request != k.request_before && request != REQUEST_NONE) {
+        k.events.push_back("request " + std::to_string(request));
+        if (request == REQUEST_MESSAGE) k.events.push_back("message " + std::to_string(g_message_id));
+    }
+    k.request_before = request;
+    const bool fading = g_fade_busy != 0;
+    if (fading && !k.fading_before) k.events.push_back("fade " + std::to_string(g_fade_kind));
+    k.fading_before = fading;
+}
+
 void fx_kit_frame() {
     g_fx_kit.frame++;
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    plat_reset_frame_lists();
     g_sprite_count = g_screen_sprite_count = 0;  // what the draw pass does after each frame
+    if (g_fx_kit.queue_hook) g_fx_kit.queue_hook();
     fx_run_effect_objects();
+    record_events();
     const auto record = [](ObjectHead* const* list, int n, bool screen_list) {
         for (int i = 0; i < n; i++) {
             const ObjectHead& o = *list[i];
@@ -151,14 +188,37 @@ void fx_kit_frame() {
     };
     record(g_sprite_list, g_sprite_count, false);
     record(g_screen_sprite_list, g_screen_sprite_count, true);
+    plat_link_layers_into_ot();
+    g_fx_kit.last_trace = trace_ordering_table(&g_cur_frame->ot);
+    // The draw pass over the lists, on lists of its own, without the ground: the kit builds no
+    // map window.
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    plat_reset_frame_lists();
+    const uint8_t draw_flags = g_field_draw_flags;
+    const uint16_t deferred = g_deferred_cell_count;
+    g_field_draw_flags = static_cast<uint8_t>(draw_flags & ~(FIELD_DRAW_MAP_BITS));
+    g_deferred_cell_count = 0;
+    ObjectHead* const current = g_current_object;
+    fld_draw_screen_sprites();
+    fld_draw_map_rows();
+    g_current_object = current;
+    g_sprite_count = g_screen_sprite_count = 0;
+    g_field_draw_flags = draw_flags;
+    g_deferred_cell_count = deferred;
+    plat_link_layers_into_ot();
+    record_drawn(trace_ordering_table(&g_cur_frame->ot));
 }
 
 std::vector<std::string> fx_kit_frame_trace() {
-    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
-    plat_reset_frame_lists();
     fx_kit_frame();
-    plat_link_layers_into_ot();
-    return trace_ordering_table(&g_cur_frame->ot);
+    return g_fx_kit.last_trace;
+}
+
+std::vector<DrawnSprite> fx_kit_drawn(int frame) {
+    std::vector<DrawnSprite> out;
+    for (const DrawnSprite& d : g_fx_kit.drawn)
+        if (frame < 0 || d.frame == frame) out.push_back(d);
+    return out;
 }
 
 std::vector<QueuedSprite> fx_kit_queued(int slot, int frame) {

@@ -1,6 +1,7 @@
 // The field-effects test kit, over the field fixture kit: a dirty-slot spawner, a frame stepper,
-// a loaded field map for ground heights, the real sprite layer over a small model and sprite-sheet
-// fixture, a record of what each frame queued, and a recording double of the script step.
+// a loaded field map for ground heights, the real sprite layer and draw pass over a small model
+// and sprite-sheet fixture, a record of what each frame queued and drew, and recorders of the
+// messages, fades and mode requests the frames started.
 //
 // Slots are not zeroed when allocated (freeing clears only the flags and the four state
 // bytes), so every spawn here lands on a slot full of 0xCD, or of what a previous object left.
@@ -52,16 +53,38 @@ constexpr uint8_t KIT_ROLLING_AT_REST = 1;
 constexpr uint8_t KIT_ROLLING = 2;
 constexpr uint8_t KIT_ROLL_FRAMES = 3;
 
+// A sprite packet the real draw pass built in a kit frame, read back from the ordering table.
+struct DrawnSprite {
+    int frame;
+    int layer;
+    float x, y;              // the packet's screen position
+    float scale_x, scale_y;
+    std::string line;        // its packet-trace line
+};
+
 struct EffectsKit {
     // Run by the doubles of the kinds the field starts or watches (19, 23, 27, 48, 49, 52, 58),
     // with g_current_object set; null: the double only records.
     void (*kind_hook)(EffectObject& o) = nullptr;
+    // Run in each kit frame before the runner, after the sprite lists were emptied: what the
+    // field queues earlier in its frame (actors, party); null: nothing.
+    void (*queue_hook)() = nullptr;
 
     // Records.
     int frame = 0;
     std::vector<std::pair<int, int>> kinds_run;  // (slot, kind) of those doubles, in call order
     std::vector<QueuedSprite> queued;
     std::vector<KitEffectStart> started;  // by fx_kit_keep_contracts
+    // What each frame's draw pass drew (sprite packets only), and the trace of what the runner
+    // committed in the last frame.
+    std::vector<DrawnSprite> drawn;
+    std::vector<std::string> last_trace;
+    // What the frames asked of the rest of the game, one line each as it began: "message N"
+    // (a message window opened on message N), "fade K" (a screen transition of kind K),
+    // "request N" (g_mode_request became N, 0 not recorded).
+    std::vector<std::string> events;
+    uint8_t request_before = 0;
+    bool fading_before = false;
 };
 extern EffectsKit g_fx_kit;
 
@@ -91,10 +114,15 @@ void fx_kit_record_kind_run();
 // object at rest (state 1) with a strike power rolls KIT_ROLL_FRAMES frames in state 2, then
 // clears the power and rests again. Other kinds only record.
 void fx_kit_keep_contracts();
-// One pass of the runner; the frame count goes up first.
+// One kit frame on fresh packet lists: the frame count goes up, the runner passes over the pool,
+// the queued objects are recorded, the real draw pass draws the sprite lists (its map rows
+// left out: the kit draws no ground) and the sprite packets it built are recorded in `drawn`.
 void fx_kit_frame();
-// One pass of the runner on fresh packet lists; the packet trace of what it committed.
+// The same; the packet trace of what the runner committed (the draw pass's packets are in
+// `drawn`).
 std::vector<std::string> fx_kit_frame_trace();
+// The sprite packets drawn in frame `frame` (all frames for -1).
+std::vector<DrawnSprite> fx_kit_drawn(int frame);
 // Where the queue pass projects world point (x, z, height) with the kit's camera.
 std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t height);
 // The sprites queued by `slot` in frame `frame`.

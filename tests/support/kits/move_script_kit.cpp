@@ -7,13 +7,11 @@
 #include "field/party/party_actor.h"
 #include "field/actors/view_actor.h"
 #include "support/kits/effects_kit.h"
-#include "support/doubles/move_script_doubles.h"
 
 void MoveScriptKit::reset() {
     fx_kit_reset();
     std::memset(g_extra_actors, 0, sizeof(g_extra_actors));
     std::memset(&g_view_actor, 0, sizeof(g_view_actor));
-    g_ms_doubles = MoveScriptDoubles{};
     std::memset(g_script_scratch, 0, sizeof(g_script_scratch));
     g_player_flags = 0;
     g_area_number = 0;

@@ -1,5 +1,8 @@
 #include "support/kits/render_scene.h"
 
+#include <cstdlib>
+#include <vector>
+
 #include "platform/backend.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/graphics_device.h"
@@ -7,11 +10,15 @@
 #include "platform/gfx/texture_cache.h"
 #include "platform/gfx/vram.h"
 
-bool render_start(int device, int desktop_depth, bool no_alpha_format) {
+namespace {
+
+// `drivers`: null for the default list.
+bool start(int device, int desktop_depth, bool no_alpha_format, const GfxDriver* drivers, int count) {
     plat_select_backend("headless");
     plat_headless_reset();
     plat_headless_set_desktop(1024, 768, desktop_depth);
     plat_gfx_reset();
+    if (drivers) plat_gfx_set_drivers(drivers, count);
     plat_gfx_offer_only_r5g6b5(no_alpha_format);
     plat_vram_reset();
     int fullscreen = 0, index = device;
@@ -22,6 +29,32 @@ bool render_start(int device, int desktop_depth, bool no_alpha_format) {
     plat_init_draw_env(&g_draw_env, 0, 0, 320, 240);
     g_draw_env.texture_page = 0;
     return true;
+}
+
+}  // namespace
+
+bool render_start(int device, int desktop_depth, bool no_alpha_format) {
+    return start(device, desktop_depth, no_alpha_format, nullptr, 0);
+}
+
+bool render_start_opengl(int device, int desktop_depth, bool no_alpha_format) {
+    GfxDriver drivers[2] = {{}, plat_gfx_cpu_driver()};
+    if (!plat_gfx_opengl_driver(&drivers[0])) return false;
+    return start(device, desktop_depth, no_alpha_format, drivers, 2);
+}
+
+bool render_start_with(const GfxDriver* drivers, int count, int desktop_depth) {
+    return start(1, desktop_depth, false, drivers, count);
+}
+
+bool render_opengl_required() {
+    const char* v = std::getenv("TARN_REQUIRE_OPENGL");
+    return v && v[0] == '1';
+}
+
+bool render_opengl_available() {
+    GfxDriver d;
+    return plat_gfx_opengl_driver(&d);
 }
 
 void render_stop() {
@@ -73,4 +106,13 @@ void screen_fill(uint32_t rgb) {
 
 uint16_t vram_colour(int r, int g, int b) {
     return static_cast<uint16_t>((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10);
+}
+
+void load_cell_page() {
+    std::vector<uint16_t> clut(16), page(64 * 256);
+    for (int i = 1; i < 16; ++i) clut[i] = static_cast<uint16_t>(i * 0x0421);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint16_t>(0x1234 + i * 0x1111);
+    const RectI16 c = {0, 480, 16, 1}, p = {320, 0, 64, 256};
+    plat_vram_load_rect(&c, clut.data());
+    plat_vram_load_rect(&p, page.data());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "core/flow/area_change.h"
 #include "core/data/data_files.h"
@@ -11,6 +12,8 @@
 #include "core/party/item_use.h"
 #include "core/ui/message_window.h"
 #include "core/flow/transitions.h"
+#include "core/media/sound_driver.h"
+#include "battle/flow/battle_state.h"
 #include "effects/effects.h"
 #include "events/event_core.h"
 #include "field/map/area_record.h"
@@ -194,6 +197,7 @@ StoryHarness::~StoryHarness() {
     g_area_data_size = g_area_data_size_before;
     g_gameloop_effects_hook = nullptr;
     g_harness = nullptr;
+    if (!sounds_.empty()) sys_reset_sound_driver();
 }
 
 void StoryHarness::start(uint8_t module, uint16_t area, uint8_t zone) {
@@ -203,6 +207,10 @@ void StoryHarness::start(uint8_t module, uint16_t area, uint8_t zone) {
     g_game_state.entry_area = area;
     next_zone(zone);
     std::memcpy(flags_before_, story_flags(), sizeof flags_before_);
+    music_before_ = g_current_music;
+    fading_ = g_fade_busy != 0;
+    inventory_before_.assign(reinterpret_cast<const uint8_t*>(&g_inventory),
+                             reinterpret_cast<const uint8_t*>(&g_inventory) + sizeof g_inventory);
     story_calls_seen_ = g_story_calls.size();
     plat_create_thread(GAME_THREAD_SLOT, sys_game_loop);
     run_until([] { return g_game_mode == GAME_MODE_FIELD; }, 10);
@@ -294,12 +302,50 @@ void StoryHarness::collect() {
         effects_before_[i] = f;
     }
 
-    for (auto& [id, probe] : sounds_) {
-        if (probe->played()) {
-            record_.push_back("sound " + std::to_string(id));
-            probe->clear();
+    bool played = false;
+    for (size_t k = 0; k < sounds_.size(); ++k) {
+        if (!g_sound_channels[k]) continue;
+        record_.push_back("sound " + std::to_string(sounds_[k]));
+        played = true;
+    }
+    if (played) sys_stop_sound_effects();
+
+    if (g_current_music != music_before_) record_.push_back("music " + std::to_string(g_current_music));
+    music_before_ = g_current_music;
+
+    const bool fading = g_fade_busy != 0;
+    if (fading && !fading_) record_.push_back("fade " + std::to_string(g_fade_kind));
+    fading_ = fading;
+
+    record_items();
+}
+
+// What the party holds, item by item: "C:I" (or "key:I") -> count.
+static std::map<std::string, int> held_items(const Inventory& inv) {
+    std::map<std::string, int> held;
+    for (int c = 0; c < ITEM_CATEGORIES_COUNTED; ++c)
+        for (int e = 0; e < INVENTORY_ENTRIES; ++e)
+            if (inv.ids[c][e] && inv.counts[c][e])
+                held[std::to_string(c) + ":" + std::to_string(inv.ids[c][e])] += inv.counts[c][e];
+    for (uint8_t id : inv.key_items)
+        if (id) held["key:" + std::to_string(id)] += 1;
+    return held;
+}
+
+void StoryHarness::record_items() {
+    std::vector<uint8_t> now(sizeof g_inventory);
+    std::memcpy(now.data(), &g_inventory, sizeof g_inventory);
+    if (inventory_before_.size() == now.size() && now != inventory_before_) {
+        Inventory before;
+        std::memcpy(&before, inventory_before_.data(), sizeof before);
+        const std::map<std::string, int> was = held_items(before), is = held_items(g_inventory);
+        for (const auto& [item, count] : is) {
+            const auto w = was.find(item);
+            const int gained = count - (w == was.end() ? 0 : w->second);
+            if (gained > 0) record_.push_back("item " + item + " +" + std::to_string(gained));
         }
     }
+    inventory_before_ = now;
 }
 
 void StoryHarness::script_writes(int byte, uint8_t value) { g_script_scratch[byte & 3] = value; }
@@ -334,19 +380,42 @@ void StoryHarness::empty_effect_pool() {
     }
 }
 
-void StoryHarness::win_battle(uint8_t substep, int frames_in_battle) {
+void StoryHarness::stand_in_battle(uint8_t substep, int frames_in_battle, uint8_t over) {
     g_game_mode = GAME_MODE_BATTLE;
     g_game_submode = 0;
     frames(frames_in_battle);
+    if (over) g_battle_over = over;
     g_scene_substep = substep;
     g_game_mode = GAME_MODE_FIELD;
     g_mode_request = REQUEST_NONE;
 }
 
+void StoryHarness::win_battle(uint8_t substep, int frames_in_battle) { stand_in_battle(substep, frames_in_battle, 0); }
+
+void StoryHarness::lose_battle(uint8_t substep, int frames_in_battle) {
+    constexpr uint8_t battle_defeated = 0x01;  // the battle end's mark of a lost battle
+    stand_in_battle(substep, frames_in_battle, battle_defeated);
+}
+
 void StoryHarness::watch_sound(uint16_t id) {
-    // The probe listens on one channel, so one sound is watched at a time.
-    sounds_.clear();
-    sounds_.emplace_back(id, std::make_unique<SoundEffectProbe>(id));
+    if (std::find(sounds_.begin(), sounds_.end(), id) != sounds_.end()) return;
+    if (sounds_.size() >= static_cast<size_t>(SOUND_CHANNEL_COUNT)) return;
+    sounds_.push_back(id);
+    // Each watched id gets a cue of its own bank that loops one sample on its own channel; the
+    // banks are built anew with every id watched so far.
+    plat_init_sound(nullptr);
+    for (uint16_t bank = 0; bank < 16; ++bank) {
+        SoundBankBuilder b;
+        b.sample(0, wave_image(16));
+        bool any = false;
+        for (size_t k = 0; k < sounds_.size(); ++k) {
+            if (((sounds_[k] >> 8) & 15) != bank) continue;
+            b.cue(sounds_[k] & 255, {sound_voice(0, static_cast<uint32_t>(k), true)});
+            any = true;
+        }
+        if (any) b.install(bank);
+    }
+    sys_stop_sound_effects();
 }
 
 bool StoryHarness::recorded(const std::string& line) const {

@@ -4,8 +4,10 @@
 // areas and fights stand-in battles. Every call the module makes is recorded, one line each:
 //   "lock", "unlock", "cast N", "message N" (an area or system message), "area A X Z E",
 //   "battle F", "effect kind K slot S",
-//   "flag M.N set" / "flag M.N clear" (M the module block, or "g" for the global flags), and
-//   "sound N" for the one id given to watch_sound.
+//   "flag M.N set" / "flag M.N clear" (M the module block, or "g" for the global flags),
+//   "sound N" for each id given to watch_sound, "music N" when the music chosen changes
+//   (255: none), "fade K" when a screen transition of kind K starts, and "item C:I +N" when the
+//   party gains N of item I of category C ("item key:I +1" for key items).
 // Camera pans (kinds 19 and 49) run on a test double that keeps their contract: the three angles
 // move linearly to the targets over the timer's frames, bit 5 of g_event_scene_flags is set while
 // they move and cleared when they arrive, and the slot frees itself.
@@ -13,11 +15,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-class SoundEffectProbe;
 struct FieldMapBuilder;
 
 class StoryHarness {
@@ -54,7 +54,10 @@ public:
     // A stand-in battle: the battle mode runs `frames` frames (the story stands still), then the
     // formation's victory hook writes `substep` and the field returns.
     void win_battle(uint8_t substep, int frames = 3);
-    // Records "sound N" when sound effect `id` plays.
+    // A stand-in battle the party loses: as win_battle, with the defeat mark of the battle's end
+    // standing (g_battle_over) and `substep` written by the formation's defeat hook.
+    void lose_battle(uint8_t substep, int frames = 3);
+    // Records "sound N" when sound effect `id` plays; any number of ids may be watched.
     void watch_sound(uint16_t id);
 
     // The packet trace of the last frame's ordering table.
@@ -68,6 +71,10 @@ public:
 
 private:
     void collect();
+    void record_items();
+    // The battle mode for `frames`, then the field with `substep` written (and `over` standing
+    // in g_battle_over when not 0).
+    void stand_in_battle(uint8_t substep, int frames, uint8_t over);
 
     std::vector<std::string> record_;
     std::vector<std::string> trace_;
@@ -81,5 +88,8 @@ private:
     uint8_t effects_before_[20] = {};
     size_t story_calls_seen_ = 0;
     size_t loop_calls_seen_ = 0;
-    std::vector<std::pair<uint16_t, std::unique_ptr<SoundEffectProbe>>> sounds_;
+    std::vector<uint16_t> sounds_;  // watched ids; id k loops on sound channel k
+    uint8_t music_before_ = 0;
+    bool fading_ = false;
+    std::vector<uint8_t> inventory_before_;
 };

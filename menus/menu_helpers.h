@@ -1,0 +1,69 @@
+// What the camp screens and the service screens share: the list cursor with its page keys, the
+// bubble-pass sort that keeps equal entries in order, the reserve list of characters waiting
+// outside the field party, and the step that puts a worn piece back into the inventory.
+#pragma once
+
+#include <cstdint>
+
+#include "core/party/character_record.h"
+
+// ---------------------------------------------------------------------------------------------
+// List cursor
+
+constexpr int LIST_ROWS_SHOWN = 9;
+constexpr uint16_t LIST_SCROLL_DOWN = 0x10;  // the scroll states the list painters play out
+constexpr uint16_t LIST_SCROLL_UP = 0xF0;
+
+// Moves a list cursor by the keys (up, down, page up, page down) over `entries` rows of which
+// `shown` are visible from `first`. Up and down stop at the ends and start a one-row scroll in
+// `scroll` when the row leaves the visible rows (the painter then moves `first`); the page keys
+// move row and first by a page, then to the last (or first) page, then to the last (or first)
+// row. A list without `first` shows all its rows. True when the row changed.
+bool menu_move_list_cursor(uint8_t* row, uint8_t* first, uint16_t* scroll, uint16_t keys, int entries,
+                           int shown = LIST_ROWS_SHOWN);
+
+// ---------------------------------------------------------------------------------------------
+// Sorting
+
+void menu_swap_bytes(uint8_t* a, uint8_t* b);
+
+// A list of ids (0 empty) with, when `counts` is set, a count beside each that moves with it.
+struct SortableList {
+    uint8_t* ids;
+    uint8_t* counts;
+    int size;
+};
+
+// True when the later of two neighbouring entries (both not empty) should come first.
+using SortKeyFn = bool (*)(uint8_t earlier, uint8_t later, int context);
+
+// Bubble passes (bound size - 1 down to 1) that move the empty entries behind the others; the
+// others keep their order.
+void menu_compact_list(const SortableList& list);
+// Compaction, then bubble passes that exchange neighbours only where the key says so: entries
+// the key finds equal keep their order.
+void menu_sort_list(const SortableList& list, SortKeyFn later_first, int context);
+
+// ---------------------------------------------------------------------------------------------
+// Reserve list
+
+constexpr int RESERVE_ROOM = 3;  // the screens have three rows and cards
+extern uint8_t g_reserve_list[RESERVE_ROOM];  // 255 fills the empty places
+extern uint8_t g_reserve_count;
+
+// The characters present (roster bit 0) that are not in the field party, in record order; the
+// first three of them. Answers the count.
+uint8_t menu_build_reserve_list();
+
+// ---------------------------------------------------------------------------------------------
+// Equipment
+
+// Equipment slots 0 weapon, 1..3 armour, 4 and 5 accessories, and the inventory category each
+// draws from (1, 2, 3).
+uint8_t* menu_equipment_slot(CharacterRecord& record, int slot);
+int menu_slot_category(int slot);
+
+// Puts a piece taken off back into the inventory. False, with nothing added, when its category
+// has no room for it (full, or its stack at 99); an empty slot (id 0) gives nothing back and
+// answers true.
+bool menu_put_back_worn_piece(int category, uint8_t id);
