@@ -29,6 +29,7 @@
 #include "support/kits/field_kit.h"
 #include "support/kits/pad_kit.h"
 #include "support/kits/story_harness.h"
+#include "opening_steps.h"
 
 namespace {
 
@@ -336,14 +337,8 @@ TEST_F(PrologueTest, TheOpeningScenesPlayWhenItsFlagsAreClear) {
     EXPECT_EQ(g_scene_step, 4);
 
     // Area 2: the camera draws back from 5 to 1663 over the ramp.
-    ASSERT_TRUE(world_.run_until([this] { return world_.message_open(); }, 60));
-    world_.close_message();
-    world_.frames(2);
-    world_.script_writes(0, 3);
-    ASSERT_TRUE(world_.run_until([this] { return world_.message_open(); }, 5));
-    world_.close_message();
-    world_.frames(2);
-    world_.script_writes(0, 4);
+    play_area2_messages(world_);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(reach(4, 4, 5));
     world_.frames(1);
     EXPECT_EQ(g_camera_distance, 5);

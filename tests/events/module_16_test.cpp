@@ -24,6 +24,7 @@
 #include "support/builders/glyph_encoder.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/story_harness.h"
+#include "opening_steps.h"
 
 namespace {
 
@@ -117,13 +118,8 @@ TEST_F(DemoTest, TheDemoPlaysAreas4And31And2ThenEndsTheGameThread) {
     ASSERT_TRUE(world_.run_until([] { return g_area_number == 2; }, 600));
     EXPECT_EQ(g_demo_label, 1);
     EXPECT_TRUE(world_.recorded("area 2 3407872 4390912 3"));
-    ASSERT_TRUE(world_.run_until([this] { return world_.message_open(); }, 60));
-    world_.close_message();
-    world_.frames(2);
-    world_.script_writes(0, 3);
-    ASSERT_TRUE(world_.run_until([this] { return world_.message_open(); }, 5));
-    world_.close_message();
-    world_.script_writes(0, 4);
+    play_area2_messages(world_);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(reach(4, 4, 10));
     world_.frames(1);
     EXPECT_TRUE(trace_has_caption(world_.last_trace(), 3, 100));
