@@ -12,15 +12,9 @@
 #include <cstdint>
 
 #include "effects/effects.h"
+#include "events/global_events.h"  // the routines the patterns start
 #include "field/map/area_record.h"
 
-// The global event routines the patterns start, with their entry states and parameters.
-constexpr uint8_t EVENT_ROUTINE_APPRENTICE = 4;
-constexpr uint8_t EVENT_ROUTINE_TRAVEL = 5;
-constexpr uint8_t EVENT_ROUTINE_REST = 10;
-constexpr uint8_t REST_STATE_REST = 0;
-constexpr uint8_t REST_STATE_SERVICES = 5;
-constexpr uint8_t REST_PARAM_NO_MESSAGE = 255;  // started by an area: no message at the end
 // g_apprentice_state: the teacher's question ends without taking a pupil.
 constexpr uint8_t APPRENTICE_STATE_DECLINED = 6;
 

@@ -120,28 +120,29 @@ static TableBuilder sample_levels() {
     return t;
 }
 
-static TableBuilder sample_characters() {
-    TableBuilder t(sizeof(CharacterRecord));
+CharacterRecord tbl_sample_character(int index) {
     static const uint8_t k_ids[CHARACTER_RECORD_COUNT] = {0, 1, 2, 3, 4, 5, 6, 10};
     static const char* const k_names[CHARACTER_RECORD_COUNT] = {"Alpha", "Beta", "Gamma", "Delta",
                                                                 "Epsilon", "Zeta", "Eta", "Kappa"};
-    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
-        const uint8_t id = k_ids[i];
-        CharacterRecord r{};
-        const std::vector<uint8_t> name = glyph_text(k_names[i]);
-        std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
-        r.character_id = id;
-        r.level = 1;
-        r.teacher = 255;
-        r.base.max_hp = 100;
-        r.base.max_ap = 20;
-        r.base.attack = r.base.defence = r.base.agility = r.base.wisdom = r.base.stat5 = 10;
-        r.base.resistances[4] = 90;  // the hit chance: a sample party that can land a blow
-        r.current = r.base;
-        r.hp = 100;
-        r.ap = 20;
-        t.add(r);
-    }
+    CharacterRecord r{};
+    const std::vector<uint8_t> name = glyph_text(k_names[index & 7]);
+    std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
+    r.character_id = k_ids[index & 7];
+    r.level = 1;
+    r.teacher = 255;
+    r.base.max_hp = 100;
+    r.base.max_ap = 20;
+    r.base.attack = r.base.defence = r.base.agility = r.base.wisdom = r.base.stat5 = 10;
+    r.base.resistances[4] = 90;  // the hit chance: a sample party that can land a blow
+    r.current = r.base;
+    r.hp = 100;
+    r.ap = 20;
+    return r;
+}
+
+static TableBuilder sample_characters() {
+    TableBuilder t(sizeof(CharacterRecord));
+    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) t.add(tbl_sample_character(i));
     return t;
 }
 

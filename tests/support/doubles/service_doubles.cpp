@@ -11,6 +11,10 @@ void service_doubles_reset() { g_service_double_calls.clear(); }
 
 #define WEAK __attribute__((weak))
 
+// What the story writes to open a service: storage for programs without the service mode.
+WEAK uint8_t g_shop_number;
+WEAK uint8_t g_service_kind_default;
+
 static void leave(const char* name) {
     g_service_double_calls.push_back(name);
     g_subscreen_mode = SERVICE_SCREEN_LEAVE;

@@ -103,8 +103,6 @@ std::string translate(const std::string& call) {
     };
     if (call.rfind("fld_run_cast_script(", 0) == 0) return "cast " + inner("fld_run_cast_script");
     if (call.rfind("btl_request_battle(", 0) == 0) return "battle " + inner("btl_request_battle");
-    if (call.rfind("evt_call_object_handler(", 0) == 0)
-        return "object handler " + inner("evt_call_object_handler");
     return "";
 }
 

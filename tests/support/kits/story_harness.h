@@ -3,7 +3,7 @@
 // values scripts write, closes messages, ends fades, fills or empties the effect pool, loads
 // areas and fights stand-in battles. Every call the module makes is recorded, one line each:
 //   "lock", "unlock", "cast N", "message N" (an area or system message), "area A X Z E",
-//   "battle F", "object handler H", "effect kind K slot S",
+//   "battle F", "effect kind K slot S",
 //   "flag M.N set" / "flag M.N clear" (M the module block, or "g" for the global flags),
 //   "sound N" for each id given to watch_sound, "music N" when the music chosen changes
 //   (255: none), "fade K" when a screen transition of kind K starts, and "item C:I +N" when the
