@@ -5,6 +5,7 @@
 
 #include "core/flow/area_change.h"
 #include "battle/rules/battle_tables.h"
+#include "battle/scripted/script_tables.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/party/items.h"
@@ -99,6 +100,7 @@ static const TableLoaderFn k_table_loaders[] = {
     sys_load_list_title_table,
     sys_load_panel_tables,
     btl_load_battle_tables,
+    btl_load_script_table,
     menu_load_shop_stock_table,
     sys_load_pause_prompt_table,
     fld_load_area_tables,
