@@ -177,19 +177,21 @@ TEST(SpecialMoves, TheProjectileBouncesSixTimesBeforeThePartyIsHit) {
     EXPECT_EQ(e.head.mode, ENEMY_TO_IDLE);
 }
 
-// With every task slot taken, each move that spawns its effect still finishes its action (and
-// where the effect carries the hit, the target is hit at once).
+// Each move that spawns its effect finishes its action and hits its target, through its effect
+// or, with every task slot taken, at once.
 TEST(SpecialMoves, WithAFullTaskPoolEverySpawningMoveFinishesItsAction) {
+    for (bool full : {false, true})
     for (uint8_t species : {uint8_t{34}, uint8_t{40}, uint8_t{59}, uint8_t{63}}) {
-        SCOPED_TRACE(species);
+        SCOPED_TRACE(std::to_string(species) + (full ? " full" : " free"));
         SpeciesBattle b({species});
         EnemyCombatant& e = b.enemy(0);
         b.to_idle();
-        for (BattleTask& t : g_battle_tasks) {
-            t.head.flags = OBJ_ACTIVE;
-            t.head.kind = TASK_SPRITE;
-            t.head.slot = 0;
-        }
+        if (full)
+            for (BattleTask& t : g_battle_tasks) {
+                t.head.flags = OBJ_ACTIVE;
+                t.head.kind = TASK_SPRITE;
+                t.head.slot = 0;
+            }
         g_battle_target = 0;
         g_battle_target_record = &g_party_actors[0].head;
         b.act(0, ENEMY_ATTACK);
@@ -227,6 +229,49 @@ TEST(SpecialMoves, TheCastingAuraComesOnceAndIsLeftOutWithAFullPool) {
         EXPECT_EQ(e.head.mode, ENEMY_IDLE);
         EXPECT_EQ(g_battle_busy, 0);
     }
+}
+
+int parts(uint8_t first_pose) {
+    int n = 0;
+    for (const BattleTask& t : g_battle_tasks)
+        n += (t.head.flags & OBJ_ACTIVE) && t.head.kind == TASK_ENEMY_FX && t.head.slot == 5 && t.head.mode >= first_pose;
+    return n;
+}
+
+// Species 63: three body parts stand with it, at their offsets from it, scaled with it and rounded
+// away from it; a part posed for its attack goes once it is back at idle.
+TEST(SpecialMoves, TheMultiPartBossPartsFollowItAndPosedPartsGoAtIdle) {
+    SpeciesBattle b({63});
+    EnemyCombatant& e = b.enemy(0);
+    b.to_idle();
+    EXPECT_EQ(parts(0), 3);
+    e.head.model_flag = 2;
+    e.head.scale_x = e.head.scale_y = 0x18000;
+    e.head.screen_x = 100;
+    e.head.screen_y = 120;
+    b.h.frame();
+    const BattleTask* part_0 = nullptr;
+    const BattleTask* part_1 = nullptr;
+    for (const BattleTask& t : g_battle_tasks) {
+        if (!(t.head.flags & OBJ_ACTIVE) || t.head.kind != TASK_ENEMY_FX || t.head.slot != 5) continue;
+        if (t.head.mode == 0) part_0 = &t;
+        if (t.head.mode == 1) part_1 = &t;
+    }
+    ASSERT_TRUE(part_0 && part_1);
+    EXPECT_EQ(part_0->head.screen_x, 100 - 71) << "-47 x 1.5, rounded away";
+    EXPECT_EQ(part_0->head.screen_y, 120 + 62) << "41 x 1.5, rounded up";
+    EXPECT_EQ(part_1->head.screen_x, 100 - 90);
+    EXPECT_EQ(part_1->head.screen_y, 120 - 110);
+    EXPECT_EQ(part_0->head.scale_x, 0x18000);
+
+    g_battle_target = 0;
+    b.act(0, ENEMY_ATTACK);
+    b.h.frame();
+    EXPECT_EQ(parts(3), 1) << "the attack's part";
+    ASSERT_TRUE(b.h.run_until([&] { return e.head.mode == ENEMY_IDLE; }, 60));
+    b.h.frame();
+    EXPECT_EQ(parts(3), 0);
+    EXPECT_EQ(parts(0), 3) << "the body's parts stay";
 }
 
 }  // namespace
