@@ -87,6 +87,18 @@ uint8_t flow_35(uint8_t point) {
     return 0;
 }
 
+constexpr int KEEP_MUSIC = -1;
+
+// Enemies gone: the party poses when asked, the scene goes on at `substep` with `music` and the
+// end `end`. Otherwise the defeat.
+void when_gone(bool posing, uint8_t substep, int music, void (*end)() = btl_end_battle_1) {
+    if (!gone()) return btl_end_battle_2();
+    if (posing) btl_party_posing();
+    g_scene_substep = substep;
+    if (music != KEEP_MUSIC) g_current_music = static_cast<uint8_t>(music);
+    end();
+}
+
 void victory_if_gone_else_defeat(bool victory) {
     if (victory)
         btl_end_battle_1();
@@ -249,21 +261,13 @@ const FormationScript k_formations[SCRIPTED_FORMATION_COUNT] = {
     {NONE, SCRATCH(0x1E), REMOVE(0), PLAIN},                                               // 28
     // 29
     {NONE,
-     [] {
-         if (!gone()) return btl_end_battle_2();
-         g_scene_substep = 28;
-         btl_end_battle_1();
-         music(0x62);
-     },
+     [] { when_gone(false, 28, 0x62); },
      REMOVE(0), PLAIN},
     // 30
     {NONE,
      [] {
-         if (!gone()) return btl_end_battle_2();
-         g_scene_substep = 12;
-         g_script_scratch[0]++;
-         btl_end_battle_1();
-         music(0x5A);
+         if (gone()) g_script_scratch[0]++;
+         when_gone(false, 12, 0x5A);
      },
      REMOVE(0, 1, 2), PLAIN},
     // 31
@@ -276,12 +280,8 @@ const FormationScript k_formations[SCRIPTED_FORMATION_COUNT] = {
     // 32
     {NONE,
      [] {
-         if (!gone()) return btl_end_battle_2();
-         btl_party_posing();
-         music(0x6B);
-         g_scene_substep = 14;
-         g_battle_over |= OVER_NO_MUSIC;
-         btl_end_battle_1();
+         if (gone()) g_battle_over |= OVER_NO_MUSIC;
+         when_gone(true, 14, 0x6B);
      },
      [] { btl_show_field_enemy(0, with_animation(0)); }, PLAIN},
     // 33
@@ -312,11 +312,8 @@ const FormationScript k_formations[SCRIPTED_FORMATION_COUNT] = {
     // 38
     {btl_view_setup_38,
      [] {
-         if (!gone()) return btl_end_battle_2();
-         g_script_scratch[0] = 5;
-         g_scene_substep = 32;
-         music(0x77);
-         btl_end_battle_1();
+         if (gone()) g_script_scratch[0] = 5;
+         when_gone(false, 32, 0x77);
      },
      EMPTY, PLAIN},
     {NONE, SUBSTEP(5), EMPTY, PLAIN},   // 39
@@ -332,34 +329,18 @@ const FormationScript k_formations[SCRIPTED_FORMATION_COUNT] = {
     {NONE, SUBSTEP(10), EMPTY, PLAIN},  // 49
     // 50
     {NONE,
-     [] {
-         if (!gone()) return btl_end_battle_2();
-         g_scene_substep = 16;
-         btl_end_battle_1();
-         music(0x8C);
-     },
+     [] { when_gone(false, 16, 0x8C); },
      EMPTY, PLAIN},
     {NONE, SUBSTEP(15), EMPTY, PLAIN},  // 51
     // 52
     {NONE,
-     [] {
-         if (!gone()) return btl_end_battle_2();
-         btl_party_posing();
-         g_scene_substep = 26;
-         btl_end_battle_1();
-     },
+     [] { when_gone(true, 26, KEEP_MUSIC); },
      [] { btl_show_field_enemy(0, with_animation(5)); }, PLAIN},
     {NONE, SUBSTEP(38), EMPTY, PLAIN},    // 53
     {NONE, SCRATCH(0x32), EMPTY, PLAIN},  // 54
     // 55
     {NONE,
-     [] {
-         if (!gone()) return btl_end_battle_2();
-         btl_party_posing();
-         g_scene_substep = 15;
-         btl_end_battle_3();
-         music(255);
-     },
+     [] { when_gone(true, 15, 255, btl_end_battle_3); },
      SHOW(0), PLAIN},
 };
 

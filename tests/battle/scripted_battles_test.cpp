@@ -160,6 +160,9 @@ TEST(ScriptedBattles, EveryFormationEndsForTheStory) {
         g_current_music = 0x99;
         const bool end_cast_before = (g_battle_mode_flags & 0x80) != 0;
         if (c.f == 27) g_battle_script_work |= 0x4;  // a member struck
+        // The forced ability's mark on member 0 is the dragon form's bit: the end would wait for
+        // a change back that the form's end (another part) carries out.
+        g_party_actors[0].flag_word &= ~0x2u;
         g_battle_over = c.over;
         g_battle_phase = 5;
         g_battle_subphase = g_battle_step = 0;
@@ -198,6 +201,16 @@ TEST(ScriptedBattles, AnEndNoHookChoseTakesTheEscapeEnd) {
     EXPECT_TRUE(b.h.run_until([] { return g_battle_phase == 0; }, 60));
 }
 
+// Member 0 takes its turn through the action loop, the flow no longer held.
+void member_0_acts() {
+    g_turn_order[0] = 0;
+    g_turn_count = 1;
+    g_turn_index = 0;
+    g_battle_phase = 3;
+    g_battle_subphase = g_battle_step = 0;
+    g_battle_flags &= static_cast<uint16_t>(~BF_HOLD);
+}
+
 // Formations 1 and 4 to 6: member 0 countered, then its next action is ability 120, which leaves
 // both enemies at 1 HP when it acts.
 TEST(ScriptedBattles, TheForcedAbilityDropsBothEnemiesToOneHp) {
@@ -212,13 +225,7 @@ TEST(ScriptedBattles, TheForcedAbilityDropsBothEnemiesToOneHp) {
     EXPECT_EQ(m.state.action.kind, ACTION_ABILITY);
     EXPECT_EQ(m.state.action.argument, 120);
     EXPECT_EQ(m.state.action.target_code, TARGET_ENEMIES);
-    // Its turn, through the action loop.
-    g_turn_order[0] = 0;
-    g_turn_count = 1;
-    g_turn_index = 0;
-    g_battle_phase = 3;
-    g_battle_subphase = g_battle_step = 0;
-    g_battle_flags &= static_cast<uint16_t>(~BF_HOLD);
+    member_0_acts();
     ASSERT_TRUE(b.h.run_until([&] { return b.enemy(0).hp == 1 && b.enemy(1).hp == 1; }, 10));
     EXPECT_EQ(b.enemy(0).stats.max_hp, 1);
     EXPECT_EQ(b.enemy(1).stats.max_hp, 1);
@@ -231,12 +238,7 @@ TEST(ScriptedBattles, Formation7EndsSixtyFramesLaterWithItsCaption) {
     std::memcpy(g_battle_script_table.formation7_caption, "\x21\x22\x23", 3);
     PartyActor& m = g_party_actors[0];
     m.state.action = CombatantAction{TARGET_ENEMIES, ACTION_ABILITY, 120, 0, 0, 0, 0, 0, 0};
-    g_turn_order[0] = 0;
-    g_turn_count = 1;
-    g_turn_index = 0;
-    g_battle_phase = 3;
-    g_battle_subphase = g_battle_step = 0;
-    g_battle_flags &= static_cast<uint16_t>(~BF_HOLD);
+    member_0_acts();
     ASSERT_TRUE(b.h.run_until([] { return g_battle_phase == 4; }, 10));
     const int ending = b.h.frames_run;
     EXPECT_TRUE(g_battle_over & SCRIPTED);

@@ -12,7 +12,6 @@
 #include "battle/actors/sprite_tasks.h"
 #include "core/ui/menu_windows.h"
 #include "field/field.h"
-#include "field/party/party_actor.h"
 
 
 #define WEAK __attribute__((weak))
@@ -39,24 +38,11 @@ WEAK void btl_launcher_member_pose() { btl_launcher_generic(); }
 #define SPRITE_TYPE(name) WEAK void name() { log(#name); btl_task_free_current(); }
 SPRITE_TYPE(btl_sprite_gene_icon)
 SPRITE_TYPE(btl_sprite_gene_cursor)
+SPRITE_TYPE(btl_sprite_form_end_second)
+SPRITE_TYPE(btl_sprite_form_end)
 SPRITE_TYPE(btl_sprite_gene_history_a)
 SPRITE_TYPE(btl_sprite_gene_history_b)
 SPRITE_TYPE(btl_sprite_form_end_member)
-
-// The dragon form's ends: as the program's stand-ins, the form ends at once (the battle end and a
-// fall wait for the owner's changing-back bit).
-static void end_form_at_once(const char* name) {
-    log(name);
-    const uint32_t owner = g_battle_task_current ? g_battle_task_current->owner : OWNER_NONE;
-    if ((owner & 0xFF00) == OWNER_PARTY && (owner & 0xFF) < PARTY_ACTOR_COUNT) {
-        PartyActor& p = g_party_actors[owner & 0xFF];
-        p.condition_word &= ~0x2000u;
-        p.flag_word &= ~0x30006u;
-    }
-    btl_task_free_current();
-}
-WEAK void btl_sprite_form_end_second() { end_form_at_once("btl_sprite_form_end_second"); }
-WEAK void btl_sprite_form_end() { end_form_at_once("btl_sprite_form_end"); }
 
 // command sub-menus: recorded; they back out, or with g_battle_double_menus_attack complete the
 // member's command as an attack on the first enemy
