@@ -19,6 +19,7 @@
 #include "battle/rules/combatants.h"
 #include "battle/scripted/script_tables.h"
 #include "battle/scripted/scripted.h"
+#include "battle/species/boss_memory.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/game_loop.h"
@@ -262,6 +263,26 @@ TEST(ScriptedBattles, TheSparringMatchEndsAfterRoundTwenty) {
         btl_next_round_or_end();
         EXPECT_EQ(g_battle_phase, round == 21 ? 5 : 1);
     }
+}
+
+// Formation 26 counts for the story what the opponent (enemy slot 0) dealt, what it took and how
+// often it guarded.
+TEST(ScriptedBattles, TheSparringMatchKeepsItsCounters) {
+    SpeciesBattle b({0}, 26);
+    EXPECT_EQ(g_boss_memory.damage_dealt + g_boss_memory.damage_taken + g_boss_memory.guard_count, 0u);
+    g_action_actor = 3;
+    g_battle_target = 0;
+    g_party_actors[0].state.action.hp_change = 12;
+    btl_call_flow_hook(FLOW_ACTION_FINISHED);
+    g_action_actor = 0;
+    g_battle_target = 3;
+    b.enemy(0).action.hp_change = 7;
+    btl_call_flow_hook(FLOW_ACTION_FINISHED);
+    b.enemy(0).condition |= COND_GUARDING;
+    btl_call_flow_hook(FLOW_ACTION_FINISHED);
+    EXPECT_EQ(g_boss_memory.damage_dealt, 12u);
+    EXPECT_EQ(g_boss_memory.damage_taken, 7u);
+    EXPECT_EQ(g_boss_memory.guard_count, 1);
 }
 
 // Formation 27 ends on a party member's turn that neither observes nor guards (sub-step 20),

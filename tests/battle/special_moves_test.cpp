@@ -274,4 +274,26 @@ TEST(SpecialMoves, TheMultiPartBossPartsFollowItAndPosedPartsGoAtIdle) {
     EXPECT_EQ(parts(0), 3) << "the body's parts stay";
 }
 
+// Ability 129 of the multi-part boss closes with the table's part poses before it is idle again.
+TEST(SpecialMoves, TheMultiPartBossClosesAbility129WithItsPoses) {
+    SpeciesBattle b({63});
+    EnemyCombatant& e = b.enemy(0);
+    b.to_idle();
+    e.action.kind = ACTION_ABILITY;
+    g_ability_current = 129;
+    g_ability_cost = 3;
+    b.act(0, ENEMY_CAST);
+    ASSERT_TRUE(b.h.run_until([] { return (g_battle_flags & BF_RELEASE) != 0; }, 60));
+    EXPECT_EQ(e.ap, 10 - 3);
+    g_battle_flags |= BF_ACTION_DONE;
+    b.h.frame();
+    EXPECT_EQ(g_battle_script_timer, 8);
+    b.h.frame();
+    EXPECT_EQ(g_battle_script_timer, 6) << "the first closing pose's timer";
+    EXPECT_GE(parts(3), 1);
+    ASSERT_TRUE(b.h.run_until([&] { return e.head.mode == ENEMY_IDLE; }, 60));
+    EXPECT_EQ(g_battle_busy, 0);
+    EXPECT_EQ(parts(3), 0);
+}
+
 }  // namespace

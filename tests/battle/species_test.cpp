@@ -17,6 +17,7 @@
 #include "battle/rules/combatants.h"
 #include "battle/species/species.h"
 #include "core/flow/area_change.h"
+#include "core/media/palettes.h"
 #include "field/actors/field_actor.h"
 #include "field/actors/view.h"
 #include "field/field.h"
@@ -179,6 +180,38 @@ TEST(Species, Species9FlashesRingsAndCollapsesIntoItsNewForm) {
     EXPECT_EQ(enemy_scale_mode(e.head), 0);
     const std::vector<std::string> after = b.h.traced_frame();
     EXPECT_GT(count_containing(after, "attr=0x0009"), 0) << "the new form is drawn";
+}
+
+// Species 13 rises into its new form and idles there, its palette cycle stopped; species 41
+// flashes, loads its new form's file and holds it.
+TEST(Species, TheOtherTransformingDefeatsEndInTheirNewForms) {
+    for (uint8_t species : {uint8_t{13}, uint8_t{41}}) {
+        SCOPED_TRACE(species);
+        SpeciesBattle b({species});
+        if (species == 41) b.h.expect_load(208);
+        EnemyCombatant& e = b.enemy(0);
+        b.to_idle();
+        auto cycling = [&] {
+            for (const PaletteCycleSlot& c : g_palette_cycles)
+                if (c.in_use && c.owner == &e.head) return true;
+            return false;
+        };
+        EXPECT_EQ(cycling(), species == 13);
+        e.hp = 5;
+        b.hit(0);
+        ASSERT_TRUE(b.h.run_until([&] { return (e.status & STATUS_OUT) && g_battle_busy == 0; }, 300));
+        b.h.run_frames(2);
+        EXPECT_FALSE(e.head.flags & OBJ_HIDDEN);
+        EXPECT_EQ(g_battle_exp_total, 40u);
+        if (species == 13) {
+            EXPECT_EQ(e.head.mode, ENEMY_IDLE);
+            EXPECT_FALSE(cycling());
+        } else {
+            EXPECT_TRUE(traced(b.h, "load 208"));
+            EXPECT_EQ(e.head.mode, ENEMY_HIT);
+            EXPECT_EQ(e.head.sub_state, 6);
+        }
+    }
 }
 
 }  // namespace
