@@ -182,6 +182,41 @@ TEST(Species, Species9FlashesRingsAndCollapsesIntoItsNewForm) {
     EXPECT_GT(count_containing(after, "attr=0x0009"), 0) << "the new form is drawn";
 }
 
+// Species 18 walks off the screen and stays there; the flow does not wait for it any more.
+TEST(Species, Species18WalksOffAndLetsTheFlowGoOn) {
+    SpeciesBattle b({18}, 0, true);
+    EnemyCombatant& e = b.enemy(0);
+    b.to_idle();
+    const int32_t x = e.head.x;
+    ASSERT_FALSE(e.head.flags & OBJ_OFF_SCREEN) << "seen at first";
+    b.act(0, ENEMY_RUN_AWAY);
+    const int start = b.h.frames_run;
+    ASSERT_TRUE(b.h.run_until([] { return g_battle_busy == 0; }, 400));
+    EXPECT_GT(b.h.frames_run - start, 4) << "it walks a while";
+    EXPECT_TRUE(e.head.flags & OBJ_OFF_SCREEN);
+    EXPECT_TRUE(e.head.flags & OBJ_ACTIVE) << "the record stays";
+    EXPECT_GT(e.head.x, x);
+    const int32_t gone = e.head.x;
+    b.h.run_frames(3);
+    EXPECT_EQ(e.head.x, gone) << "and stops there";
+}
+
+// Species 6 shows every hit as an evasion, and takes nothing of it.
+TEST(Species, Species6TakesNothingOfAHit) {
+    SpeciesBattle b({5}, 39);
+    EnemyCombatant& e = b.enemy(0);
+    b.to_idle();
+    bool evaded = false;
+    b.hit(0);
+    b.h.run_until([&] {
+        evaded |= e.head.mode == ENEMY_HIT && enemy_sub_state(e.head) == ENEMY_HIT_EVADE;
+        return g_battle_busy == 0;
+    }, 100);
+    EXPECT_TRUE(evaded);
+    EXPECT_EQ(e.hp, 100);
+    EXPECT_FALSE(e.status & STATUS_OUT);
+}
+
 // Species 13 rises into its new form and idles there, its palette cycle stopped; species 41
 // flashes, loads its new form's file and holds it.
 TEST(Species, TheOtherTransformingDefeatsEndInTheirNewForms) {
