@@ -4,6 +4,7 @@
 
 #include "areas/area_objects.h"
 #include "battle/rules/battle_tables.h"
+#include "battle/scripted/script_tables.h"
 #include "core/data/table_file.h"
 #include "core/flow/area_change.h"
 #include "core/flow/settings_screen.h"
@@ -28,6 +29,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     sys_load_list_title_table,
     sys_load_panel_tables,
     btl_load_battle_tables,
+    btl_load_script_table,
     menu_load_shop_stock_table,
     sys_load_pause_prompt_table,
     fld_load_area_tables,

@@ -11,6 +11,7 @@
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
 #include "battle/rules/battle_tables.h"
+#include "battle/scripted/script_tables.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/party/items.h"
@@ -427,6 +428,31 @@ static TableBuilder sample_game_over() {
 // The records area code creates itself: none yet in the sample; the areas that read one add
 // their rows.
 static TableBuilder sample_area_objects() { return TableBuilder(sizeof(AreaObjectEntry)); }
+// The scripted battles' table: empty texts, one copy step looping on itself per cycle list, two
+// closing poses, the part poses on the boss's three sheets.
+static TableBuilder sample_battle_script() {
+    BattleScriptTable r{};
+    r.learning_character = 3;
+    for (int n = 0; n < 2; n++) {
+        r.cycle_steps[n] = 2;
+        const uint8_t steps[2][4] = {{1, 2, 1, 4}, {CYCLE_LOOP, 1, 0, 0}};
+        std::memcpy(r.cycles[n], steps, sizeof steps);
+    }
+    r.closing_pose_count = 2;
+    r.closing_poses[0] = ClosingPose{6, 4, 6, 8};
+    r.closing_poses[1] = ClosingPose{3, 4, 3, 8};
+    const int8_t offsets[4][2] = {{8, 0}, {0, 8}, {-8, 0}, {0, -8}};
+    std::memcpy(r.clone_offsets, offsets, sizeof offsets);
+    const uint8_t colours[4][6] = {
+        {255, 64, 64, 255, 0, 0}, {64, 255, 64, 0, 255, 0}, {64, 64, 255, 0, 0, 255}, {255, 255, 64, 255, 255, 0}};
+    std::memcpy(r.transform_colours, colours, sizeof colours);
+    const uint16_t sheets[3] = {780, 781, 792};
+    for (int p = 0; p < PART_POSE_COUNT; p++)
+        r.part_poses[p] = PartPose{sheets[p % 3], 0, 0, static_cast<uint8_t>(p), 1, {0, 0}};
+    TableBuilder t(sizeof r);
+    t.add(r);
+    return t;
+}
 
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
@@ -474,6 +500,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {FIXED_CAPTION_TABLE_FILE, sample_short_texts(FIXED_CAPTION_SIZE, FIXED_CAPTION_COUNT)},
         {GAME_OVER_TABLE_FILE, sample_game_over()},
         {AREA_OBJECT_TABLE_FILE, sample_area_objects()},
+        {BATTLE_SCRIPT_TABLE_FILE, sample_battle_script()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
