@@ -33,6 +33,7 @@ AbilityBench::AbilityBench() {
     sys_reset_palette_effects();
     g_model_table = g_data_image + DATA_MODEL_TABLE;
     g_frame_counter = 0;
+    g_view_tilt = -682;  // the battle's standard tilt, where every shake leaves it
     snapshot();
 }
 
