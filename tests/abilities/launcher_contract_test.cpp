@@ -184,3 +184,27 @@ TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
 
 }  // namespace
+
+// The shaking, rock and falling-mass modules' rows, as widely.
+namespace {
+
+std::vector<WideCase> quake_rows() {
+    const std::pair<int, std::vector<uint16_t>> rows[] = {
+        {41, {48}},   {31, {50, 51}}, {107, {52}}, {134, {53}}, {84, {57}},   {138, {219}},
+        {136, {220}}, {146, {221}},   {133, {222}}, {135, {226}}, {147, {227}},
+    };
+    std::vector<WideCase> cases;
+    for (const auto& [launcher, abilities] : rows)
+        for (uint16_t ability : abilities) {
+            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
+            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
+                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(QuakeRows, HomingRowsContract, testing::ValuesIn(quake_rows()), wide_case_name);
+
+}  // namespace
