@@ -7,6 +7,8 @@
 #include <cstdint>
 
 struct ObjectHead;
+struct PrimGouraudQuad;
+struct SVector;
 
 // Stat changes. Stat-change kinds 0..3 change modifiers 1, 2, 0, 3 (taken modulo 4).
 // Applies the current ability's stat change to one combatant as the hit combatant; true when
@@ -92,9 +94,21 @@ void abl_add_colour(int step);
 // Copies colours first..first + count - 1 of one row of g_clut_backup into g_clut_image and marks
 // it dirty; translucent sets bit 15 on each but colour 0 of the row, which is copied unchanged.
 void abl_clut_copy_range(int row, int first, int count, bool translucent);
+// The data file's colours (row 26) and the first `work_colours` of the work row (row 2),
+// translucent: what the modules whose sprites fade through the work row copy at their start.
+void abl_clut_copy_translucent_rows(int work_colours);
+
+// The sprite set-up most effect sprites share: texture page 29 from v offset 0, scale 1.0, no
+// colour offsets, not mirrored, layer 4, model 0, draw flags 0; the palette, its bank, the
+// animation byte (task_scale_mode: 1 scaled by depth, 2 by the scale words) and depth bias given.
+void abl_sprite_setup(uint8_t palette, uint8_t bank, uint8_t scale_mode, uint8_t depth_bias);
 
 // Shared draw routines.
 void abl_draw_glow_halo();
+// A semi-transparent gouraud quad at the packet cursor, v projected under the current matrix
+// (depths stored when asked), v0 and v1 in `near`, v2 and v3 in `far`; the caller links it.
+PrimGouraudQuad* abl_project_gouraud_quad(const SVector (&v)[4], const uint8_t near[3], const uint8_t far[3],
+                                          bool store_depth);
 // Soft ground shadows on the ground plane of the current matrix, each after a subtractive draw
 // mode (0x55) on `layer`: a fan of `segments` triangles (a full turn) of `radius` from grey
 // `centre` to grey `rim`; the disc (64 triangles, one grey); the ring of 64 quads from `radius`

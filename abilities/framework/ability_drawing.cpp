@@ -114,6 +114,40 @@ void abl_draw_screen_flame() {
     }
 }
 
+void abl_sprite_setup(uint8_t palette, uint8_t bank, uint8_t scale_mode, uint8_t depth_bias) {
+    ObjectHead& o = *g_current_object;
+    o.texture_page = 29;
+    o.sprite_v_offset = 0;
+    o.colour_table = palette;
+    o.colour_mode = bank;
+    o.scale_x = o.scale_y = 0x10000;
+    task_scale_mode(o) = scale_mode;
+    o.blend_mode = 0;
+    o.colour_r = o.colour_g = o.colour_b = 0;
+    o.variant = 0;
+    o.layer = 4;
+    o.model_id = 0;
+    o.depth_bias = depth_bias;
+    o.draw_flags = 0;
+}
+
+PrimGouraudQuad* abl_project_gouraud_quad(const SVector (&v)[4], const uint8_t near[3], const uint8_t far[3],
+                                          bool store_depth) {
+    auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
+    plat_init_gouraud_quad(q);
+    plat_set_semi_transparent(q, 1);
+    int32_t dq = 0;
+    plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v0.x, &q->v1.x, &q->v2.x, &q->v3.x, &dq);
+    if (store_depth) plat_geo_store_z_gouraud_quad(q);
+    q->head.r = q->v1.r = near[0];
+    q->head.g = q->v1.g = near[1];
+    q->head.b = q->v1.b = near[2];
+    q->v2.r = q->v3.r = far[0];
+    q->v2.g = q->v3.g = far[1];
+    q->v2.b = q->v3.b = far[2];
+    return q;
+}
+
 // A point of the ground plane at `radius` along (sin a, cos a).
 static SVector shadow_point(int32_t a, int radius) {
     return SVector{static_cast<int16_t>((plat_geo_sin(a) * radius) >> 12),
@@ -144,22 +178,15 @@ void abl_draw_shadow_fan(int segments, int radius, uint8_t centre, uint8_t rim, 
 void abl_053_draw_shadow(int radius, uint8_t grey, uint8_t layer) { abl_draw_shadow_fan(64, radius, grey, grey, layer); }
 
 void abl_draw_shadow_ring(int radius, uint8_t grey, uint8_t layer) {
+    static const uint8_t k_faded[3] = {1, 1, 1};
+    const uint8_t inner[3] = {grey, grey, grey};
     sys_commit_draw_mode(layer, 0x55);
     for (int k = 1; k <= 64; k++) {
         if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
         const int32_t a0 = 64 * (k - 1), a1 = 64 * k;
         const SVector v[4] = {shadow_point(a0, radius), shadow_point(a1, radius), shadow_point(a0, 2 * radius),
                               shadow_point(a1, 2 * radius)};
-        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
-        plat_init_gouraud_quad(q);
-        plat_set_semi_transparent(q, 1);
-        int32_t dq = 0;
-        plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v0.x, &q->v1.x, &q->v2.x, &q->v3.x, &dq);
-        plat_geo_store_z_gouraud_quad(q);
-        q->head.r = q->head.g = q->head.b = grey;
-        q->v1.r = q->v1.g = q->v1.b = grey;
-        q->v2.r = q->v2.g = q->v2.b = 1;
-        q->v3.r = q->v3.g = q->v3.b = 1;
+        abl_project_gouraud_quad(v, inner, k_faded, true);
         sys_commit_primitive(layer, sizeof(PrimGouraudQuad));
     }
 }

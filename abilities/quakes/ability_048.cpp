@@ -123,7 +123,8 @@ static void draw_ring() {
     const int t = task_timer(h), c = task_counter(h);
     const int r1 = 4 * t;
     const int r2 = 6 * t + (t > 8 ? (plat_rand() & 15) : 0);
-    const uint8_t inner_r = static_cast<uint8_t>(8 * c), inner_gb = static_cast<uint8_t>(4 * c);
+    static const uint8_t k_outer[3] = {1, 1, 1};
+    const uint8_t inner[3] = {static_cast<uint8_t>(8 * c), static_cast<uint8_t>(4 * c), static_cast<uint8_t>(4 * c)};
     // Upright in the task's own plane: the first component stays 0.
     auto point = [](int32_t a, int r) {
         return SVector{0, static_cast<int16_t>((plat_geo_cos(a) * r) >> 12), static_cast<int16_t>((plat_geo_sin(a) * r) >> 12), 0};
@@ -132,15 +133,7 @@ static void draw_ring() {
         if (!plat_prim_fits(sizeof(PrimGouraudQuad))) break;
         const int32_t a0 = 128 * (k - 1), a1 = 128 * k;
         const SVector v[4] = {point(a0, r2), point(a1, r2), point(a0, r1), point(a1, r1)};
-        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
-        plat_init_gouraud_quad(q);
-        plat_set_semi_transparent(q, 1);
-        int32_t dq = 0;
-        plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v0.x, &q->v1.x, &q->v2.x, &q->v3.x, &dq);
-        q->head.r = q->head.g = q->head.b = 1;
-        q->v1.r = q->v1.g = q->v1.b = 1;
-        q->v2.r = q->v3.r = inner_r;
-        q->v2.g = q->v3.g = q->v2.b = q->v3.b = inner_gb;
+        abl_project_gouraud_quad(v, k_outer, inner, false);
         fld_add_prim_at_row(h.x, h.z, 2, sizeof(PrimGouraudQuad));
     }
     plat_geo_pop_matrix();

@@ -67,15 +67,9 @@ void abl_launch_052() { dispatch(k_launcher_states, task_state(self())); }
 
 static void burst_start() {
     ObjectHead& h = self();
+    abl_sprite_setup(180, 0, task_scale_mode(h), 0);
     h.layer = 0;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
     h.draw_flags = DRAW_SCREEN_SPACE | DRAW_UPPER_CLUTS;
-    h.colour_table = 180;
-    h.colour_mode = 0;  // the palette bank
-    h.model_id = 0;
-    h.depth_bias = 0;
-    h.variant = 0;
     const uint8_t n = task_timer(h);
     sys_play_se(n == 0 ? 258 : (n & 1) ? 257 : 256);
     fld_set_animation(5);

@@ -85,8 +85,7 @@ static void launch_start() {
         task_parameter(t->head) = static_cast<uint8_t>(k_start_bytes[i] >> 4);
         task_timer(t->head) = static_cast<uint8_t>(k_start_bytes[i] + 1);
     }
-    abl_clut_copy_range(ABL_CLUT_ROW, 0, 256, true);
-    abl_clut_copy_range(ABL_WORK_ROW, 0, 16, true);
+    abl_clut_copy_translucent_rows(16);
 }
 
 static const BattleTaskFn k_launcher_states[] = {
@@ -118,19 +117,7 @@ static void rock_start() {
     h.height = launcher_height() + h.vertical_velocity;
     abl_set_turned_velocity(-0x2000, 0);
     h.work_word = 0x600000;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    h.colour_table = 26;
-    h.colour_mode = 1;  // the palette bank
-    h.scale_x = h.scale_y = 0x10000;
-    task_scale_mode(h) = 2;
-    h.blend_mode = 0;
-    h.colour_r = h.colour_g = h.colour_b = 0;
-    h.variant = 0;
-    h.layer = 4;
-    h.model_id = 0;
-    h.depth_bias = 1;
-    h.draw_flags = 0;
+    abl_sprite_setup(26, 1, 2, 1);
     fld_set_animation(0);
     task_children(h) = 0;
     task_timer(h) = 16;

@@ -159,17 +159,8 @@ static void rock_start() {
     const int dz = odd ? plat_rand() % 6 + 3 : plat_rand() % 6 + 2;
     drop_at(dx, dz);
     h.work_word = -1;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    task_scale_mode(h) = 1;  // scaled by its depth
-    h.colour_table = 160;
-    h.colour_mode = 0;  // the palette bank
+    abl_sprite_setup(160, 0, 1, 0);
     h.draw_flags = DRAW_UPPER_CLUTS;
-    h.colour_r = h.colour_g = h.colour_b = 0;
-    h.blend_mode = 0;
-    h.variant = 0;
-    h.layer = 4;
-    h.model_id = 0;
     fld_set_animation(0);
     task_timer(h) = DROPS;
     task_sub_state(h)++;

@@ -34,8 +34,7 @@ static void launch_start() {
     abl_centre_current_on_targets();
     task_children(h) = 0;
     task_state(h)++;
-    abl_clut_copy_range(ABL_WORK_ROW, 0, 256, true);
-    abl_clut_copy_range(ABL_CLUT_ROW, 0, 256, true);
+    abl_clut_copy_translucent_rows(256);
     sys_play_se(256);
 }
 
@@ -95,18 +94,8 @@ static void sprite_start() {
         h.velocity_z = launcher->z + plat_geo_cos(a) * r;
         h.vertical_velocity = launcher->height;
     }
-    h.texture_page = 29;
+    abl_sprite_setup(2, 1, 0, 0);
     h.sprite_v_offset = 192;
-    h.scale_x = h.scale_y = 0x10000;
-    task_scale_mode(h) = 0;
-    h.colour_table = 2;
-    h.colour_mode = 1;  // the palette bank
-    h.draw_flags = 0;
-    h.blend_mode = 0;
-    h.colour_r = h.colour_g = h.colour_b = 0;
-    h.layer = 4;
-    h.model_id = 0;
-    h.depth_bias = 0;
     fld_set_animation(0);
     h.work_word = heading_to_aim();
     task_timer(h) = 3;

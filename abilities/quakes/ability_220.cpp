@@ -39,8 +39,7 @@ static void launch_start() {
     task_state(h)++;
     sys_play_se(256);
     abl_spawn_effect(SPRITE_TYPE);
-    abl_clut_copy_range(ABL_CLUT_ROW, 0, 256, true);
-    abl_clut_copy_range(ABL_WORK_ROW, 0, 16, true);
+    abl_clut_copy_translucent_rows(16);
 }
 
 static const BattleTaskFn k_launcher_states[] = {
@@ -85,18 +84,7 @@ static void sprite_start() {
     ObjectHead& h = self();
     abl_place_at(g_battle_task_owner, false);
     h.height += 352 << 16;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    h.colour_table = 26;
-    h.colour_mode = 1;  // the palette bank
-    h.scale_x = h.scale_y = 0x10000;
-    task_scale_mode(h) = 0;
-    h.blend_mode = 0;
-    h.colour_g = h.colour_b = 0;
-    h.layer = 4;
-    h.model_id = 0;
-    h.depth_bias = 0;
-    h.draw_flags = 0;
+    abl_sprite_setup(26, 1, 0, 0);
     fld_set_animation(0);
     h.colour_r = 16;
     task_children(h) = 0;

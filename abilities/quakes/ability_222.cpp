@@ -43,8 +43,7 @@ static void launch_start() {
     // Each counts itself: a child that was not made never keeps the launcher waiting.
     spawn(SHADOW);
     spawn(FALLING);
-    abl_clut_copy_range(ABL_CLUT_ROW, 0, 256, true);
-    abl_clut_copy_range(ABL_WORK_ROW, 0, 16, true);
+    abl_clut_copy_translucent_rows(16);
 }
 
 static const BattleTaskFn k_launcher_states[] = {
@@ -67,18 +66,7 @@ static void falling_start() {
     h.work_word = 96 << 16;
     abl_place_at(g_battle_task_owner, false);
     h.height = launcher_height() + h.vertical_velocity;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    h.colour_table = 26;
-    h.colour_mode = 1;  // the palette bank
-    h.scale_x = h.scale_y = 0x10000;
-    task_scale_mode(h) = 2;
-    h.blend_mode = 0;
-    h.colour_r = h.colour_g = h.colour_b = 0;
-    h.layer = 4;
-    h.model_id = 0;
-    h.depth_bias = 1;
-    h.draw_flags = 0;
+    abl_sprite_setup(26, 1, 2, 1);
     fld_set_animation(0);
     task_timer(h) = 16;
     task_sub_state(h)++;

@@ -44,8 +44,7 @@ static void launch_start() {
     task_state(h)++;
     abl_spawn_effect(SPRITE_TYPE);
     sys_play_se(256);
-    abl_clut_copy_range(ABL_CLUT_ROW, 0, 256, true);
-    abl_clut_copy_range(ABL_WORK_ROW, 0, 16, true);
+    abl_clut_copy_translucent_rows(16);
 }
 
 static const BattleTaskFn k_launcher_states[] = {
@@ -74,18 +73,7 @@ static void sprite_start() {
     // A sixteenth of a cell per frame back toward the launcher.
     abl_set_turned_velocity(-4096, 0);
     h.work_word = 48 << 16;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    h.colour_table = 26;
-    h.colour_mode = 1;  // the palette bank
-    h.scale_x = h.scale_y = 0x10000;
-    task_scale_mode(h) = 0;
-    h.blend_mode = 0;
-    h.colour_r = h.colour_g = h.colour_b = 0;
-    h.layer = 4;
-    h.model_id = 0;
-    h.depth_bias = 0;
-    h.draw_flags = 0;
+    abl_sprite_setup(26, 1, 0, 0);
     fld_set_animation(0);
     task_parameter(h) = 0;
     task_children(h) = 0;
@@ -289,7 +277,9 @@ static const BattleTaskFn k_ring_steps[] = {
 static void abl_crater_ring_draw() {
     ObjectHead& h = self();
     const int r_in = task_timer(h) * 24, r_out = task_timer(h) * 32;
-    const uint8_t red = static_cast<uint8_t>(task_counter(h) * 12), rest = static_cast<uint8_t>(task_counter(h) * 6);
+    static const uint8_t k_outer[3] = {1, 1, 1};
+    const uint8_t inner[3] = {static_cast<uint8_t>(task_counter(h) * 12), static_cast<uint8_t>(task_counter(h) * 6),
+                              static_cast<uint8_t>(task_counter(h) * 6)};
     auto point = [](int32_t a, int r, int16_t up) {
         return SVector{static_cast<int16_t>((plat_geo_sin(a) * r) >> 12), static_cast<int16_t>((plat_geo_cos(a) * r) >> 12), up, 0};
     };
@@ -300,15 +290,7 @@ static void abl_crater_ring_draw() {
         const int32_t x = h.x + inner1.x * 512, z = h.z + inner1.y * 512;
         abl_draw_mode_at_row(x, z, 0, 0x35);
         const SVector v[4] = {point(a0, r_out, -64), point(a1, r_out, -64), point(a0, r_in, 0), inner1};
-        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
-        plat_init_gouraud_quad(q);
-        plat_set_semi_transparent(q, 1);
-        int32_t dq = 0;
-        plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v0.x, &q->v1.x, &q->v2.x, &q->v3.x, &dq);
-        q->head.r = q->head.g = q->head.b = 1;
-        q->v1.r = q->v1.g = q->v1.b = 1;
-        q->v2.r = q->v3.r = red;
-        q->v2.g = q->v3.g = q->v2.b = q->v3.b = rest;
+        abl_project_gouraud_quad(v, k_outer, inner, false);
         fld_add_prim_at_row(x, z, 0, sizeof(PrimGouraudQuad));
     }
 }
