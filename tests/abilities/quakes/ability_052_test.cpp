@@ -37,13 +37,6 @@ struct Bursts {
         const KitBytes bytes = set.bytes();
         std::memcpy(g_data_image + 0xC2800, bytes.data(), bytes.size());
     }
-    // Frames in which `text` was traced.
-    std::vector<int> frames_of(const std::string& text) const {
-        std::vector<int> out;
-        for (const std::string& l : b.trace)
-            if (l.find(text) != std::string::npos) out.push_back(std::stoi(l.substr(1)));
-        return out;
-    }
 };
 
 TEST(ScreenBursts, NineBurstsNineFramesApartAndTheMarkFortySixFramesAfterTheLast) {
@@ -59,8 +52,8 @@ TEST(ScreenBursts, NineBurstsNineFramesApartAndTheMarkFortySixFramesAfterTheLast
         EXPECT_EQ(sounds[i].first, 6 + 9 * static_cast<int>(i));
         EXPECT_EQ(sounds[i].second, i == 8 ? "sound 258" : (i & 1) ? "sound 257" : "sound 256");
     }
-    EXPECT_EQ(t.frames_of("spawn").size(), 1u + 9u);
-    const std::vector<int> marks = t.frames_of("mark 3");
+    EXPECT_EQ(t.b.frames_of("spawn").size(), 1u + 9u);
+    const std::vector<int> marks = t.b.frames_of("mark 3");
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0], sounds.back().first + 46);
     // The last burst still plays; it frees itself at the end of its animation.

@@ -38,12 +38,7 @@ struct Rocks {
             tilt.push_back(g_view_tilt);
         }
     }
-    std::vector<int> landings() const {
-        std::vector<int> out;
-        for (const std::string& l : b.trace)
-            if (l.find("sound 25") != std::string::npos) out.push_back(std::stoi(l.substr(1)));
-        return out;
-    }
+    std::vector<int> landings() const { return b.frames_of("sound 25"); }
 };
 
 TEST(FallingRocks, EachLandingShakesTheViewForFourFramesAndLeavesTheTiltAtItsRest) {

@@ -29,12 +29,6 @@ struct Shower {
         g_view_offset_y = 0;
     }
     ObjectHead& launcher() { return g_battle_tasks[0].head; }
-    std::vector<int> frames_of(const std::string& text) const {
-        std::vector<int> out;
-        for (const std::string& l : b.trace)
-            if (l.find(text) != std::string::npos) out.push_back(std::stoi(l.substr(1)));
-        return out;
-    }
 };
 
 TEST(RockShower, TheTremorSwingsTheViewInThreePhasesThenTheRocksFall) {
@@ -49,11 +43,11 @@ TEST(RockShower, TheTremorSwingsTheViewInThreePhasesThenTheRocksFall) {
     EXPECT_EQ(g_party_actors[0].head.animation, 3);
     for (const char* at : {"[2] sound 256", "[2] sound 257", "[2] sound 258"}) EXPECT_EQ(s.b.count(at), 1) << at;
     s.b.run_frames(40 - 11);
-    EXPECT_EQ(s.frames_of("sound 256"), (std::vector<int>{2, 12, 26, 40}));
+    EXPECT_EQ(s.b.frames_of("sound 256"), (std::vector<int>{2, 12, 26, 40}));
     EXPECT_EQ(task_sub_state(s.launcher()), 2);
     EXPECT_TRUE(s.b.effects(ROCK, 0).empty());
     ASSERT_TRUE(s.b.run_until_done(400)) << s.b.dump();
-    const std::vector<int> rocks = s.frames_of(" 1.65");
+    const std::vector<int> rocks = s.b.frames_of(" 1.65");
     ASSERT_EQ(rocks.size(), 1u + 32u);  // the tremor, then the rocks
     for (size_t i = 2; i < rocks.size(); i++) EXPECT_EQ(rocks[i] - rocks[i - 1], 2);
     EXPECT_EQ(s.b.count("mark 3"), 1);
@@ -71,15 +65,15 @@ TEST(RockShower, WithThePoolFullForAWhileTheRocksComeLaterAndTheLauncherWaitsFor
     s.b.run_frames(20);
     s.b.release_task_fills();
     ASSERT_TRUE(s.b.run_until_done(600)) << s.b.dump();
-    std::vector<int> spawned = s.frames_of(" 1.65");
+    std::vector<int> spawned = s.b.frames_of(" 1.65");
     spawned.erase(spawned.begin());  // the tremor
     ASSERT_EQ(spawned.size(), 32u);
     for (int f : spawned) EXPECT_FALSE(f > full_from && f <= full_from + 20) << f;
     EXPECT_GT(spawned.back(), full_from + 20);
     // Done only after every rock has ended: no rock is left when the done bit comes.
-    const int done = s.frames_of("done").front();
+    const int done = s.b.frames_of("done").front();
     EXPECT_TRUE(s.b.effects(ROCK, 0).empty());
-    EXPECT_EQ(s.frames_of("mark 3"), std::vector<int>{done});
+    EXPECT_EQ(s.b.frames_of("mark 3"), std::vector<int>{done});
 }
 
 TEST(RockShower, EachLandingMovesTheRockToANewSpotBeforeTheCasterAndARockEndsAfterItsThird) {
@@ -168,7 +162,7 @@ TEST(RockShower, WithNoRoomAtAllTheLauncherCountsTheTremorItselfGivesUpTheRocksA
     s.b.start_launcher(LAUNCHER, 0, 3, 57);
     s.b.fill_task_pool();
     ASSERT_TRUE(s.b.run_until_done(300)) << s.b.dump();
-    const int done = s.frames_of("done").front();
+    const int done = s.b.frames_of("done").front();
     // The pose, the tremor's 38 frames, 32 tries every second frame.
     EXPECT_GE(done, 2 + 38 + 64);
     EXPECT_LE(done, 2 + 38 + 64 + 8);

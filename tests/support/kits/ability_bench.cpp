@@ -313,6 +313,13 @@ std::string AbilityBench::dump() const {
     return s;
 }
 
+std::vector<int> AbilityBench::frames_of(const std::string& text) const {
+    std::vector<int> out;
+    for (const std::string& line : trace)
+        if (line.find(text) != std::string::npos) out.push_back(std::stoi(line.substr(1)));
+    return out;
+}
+
 int AbilityBench::count(const std::string& text) const {
     int n = 0;
     for (const std::string& line : trace) n += line.find(text) != std::string::npos ? 1 : 0;

@@ -84,6 +84,8 @@ public:
     std::string dump() const;
     // Trace lines containing `text`.
     int count(const std::string& text) const;
+    // The frames of those lines, in trace order.
+    std::vector<int> frames_of(const std::string& text) const;
     int frames_run = 0;
     // Matrix stack depth after a frame when it differs from the depth before it; -1 when never.
     int matrix_leak_frame = -1;
