@@ -65,10 +65,9 @@ static void shower_pose() {
     sys_play_se(258);
     caster_pose(true);
     BattleTask* tremor = abl_spawn_effect_uncounted(ROCK_TYPE);
-    if (tremor)
-        task_state(tremor->head) = 1;
-    else
-        task_sub_state2(h) = TREMOR_FRAMES;  // nothing shakes: the launcher counts the phases
+    if (tremor) task_state(tremor->head) = 1;
+    // Without a tremor nothing shakes and the launcher counts the phases' frames itself.
+    task_sub_state2(h) = tremor ? 0 : TREMOR_FRAMES;
     task_sub_state(h) = 1;
 }
 

@@ -33,6 +33,7 @@ struct Shower {
 
 TEST(RockShower, TheTremorSwingsTheViewInThreePhasesThenTheRocksFall) {
     Shower s;
+    task_sub_state2(s.launcher()) = 5;  // what the slot's last user left
     s.b.start_launcher(LAUNCHER, 0, 3, 57);
     std::vector<int16_t> offsets;
     for (int f = 0; f < 11; f++) {
