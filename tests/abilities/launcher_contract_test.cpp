@@ -134,12 +134,11 @@ std::string wide_case_name(const testing::TestParamInfo<WideCase>& info) {
            std::to_string(c.caster) + "_target" + std::to_string(c.target) + "_" + k_taken[static_cast<int>(c.taken)];
 }
 
-std::vector<WideCase> homing_rows() {
-    // Rows and the abilities they tell apart.
-    const std::pair<int, std::vector<uint16_t>> rows[] = {
-        {109, {6}},  {51, {9}},  {9, {10, 23}}, {71, {12}},  {50, {13}},  {121, {38}}, {78, {39, 163}},
-        {79, {40}},  {80, {41}}, {81, {42}},    {110, {43, 153}}, {96, {44}}, {61, {45}}, {62, {46}}, {63, {47}},
-    };
+using RowAbilities = std::vector<std::pair<int, std::vector<uint16_t>>>;
+
+// For rows and the abilities they tell apart: every target code, an enemy caster, and the three
+// ways of taking slots.
+std::vector<WideCase> wide_cases(const RowAbilities& rows) {
     std::vector<WideCase> cases;
     for (const auto& [launcher, abilities] : rows)
         for (uint16_t ability : abilities) {
@@ -150,6 +149,13 @@ std::vector<WideCase> homing_rows() {
                 for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
         }
     return cases;
+}
+
+std::vector<WideCase> homing_rows() {
+    return wide_cases({
+        {109, {6}},  {51, {9}},  {9, {10, 23}}, {71, {12}},  {50, {13}},  {121, {38}}, {78, {39, 163}},
+        {79, {40}},  {80, {41}}, {81, {42}},    {110, {43, 153}}, {96, {44}}, {61, {45}}, {62, {46}}, {63, {47}},
+    });
 }
 
 class HomingRowsContract : public testing::TestWithParam<WideCase> {};
@@ -182,5 +188,19 @@ TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
+
+}  // namespace
+
+// The shaking, rock and falling-mass modules' rows, as widely.
+namespace {
+
+std::vector<WideCase> quake_rows() {
+    return wide_cases({
+        {41, {48}},   {31, {50, 51}}, {107, {52}}, {134, {53}}, {84, {57}},   {138, {219}},
+        {136, {220}}, {146, {221}},   {133, {222}}, {135, {226}}, {147, {227}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(QuakeRows, HomingRowsContract, testing::ValuesIn(quake_rows()), wide_case_name);
 
 }  // namespace

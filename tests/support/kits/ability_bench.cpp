@@ -20,6 +20,7 @@
 #include "platform/packets.h"
 #include "support/builders/dat_writer.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/menu_sounds.h"
 #include "support/kits/packet_trace.h"
 
 // Nobody draws it: the fills' palette effects belong to it.
@@ -33,8 +34,13 @@ AbilityBench::AbilityBench() {
     sys_reset_palette_effects();
     g_model_table = g_data_image + DATA_MODEL_TABLE;
     g_frame_counter = 0;
+    g_view_tilt = -682;  // the battle's standard tilt, where every shake leaves it
     snapshot();
 }
+
+AbilityBench::~AbilityBench() = default;
+
+void AbilityBench::watch_sounds() { sounds_ = std::make_unique<MenuSoundProbe>(); }
 
 PartyActor& AbilityBench::member(int slot, uint8_t character_id) {
     battle.member(slot, character_id, 100, 100);
@@ -123,6 +129,16 @@ void AbilityBench::fill_low_task_slots(int n) {
         h.flags = OBJ_ACTIVE;
         task_category(h) = INERT_CATEGORY;
         filler_[i] = true;
+    }
+    snapshot();
+}
+
+void AbilityBench::release_task_fills() {
+    for (int i = 0; i < BATTLE_TASK_COUNT; i++) {
+        if (!filler_[i]) continue;
+        g_battle_tasks[i].head.flags = 0;
+        task_category(g_battle_tasks[i].head) = 0;
+        filler_[i] = false;
     }
     snapshot();
 }
@@ -261,6 +277,15 @@ void AbilityBench::record_changes() {
     }
     if ((g_battle_flags & BF_ACTION_DONE) && !(flags_ & BF_ACTION_DONE)) trace.push_back(at + "done");
     if (g_effect_hit_count != hit_count_) trace.push_back(at + "hits " + std::to_string(g_effect_hit_count));
+    if (sounds_) {
+        bool any = false;
+        for (uint16_t id = 256; id < 272; id++)
+            if (sounds_->played(id)) {
+                trace.push_back(at + "sound " + std::to_string(id));
+                any = true;
+            }
+        if (any) sounds_->clear();
+    }
     battle.frames_run = frames_run;
     const size_t before = battle.trace.size();
     battle.record_changes();
@@ -272,6 +297,13 @@ std::string AbilityBench::dump() const {
     std::string s;
     for (const std::string& line : trace) s += line + "\n";
     return s;
+}
+
+std::vector<int> AbilityBench::frames_of(const std::string& text) const {
+    std::vector<int> out;
+    for (const std::string& line : trace)
+        if (line.find(text) != std::string::npos) out.push_back(std::stoi(line.substr(1)));
+    return out;
 }
 
 int AbilityBench::count(const std::string& text) const {

@@ -20,6 +20,7 @@
 #include "field/field.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
+#include "platform/frame_loop.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
@@ -281,6 +282,7 @@ void BattleHarness::frame() {
     else
         btl_frame();
     frames_run++;
+    g_frame_counter++;  // as the frame loop's, once a frame
     record_changes();
 }
 
