@@ -4,7 +4,7 @@
 #include "app/pending.h"
 #include "battle/flow/battle_state.h"
 #include "battle/display/battle_windows.h"
-#include "menus/service_windows.h"
+#include "menus/services/service_windows.h"
 #include "menus/window_types.h"
 
 PENDING void btl_window_member_rows() { PENDING_SAY("btl_window_member_rows"); }  // battle windows

@@ -15,8 +15,8 @@
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
-#include "menus/camp_windows.h"
-#include "menus/shop_stock.h"
+#include "menus/camp/camp_windows.h"
+#include "menus/services/shop_stock.h"
 
 // A new table adds its owner's loader here (and its row in docs/table_files.md).
 static const TableLoaderFn k_program_table_loaders[] = {

@@ -20,7 +20,7 @@
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
 #include "support/kits/render_scene.h"
-#include "menus/inn.h"
+#include "menus/services/inn.h"
 #include "tools/sample_areas.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
-#include "menus/camp_screens.h"
-#include "menus/camp_windows.h"
+#include "menus/camp/camp_screens.h"
+#include "menus/camp/camp_windows.h"
 #include "menus/menu_input.h"
 
 namespace {

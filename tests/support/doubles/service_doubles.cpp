@@ -1,8 +1,8 @@
 #include "support/doubles/service_doubles.h"
 
 #include "field/field.h"
-#include "menus/service_mode.h"
-#include "menus/service_windows.h"
+#include "menus/services/service_mode.h"
+#include "menus/services/service_windows.h"
 
 std::vector<std::string> g_service_double_calls;
 
