@@ -1,11 +1,17 @@
-// What the camp screens and the service screens share: the list cursor with its page keys, the
-// bubble-pass sort that keeps equal entries in order, the reserve list of characters waiting
-// outside the field party, and the step that puts a worn piece back into the inventory.
+// What the camp screens and the service screens share: the frame countdown, the list cursor with
+// its page keys, the bubble-pass sort that keeps equal entries in order, the reserve list of
+// characters waiting outside the field party with the exchange between it and the party, and the
+// step that puts a worn piece back into the inventory.
 #pragma once
 
 #include <cstdint>
 
 #include "core/party/character_record.h"
+
+// Counts g_subscreen_timer down; true once it has run out.
+bool menu_timer_done();
+// `value` moved by `step` and wrapped into 0..count-1 (0 for an empty range).
+uint8_t menu_wrap(int value, int step, int count);
 
 // ---------------------------------------------------------------------------------------------
 // List cursor
@@ -54,6 +60,17 @@ extern uint8_t g_reserve_count;
 // The characters present (roster bit 0) that are not in the field party, in record order; the
 // first three of them. Answers the count.
 uint8_t menu_build_reserve_list();
+
+constexpr int MENU_EXCHANGED = -1;
+// The two-column cursor of the exchange screens (g_subscreen_column and g_subscreen_row over the
+// field party's `party_count` rows and the reserve): left and right change the column while the
+// reserve has someone, the row is kept inside the column, up and down wrap. True on a change.
+bool menu_move_exchange_cursor(uint16_t keys, int party_count);
+// The member at field-party row `party_row` changes places with the reserve entry at
+// `reserve_row`: every place of the leaver in the field party and in the battle group takes the
+// newcomer (sound 259), and the reserve entry the leaver. A fixed member (roster bit 1) on either
+// side refuses: the answer is that character's id and nothing moves; else MENU_EXCHANGED.
+int menu_exchange_with_reserve(int party_row, int reserve_row);
 
 // ---------------------------------------------------------------------------------------------
 // Equipment

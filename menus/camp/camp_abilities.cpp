@@ -161,7 +161,7 @@ void highlight_member_panel() {
 bool change_kind(uint16_t keys) {
     if (!(keys & (MENU_KEY_LEFT | MENU_KEY_RIGHT)) || s_command == COMMAND_MOVE) return false;
     const bool right = keys & MENU_KEY_RIGHT;
-    list().bytes[LIST_KIND] = menu_camp_wrap(kind(), right ? 1 : -1, ABILITY_LIST_KINDS);
+    list().bytes[LIST_KIND] = menu_wrap(kind(), right ? 1 : -1, ABILITY_LIST_KINDS);
     list().bytes[LIST_FLASH] = right ? FLASH_RIGHT : FLASH_LEFT;
     sys_play_sound_effect(MENU_SOUND_MOVE);
     return true;
@@ -173,7 +173,7 @@ void choose_member_and_kind(bool row_sound_on_key) {
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN | MENU_KEY_LEFT | MENU_KEY_RIGHT);
     if (keys & (MENU_KEY_UP | MENU_KEY_DOWN)) {
         const uint8_t before = position();
-        show_member(menu_camp_wrap(before, keys & MENU_KEY_UP ? -1 : 1, menu_camp_member_count()));
+        show_member(menu_wrap(before, keys & MENU_KEY_UP ? -1 : 1, menu_camp_member_count()));
         if (row_sound_on_key) sys_play_sound_effect(MENU_SOUND_CURSOR);
         if (position() != before) sys_play_sound_effect(row_sound_on_key ? MENU_SOUND_MOVE : MENU_SOUND_CURSOR);
     } else {
@@ -340,7 +340,7 @@ void abilities_target() {
     menu_camp_point(w.x + 7, w.y + 13 * (pick() % ABILITY_LIST_SIZE + 2));
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys) {
-        g_subscreen_column = menu_camp_wrap(g_subscreen_column, keys & MENU_KEY_UP ? -1 : 1, n);
+        g_subscreen_column = menu_wrap(g_subscreen_column, keys & MENU_KEY_UP ? -1 : 1, n);
         sys_play_sound_effect(MENU_SOUND_MOVE);
     }
     const MenuWindow& panel = menu_camp_window(SLOT_TARGETS + g_subscreen_column);
@@ -449,7 +449,7 @@ const CampScreenFn k_arrange_steps[] = {arrange_member, arrange_rule, arrange_by
 void abilities_arrange() { dispatch(k_arrange_steps, g_subscreen_substate); }
 
 void abilities_close() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     menu_camp_close_window(CAMP_SLOT_HIGHLIGHT);
     menu_camp_return_to_main(4);
     g_camp_ability_member = g_subscreen_member;
@@ -461,7 +461,7 @@ void abilities_close() {
 MenuWindow& genes() { return menu_camp_window(SLOT_GENES); }
 
 void genes_open() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     MenuWindow& g = menu_open_camp_window(SLOT_GENES, CW_GENES, 320, 62, 2);
     g.bytes[GENE_FIRST] = g_camp_menu_memory.gene_first;
     g.bytes[GENE_CURSOR] = g_camp_menu_memory.gene_row;
@@ -471,7 +471,7 @@ void genes_open() {
 }
 
 void genes_opening() {
-    if (menu_camp_timer_done()) g_subscreen_substate = 2;
+    if (menu_timer_done()) g_subscreen_substate = 2;
 }
 
 void genes_browse() {
@@ -498,7 +498,7 @@ void genes_browse() {
 }
 
 void genes_closing() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     list().sub_state = 2;
     sys_play_sound_effect(MENU_SOUND_WINDOW);
     g_subscreen_timer = GENE_DELAY;
@@ -506,7 +506,7 @@ void genes_closing() {
 }
 
 void genes_back() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     g_subscreen_substate = 0;
     g_subscreen_state = ABILITIES_COMMANDS;
 }

@@ -188,7 +188,7 @@ void equip_member() {
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys) {
         const uint8_t before = position;
-        position = menu_camp_wrap(position, keys & MENU_KEY_UP ? -1 : 1, menu_camp_member_count());
+        position = menu_wrap(position, keys & MENU_KEY_UP ? -1 : 1, menu_camp_member_count());
         if (position != before) sys_play_sound_effect(MENU_SOUND_MOVE);
         show_member_highlight(position, true);
     }
@@ -235,7 +235,7 @@ void equip_member() {
 }
 
 void equip_to_slots() {
-    if (menu_camp_timer_done()) g_subscreen_state = EQUIP_SLOTS;
+    if (menu_timer_done()) g_subscreen_state = EQUIP_SLOTS;
 }
 
 void equip_slots() {
@@ -244,10 +244,10 @@ void equip_slots() {
     c.bytes[COMPARE_NO_PREVIEW] = 1;
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN | MENU_KEY_LEFT | MENU_KEY_RIGHT);
     if (keys & (MENU_KEY_UP | MENU_KEY_DOWN)) {
-        c.bytes[COMPARE_SLOT] = menu_camp_wrap(chosen_slot(), keys & MENU_KEY_UP ? -1 : 1, SLOTS);
+        c.bytes[COMPARE_SLOT] = menu_wrap(chosen_slot(), keys & MENU_KEY_UP ? -1 : 1, SLOTS);
         sys_play_sound_effect(MENU_SOUND_MOVE);
     } else if (keys & (MENU_KEY_LEFT | MENU_KEY_RIGHT)) {
-        c.bytes[COMPARE_POSITION] = menu_camp_wrap(shown_position(), keys & MENU_KEY_LEFT ? -1 : 1, menu_camp_member_count());
+        c.bytes[COMPARE_POSITION] = menu_wrap(shown_position(), keys & MENU_KEY_LEFT ? -1 : 1, menu_camp_member_count());
         g_subscreen_member = c.bytes[COMPARE_POSITION];
         sys_play_sound_effect(MENU_SOUND_MOVE);
     }
@@ -329,7 +329,7 @@ void equip_removal() {
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys) {
         // Slots 1..5: the weapon is exchanged, never just taken off.
-        c.bytes[COMPARE_SLOT] = static_cast<uint8_t>(1 + menu_camp_wrap(chosen_slot() - 1, keys & MENU_KEY_UP ? -1 : 1, 5));
+        c.bytes[COMPARE_SLOT] = static_cast<uint8_t>(1 + menu_wrap(chosen_slot() - 1, keys & MENU_KEY_UP ? -1 : 1, 5));
         sys_play_sound_effect(MENU_SOUND_MOVE);
     }
     menu_camp_text(worn_description(shown_position(), chosen_slot()));

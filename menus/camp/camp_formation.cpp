@@ -28,7 +28,7 @@ enum : uint8_t { CHOICE_FORMATION = 0, CHOICE_EXCHANGE = 1 };
 
 constexpr uint8_t NONE = 255;
 constexpr uint8_t NO_PICK = 127;
-constexpr int NO_REFUSAL = -1;
+constexpr int NO_REFUSAL = MENU_EXCHANGED;
 constexpr uint8_t BUTTON_ROW_FORMATION = 7;
 constexpr uint16_t TEXT_COMMANDS = 31;  // + choice
 constexpr uint16_t TEXT_GRID_MEMBER = 59;
@@ -80,16 +80,11 @@ void member_panels_grey_fixed(bool grey) {
     }
 }
 
-bool fixed(uint8_t id) {
-    const CharacterRecord* r = sys_record_of_id(id);
-    return r && (r->roster & ROSTER_KEPT);
-}
-
 // Moves along a line of three grid places from `from` by `step`, skipping absent ones.
 uint8_t step_over(uint8_t from, int step, bool (*present)(int)) {
     int at = from;
     for (int i = 0; i < 3; ++i) {
-        at = menu_camp_wrap(at, step, 3);
+        at = menu_wrap(at, step, 3);
         if (present(at)) return static_cast<uint8_t>(at);
     }
     return from;
@@ -154,7 +149,7 @@ void formation_commands() {
 // Formation grid
 
 void grid_delay() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     member_panels_show_group(1);
     g_subscreen_substate = 1;
 }
@@ -227,7 +222,7 @@ void grid_choose() {
 }
 
 void grid_back() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     member_panels_show_group(0);
     g_subscreen_substate = 0;
     g_subscreen_state = FORMATION_COMMANDS;
@@ -240,17 +235,15 @@ void formation_grid() { dispatch(k_grid_steps, g_subscreen_substate); }
 // ---------------------------------------------------------------------------------------------
 // Member exchange
 
-int column_count(int column) { return column == 0 ? members() : g_reserve_count; }
-
 void exchange_delay() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     member_panels_grey_fixed(true);
     g_subscreen_substate = 1;
 }
 
 void exchange_choose() {
     const uint8_t column = g_subscreen_column & 1;
-    int row = g_subscreen_row;
+    const int row = g_subscreen_row;
     menu_camp_highlight(CAMP_SLOT_HIGHLIGHT, k_exchange_x[column], k_exchange_y[column][row % 3], column ? 3 : 1, true);
     if (g_subscreen_mark_column != NO_PICK) {
         const uint8_t mc = g_subscreen_mark_column & 1;
@@ -267,15 +260,7 @@ void exchange_choose() {
     }
 
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN | MENU_KEY_LEFT | MENU_KEY_RIGHT);
-    uint8_t new_column = column;
-    if ((keys & (MENU_KEY_LEFT | MENU_KEY_RIGHT)) && g_reserve_count > 0) new_column = column ? 0 : 1;
-    const int count = column_count(new_column);
-    int new_row = row >= count ? count - 1 : row;
-    if (keys & MENU_KEY_UP) new_row = menu_camp_wrap(new_row, -1, count);
-    else if (keys & MENU_KEY_DOWN) new_row = menu_camp_wrap(new_row, 1, count);
-    if (new_column != column || new_row != row) sys_play_sound_effect(MENU_SOUND_CURSOR);
-    g_subscreen_column = new_column;
-    g_subscreen_row = static_cast<int8_t>(new_row);
+    if (menu_move_exchange_cursor(keys, members())) sys_play_sound_effect(MENU_SOUND_CURSOR);
 
     if (menu_cancel_pressed()) {
         if (g_subscreen_mark_column != NO_PICK) {
@@ -302,7 +287,7 @@ void exchange_choose() {
 }
 
 void exchange_back() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     member_panels_grey_fixed(false);
     g_subscreen_substate = 0;
     g_subscreen_state = FORMATION_COMMANDS;
@@ -332,7 +317,7 @@ void clear_position_memory(int p) {
 }
 
 void formation_close() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     close_frames();
     menu_camp_close_window(CAMP_SLOT_CURSOR);
     menu_camp_return_to_main(4);
@@ -444,17 +429,9 @@ int menu_exchange_members() {
     }
     const int party_row = pick_column == 0 ? pick_row : row;
     const int reserve_row = pick_column == 1 ? pick_row : row;
-    const uint8_t p = g_party_members[party_row], r = g_reserve_list[reserve_row];
-    if (fixed(p)) return p;
-    if (fixed(r)) return r;
-    sys_play_sound_effect(MENU_SOUND_PICK);
-    for (int i = 0; i < 3; ++i) {
-        if (g_party_members[i] == p) g_party_members[i] = r;
-        if (g_battle_members[i] == p) g_battle_members[i] = r;
-    }
-    g_reserve_list[reserve_row] = p;
-    clear_position_memory(party_row);
-    return NO_REFUSAL;
+    const int refused = menu_exchange_with_reserve(party_row, reserve_row);
+    if (refused == MENU_EXCHANGED) clear_position_memory(party_row);
+    return refused;
 }
 
 bool menu_camp_return_allowed() {

@@ -81,7 +81,7 @@ bool change_category(uint16_t keys, bool with_row) {
     if (!(keys & (MENU_KEY_LEFT | MENU_KEY_RIGHT))) return false;
     if (with_row) remember_rows();
     const bool right = keys & MENU_KEY_RIGHT;
-    show_category(menu_camp_wrap(category() % 4, right ? 1 : -1, 4), with_row);
+    show_category(menu_wrap(category() % 4, right ? 1 : -1, 4), with_row);
     list().word[0] = right ? FLASH_RIGHT : FLASH_LEFT;
     sys_play_sound_effect(MENU_SOUND_MOVE);
     return true;
@@ -230,7 +230,7 @@ void items_target() {
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys) {
         const uint8_t before = g_subscreen_member;
-        g_subscreen_member = menu_camp_wrap(g_subscreen_member, keys & MENU_KEY_UP ? -1 : 1, menu_camp_member_count());
+        g_subscreen_member = menu_wrap(g_subscreen_member, keys & MENU_KEY_UP ? -1 : 1, menu_camp_member_count());
         if (g_subscreen_member != before) sys_play_sound_effect(MENU_SOUND_MOVE);
     }
     if (menu_cancel_pressed()) {
@@ -347,7 +347,7 @@ void items_key_items() {
 }
 
 void items_close() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     menu_camp_close_window(CAMP_SLOT_CURSOR);
     menu_camp_return_to_main(3);
     g_subscreen_timer = 0;

@@ -92,19 +92,9 @@ void menu_camp_highlight(int s, int x, int y, uint8_t size, bool blink) {
     f.bytes[CW_P3] = blink ? 1 : 0;
 }
 
-bool menu_camp_timer_done() {
-    if (g_subscreen_timer != 0) --g_subscreen_timer;
-    return g_subscreen_timer == 0;
-}
-
 int menu_camp_member_count() {
     const int n = field_count();
     return n < 1 ? 1 : n > 3 ? 3 : n;
-}
-
-uint8_t menu_camp_wrap(int value, int step, int count) {
-    if (count <= 0) return 0;
-    return static_cast<uint8_t>(((value + step) % count + count) % count);
 }
 
 CharacterRecord& menu_camp_member_record(uint8_t position) {
@@ -121,7 +111,7 @@ void menu_camp_screen_opened() {
 }
 
 void menu_camp_screen_delay() {
-    if (menu_camp_timer_done()) g_subscreen_state = 2;
+    if (menu_timer_done()) g_subscreen_state = 2;
 }
 
 void menu_camp_command_row(int s, uint8_t* choice, int count) {
@@ -130,7 +120,7 @@ void menu_camp_command_row(int s, uint8_t* choice, int count) {
     if (row.sub_state == 0) menu_camp_point(row.x + 48 * *choice, row.y + 4);
     const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT);
     if (!keys) return;
-    *choice = menu_camp_wrap(*choice, keys & MENU_KEY_LEFT ? -1 : 1, count);
+    *choice = menu_wrap(*choice, keys & MENU_KEY_LEFT ? -1 : 1, count);
     sys_play_sound_effect(MENU_SOUND_MOVE);
 }
 
@@ -169,7 +159,7 @@ uint8_t menu_camp_choice_box(int s, int count) {
     menu_camp_point(box.x + 5, box.y + 26 + 16 * choice);
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys) {
-        choice = menu_camp_wrap(choice, keys & MENU_KEY_UP ? -1 : 1, count);
+        choice = menu_wrap(choice, keys & MENU_KEY_UP ? -1 : 1, count);
         sys_play_sound_effect(MENU_SOUND_CURSOR);
     }
     return choice;
@@ -416,7 +406,7 @@ static void status_detail() {
 }
 
 static void status_close() {
-    if (!menu_camp_timer_done()) return;
+    if (!menu_timer_done()) return;
     for (int s = CAMP_SLOT_PANELS; s <= CAMP_SLOT_PANELS + 5; ++s) slot(s).active = 0;
     menu_camp_set_member_panels(4);
     menu_camp_set_top_windows(2);
@@ -434,7 +424,7 @@ static const CampScreenFn k_status_states[] = {
     },
     [] {
         show_member_name();
-        if (menu_camp_timer_done()) g_subscreen_state = 2;
+        if (menu_timer_done()) g_subscreen_state = 2;
     },
     status_choose,
     status_detail,

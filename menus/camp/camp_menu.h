@@ -7,6 +7,7 @@
 
 #include "core/data/game_state.h"
 #include "core/flow/game_loop.h"  // g_camp_visit_request
+#include "menus/menu_helpers.h"  // menu_timer_done, menu_wrap
 #include "menus/subscreen_state.h"
 
 struct MenuWindow;
@@ -110,12 +111,8 @@ void menu_camp_text(uint16_t text);
 void menu_camp_point(int x, int y);
 // A highlight frame (slot 19 or 20) open at (x, y) with frame size `size`.
 void menu_camp_highlight(int slot, int x, int y, uint8_t size, bool blink);
-// Counts g_subscreen_timer down; true once it has run out.
-bool menu_camp_timer_done();
 // Field-party members, 1..3 (a selection wraps over at least one).
 int menu_camp_member_count();
-// `value` moved by `step` (-1 or +1) and wrapped into 0..count-1.
-uint8_t menu_camp_wrap(int value, int step, int count);
 // The record of a field-party position (record 0 for an empty place).
 CharacterRecord& menu_camp_member_record(uint8_t position);
 

@@ -9,6 +9,8 @@
 #include "core/ui/panel_painters.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
+#include "core/media/sound_driver.h"
+#include "menus/menu_input.h"
 #include "menus/services/shop.h"
 #include "menus/services/shop_stock.h"
 #include "platform/dispatch.h"
@@ -267,6 +269,30 @@ MenuWindow* menu_open_service_window(uint8_t slot, uint8_t state, int16_t x, int
     w.layer = layer;
     w.list = list;
     return &w;
+}
+
+MenuWindow& menu_service_window(uint8_t slot) { return g_menu_windows[slot < MENU_WINDOW_COUNT ? slot : 0]; }
+
+void menu_service_title(uint16_t text) { menu_service_window(SW_SLOT_TITLE).word[0] = text; }
+
+void menu_service_point(int x, int y) {
+    MenuWindow& c = menu_service_window(SW_SLOT_CURSOR);
+    c.active = 1;
+    c.x = static_cast<int16_t>(x);
+    c.y = static_cast<int16_t>(y);
+}
+
+void menu_service_cursor_off() { menu_service_window(SW_SLOT_CURSOR).active = 0; }
+
+void menu_service_point_yes_no() {
+    menu_service_point(254 - 36 * g_subscreen_choice, menu_service_window(SW_SLOT_TITLE).y + 8);
+}
+
+bool menu_service_toggle_yes_no(uint16_t sound) {
+    if (!(menu_pressed() & (MENU_KEY_LEFT | MENU_KEY_RIGHT))) return false;
+    g_subscreen_choice = g_subscreen_choice ? 0 : 1;
+    sys_play_sound_effect(sound);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,6 +54,20 @@ void menu_draw_teacher_list(MenuWindow* w);
 void menu_draw_teacher_pupils(MenuWindow* w);
 void menu_draw_item88_counter(int16_t x, int16_t y);
 
+// The standing slots of every service screen: the title bar and the pointing cursor.
+enum : uint8_t { SW_SLOT_TITLE = 0, SW_SLOT_CURSOR = 21 };
+
+MenuWindow& menu_service_window(uint8_t slot);
+// The title bar's system text (0 none).
+void menu_service_title(uint16_t text);
+// The pointing cursor shown at (x, y), or hidden.
+void menu_service_point(int x, int y);
+void menu_service_cursor_off();
+// A yes/no question on the title bar: the pointer over g_subscreen_choice's label, as the confirm
+// prompt places it; left or right toggle the answer with `sound` (true when they did).
+void menu_service_point_yes_no();
+bool menu_service_toggle_yes_no(uint16_t sound);
+
 // Opens service window `slot` in `state` at (x, y), starting sub-state `slide` (0 at rest);
 // the parameter bytes and words are cleared, the list pointer set.
 MenuWindow* menu_open_service_window(uint8_t slot, uint8_t state, int16_t x, int16_t y, uint8_t slide,

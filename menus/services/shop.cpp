@@ -30,7 +30,7 @@ uint8_t g_shop_accessory_slot;
 
 // Window slots of the shop.
 enum : uint8_t {
-    SLOT_TITLE = 0,
+    SLOT_TITLE = SW_SLOT_TITLE,
     SLOT_MONEY = 1,
     SLOT_BUTTONS = 2,
     SLOT_MEMBER_0 = 3,  // 3, 4, 5
@@ -40,7 +40,7 @@ enum : uint8_t {
     SLOT_BUY_COUNTS = 9,
     SLOT_SELL_QUANTITY = 10,
     SLOT_HIGHLIGHT = 20,
-    SLOT_CURSOR = 21,
+    SLOT_CURSOR = SW_SLOT_CURSOR,
 };
 
 // Sub-states of the windows' slides.
@@ -117,31 +117,6 @@ bool menu_equip_bought_item(uint8_t record, uint8_t slot, uint8_t id) {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-static MenuWindow& window(uint8_t slot) { return g_menu_windows[slot]; }
-
-static void set_title(uint16_t text) { window(SLOT_TITLE).word[0] = text; }
-
-static void point_cursor(int x, int y) {
-    MenuWindow& c = window(SLOT_CURSOR);
-    c.active = 1;
-    c.x = static_cast<int16_t>(x);
-    c.y = static_cast<int16_t>(y);
-}
-
-static void cursor_off() { window(SLOT_CURSOR).active = 0; }
-
-// The yes/no pointer over the title's labels, as the confirm prompt places it.
-static void point_yes_no() { point_cursor(254 - 36 * g_subscreen_choice, window(SLOT_TITLE).y + 8); }
-
-static bool toggle_yes_no(uint16_t sound) {
-    if (menu_pressed() & (MENU_KEY_LEFT | MENU_KEY_RIGHT)) {
-        g_subscreen_choice = g_subscreen_choice ? 0 : 1;
-        sys_play_sound_effect(sound);
-        return true;
-    }
-    return false;
-}
-
 static int party_count() {
     const int n = fld_count_group_members(0);
     return n < 0 ? 0 : n > 3 ? 3 : n;
@@ -197,7 +172,7 @@ static void shop_open_windows() {
 }
 
 static void shop_open_wait() {
-    if (g_subscreen_timer > 0 && --g_subscreen_timer > 0) return;
+    if (!menu_timer_done()) return;
     g_shop_sell_special = 0;
     g_shop_mode = SHOP_MODE_BUY;
     g_subscreen_timer = 0;
@@ -212,16 +187,16 @@ static void shop_open() { dispatch(k_open_steps, g_subscreen_substate); }
 // State 1: buy or sell
 
 static void shop_choose_mode() {
-    set_title(static_cast<uint16_t>(TEXT_BUY_SELL + g_shop_mode));
-    const MenuWindow& b = window(SLOT_BUTTONS);
-    point_cursor(b.x + 48 * g_shop_mode + 4, b.y + 4);
+    menu_service_title(static_cast<uint16_t>(TEXT_BUY_SELL + g_shop_mode));
+    const MenuWindow& b = menu_service_window(SLOT_BUTTONS);
+    menu_service_point(b.x + 48 * g_shop_mode + 4, b.y + 4);
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
-        cursor_off();
-        window(SLOT_HIGHLIGHT).active = 0;
-        window(SLOT_TITLE).sub_state = SLIDE_OUT;
-        window(SLOT_MONEY).sub_state = SLIDE_OUT;
-        window(SLOT_BUTTONS).sub_state = SLIDE_OUT;
+        menu_service_cursor_off();
+        menu_service_window(SLOT_HIGHLIGHT).active = 0;
+        menu_service_window(SLOT_TITLE).sub_state = SLIDE_OUT;
+        menu_service_window(SLOT_MONEY).sub_state = SLIDE_OUT;
+        menu_service_window(SLOT_BUTTONS).sub_state = SLIDE_OUT;
         g_subscreen_timer = 5;
         g_subscreen_state = 4;
         return;
@@ -261,21 +236,21 @@ static void buy_open() {
 
 static void member_panels(uint8_t sub_state) {
     for (int p = 0; p < 3; ++p) {
-        MenuWindow& m = window(static_cast<uint8_t>(SLOT_MEMBER_0 + p));
+        MenuWindow& m = menu_service_window(static_cast<uint8_t>(SLOT_MEMBER_0 + p));
         if (m.active && m.state == SW_MEMBER) m.sub_state = sub_state;
     }
 }
 
-static void close_window(uint8_t slot) { window(slot).active = 0; }
+static void close_window(uint8_t slot) { menu_service_window(slot).active = 0; }
 
 static void back_to_buy_list() {
     close_window(SLOT_BUY_COUNTS);
-    window(SLOT_BUY_LIST).bytes[SW_P2] = 0;
+    menu_service_window(SLOT_BUY_LIST).bytes[SW_P2] = 0;
     g_subscreen_substate = 1;
 }
 
 static void buy_choose() {
-    MenuWindow& list = window(SLOT_BUY_LIST);
+    MenuWindow& list = menu_service_window(SLOT_BUY_LIST);
     const int count = stock_count();
     if (g_shop_buy_row >= count) g_shop_buy_row = 0;
     const bool has_entry = count > 0;
@@ -284,13 +259,13 @@ static void buy_choose() {
     g_shop_item_id = e.id;
     const uint8_t icon = sys_item_icon(e.category, e.id);
     for (int p = 0; p < 3; ++p) {
-        MenuWindow& m = window(static_cast<uint8_t>(SLOT_MEMBER_0 + p));
+        MenuWindow& m = menu_service_window(static_cast<uint8_t>(SLOT_MEMBER_0 + p));
         m.bytes[SW_P3] = e.category == 0 ? 0 : icon;
         m.bytes[SW_P4] = e.id;
     }
-    set_title(has_entry ? sys_item_description_id(e.category, e.id) : 0);
+    menu_service_title(has_entry ? sys_item_description_id(e.category, e.id) : 0);
     list.bytes[SW_P4] = static_cast<uint8_t>(g_shop_buy_row);
-    if (list.sub_state == 0) point_cursor(list.x, list.y + 8 + 13 * g_shop_buy_row);
+    if (list.sub_state == 0) menu_service_point(list.x, list.y + 8 + 13 * g_shop_buy_row);
 
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
@@ -341,8 +316,8 @@ static void buy_choose() {
 }
 
 static void buy_quantity() {
-    set_title(g_shop_quantity == 0 ? TEXT_NO_MORE : TEXT_QUANTITY);
-    MenuWindow& counts = window(SLOT_BUY_COUNTS);
+    menu_service_title(g_shop_quantity == 0 ? TEXT_NO_MORE : TEXT_QUANTITY);
+    MenuWindow& counts = menu_service_window(SLOT_BUY_COUNTS);
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
         back_to_buy_list();
@@ -365,8 +340,8 @@ static void buy_quantity() {
 }
 
 static void buy_confirm() {
-    set_title(TEXT_BUY_CONFIRM);
-    point_yes_no();
+    menu_service_title(TEXT_BUY_CONFIRM);
+    menu_service_point_yes_no();
     const bool cancel = menu_cancel_pressed();
     if (cancel || (menu_confirm_pressed() && g_subscreen_choice == 0)) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
@@ -391,12 +366,12 @@ static void buy_confirm() {
         }
         return;
     }
-    toggle_yes_no(MENU_SOUND_CURSOR);
+    menu_service_toggle_yes_no(MENU_SOUND_CURSOR);
 }
 
 static void buy_equip_now() {
-    set_title(TEXT_EQUIP_NOW);
-    point_yes_no();
+    menu_service_title(TEXT_EQUIP_NOW);
+    menu_service_point_yes_no();
     const bool cancel = menu_cancel_pressed();
     if (cancel || (menu_confirm_pressed() && g_subscreen_choice == 0)) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
@@ -409,17 +384,17 @@ static void buy_equip_now() {
         g_subscreen_substate = 5;
         return;
     }
-    toggle_yes_no(MENU_SOUND_CURSOR);
+    menu_service_toggle_yes_no(MENU_SOUND_CURSOR);
 }
 
-static MenuWindow& member_panel(uint8_t position) { return window(static_cast<uint8_t>(SLOT_MEMBER_0 + position)); }
+static MenuWindow& member_panel(uint8_t position) { return menu_service_window(static_cast<uint8_t>(SLOT_MEMBER_0 + position)); }
 
 static void buy_choose_member() {
-    set_title(TEXT_WHO_WEARS);
-    cursor_off();
+    menu_service_title(TEXT_WHO_WEARS);
+    menu_service_cursor_off();
     const int members = std::max(party_count(), 1);
     if (g_subscreen_member >= members) g_subscreen_member = 0;
-    MenuWindow& h = window(SLOT_HIGHLIGHT);
+    MenuWindow& h = menu_service_window(SLOT_HIGHLIGHT);
     const MenuWindow& panel = member_panel(g_subscreen_member);
     h.active = 1;
     h.x = panel.x;
@@ -460,19 +435,19 @@ static void buy_choose_member() {
 
 static void panels_home_equipment_out() {
     member_panels(SLIDE_IN_HOME);
-    window(SLOT_EQUIPMENT).sub_state = SLIDE_OUT;
+    menu_service_window(SLOT_EQUIPMENT).sub_state = SLIDE_OUT;
 }
 
 static void buy_choose_slot() {
     const uint8_t icon = sys_item_icon(g_shop_item_category, g_shop_item_id);
     if (icon == ICON_ACCESSORY) {
-        set_title(TEXT_WHICH_ACCESSORY);
+        menu_service_title(TEXT_WHICH_ACCESSORY);
     } else {
         put_name_in_slot0(g_shop_item_category, g_shop_item_id);
-        set_title(TEXT_EQUIP_SLOT);
+        menu_service_title(TEXT_EQUIP_SLOT);
     }
-    const MenuWindow& eq = window(SLOT_EQUIPMENT);
-    point_cursor(eq.x + 6, eq.y + 13 * (icon + 1 + g_shop_accessory_slot));
+    const MenuWindow& eq = menu_service_window(SLOT_EQUIPMENT);
+    menu_service_point(eq.x + 6, eq.y + 13 * (icon + 1 + g_shop_accessory_slot));
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
         panels_home_equipment_out();
@@ -499,8 +474,8 @@ static void buy_choose_slot() {
 }
 
 static void buy_equipped() {
-    set_title(TEXT_EQUIPPED);
-    cursor_off();
+    menu_service_title(TEXT_EQUIPPED);
+    menu_service_cursor_off();
     if (!menu_pressed()) return;
     panels_home_equipment_out();
     g_subscreen_substate = sys_count_item(g_shop_item_category, g_shop_item_id, false) == 0 ? 1 : 5;
@@ -535,16 +510,16 @@ static void sell_open() {
 }
 
 static void sell_choose() {
-    MenuWindow& w = window(SLOT_SELL_LIST);
+    MenuWindow& w = menu_service_window(SLOT_SELL_LIST);
     const uint8_t category = w.bytes[LIST_CATEGORY] < 4 ? w.bytes[LIST_CATEGORY] : 0;
     const uint8_t row = w.bytes[LIST_CURSOR] < INVENTORY_ENTRIES ? w.bytes[LIST_CURSOR] : 0;
     const uint8_t id = g_inventory.ids[category][row];
     const uint8_t count = g_inventory.counts[category][row];
     g_shop_item_category = category;
     g_shop_item_id = id;
-    set_title(id && count ? sys_item_description_id(category, id) : 0);
+    menu_service_title(id && count ? sys_item_description_id(category, id) : 0);
     if (w.sub_state == 0 && w.word[1] == 0) {
-        point_cursor(w.x, w.y + 8 + 13 * (row - w.bytes[LIST_FIRST]));
+        menu_service_point(w.x, w.y + 8 + 13 * (row - w.bytes[LIST_FIRST]));
         if (menu_cancel_pressed()) {
             sys_play_sound_effect(MENU_SOUND_CANCEL);
             w.sub_state = SLIDE_OUT;
@@ -592,7 +567,7 @@ static void back_to_sell_list() {
 }
 
 static void sell_quantity() {
-    set_title(TEXT_SELL_QUANTITY);
+    menu_service_title(TEXT_SELL_QUANTITY);
     if (menu_cancel_pressed()) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
         back_to_sell_list();
@@ -607,12 +582,12 @@ static void sell_quantity() {
     }
     const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT | MENU_KEY_UP | MENU_KEY_DOWN);
     if (keys && step_quantity(keys, g_shop_max_quantity)) sys_play_sound_effect(MENU_SOUND_MOVE);
-    window(SLOT_SELL_QUANTITY).bytes[SW_P4] = g_shop_quantity;
+    menu_service_window(SLOT_SELL_QUANTITY).bytes[SW_P4] = g_shop_quantity;
 }
 
 static void sell_confirm() {
-    set_title(TEXT_SELL_CONFIRM);
-    point_yes_no();
+    menu_service_title(TEXT_SELL_CONFIRM);
+    menu_service_point_yes_no();
     const bool cancel = menu_cancel_pressed();
     if (cancel || (menu_confirm_pressed() && g_subscreen_choice == 0)) {
         sys_play_sound_effect(MENU_SOUND_CANCEL);
@@ -630,14 +605,14 @@ static void sell_confirm() {
         back_to_sell_list();
         return;
     }
-    toggle_yes_no(MENU_SOUND_CURSOR);
+    menu_service_toggle_yes_no(MENU_SOUND_CURSOR);
 }
 
 static void sell_leave() {
-    cursor_off();
-    if (g_subscreen_timer > 0 && --g_subscreen_timer > 0) return;
+    menu_service_cursor_off();
+    if (!menu_timer_done()) return;
     g_subscreen_substate = 0;
-    g_subscreen_state = g_shop_sell_special ? 4 : 1;
+    g_subscreen_state = 1;  // the buy or sell choice; the collector's close
 }
 
 static const ServiceScreenFn k_sell_steps[] = {
@@ -648,23 +623,23 @@ static const ServiceScreenFn k_sell_steps[] = {
     sell_leave,     // 4
 };
 
-static void shop_sell() { dispatch(k_sell_steps, g_subscreen_substate); }
+void menu_run_shop_sell() { dispatch(k_sell_steps, g_subscreen_substate); }
 
 // ---------------------------------------------------------------------------------------------
 // State 4: close
 
 static void shop_close() {
-    if (g_subscreen_timer > 0 && --g_subscreen_timer > 0) return;
+    if (!menu_timer_done()) return;
     sys_close_all_menu_windows();
     g_subscreen_mode = SERVICE_SCREEN_LEAVE;
 }
 
 static const ServiceScreenFn k_shop_states[] = {
-    shop_open,         // 0
-    shop_choose_mode,  // 1
-    shop_buy,          // 2
-    shop_sell,         // 3
-    shop_close,        // 4
+    shop_open,           // 0
+    shop_choose_mode,    // 1
+    shop_buy,            // 2
+    menu_run_shop_sell,  // 3
+    shop_close,          // 4
 };
 
 void menu_run_shop() { dispatch(k_shop_states, g_subscreen_state); }

@@ -22,6 +22,10 @@ extern uint8_t g_shop_mode;
 extern uint8_t g_shop_sell_special;   // 1 in the collector service
 extern uint8_t g_shop_accessory_slot;
 
+// One frame of the selling sub-states (g_subscreen_substate 0 list in, 1 choose, 2 quantity,
+// 3 confirm, 4 list out), which the collector runs too; the last sets g_subscreen_state 1.
+void menu_run_shop_sell();
+
 // 100, 80 while a field-party member wears accessory 27, 70 with key item 1 in shops 6 and 7.
 void menu_shop_price_rate(uint16_t* rate);
 // price x rate / 100, at least 1.
