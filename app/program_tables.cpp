@@ -16,6 +16,7 @@
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
 #include "menus/camp/camp_windows.h"
+#include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
 
 // A new table adds its owner's loader here (and its row in docs/table_files.md).
@@ -36,6 +37,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     fld_load_member_script_tables,
     menu_load_camp_choice_table,
     sys_load_zone_music_table,
+    menu_load_label_table,
 };
 
 const char* app_load_program_tables() {

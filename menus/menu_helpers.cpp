@@ -113,7 +113,7 @@ bool menu_move_exchange_cursor(uint16_t keys, int party_count) {
     uint8_t new_column = column;
     if ((keys & (MENU_KEY_LEFT | MENU_KEY_RIGHT)) && g_reserve_count > 0) new_column = column ? 0 : 1;
     const int count = new_column == 0 ? party_count : g_reserve_count;
-    int new_row = row >= count ? count - 1 : row < 0 ? 0 : row;
+    int new_row = std::clamp(row, 0, std::max(count - 1, 0));
     if (keys & MENU_KEY_UP) new_row = menu_wrap(new_row, -1, count);
     else if (keys & MENU_KEY_DOWN) new_row = menu_wrap(new_row, 1, count);
     g_subscreen_column = new_column;

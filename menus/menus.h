@@ -10,7 +10,17 @@ void menu_run_camp_menu();
 // One frame of the service screen; moves the game sub-state from 1 to 2 when it closes.
 void menu_run_service_screen();
 
-// Bytes of the apprenticeship screen that area question handlers write: its state (6 ends the
-// question without taking a pupil) and its option byte (3 or 5).
+// The apprenticeship screen of global event routine 4 (the teacher is the routine's parameter):
+// reset once, then run every frame until it advances g_event_routine_state.
+void menu_reset_apprentice_screen();
+void menu_run_apprentice_screen();
+
+// The screen's state (0 decide, 1 first meeting, 2 talk, 3 join, 4 leave, 5 lessons, 6 end) and
+// its bytes. Area question handlers write the state (6 ends the visit without taking a pupil)
+// and the option byte (3 or 5), which the screen clears and never reads.
 extern uint8_t g_apprentice_state;
+extern uint8_t g_apprentice_substate;
+extern uint8_t g_apprentice_member;  // party position under the cursor
+extern uint8_t g_apprentice_answer;  // 0 yes, 1 no or cancelled
+extern uint8_t g_apprentice_timer;   // the panels' slide, 0 at rest
 extern uint8_t g_apprentice_option;

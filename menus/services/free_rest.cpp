@@ -21,7 +21,6 @@
 #include "menus/services/service_mode.h"
 #include "platform/dispatch.h"
 
-constexpr uint8_t FLAG_FREE_REST_USED = 119;
 constexpr uint16_t MESSAGE_ALREADY_RESTED = 239;
 constexpr int8_t MODULE_KEEPING_THE_REST = 14;
 constexpr uint8_t MODULE_FLAG_KEEPING_THE_REST = 5;
@@ -34,16 +33,15 @@ constexpr uint16_t FIELD_PARTY_STOPPED = 0x0007;
 
 constexpr int32_t cells(double v) { return static_cast<int32_t>(v * 65536.0); }
 
-// Where the party wakes, by variant: x and z of each party position, then the height.
-struct RestPlaces {
-    int32_t spots[3][2];
-    int32_t height;
-};
-static const RestPlaces k_rest_places[] = {
+static const RestPlaces k_rest_places[REST_PLACE_VARIANTS] = {
     {{{cells(61.0), cells(14.0)}, {cells(62.0), cells(12.0)}, {cells(60.0), cells(12.0)}}, cells(256.0)},  // other areas
     {{{cells(50.5), cells(44.0)}, {cells(52.5), cells(43.0)}, {cells(52.5), cells(45.0)}}, cells(384.0)},  // area 133
     {{{cells(72.0), cells(14.0)}, {cells(73.0), cells(12.0)}, {cells(71.0), cells(12.0)}}, cells(256.0)},  // area 191
 };
+
+const RestPlaces& menu_rest_places(int variant) {
+    return k_rest_places[variant >= 0 && variant < REST_PLACE_VARIANTS ? variant : 0];
+}
 
 static bool module_keeps_the_rest() {
     return g_event_module == MODULE_KEEPING_THE_REST &&
@@ -70,7 +68,7 @@ static void place_party() {
     } else if (g_area_number == AREA_VARIANT_2) {
         variant = 2;
     }
-    const RestPlaces& places = k_rest_places[variant];
+    const RestPlaces& places = menu_rest_places(variant);
     g_field_flags &= static_cast<uint16_t>(~FIELD_PARTY_STOPPED);
     g_party_count = static_cast<uint8_t>(fld_count_group_members(0));
     fld_build_party_actors(0);

@@ -33,3 +33,15 @@ void menu_save_game_to_slot();
 
 // The rest's dark screen: a black opaque tile over the field, under the windows.
 void menu_draw_rest_dark_tile();
+
+// Global flag 119: the free rest (or the camp visit) was used.
+constexpr uint8_t FLAG_FREE_REST_USED = 119;
+
+// Where the free rest wakes the party, by variant (0 most areas, 1 area 133, 2 area 191): x and
+// z of each party position and the height, in 16.16.
+struct RestPlaces {
+    int32_t spots[3][2];
+    int32_t height;
+};
+constexpr int REST_PLACE_VARIANTS = 3;
+const RestPlaces& menu_rest_places(int variant);

@@ -11,6 +11,7 @@
 #include "core/ui/window_toolkit.h"
 #include "core/media/sound_driver.h"
 #include "menus/menu_input.h"
+#include "menus/menu_labels.h"
 #include "menus/services/shop.h"
 #include "menus/services/shop_stock.h"
 #include "platform/dispatch.h"
@@ -358,22 +359,21 @@ void menu_draw_shop_sell_quantity(MenuWindow* w) {
     draw_quantity_frame(w->x, w->y, 2, 24);
 }
 
-// The box's title and its three rows are system texts w0 .. w0 + 3, set by the screen.
+// The box's title and its three rows are labels of the menu label table.
 void menu_draw_choice_box(MenuWindow* w) {
-    const uint16_t first = w->word[0];
     sys_draw_window_box(i16(w->x + 3), i16(w->y + 3), 101, 3 * 16 + 25, 0, g_window_colour);
-    sys_draw_text(u16(w->x + 30), u16(w->y + 7), ATTR_NORMAL, 255, sys_system_text(first));
+    sys_draw_text(u16(w->x + 30), u16(w->y + 7), ATTR_NORMAL, MENU_LABEL_SIZE, g_menu_labels[MENU_LABEL_NOTE_CHOICE]);
     for (int r = 0; r < 3; ++r) {
-        const uint8_t* label = sys_system_text(u16(first + 1 + r));
+        const uint8_t* label = g_menu_labels[MENU_LABEL_NOTE_CHOICE + 1 + r];
         const int y = w->y + 26 + 16 * r;
         if (r == w->bytes[SW_P3]) {
-            sys_draw_text(u16(w->x + 14), u16(y), ATTR_GREY, 255, label);
-            sys_draw_text(u16(w->x + 14), u16(y - 2), ATTR_CHOSEN, 255, label);
+            sys_draw_text(u16(w->x + 14), u16(y), ATTR_GREY, MENU_LABEL_SIZE, label);
+            sys_draw_text(u16(w->x + 14), u16(y - 2), ATTR_CHOSEN, MENU_LABEL_SIZE, label);
         } else if (r == w->bytes[SW_P2]) {
-            sys_draw_text(u16(w->x + 14), u16(y), ATTR_GREY, 255, label);
-            sys_draw_text(u16(w->x + 14), u16(y - 2), ATTR_NORMAL, 255, label);
+            sys_draw_text(u16(w->x + 14), u16(y), ATTR_GREY, MENU_LABEL_SIZE, label);
+            sys_draw_text(u16(w->x + 14), u16(y - 2), ATTR_NORMAL, MENU_LABEL_SIZE, label);
         } else {
-            sys_draw_text(u16(w->x + 14), u16(y), ATTR_NORMAL, 255, label);
+            sys_draw_text(u16(w->x + 14), u16(y), ATTR_NORMAL, MENU_LABEL_SIZE, label);
         }
     }
     sys_draw_glyph_frame(w->x, w->y, 13, 10);

@@ -69,19 +69,16 @@ TEST_F(ServiceModeTest, FixedFacingKeepsItsPoseButLosesTheTalkMark) {
 }
 
 TEST_F(ServiceModeTest, EachKindRunsItsScreen) {
-    const char* const later[] = {"menu_run_service_kind3", "menu_run_party_change", "menu_run_note_service",
-                                 "menu_run_inventory_service", "menu_run_teacher_service"};
     for (uint8_t kind = SERVICE_KIND_TRAINING; kind <= SERVICE_KIND_TEACHERS; ++kind) {
         SetUp();
         service_person(7, kind, 3);
         service_frame();
         EXPECT_EQ(g_subscreen_mode, kind + 2);
         EXPECT_EQ(g_shop_number, 3);
-        service_frame();  // the screen (here its double, which leaves at once)
+        service_frame();  // the screen runs: it does not leave by itself
         service_frame();
-        EXPECT_EQ(g_game_submode, 2) << int(kind);
-        ASSERT_FALSE(g_service_double_calls.empty());
-        EXPECT_EQ(g_service_double_calls[0], later[kind - SERVICE_KIND_TRAINING]);
+        EXPECT_EQ(g_subscreen_mode, kind + 2) << int(kind);
+        EXPECT_EQ(g_game_submode, 1) << int(kind);
     }
 }
 
@@ -117,9 +114,9 @@ TEST_F(ServiceModeTest, RequestedPartyChangeTouchesNoObject) {
     g_service_object = SERVICE_OBJECT_NONE;
     g_subscreen_mode = 6;
     g_shop_stock = &g_shop_stock_lists[9];
-    service_frame();
-    service_frame();
-    EXPECT_EQ(g_game_submode, 2);
+    ASSERT_TRUE(service_frames_until([] { return g_subscreen_state == 2; }));
+    service_frame(SERVICE_TEST_CANCEL);
+    ASSERT_TRUE(service_frames_until([] { return g_game_submode == 2; }));
     EXPECT_EQ(g_shop_stock, &g_shop_stock_lists[9]);
     EXPECT_EQ(a.head.facing, 6);
     EXPECT_EQ(a.script.flags, SCRIPT_TALKED_TO);

@@ -365,15 +365,4 @@ TEST_F(ShopTest, BuyListGreysEveryRowItCannotPayIncludingTheCurrentOne) {
     EXPECT_GT(all_0.size(), none_0.size());
 }
 
-TEST_F(ShopTest, WindowsOfLaterServicesDrawThroughTheirScreens) {
-    service_doubles_reset();
-    MenuWindow* w = menu_open_service_window(4, SW_ITEM88_COUNTER, 210, 38, 0);
-    g_current_window = w;
-    menu_window_type7();
-    w->state = SW_NOTE_LIST;
-    menu_window_type7();
-    EXPECT_EQ(g_service_double_calls,
-              (std::vector<std::string>{"menu_draw_item88_counter(210,38)", "menu_draw_note_list(210,38)"}));
-}
-
 }  // namespace
