@@ -34,16 +34,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines trace_of(const std::function<void()>& draw) {
-    text_frame_begin();
-    draw();
-    return text_frame_trace();
-}
-
-// True when `part` appears in `whole` as one run of lines.
-bool contains_run(const Lines& whole, const Lines& part) {
-    return !part.empty() && std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
-}
+Lines trace_of(const std::function<void()>& draw) { return text_trace_of(draw); }
+bool contains_run(const Lines& whole, const Lines& part) { return trace_contains_run(whole, part); }
 
 int count_with(const Lines& lines, const std::string& piece) {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(),
