@@ -199,6 +199,23 @@ TEST_F(PanelPaintersTest, SaveSlotGaugeMeasuresRecordZeroWhoeverLeads) {
     g_level_table_records = 0;
 }
 
+TEST_F(PanelPaintersTest, TheGaugeOfTheLastLevelIsFull) {
+    std::memset(g_level_table, 0, sizeof g_level_table);
+    g_level_table_records = 7;
+    for (int k = 0; k < LEVEL_ROWS_PER_RECORD; k++) g_level_table[LEVEL_ROWS_PER_RECORD + k].experience = 50;
+    CharacterRecord& r = g_character_records[1];
+    r.level = 99;
+    r.experience = sys_exp_for_level(1, 99) + 20;
+    const Lines panel = trace_of([] { sys_draw_character_panel(0, 0, 1, false); });
+    EXPECT_EQ(count_with(panel, "flat_line rgb=128,0,0 (20,18,0.01) (77,18,0.01)"), 1);
+    // One level below, the gauge measures as before.
+    r.level = 98;
+    r.experience = sys_exp_for_level(1, 98) + 25;
+    const Lines below = trace_of([] { sys_draw_character_panel(0, 0, 1, false); });
+    EXPECT_EQ(count_with(below, "flat_line rgb=128,0,0 (20,18,0.01) (48,18,0.01)"), 1);
+    g_level_table_records = 0;
+}
+
 TEST_F(PanelPaintersTest, CharacterFourShowsItsLaterFace) {
     g_face_pictures[4] = FacePicture{4, 0, 0, 0};
     g_face_pictures[11] = FacePicture{44, 0, 0, 0};
