@@ -53,3 +53,5 @@ inline uint8_t& g_subscreen_party_changed = g_subscreen.party_changed;
 inline uint8_t& g_subscreen_battle_wait = g_subscreen.battle_wait;
 // The camp menu's name for byte 17 in the game modes.
 inline uint8_t& g_party_changed = g_subscreen.party_changed;
+// The story code's name for byte 15: the party change screen sets it to 1 when it closes.
+inline uint8_t& g_party_change_done = g_subscreen.result;
