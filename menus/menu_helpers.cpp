@@ -5,6 +5,7 @@
 #include "core/party/characters.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
+#include "core/ui/window_toolkit.h"
 #include "core/media/sound_driver.h"
 #include "menus/menu_input.h"
 #include "menus/subscreen_state.h"
@@ -67,6 +68,14 @@ bool menu_move_list_cursor(uint8_t* row_byte, uint8_t* first_byte, uint16_t* scr
     *row_byte = static_cast<uint8_t>(std::clamp(row, 0, entries - 1));
     if (first_byte) *first_byte = static_cast<uint8_t>(first);
     return *row_byte != before;
+}
+
+ListScrollStep menu_step_list_scroll(uint8_t* first, uint8_t* scroll) {
+    ListScrollStep step{};
+    uint16_t state = *scroll;
+    step.first = sys_step_list_scroll(first, &step.offset, &step.extra, &state);
+    *scroll = static_cast<uint8_t>(state);
+    return step;
 }
 
 void menu_swap_bytes(uint8_t* a, uint8_t* b) {
@@ -139,6 +148,14 @@ int menu_exchange_with_reserve(int party_row, int reserve_row) {
     }
     g_reserve_list[reserve_row] = leaver;
     return MENU_EXCHANGED;
+}
+
+bool menu_take_first_pick() {
+    if (g_subscreen_mark_column != MENU_NO_PICK) return false;
+    sys_play_sound_effect(MENU_SOUND_PICK);
+    g_subscreen_mark_column = g_subscreen_column;
+    g_subscreen_mark_row = static_cast<uint8_t>(g_subscreen_row);
+    return true;
 }
 
 uint8_t* menu_equipment_slot(CharacterRecord& r, int slot) {

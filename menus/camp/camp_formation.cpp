@@ -27,7 +27,7 @@ enum : uint8_t { FORMATION_SET_UP, FORMATION_COMMANDS, FORMATION_GRID, FORMATION
 enum : uint8_t { CHOICE_FORMATION = 0, CHOICE_EXCHANGE = 1 };
 
 constexpr uint8_t NONE = 255;
-constexpr uint8_t NO_PICK = 127;
+constexpr uint8_t NO_PICK = MENU_NO_PICK;
 constexpr int NO_REFUSAL = MENU_EXCHANGED;
 constexpr uint8_t BUTTON_ROW_FORMATION = 7;
 constexpr uint16_t TEXT_COMMANDS = 31;  // + choice
@@ -274,13 +274,7 @@ void exchange_choose() {
         g_subscreen_substate = 2;
         return;
     }
-    if (!menu_confirm_pressed()) return;
-    if (g_subscreen_mark_column == NO_PICK) {
-        sys_play_sound_effect(MENU_SOUND_PICK);
-        g_subscreen_mark_column = g_subscreen_column;
-        g_subscreen_mark_row = static_cast<uint8_t>(g_subscreen_row);
-        return;
-    }
+    if (!menu_confirm_pressed() || menu_take_first_pick()) return;
     s_refused = menu_exchange_members();
     sys_play_sound_effect(s_refused == NO_REFUSAL ? MENU_SOUND_PICK : MENU_SOUND_REFUSE);
     g_subscreen_mark_column = g_subscreen_mark_row = NO_PICK;

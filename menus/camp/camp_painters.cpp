@@ -10,6 +10,7 @@
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
 #include "menus/camp/camp_windows.h"
+#include "menus/menu_helpers.h"
 #include "platform/frame_loop.h"
 
 static int16_t i16(int v) { return static_cast<int16_t>(v); }
@@ -73,16 +74,12 @@ void menu_draw_gene_grid(MenuWindow* w) {
 
     const int x = w->x, y = w->y;
     sys_draw_window_box(i16(x + 3), i16(y + 3), 153, 154, 0, g_window_colour);
-    uint16_t scroll = w->bytes[CW_P0];
-    int8_t offset;
-    uint8_t extra;
-    const uint8_t first = sys_step_list_scroll(&w->bytes[CW_P2], &offset, &extra, &scroll);
-    w->bytes[CW_P0] = static_cast<uint8_t>(scroll);
-    for (int row = 0; row < GENE_ROWS + extra; ++row) {
-        const int e = first + row;
+    const ListScrollStep step = menu_step_list_scroll(&w->bytes[CW_P2], &w->bytes[CW_P0]);
+    for (int row = 0; row < GENE_ROWS + step.extra; ++row) {
+        const int e = step.first + row;
         if (e >= GENE_COUNT || genes[e] == 0) continue;
         const bool cursor = e == w->bytes[CW_P3];
-        const int ry = y + 26 + offset + 13 * row - (cursor ? 2 : 0);
+        const int ry = y + 26 + step.offset + 13 * row - (cursor ? 2 : 0);
         sys_draw_item_icon(i16(x + 7), i16(ry), sys_item_kind_icon(GENE_ICON_KIND), false);
         sys_draw_text(u16(x + 17), u16(ry), cursor ? TEXT_GREYED : TEXT_NORMAL, 16,
                       sys_system_text(u16(TEXT_GENE_NAMES + genes[e])));

@@ -30,7 +30,7 @@ uint8_t g_party_change_refused = 255;
 
 namespace {
 
-constexpr uint8_t NO_PICK = 127;
+constexpr uint8_t NO_PICK = MENU_NO_PICK;
 constexpr uint8_t NOBODY = 255;
 constexpr uint16_t TEXT_CHOOSE = 96;
 constexpr uint16_t TEXT_REFUSED = 97;
@@ -113,13 +113,7 @@ void choose() {
         sys_start_fade(FADE_OUT);
         return;
     }
-    if (!menu_confirm_pressed()) return;
-    if (g_subscreen_mark_column == NO_PICK) {
-        sys_play_sound_effect(MENU_SOUND_PICK);
-        g_subscreen_mark_column = g_subscreen_column;
-        g_subscreen_mark_row = static_cast<uint8_t>(g_subscreen_row);
-        return;
-    }
+    if (!menu_confirm_pressed() || menu_take_first_pick()) return;
     const int answer = menu_swap_party_members();
     g_party_change_refused = static_cast<uint8_t>(answer);
     sys_play_sound_effect(answer == MENU_EXCHANGED ? MENU_SOUND_PICK : MENU_SOUND_REFUSE);

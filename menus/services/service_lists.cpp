@@ -72,16 +72,12 @@ int met_teachers(uint8_t out[TEACHER_COUNT]) {
 void menu_draw_note_list(MenuWindow* w) {
     const int x = w->x, y = w->y;
     box(x + 3, y + 3, 153, 154);
-    uint16_t scroll = w->bytes[SW_P5];
-    int8_t offset;
-    uint8_t extra;
-    const uint8_t first = sys_step_list_scroll(&w->bytes[SW_P2], &offset, &extra, &scroll);
-    w->bytes[SW_P5] = static_cast<uint8_t>(scroll);
-    for (int r = 0; r < LIST_ROWS_SHOWN + extra; ++r) {
-        const int e = first + r;
+    const ListScrollStep step = menu_step_list_scroll(&w->bytes[SW_P2], &w->bytes[SW_P5]);
+    for (int r = 0; r < LIST_ROWS_SHOWN + step.extra; ++r) {
+        const int e = step.first + r;
         if (e >= NOTE_ENTRIES || g_note_list[e] == 0) continue;
         const uint8_t id = g_note_list[e];
-        ability_row(x + 7, y + 26 + offset + ROW_HEIGHT * r, id, btl_ability_record(id)->ap_cost,
+        ability_row(x + 7, y + 26 + step.offset + ROW_HEIGHT * r, id, btl_ability_record(id)->ap_cost,
                     e == w->bytes[SW_P3] || e == w->bytes[SW_P4], e == w->bytes[SW_P4]);
     }
     // The margins hide the rows sliding in and out.
@@ -121,18 +117,14 @@ void menu_draw_teacher_list(MenuWindow* w) {
     uint8_t met[TEACHER_COUNT];
     const int count = met_teachers(met);
     box(x + 3, y + 3, 113, 154);
-    uint16_t scroll = w->bytes[SW_P0];
-    int8_t offset;
-    uint8_t extra;
-    const uint8_t first = sys_step_list_scroll(&w->bytes[SW_P2], &offset, &extra, &scroll);
-    w->bytes[SW_P0] = static_cast<uint8_t>(scroll);
-    for (int r = 0; r < LIST_ROWS_SHOWN + extra; ++r) {
-        const int e = first + r;
+    const ListScrollStep step = menu_step_list_scroll(&w->bytes[SW_P2], &w->bytes[SW_P0]);
+    for (int r = 0; r < LIST_ROWS_SHOWN + step.extra; ++r) {
+        const int e = step.first + r;
         if (e >= count) continue;
         const uint8_t t = met[e];
         const bool complete = menu_teacher_complete(t);
         const bool marked = e == w->bytes[SW_P4];
-        list_row(y + 26 + offset + ROW_HEIGHT * r, e == w->bytes[SW_P3], [&](int ry, uint8_t colour) {
+        list_row(y + 26 + step.offset + ROW_HEIGHT * r, e == w->bytes[SW_P3], [&](int ry, uint8_t colour) {
             const uint8_t c = colour == TEXT_NORMAL && marked ? static_cast<uint8_t>(TEXT_HIGHLIGHT) : colour;
             if (complete) sys_draw_text(u16(x + 5), u16(ry), c, 16, g_menu_labels[MENU_LABEL_TEACHER_COMPLETE]);
             else sys_draw_item_icon(i16(x + 5), i16(ry + 3), ICON_NOT_COMPLETE, colour == TEXT_GREYED);
