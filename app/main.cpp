@@ -19,7 +19,7 @@
 #include "core/media/sound_driver.h"
 #include "core/media/upload_queue.h"
 #include "core/ui/text.h"
-#include "menus/quick_save.h"
+#include "menus/services/quick_save.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"

@@ -16,6 +16,3 @@
 
 
 
-// what the shared area routines call
-PENDING_STORAGE uint8_t g_apprentice_state;                    // apprenticeship screen
-PENDING_STORAGE uint8_t g_apprentice_option;

@@ -9,7 +9,6 @@
 #include "field/objects/effect_slots.h"
 #include "field/party/movement.h"
 #include "field/objects/sprite_layer.h"
-#include "menus/framed_panel.h"
 
 PENDING void fx_run_rolling_object() { PENDING_SAY("fx_run_rolling_object"); fld_deactivate_current(); }
 PENDING void fx_run_party_shot() { PENDING_SAY("fx_run_party_shot"); fld_deactivate_current(); }
@@ -21,8 +20,3 @@ PENDING void fx_run_thrown_object() { PENDING_SAY("fx_run_thrown_object"); fld_d
 // the model in the leader's place (areas 104 and 121): ends at once
 PENDING void area_104_run_kind92() { PENDING_SAY("area_104_run_kind92"); fld_deactivate_current(); }
 PENDING void area_121_run_kind92() { PENDING_SAY("area_121_run_kind92"); fld_deactivate_current(); }
-
-// camp menu and services: the framed panel behind the event timer's count: nothing yet
-PENDING void menu_draw_framed_panel(int16_t, int16_t, int16_t, int16_t, uint8_t) {
-    PENDING_SAY("menu_draw_framed_panel");
-}

@@ -135,9 +135,3 @@ PENDING int8_t mini_commu_talk_set_shop_stock(FieldActor*, uint8_t*) { PENDING_S
 PENDING int8_t mini_commu_talk_start_music(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_music"); return 0; }
 PENDING int8_t mini_commu_talk_start_list(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_list"); return 0; }
 PENDING int8_t mini_commu_talk_start_performance(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_performance"); return 0; }
-// the apprenticeship screen: finished at once
-PENDING void menu_reset_apprentice_screen() { PENDING_SAY("menu_reset_apprentice_screen"); }
-PENDING void menu_run_apprentice_screen() {
-    PENDING_SAY("menu_run_apprentice_screen");
-    g_event_routine_state = APPRENTICE_STATE_DONE;
-}

@@ -15,13 +15,6 @@
 
 // field effect objects
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
-// camp menu and services
-// Service screens of later kinds leave at once, so the service mode returns to the field.
-PENDING void menu_run_service_kind3() { PENDING_SAY("menu_run_service_kind3"); g_subscreen_mode = 1; }
-PENDING void menu_run_party_change() { PENDING_SAY("menu_run_party_change"); g_subscreen_mode = 1; }
-PENDING void menu_run_note_service() { PENDING_SAY("menu_run_note_service"); g_subscreen_mode = 1; }
-PENDING void menu_run_inventory_service() { PENDING_SAY("menu_run_inventory_service"); g_subscreen_mode = 1; }
-PENDING void menu_run_teacher_service() { PENDING_SAY("menu_run_teacher_service"); g_subscreen_mode = 1; }
 // extra games
 PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
 PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }

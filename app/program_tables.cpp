@@ -17,8 +17,9 @@
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
-#include "menus/camp_windows.h"
-#include "menus/shop_stock.h"
+#include "menus/camp/camp_windows.h"
+#include "menus/menu_labels.h"
+#include "menus/services/shop_stock.h"
 
 // A new table adds its owner's loader here (and its row in docs/table_files.md).
 static const TableLoaderFn k_program_table_loaders[] = {
@@ -40,6 +41,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     menu_load_camp_choice_table,
     sys_load_zone_music_table,
     area_load_object_table,
+    menu_load_label_table,
 };
 
 const char* app_load_program_tables() {

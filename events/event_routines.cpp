@@ -23,7 +23,7 @@
 #include "field/party/party_actor.h"
 #include "field/party/party_roster.h"
 #include "menus/menus.h"
-#include "menus/service_mode.h"
+#include "menus/services/service_mode.h"
 #include "platform/dispatch.h"
 
 namespace {

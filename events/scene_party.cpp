@@ -11,7 +11,7 @@
 #include "field/actors/view_actor.h"
 #include "field/objects/placement.h"
 #include "field/party/party_roster.h"
-#include "menus/service_mode.h"
+#include "menus/services/service_mode.h"
 #include "menus/subscreen_state.h"
 #include "platform/threads.h"
 

@@ -22,8 +22,9 @@
 #include "field/map/area_tables.h"
 #include "field/script/move_script.h"
 #include "fuzz_harness.h"
-#include "menus/camp_windows.h"
-#include "menus/shop_stock.h"
+#include "menus/camp/camp_windows.h"
+#include "menus/menu_labels.h"
+#include "menus/services/shop_stock.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "support/builders/table_builder.h"
@@ -37,7 +38,7 @@ static const char* const k_tables[] = {
     BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
     SETTINGS_TEXT_TABLE_FILE,
     SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE, SCRIPT_ANIMATION_TABLE_FILE, MEMBER_BUBBLE_TABLE_FILE,
-    CAMP_CHOICE_TABLE_FILE,
+    CAMP_CHOICE_TABLE_FILE, MENU_LABEL_TABLE_FILE,
     ZONE_MUSIC_TABLE_FILE,
     COMMAND_NAME_TABLE_FILE, FIXED_CAPTION_TABLE_FILE,
     GAME_OVER_TABLE_FILE,

@@ -27,7 +27,7 @@
 #include "support/builders/sound_bank_builder.h"
 #include "field/map/area_tables.h"
 #include "support/kits/field_kit.h"
-#include "menus/shop_stock.h"
+#include "menus/services/shop_stock.h"
 #include "support/builders/table_builder.h"
 #include "support/builders/move_script_assembler.h"
 

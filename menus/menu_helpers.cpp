@@ -5,10 +5,23 @@
 #include "core/party/characters.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
+#include "core/ui/window_toolkit.h"
+#include "core/media/sound_driver.h"
 #include "menus/menu_input.h"
+#include "menus/subscreen_state.h"
 
 uint8_t g_reserve_list[RESERVE_ROOM];
 uint8_t g_reserve_count;
+
+bool menu_timer_done() {
+    if (g_subscreen_timer != 0) --g_subscreen_timer;
+    return g_subscreen_timer == 0;
+}
+
+uint8_t menu_wrap(int value, int step, int count) {
+    if (count <= 0) return 0;
+    return static_cast<uint8_t>(((value + step) % count + count) % count);
+}
 
 bool menu_move_list_cursor(uint8_t* row_byte, uint8_t* first_byte, uint16_t* scroll, uint16_t keys, int entries,
                            int shown) {
@@ -57,6 +70,14 @@ bool menu_move_list_cursor(uint8_t* row_byte, uint8_t* first_byte, uint16_t* scr
     return *row_byte != before;
 }
 
+ListScrollStep menu_step_list_scroll(uint8_t* first, uint8_t* scroll) {
+    ListScrollStep step{};
+    uint16_t state = *scroll;
+    step.first = sys_step_list_scroll(first, &step.offset, &step.extra, &state);
+    *scroll = static_cast<uint8_t>(state);
+    return step;
+}
+
 void menu_swap_bytes(uint8_t* a, uint8_t* b) {
     const uint8_t t = *a;
     *a = *b;
@@ -93,6 +114,48 @@ uint8_t menu_build_reserve_list() {
         g_reserve_list[g_reserve_count++] = r.character_id;
     }
     return g_reserve_count;
+}
+
+bool menu_move_exchange_cursor(uint16_t keys, int party_count) {
+    const uint8_t column = g_subscreen_column & 1;
+    const int row = g_subscreen_row;
+    uint8_t new_column = column;
+    if ((keys & (MENU_KEY_LEFT | MENU_KEY_RIGHT)) && g_reserve_count > 0) new_column = column ? 0 : 1;
+    const int count = new_column == 0 ? party_count : g_reserve_count;
+    int new_row = std::clamp(row, 0, std::max(count - 1, 0));
+    if (keys & MENU_KEY_UP) new_row = menu_wrap(new_row, -1, count);
+    else if (keys & MENU_KEY_DOWN) new_row = menu_wrap(new_row, 1, count);
+    g_subscreen_column = new_column;
+    g_subscreen_row = static_cast<int8_t>(new_row);
+    return new_column != column || new_row != row;
+}
+
+static bool fixed_member(uint8_t id) {
+    const CharacterRecord* r = sys_record_of_id(id);
+    return r && (r->roster & ROSTER_KEPT);
+}
+
+int menu_exchange_with_reserve(int party_row, int reserve_row) {
+    if (party_row < 0 || party_row >= 3 || reserve_row < 0 || reserve_row >= RESERVE_ROOM) return MENU_EXCHANGED;
+    const uint8_t leaver = g_party_members[party_row], newcomer = g_reserve_list[reserve_row];
+    if (fixed_member(leaver)) return leaver;
+    if (fixed_member(newcomer)) return newcomer;
+    sys_play_sound_effect(MENU_SOUND_PICK);
+    // Every place: after a battle-order change the leaver may stand elsewhere in the battle group.
+    for (int i = 0; i < 3; ++i) {
+        if (g_party_members[i] == leaver) g_party_members[i] = newcomer;
+        if (g_battle_members[i] == leaver) g_battle_members[i] = newcomer;
+    }
+    g_reserve_list[reserve_row] = leaver;
+    return MENU_EXCHANGED;
+}
+
+bool menu_take_first_pick() {
+    if (g_subscreen_mark_column != MENU_NO_PICK) return false;
+    sys_play_sound_effect(MENU_SOUND_PICK);
+    g_subscreen_mark_column = g_subscreen_column;
+    g_subscreen_mark_row = static_cast<uint8_t>(g_subscreen_row);
+    return true;
 }
 
 uint8_t* menu_equipment_slot(CharacterRecord& r, int slot) {

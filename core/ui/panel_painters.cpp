@@ -266,7 +266,9 @@ void sys_draw_exp_gauge(int16_t x, int16_t y, uint8_t record, uint8_t level, uin
     const uint32_t low = sys_exp_for_level(record, level);
     const uint32_t high = sys_exp_for_level(record, level + 1);
     int64_t length = 0;
-    if (high != low)
+    if (high == SYS_NO_LEVEL && low != SYS_NO_LEVEL)
+        length = GAUGE_LENGTH;  // the last level: there is no next one to measure against
+    else if (high != low)
         length = (static_cast<int64_t>(experience) - low) * GAUGE_LENGTH / (static_cast<int64_t>(high) - low);
     auto* p = at_cursor<PrimFlatLine>();
     plat_init_flat_line(p);

@@ -25,8 +25,7 @@ uint16_t g_frame_glyph_1_count;
 
 namespace {
 
-constexpr uint16_t PATTERN_PAGE = 15;  // the 4-bit page at (960, 0) with the window pattern
-constexpr int WINDOW_CLUT_ROW = 481;
+constexpr uint16_t PATTERN_PAGE = WINDOW_PATTERN_PAGE;
 // The colour tables as the data files delivered them (row 0 is video-memory row 480).
 constexpr int BORDER_ENTRY = 20;
 
@@ -109,7 +108,7 @@ const FrameGlyphRecord* sys_frame_glyph_record(uint8_t glyph, uint8_t set) {
 // Boxes and borders
 
 void sys_draw_window_box(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t flags, uint8_t colour) {
-    const RectI16 pattern{0, 240, 16, 16};
+    const RectI16 pattern{WINDOW_PATTERN_U, WINDOW_PATTERN_V, WINDOW_PATTERN_SIZE, WINDOW_PATTERN_SIZE};
     commit_draw_mode(WINDOW_LAYER, 1, PATTERN_PAGE, &pattern);
     const uint8_t tone = flags & 15;
     const uint8_t shade = tone == BOX_DIMMED ? 72 : 172;

@@ -8,6 +8,12 @@
 #include <cstdint>
 
 constexpr uint8_t WINDOW_LAYER = 1;
+// The window boxes' pattern: a 16 x 16 cell of the 4-bit page at (960, 0), repeated through the
+// texture window, in the window colour's band of colour-table row 481 (32 x colour, and + 16 for
+// the semi-transparent form).
+constexpr uint16_t WINDOW_PATTERN_PAGE = 15;
+constexpr int WINDOW_CLUT_ROW = 481;
+constexpr int16_t WINDOW_PATTERN_U = 0, WINDOW_PATTERN_V = 240, WINDOW_PATTERN_SIZE = 16;
 
 // Window box flags: the low nibble 1 dims the box, 2 makes it semi-transparent; the high bits
 // cut a corner by 4 pixels.

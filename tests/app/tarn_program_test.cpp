@@ -26,7 +26,7 @@
 #include "support/kits/render_scene.h"
 #include "core/flow/boot.h"
 #include "core/party/character_record.h"
-#include "menus/inn.h"
+#include "menus/services/inn.h"
 #include "support/builders/table_builder.h"
 #include "tools/sample_areas.h"
 
@@ -494,12 +494,6 @@ bool all_black(const std::string& png) {
     for (uint32_t p : px)
         if (p != 0) return false;
     return true;
-}
-
-int occurrences(const std::string& text, const std::string& piece) {
-    int n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
-    return n;
 }
 
 // A service person without a service (kind 9): the talk ends, the service mode ends at once and

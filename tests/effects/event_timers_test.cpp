@@ -18,7 +18,8 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "support/builders/sound_bank_builder.h"
-#include "support/doubles/service_doubles.h"
+#include "menus/framed_panel.h"
+#include "support/doubles/text_doubles.h"
 #include "support/kits/effects_kit.h"
 
 namespace {
@@ -135,9 +136,9 @@ TEST_F(EventTimers, TheCountBoxShowsTheCountWhileAMessageIsOpen) {
     EffectObject* o = fx_kit_spawn(KIND_COUNTED_TIMER);
     o->mode = 2;
     g_mode_request = REQUEST_MESSAGE;
-    service_doubles_reset();
+    const std::vector<std::string> panel = text_trace_of([] { menu_draw_framed_panel(138, 30, 45, 20, 1); });
     const std::vector<std::string> t = fx_kit_frame_trace();
-    EXPECT_EQ(g_service_double_calls, (std::vector<std::string>{"menu_draw_framed_panel(138,30,45,20,1)"}));
+    EXPECT_TRUE(trace_contains_run(t, panel));
     // "042" in the large font from (143, 33): digit d's cell lies 12 d texels from digit 0's.
     std::vector<std::pair<int, int>> glyphs;  // (x, u)
     for (const std::string& line : t) {

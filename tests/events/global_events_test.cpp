@@ -19,7 +19,7 @@
 #include "field/party/party_actor.h"
 #include "field/party/party_roster.h"
 #include "events/event_core.h"
-#include "menus/service_mode.h"
+#include "menus/services/service_mode.h"
 #include "support/kits/story_harness.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "field/map/map.h"
 #include "field/objects/placement.h"
 #include "field/story_names.h"
-#include "menus/service_mode.h"
+#include "menus/services/service_mode.h"
 #include "menus/subscreen_state.h"
 #include "platform/frame_loop.h"
 #include "support/kits/field_kit.h"

@@ -9,8 +9,8 @@
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
-#include "menus/camp_screens.h"
-#include "menus/camp_windows.h"
+#include "menus/camp/camp_screens.h"
+#include "menus/camp/camp_windows.h"
 #include "menus/menu_input.h"
 
 namespace {
@@ -52,6 +52,12 @@ TEST(MenuListCursor, PageAndRowKeysOverEveryListLength) {
         {18, true, 12, 9, pd, 17, 9, 0},
         {18, true, 12, 9, pu, 3, 0, 0},
         {18, true, 3, 0, pu, 0, 0, 0},
+        // 17 teachers: first row 0 or 8
+        {17, true, 3, 0, pd, 11, 8, 0},
+        {17, true, 4, 2, pd, 10, 8, 0},
+        {17, true, 11, 8, pd, 16, 8, 0},
+        {17, true, 11, 8, pu, 3, 0, 0},
+        {17, true, 16, 8, down, 16, 8, 0},
         // ten-entry lists show every row
         {10, false, 8, 0, down, 9, 0, 0},
         {10, false, 9, 0, down, 9, 0, 0},

@@ -34,16 +34,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines trace_of(const std::function<void()>& draw) {
-    text_frame_begin();
-    draw();
-    return text_frame_trace();
-}
-
-// True when `part` appears in `whole` as one run of lines.
-bool contains_run(const Lines& whole, const Lines& part) {
-    return !part.empty() && std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
-}
+Lines trace_of(const std::function<void()>& draw) { return text_trace_of(draw); }
+bool contains_run(const Lines& whole, const Lines& part) { return trace_contains_run(whole, part); }
 
 int count_with(const Lines& lines, const std::string& piece) {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(),
@@ -204,6 +196,23 @@ TEST_F(PanelPaintersTest, SaveSlotGaugeMeasuresRecordZeroWhoeverLeads) {
         const Lines t = trace_of([&] { sys_draw_save_slot_panel(3, 0, 0, &s); });
         EXPECT_EQ(count_with(t, "flat_line rgb=128,0,0 (20,18,0.01) (48,18,0.01)"), 1) << int(leader);
     }
+    g_level_table_records = 0;
+}
+
+TEST_F(PanelPaintersTest, TheGaugeOfTheLastLevelIsFull) {
+    std::memset(g_level_table, 0, sizeof g_level_table);
+    g_level_table_records = 7;
+    for (int k = 0; k < LEVEL_ROWS_PER_RECORD; k++) g_level_table[LEVEL_ROWS_PER_RECORD + k].experience = 50;
+    CharacterRecord& r = g_character_records[1];
+    r.level = 99;
+    r.experience = sys_exp_for_level(1, 99) + 20;
+    const Lines panel = trace_of([] { sys_draw_character_panel(0, 0, 1, false); });
+    EXPECT_EQ(count_with(panel, "flat_line rgb=128,0,0 (20,18,0.01) (77,18,0.01)"), 1);
+    // One level below, the gauge measures as before.
+    r.level = 98;
+    r.experience = sys_exp_for_level(1, 98) + 25;
+    const Lines below = trace_of([] { sys_draw_character_panel(0, 0, 1, false); });
+    EXPECT_EQ(count_with(below, "flat_line rgb=128,0,0 (20,18,0.01) (48,18,0.01)"), 1);
     g_level_table_records = 0;
 }
 

@@ -20,8 +20,9 @@
 #include "field/script/move_script.h"
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
-#include "menus/camp_windows.h"
-#include "menus/shop_stock.h"
+#include "menus/camp/camp_windows.h"
+#include "menus/menu_labels.h"
+#include "menus/services/shop_stock.h"
 #include "platform/frame_loop.h"
 #include "field/objects/animation.h"
 #include "support/kits/field_kit.h"
@@ -494,6 +495,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {SCRIPT_ANIMATION_TABLE_FILE, sample_script_animations()},
         {MEMBER_BUBBLE_TABLE_FILE, sample_member_bubbles()},
         {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
+        {MENU_LABEL_TABLE_FILE, sample_texts(MENU_LABEL_COUNT)},
 
         {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
         {COMMAND_NAME_TABLE_FILE, sample_command_names()},

@@ -1,6 +1,8 @@
 // Recording doubles for the calls of the text and window code into subsystems not built yet.
 #include "support/doubles/text_doubles.h"
 
+#include <algorithm>
+
 #include "battle/flow/battle_state.h"
 #include "battle/display/battle_windows.h"
 #include "core/ui/menu_windows.h"
@@ -50,4 +52,14 @@ void text_frame_begin() {
 std::vector<std::string> text_frame_trace() {
     plat_link_layers_into_ot();
     return trace_ordering_table(&g_cur_frame->ot);
+}
+
+std::vector<std::string> text_trace_of(const std::function<void()>& draw) {
+    text_frame_begin();
+    draw();
+    return text_frame_trace();
+}
+
+bool trace_contains_run(const std::vector<std::string>& whole, const std::vector<std::string>& part) {
+    return !part.empty() && std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,7 @@ void text_doubles_reset();
 // Drawing in tests: empty packet lists for frame 0, and the packet trace of what was committed.
 void text_frame_begin();
 std::vector<std::string> text_frame_trace();
+// The trace of what `draw` commits in a fresh frame.
+std::vector<std::string> text_trace_of(const std::function<void()>& draw);
+// True when `part` (not empty) appears in `whole` as one run of lines.
+bool trace_contains_run(const std::vector<std::string>& whole, const std::vector<std::string>& part);

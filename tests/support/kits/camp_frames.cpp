@@ -4,7 +4,7 @@
 #include "core/flow/game_loop.h"
 #include "core/data/game_state.h"
 #include "core/ui/menu_windows.h"
-#include "menus/camp_menu.h"
+#include "menus/camp/camp_menu.h"
 #include "platform/input.h"
 #include "support/kits/service_frames.h"
 #include "support/doubles/text_doubles.h"

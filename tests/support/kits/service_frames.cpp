@@ -12,7 +12,7 @@
 #include "core/flow/transitions.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
-#include "menus/service_mode.h"
+#include "menus/services/service_mode.h"
 #include "platform/input.h"
 #include "platform/threads.h"
 #include "support/doubles/text_doubles.h"

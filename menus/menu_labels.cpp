@@ -1,0 +1,16 @@
+#include "menus/menu_labels.h"
+
+#include <cstring>
+
+#include "core/data/table_file.h"
+
+uint8_t g_menu_labels[MENU_LABEL_COUNT][MENU_LABEL_SIZE + 1];
+
+const char* menu_load_label_table() {
+    static const TableShape shape{MENU_LABEL_TABLE_FILE, MENU_LABEL_SIZE, MENU_LABEL_COUNT, MENU_LABEL_COUNT};
+    TableFile t;
+    if (sys_read_table(shape, &t) != TBL_OK) return MENU_LABEL_TABLE_FILE;
+    std::memset(g_menu_labels, 0, sizeof g_menu_labels);  // the extra byte ends a full label
+    for (uint32_t i = 0; i < MENU_LABEL_COUNT; ++i) sys_table_record(t, i, g_menu_labels[i], MENU_LABEL_SIZE);
+    return nullptr;
+}
