@@ -12,6 +12,7 @@
 #include "core/media/palettes.h"
 #include "field/field.h"
 #include "field/party/party_actor.h"
+#include "platform/frame_loop.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
 #include "support/builders/dat_writer.h"
@@ -27,6 +28,7 @@ AbilityBench::AbilityBench() {
     g_action_kind = 4;
     sys_reset_palette_effects();
     g_model_table = g_data_image + DATA_MODEL_TABLE;
+    g_frame_counter = 0;
     snapshot();
 }
 
@@ -163,6 +165,7 @@ void AbilityBench::frame() {
     std::vector<std::string> layers = trace_ordering_table(&g_cur_frame->ot);
     packets.insert(packets.begin(), layers.begin(), layers.end());
     frames_run++;
+    g_frame_counter++;
     record_changes();
 }
 

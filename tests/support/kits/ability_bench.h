@@ -47,6 +47,7 @@ public:
     int live_tasks() const;
     int live_palette_slots() const;
 
+    // One battle frame; the frame counter goes on by one, as the frame loop's does.
     void frame();
     void run_frames(int n);
     // Frames until `done`; false after `budget` frames.
