@@ -6,14 +6,19 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/flow/battle_state.h"
+#include "battle/flow/battle_tasks.h"
+#include "battle/rules/combatants.h"
 #include "battle/rules/effect_start.h"
 #include "core/media/palettes.h"
 #include "field/actors/view.h"
 #include "field/field.h"
 #include "field/party/party_actor.h"
 #include "support/kits/ability_bench.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 
@@ -105,5 +110,97 @@ TEST_P(LauncherContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, LauncherContract, testing::ValuesIn(all_rows()), case_name);
+
+}  // namespace
+
+// The rows of the spell modules of abilities 105 on, widened: every target code (each
+// combatant, present or not, and the three group codes), an enemy caster, and the task pool,
+// the palette slots or only the low task slots taken.
+namespace {
+
+enum class Taken { nothing, tasks, palettes, low_slots };
+
+struct SpellCase {
+    int launcher;
+    uint16_t ability;
+    uint8_t caster;
+    uint8_t target;
+    Taken taken;
+};
+
+std::string spell_case_name(const testing::TestParamInfo<SpellCase>& info) {
+    const SpellCase& c = info.param;
+    static const char* const k_taken[] = {"free", "tasks_taken", "palettes_taken", "low_slots_taken"};
+    return "launcher" + std::to_string(c.launcher) + "_" + k_ability_launchers[c.launcher].handler_name + "_ability" +
+           std::to_string(c.ability) + "_caster" + std::to_string(c.caster) + "_target" + std::to_string(c.target) + "_" +
+           k_taken[static_cast<int>(c.taken)];
+}
+
+std::vector<SpellCase> spell_rows() {
+    // Rows and the numbers they are started with (items by their ids).
+    const std::pair<int, std::vector<uint16_t>> rows[] = {
+        {64, {105, 207}}, {104, {106, 208, 19}}, {24, {107, 209}}, {25, {27, 108, 210}}, {12, {109, 211}},
+        {38, {110, 212}}, {119, {32}},           {10, {113}},      {11, {114}},         {115, {115, 215}},
+        {59, {116}},
+    };
+    std::vector<SpellCase> cases;
+    for (const auto& [launcher, numbers] : rows)
+        for (uint16_t ability : numbers) {
+            // The row's other numbers run the same handler: one target of each side will do.
+            if (ability != numbers.front()) {
+                for (uint8_t target : {3, 0x40}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+                continue;
+            }
+            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
+            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
+                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+        }
+    return cases;
+}
+
+// Model 0 of the modules' own sprite sets: three animations of four one-frame pairs.
+void spell_sprite_set(uint32_t offset) {
+    ObjectDataBuilder set;
+    KitSequence s;
+    for (int i = 0; i < 4; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({{5, -8, -8, 16 * i, 0}}));
+    }
+    set.model(0).assign(3, s);
+    const KitBytes b = set.bytes();
+    std::memcpy(g_data_image + offset, b.data(), b.size());
+}
+
+class SpellRowsContract : public testing::TestWithParam<SpellCase> {};
+
+TEST_P(SpellRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
+    const SpellCase& c = GetParam();
+    AbilityBench b;
+    b.member(0, 0);
+    b.member(1, 1);
+    b.enemy(0);
+    b.enemy(1);
+    spell_sprite_set(0xE0000);
+    const Camera before = camera();
+    if (c.taken == Taken::low_slots) b.fill_low_task_slots(BATTLE_TASK_COUNT / 2);
+    if (c.taken == Taken::palettes) b.fill_palette_slots();
+    b.start_launcher(static_cast<uint8_t>(c.launcher), c.caster, c.target, c.ability);
+    if (c.taken == Taken::tasks) b.fill_task_pool();
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    EXPECT_TRUE(b.run_until_idle(900)) << "tasks left behind\n" << b.dump();
+    EXPECT_EQ(b.live_palette_slots(), 0) << b.dump();
+    EXPECT_EQ(b.model_table_frame, -1);
+    EXPECT_EQ(b.matrix_leak_frame, -1);
+    EXPECT_FALSE(btl_combatant_head(c.caster)->flags & OBJ_HIDDEN) << "the caster is left hidden";
+    EXPECT_TRUE(camera() == before) << "camera or sprite layer changed";
+    if (c.taken == Taken::palettes) {
+        for (const PaletteEffectSlot& s : g_palette_effects)
+            EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, SpellRowsContract, testing::ValuesIn(spell_rows()), spell_case_name);
 
 }  // namespace

@@ -121,6 +121,17 @@ void AbilityBench::fill_palette_slots() {
     snapshot();
 }
 
+void AbilityBench::fill_low_task_slots(int n) {
+    for (int i = 0; i < n && i < BATTLE_TASK_COUNT; i++) {
+        ObjectHead& h = g_battle_tasks[i].head;
+        if (h.flags & OBJ_ACTIVE) continue;
+        h.flags = OBJ_ACTIVE;
+        task_category(h) = INERT_CATEGORY;
+        filler_[i] = true;
+    }
+    snapshot();
+}
+
 int AbilityBench::live_tasks() const {
     int n = 0;
     for (int i = 0; i < BATTLE_TASK_COUNT; i++)

@@ -43,6 +43,9 @@ public:
     // record nobody draws.
     void fill_task_pool();
     void fill_palette_slots();
+    // Task slots 0..n - 1 taken by inert tasks (before a launcher starts: its tasks take the
+    // high slots).
+    void fill_low_task_slots(int n);
     // Tasks and palette slots in use that the fills did not make.
     int live_tasks() const;
     int live_palette_slots() const;
