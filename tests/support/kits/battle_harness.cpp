@@ -24,6 +24,7 @@
 #include "platform/geometry.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/input.h"
+#include "platform/frame_loop.h"
 #include "platform/packets.h"
 #include "platform/random.h"
 #include "platform/threads.h"
@@ -280,6 +281,7 @@ void BattleHarness::frame() {
     else
         btl_frame();
     frames_run++;
+    g_frame_counter++;  // as the frame loop counts its frames
     record_changes();
 }
 
