@@ -31,6 +31,9 @@ void abl_move_toward_object(ObjectHead* target, int16_t speed);
 void abl_move_toward_point(int32_t px, int32_t pz, int32_t ph, int16_t speed);
 int32_t abl_move_by_angle_to_object(ObjectHead* target, int32_t speed, int32_t angle_offset);
 void abl_project_current();
+// The current task takes the record's x, z and height, and its facing too when asked; nothing
+// for no record.
+void abl_place_at(const ObjectHead* record, bool facing);
 
 // Proximity tests: the window of size n is [-(n >> 1), n - (n >> 1)].
 bool abl_object_in_cube(ObjectHead* other, uint32_t n);

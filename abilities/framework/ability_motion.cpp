@@ -88,6 +88,15 @@ void abl_project_current() {
     o.screen_y = static_cast<int16_t>(xy[1]);
 }
 
+void abl_place_at(const ObjectHead* record, bool facing) {
+    if (!record) return;
+    ObjectHead& o = cur();
+    if (facing) o.facing = record->facing;
+    o.x = record->x;
+    o.z = record->z;
+    o.height = record->height;
+}
+
 static bool in_window(int32_t d, uint32_t n) {
     return static_cast<uint32_t>(d) + (n >> 1) <= n;
 }

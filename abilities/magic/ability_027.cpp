@@ -54,9 +54,7 @@ static void diamonds_start() {
     h.work_word = h.height;
     abl_add_height(h.work_word, 192);
     if (const ObjectHead* caster = btl_combatant_head(g_action_actor)) {
-        h.x = caster->x;
-        h.z = caster->z;
-        h.height = caster->height;
+        abl_place_at(caster, false);
         abl_add_height(h.height, 192);
     }
     task_children(h) = task_timer(h) = task_counter(h) = 0;

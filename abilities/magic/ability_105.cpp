@@ -76,13 +76,8 @@ static int wedge_index(ObjectHead& h) { return std::min<int>(task_parameter(h), 
 static void wedge_start() {
     ObjectHead& h = self();
     const ObjectHead* launcher = g_battle_task_owner;
-    int32_t base = 0;
-    if (launcher) {
-        h.x = launcher->x;
-        h.z = launcher->z;
-        h.height = launcher->height;
-        base = launcher->velocity_x;
-    }
+    abl_place_at(launcher, false);
+    const int32_t base = launcher ? launcher->velocity_x : 0;
     h.velocity_x = base + k_edge_angles[wedge_index(h)];
     h.velocity_z = base + k_edge_angles[wedge_index(h) + 1];
     task_children(h) = task_timer(h) = task_counter(h) = 0;
@@ -170,18 +165,7 @@ static void mote_start() {
         abl_add_height(m.height, hump - 32);
     }
     m.vertical_velocity = fld_ground_height(m.x, m.z);
-    m.texture_page = 29;
-    m.sprite_v_offset = 0;
-    m.colour_table = 0xA0;
-    m.colour_mode = 0;
-    m.flags |= OBJ_SEMI_TRANSPARENT;
-    m.colour_r = m.colour_g = m.colour_b = 0xC0;
-    m.blend_mode = 1;
-    m.variant = 0;
-    m.layer = 3;
-    m.draw_flags = 4;
-    m.model_id = 0;
-    m.depth_bias = 0;
+    abl_sprite_setup({0xA0, 0, 4, 3, 0, 1, 0xC0, true});
     fld_set_animation(static_cast<uint8_t>((plat_rand() & 1) + 1));
     task_counter(m) = static_cast<uint8_t>(plat_rand() & 63);
     task_sub_state(m)++;

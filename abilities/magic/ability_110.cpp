@@ -134,20 +134,10 @@ static void figure_start() {
     ObjectHead& h = self();
     h.screen_x = 160;
     h.screen_y = 300;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    h.colour_table = 26;
-    h.colour_mode = 1;
-    h.draw_flags = DRAW_SCREEN_SPACE;
+    abl_sprite_setup({26, 1, DRAW_SCREEN_SPACE, 2, 1, 0, 0, false});
     h.scale_x = 0x30000;
     h.scale_y = 0xC000;
     h.model_flag = 2;
-    h.colour_r = h.colour_g = h.colour_b = 0;
-    h.blend_mode = 0;
-    h.variant = 0;
-    h.layer = 2;
-    h.model_id = 0;
-    h.depth_bias = 1;
     fld_set_animation(0);
     task_sub_state(h)++;
 }

@@ -285,18 +285,8 @@ static void creature_start() {
     ObjectHead& h = self();
     if (task_children(h) == 2) abl_add_height(h.height, 384);
     if (task_parameter(h) == 1) abl_add_height(h.height, 512);
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    h.colour_table = 0xA0;
-    h.colour_mode = 0;
-    h.flags |= OBJ_SEMI_TRANSPARENT;
-    h.colour_r = h.colour_g = h.colour_b = 0xC0;
-    h.blend_mode = 1;
+    abl_sprite_setup({0xA0, 0, 4, 4, 1, 1, 0xC0, true});
     h.variant = task_parameter(h);  // the odd side is mirrored
-    h.layer = 4;
-    h.draw_flags = 4;
-    h.model_id = 0;
-    h.depth_bias = 1;
     task_timer(h) = 0;
     if (task_children(h) == 0) sys_play_se(256);
     fld_set_animation(task_children(h));

@@ -91,12 +91,7 @@ static void launch_start() {
     abl_clut_copy_colours(ABL_WORK_ROW, 0, CLUT_WIDTH, 0);
     abl_clut_copy_colours(ABL_CLUT_ROW, 0, CLUT_WIDTH, CLUT_WIDTH);
     sys_play_se(256);
-    if (const ObjectHead* caster = g_battle_task_owner) {
-        h.facing = caster->facing;
-        h.x = caster->x;
-        h.z = caster->z;
-        h.height = caster->height;
-    }
+    abl_place_at(g_battle_task_owner, true);
     task_counter(h) = 0;
     task_state(h)++;
 }

@@ -91,28 +91,16 @@ void abl_launch_115() { dispatch(k_launcher_states, task_state(self())); }
 
 static void sprite_setup(uint8_t animation) {
     ObjectHead& h = self();
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
+    abl_sprite_setup({0xA0, 0, 4, 4, 0, 0, 0, false});
     h.scale_x = h.scale_y = 0x10000;
     h.model_flag = 1;
-    h.colour_table = 0xA0;
-    h.colour_mode = 0;
-    h.draw_flags = 4;
-    h.colour_r = h.colour_g = h.colour_b = 0;
-    h.blend_mode = 0;
-    h.variant = 0;
-    h.layer = 4;
-    h.model_id = 0;
-    h.depth_bias = 0;
     fld_set_animation(animation);
 }
 
 static void orbit_start() {
     ObjectHead& h = self();
     if (const ObjectHead* launcher = g_battle_task_owner) {
-        h.x = launcher->x;
-        h.z = launcher->z;
-        h.height = launcher->height;
+        abl_place_at(launcher, false);
         abl_add_height(h.height, 704);
     }
     sprite_setup(0);

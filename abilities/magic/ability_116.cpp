@@ -39,12 +39,8 @@ static bool caster_animation(bool start) {
 
 static void launch_start() {
     ObjectHead& h = self();
-    if (const ObjectHead* caster = g_battle_task_owner) {
-        h.x = caster->x;
-        h.z = caster->z;
-        h.height = caster->height;
-        abl_add_height(h.height, 256);
-    }
+    abl_place_at(g_battle_task_owner, false);
+    abl_add_height(h.height, 256);
     for (AblStreakRecord& s : g_abl116_streaks) s.in_use = 0;
     caster_animation(true);
     task_state(h)++;

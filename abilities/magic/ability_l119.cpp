@@ -23,12 +23,7 @@ constexpr uint8_t SCREEN_LAYER = 3;
 static void launch_start() {
     ObjectHead& h = self();
     ObjectHead* caster = g_battle_task_owner;
-    if (caster) {
-        h.facing = caster->facing;
-        h.x = caster->x;
-        h.z = caster->z;
-        h.height = caster->height;
-    }
+    abl_place_at(caster, true);
     task_children(h) = 0;
     task_timer(h) = 0;
     task_state(h)++;

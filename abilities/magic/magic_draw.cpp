@@ -163,16 +163,25 @@ BattleTask* abl_spawn_owned_by(ObjectHead* owner, uint8_t type, bool counted) {
 }
 
 void abl_place_on_target(bool facing) {
-    ObjectHead& o = *g_current_object;
     const ObjectHead* record = abl_resolve_target(g_battle_target).head;
-    if (!record) {
-        abl_centre_current_on_targets();
-        return;
-    }
-    if (facing) o.facing = record->facing;
-    o.x = record->x;
-    o.z = record->z;
-    o.height = record->height;
+    if (record) abl_place_at(record, facing);
+    else abl_centre_current_on_targets();
+}
+
+void abl_sprite_setup(const AblSpriteLook& look) {
+    ObjectHead& o = *g_current_object;
+    o.texture_page = 29;
+    o.sprite_v_offset = 0;
+    o.colour_table = look.palette;
+    o.colour_mode = look.bank;
+    if (look.semi) o.flags |= OBJ_SEMI_TRANSPARENT;
+    o.colour_r = o.colour_g = o.colour_b = look.colour;
+    o.blend_mode = look.blend;
+    o.variant = 0;
+    o.layer = look.layer;
+    o.draw_flags = look.draw_flags;
+    o.model_id = 0;
+    o.depth_bias = look.depth_bias;
 }
 
 void abl_clut_copy_colours(int row, int first, int count, int semi_from) {

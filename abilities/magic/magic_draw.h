@@ -85,6 +85,15 @@ BattleTask* abl_spawn_owned_by(ObjectHead* owner, uint8_t type, bool counted);
 // The current task takes the single target's x, z and height (and facing when asked); for a
 // group code, which names no one record, it is set in the middle of the group instead.
 void abl_place_on_target(bool facing);
+// How a module's sprite looks: on texture page 29 from v offset 0, model 0, unmirrored, with
+// this palette, palette bank, draw flags, layer, depth bias, blend mode (colour_mode), colour
+// offset (all three) and semi-transparency.
+struct AblSpriteLook {
+    uint8_t palette, bank, draw_flags, layer, depth_bias, blend, colour;
+    bool semi;
+};
+void abl_sprite_setup(const AblSpriteLook& look);
+
 // Colours first .. first + count - 1 of one row of g_clut_backup into g_clut_image, with bit 15
 // set on those from column `semi_from` on (CLUT_WIDTH: none), and marks the image dirty.
 void abl_clut_copy_colours(int row, int first, int count, int semi_from);

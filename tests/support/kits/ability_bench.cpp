@@ -98,16 +98,7 @@ bool AbilityBench::start_launcher(uint8_t launcher, uint8_t actor, uint8_t targe
     return true;
 }
 
-void AbilityBench::fill_task_pool() {
-    for (int i = 0; i < BATTLE_TASK_COUNT; i++) {
-        ObjectHead& h = g_battle_tasks[i].head;
-        if (h.flags & OBJ_ACTIVE) continue;
-        h.flags = OBJ_ACTIVE;
-        task_category(h) = INERT_CATEGORY;
-        filler_[i] = true;
-    }
-    snapshot();
-}
+void AbilityBench::fill_task_pool() { fill_low_task_slots(BATTLE_TASK_COUNT); }
 
 void AbilityBench::fill_palette_slots() {
     for (int i = 0; i < PALETTE_EFFECT_COUNT; i++) {
