@@ -46,6 +46,13 @@ BattleTask* abl_spawn_signal_effect(uint8_t type);
 // A caster copy: a counted child over which the acting combatant's 128-byte head is copied, then
 // owner, category 1, type and the state bytes 0 are written. Null when the pool is full.
 BattleTask* abl_spawn_caster_copy(uint8_t type);
+// A child of the current task's owner: owned and counted there (an effect that spawns more of
+// its launcher's children). Null when the pool is full or there is no owner.
+BattleTask* abl_spawn_sibling(uint8_t type);
+// A child's end as its owner counts it: the owner's param - 1 (nothing without an owner).
+void abl_owner_child_ended();
+// True while the current task is in use and past its first sub-state: what most effects draw.
+bool abl_current_shown();
 
 // Private pools of task-shaped records (owner in the last word).
 void abl_pool_clear(BattleTask* pool, int count);
@@ -88,6 +95,9 @@ void abl_set_object_matrix_eighth();
 // Pushes, then the camera matrix times the rotation of the angles (x, y, z) with the translation
 // of the 16.16 point (x, z, pos_h), as abl_set_current_matrix for a point that is not a task's.
 void abl_set_matrix_at(int32_t x, int32_t z, int32_t pos_h, int16_t ax, int16_t ay, int16_t az);
+// As abl_set_current_matrix, its rotation times that of the angles (x, y, z), at the height
+// raised by `raise` height units.
+void abl_set_current_matrix_turned(int16_t ax, int16_t ay, int16_t az, int16_t raise);
 
 // The launcher's owner: the caster's head.
 ObjectHead* abl_caster();

@@ -24,6 +24,9 @@ void abl_play_caster_sound(uint8_t a, uint8_t b);
 uint8_t abl_caster_cast_param_a();
 uint8_t abl_caster_cast_param_b();
 void abl_set_velocity_by_form();
+// What a homing effect aims at: the single target's record, or the caster when there is none (a
+// group code before any single target was named).
+ObjectHead* abl_aim_record();
 
 // Placing and moving the current task.
 void abl_centre_current_on_targets();
@@ -34,6 +37,14 @@ void abl_project_current();
 // The current task takes the record's x, z and height, and its facing too when asked; nothing
 // for no record.
 void abl_place_at(const ObjectHead* record, bool facing);
+// vel_x, vel_z = (vx, vz) turned by the current task's facing quadrant.
+void abl_set_turned_velocity(int32_t vx, int32_t vz);
+// The current task takes the record's facing and stands (vx, vz) ahead of it, turned by that
+// facing (left in vel_x, vel_z), with the height raised by `raise` (16.16); nothing moves for no
+// record.
+void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_t raise);
+// abl_move_toward_point to the record's point with its height raised by `raise` height units.
+void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed);
 
 // Proximity tests: the window of size n is [-(n >> 1), n - (n >> 1)].
 bool abl_object_in_cube(ObjectHead* other, uint32_t n);
@@ -43,6 +54,9 @@ bool abl_current_near_point_2d(int32_t px, int32_t pz, uint32_t n);
 // True when the record lies within the radius in g_effect_work[0] of the current task
 // (distances in units of x >> 9, compared as squares).
 bool abl_within_radius_of(const ObjectHead* record);
+// True when the 12-bit heading to a target changed from `old_heading` to `new_heading` by an
+// amount strictly between `low` and `high` (either way round): the target was passed.
+bool abl_heading_overshot(int32_t old_heading, int32_t new_heading, int32_t low, int32_t high);
 
 // Drawing order: links `count` packets of `size` bytes from `first` into the map row's list,
 // largest key first (keys of 0 are not linked); off the window or with the packet area full the
@@ -58,6 +72,14 @@ uint8_t abl_palette_copy_to_work_row(ObjectHead* object);
 void abl_palette_restore_work_row();
 // Copies row 26 of g_clut_backup (the data file's colours) into g_clut_image and marks it dirty.
 void abl_clut_row_copy_from_backup();
+// colour_r, colour_g and colour_b of the current task each + step, as bytes.
+void abl_add_colour(int step);
+// Copies colours first..first + count - 1 of one row of g_clut_backup into g_clut_image and marks
+// it dirty; translucent sets bit 15 on each but colour 0 of the row, which is copied unchanged.
+void abl_clut_copy_range(int row, int first, int count, bool translucent);
+// The same with bit 15 set on the colours from column `semi_from` of the row on (CLUT_WIDTH:
+// none; 0: colour 0 too).
+void abl_clut_copy_colours(int row, int first, int count, int semi_from);
 
 // Shared draw routines.
 void abl_draw_glow_halo();
@@ -65,6 +87,31 @@ void abl_draw_shadow_ring();
 void abl_draw_screen_disc();
 void abl_draw_screen_flame();
 void abl_ground_shadow_disc_draw();
+// A draw-mode packet with texture page word `word` linked at the map row of (x, z) + offset.
+void abl_draw_mode_at_row(int32_t x, int32_t z, int row_offset, uint16_t word);
+// A screen ray from (screen_x - counter, screen_y - timer) to (screen_x + counter, screen_y),
+// white-black at the top and (r, g, b) at the bottom, after an additive mode, both at the task's
+// map row.
+void abl_draw_ray_quad(uint8_t r, uint8_t g, uint8_t b);
+// A textured square of the glow texels (128..160, 32..64 of the page at (832, 256), colour table
+// (32, 506)) with corners 2 x timer from the screen position, after a draw mode `mode_word`, at
+// the task's map row + 2.
+void abl_draw_glow_square(uint16_t mode_word, int blend, uint8_t r, uint8_t g, uint8_t b);
+// A fan of `count` triangles in the ground plane of the current matrix, rim points at
+// (sin a, cos a) x radius for a = step x k, between draw modes `mode_word` and 21 on layer 5.
+void abl_draw_ground_fan(int count, int32_t step, int radius, const uint8_t centre[3], const uint8_t rim[3],
+                         uint16_t mode_word);
+// 16 screen triangles about the screen position, 512 angle units apart (two turns), centre grey
+// `centre`, rim (1, 1, 1) at `radius`, between draw modes 53 and 21 on layer 3.
+void abl_draw_screen_fan(int radius, uint8_t centre);
+// Four screen lines from the screen position at angles base + 1024 j, `length` long, from
+// (r, g, b) to (1, 1, 1), between draw modes 53 and 21 on layer 3.
+void abl_draw_screen_rays(int32_t base, int length, uint8_t r, uint8_t g, uint8_t b);
+// A ring wall of 64 segments about the current matrix's origin: top point k (0..64) at radius
+// tops[k][0] and height tops[k][1], angle 64 k (cos for x, sin for y); the bottom at radius 128 on
+// the ground in (r, g, b), the top (1, 1, 1). Each segment's additive mode and quad are linked at
+// the map row of the task's x and z both moved by 512 x its bottom point's x.
+void abl_draw_ring_wall(const int16_t tops[65][2], uint8_t r, uint8_t g, uint8_t b);
 
 // Name slot 0 takes the item's name (weapon 1, armour 2, accessory 3, any other an item).
 void abl_set_item_name_string(uint8_t id, uint8_t category);

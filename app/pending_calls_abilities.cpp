@@ -12,12 +12,7 @@ PENDING void abl_enemy_effect_001() { PENDING_SAY("abl_enemy_effect_001"); btl_e
 PENDING void abl_launch_001() { PENDING_SAY("abl_launch_001"); btl_launcher_generic(); }
 PENDING void abl_launch_002() { PENDING_SAY("abl_launch_002"); btl_launcher_generic(); }
 PENDING void abl_launch_004() { PENDING_SAY("abl_launch_004"); btl_launcher_generic(); }
-PENDING void abl_launch_006() { PENDING_SAY("abl_launch_006"); btl_launcher_generic(); }
-PENDING void abl_launch_009() { PENDING_SAY("abl_launch_009"); btl_launcher_generic(); }
-PENDING void abl_launch_010() { PENDING_SAY("abl_launch_010"); btl_launcher_generic(); }
 PENDING void abl_launch_011() { PENDING_SAY("abl_launch_011"); btl_launcher_generic(); }
-PENDING void abl_launch_012() { PENDING_SAY("abl_launch_012"); btl_launcher_generic(); }
-PENDING void abl_launch_013() { PENDING_SAY("abl_launch_013"); btl_launcher_generic(); }
 PENDING void abl_launch_014() { PENDING_SAY("abl_launch_014"); btl_launcher_generic(); }
 PENDING void abl_launch_015() { PENDING_SAY("abl_launch_015"); btl_launcher_generic(); }
 PENDING void abl_launch_016() { PENDING_SAY("abl_launch_016"); btl_launcher_generic(); }
@@ -27,20 +22,11 @@ PENDING void abl_launch_019() { PENDING_SAY("abl_launch_019"); btl_launcher_gene
 PENDING void abl_launch_020() { PENDING_SAY("abl_launch_020"); btl_launcher_generic(); }
 PENDING void abl_launch_021() { PENDING_SAY("abl_launch_021"); btl_launcher_generic(); }
 PENDING void abl_launch_022() { PENDING_SAY("abl_launch_022"); btl_launcher_generic(); }
-PENDING void abl_launch_026() { PENDING_SAY("abl_launch_026"); btl_launcher_generic(); }
 PENDING void abl_launch_030() { PENDING_SAY("abl_launch_030"); btl_launcher_generic(); }
 PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
 PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
 PENDING void abl_launch_034() { PENDING_SAY("abl_launch_034"); btl_launcher_generic(); }
 PENDING void abl_launch_036() { PENDING_SAY("abl_launch_036"); btl_launcher_generic(); }
-PENDING void abl_launch_038() { PENDING_SAY("abl_launch_038"); btl_launcher_generic(); }
-PENDING void abl_launch_039() { PENDING_SAY("abl_launch_039"); btl_launcher_generic(); }
-PENDING void abl_launch_040() { PENDING_SAY("abl_launch_040"); btl_launcher_generic(); }
-PENDING void abl_launch_041() { PENDING_SAY("abl_launch_041"); btl_launcher_generic(); }
-PENDING void abl_launch_043() { PENDING_SAY("abl_launch_043"); btl_launcher_generic(); }
-PENDING void abl_launch_044() { PENDING_SAY("abl_launch_044"); btl_launcher_generic(); }
-PENDING void abl_launch_045() { PENDING_SAY("abl_launch_045"); btl_launcher_generic(); }
-PENDING void abl_launch_046() { PENDING_SAY("abl_launch_046"); btl_launcher_generic(); }
 PENDING void abl_launch_048() { PENDING_SAY("abl_launch_048"); btl_launcher_generic(); }
 PENDING void abl_launch_050() { PENDING_SAY("abl_launch_050"); btl_launcher_generic(); }
 PENDING void abl_launch_052() { PENDING_SAY("abl_launch_052"); btl_launcher_generic(); }
@@ -132,7 +118,6 @@ PENDING void abl_launch_226() { PENDING_SAY("abl_launch_226"); btl_launcher_gene
 PENDING void abl_launch_l002() { PENDING_SAY("abl_launch_l002"); btl_launcher_generic(); }
 EFFECT(004)
 EFFECT(005)
-EFFECT(006)
 EFFECT(008)
 EFFECT(009)
 EFFECT(010)
@@ -163,26 +148,17 @@ EFFECT(037)
 EFFECT(038)
 EFFECT(039)
 EFFECT(040)
-EFFECT(041)
-EFFECT(042)
 EFFECT(043)
 EFFECT(044)
 EFFECT(045)
 EFFECT(046)
 EFFECT(047)
-EFFECT(049)
-EFFECT(050)
 EFFECT(052)
 EFFECT(053)
 EFFECT(054)
-EFFECT(055)
 EFFECT(056)
 EFFECT(057)
 EFFECT(058)
-EFFECT(059)
-EFFECT(060)
-EFFECT(061)
-EFFECT(062)
 EFFECT(063)
 EFFECT(064)
 EFFECT(065)
@@ -201,12 +177,10 @@ EFFECT(079)
 EFFECT(080)
 EFFECT(081)
 EFFECT(082)
-EFFECT(083)
 EFFECT(084)
 EFFECT(085)
 EFFECT(086)
 EFFECT(088)
-EFFECT(089)
 EFFECT(090)
 EFFECT(092)
 EFFECT(094)

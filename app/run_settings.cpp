@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/gfx/graphics_device.h"
 
@@ -45,9 +45,15 @@ void run_hook(const FramePassTrace& trace) {
 
 }  // namespace
 
-RunSettings app_read_run_settings() {
-    RunSettings s;
-    if (const char* v = std::getenv("TARN_PASSES")) parse_u32(v, &s.passes);
+bool app_read_run_settings(RunSettings* settings, std::string* error) {
+    RunSettings& s = *settings;
+    s = RunSettings{};
+    if (const char* v = std::getenv("TARN_PASSES"); v && *v) {
+        if (!parse_u32(v, &s.passes) || s.passes == 0) {
+            *error = std::string("TARN_PASSES is not a positive number of passes: \"") + v + "\"";
+            return false;
+        }
+    }
     if (const char* v = std::getenv("TARN_PAD_SCRIPT")) s.pad_script = v;
     if (const char* v = std::getenv("TARN_SCREENSHOT_DIR")) s.screenshot_dir = v;
     if (const char* v = std::getenv("TARN_STATE_DUMP")) s.state_dump = v;
@@ -59,17 +65,29 @@ RunSettings app_read_run_settings() {
             if (parse_u32(item, &p)) s.screenshot_passes.push_back(p);
         }
     }
-    return s;
+    return true;
 }
 
 // A pad script: one line per event, "PASS down CODE", "PASS up CODE" (the game's scan codes,
 // decimal or 0x hexadecimal) or "PASS F7" .. "PASS F12"; '#' starts a comment.
 bool app_load_pad_script(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot open pad script " + path;
+    std::FILE* f = plat_fopen_regular(path, "rb");
+    if (!f) {
+        *error = "cannot open pad script " + path + " (it must be a regular file)";
         return false;
     }
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+        text.append(buffer, n);
+        if (text.size() > static_cast<size_t>(APP_PAD_SCRIPT_MAX_BYTES)) break;
+    }
+    std::fclose(f);
+    if (text.size() > static_cast<size_t>(APP_PAD_SCRIPT_MAX_BYTES)) {
+        *error = "pad script " + path + " is larger than " + std::to_string(APP_PAD_SCRIPT_MAX_BYTES) + " bytes";
+        return false;
+    }
+    std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -77,27 +95,29 @@ bool app_load_pad_script(const std::string& path, std::string* error) {
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
-        std::string pass_text, what, code_text;
+        std::string pass_text, what, code_text, rest;
         if (!(words >> pass_text)) continue;
         uint32_t pass = 0;
         bool ok = parse_u32(pass_text, &pass) && static_cast<bool>(words >> what);
+        long code = -1;
+        uint32_t f = 0;
         if (ok && (what == "down" || what == "up")) {
             char* end = nullptr;
             ok = static_cast<bool>(words >> code_text);
-            const long code = ok ? std::strtol(code_text.c_str(), &end, 0) : -1;
+            code = ok ? std::strtol(code_text.c_str(), &end, 0) : -1;
             ok = ok && end && *end == 0 && code >= 1 && code <= 255;
-            if (ok) plat_headless_key(pass, static_cast<uint8_t>(code), what == "down");
         } else if (ok && what.size() >= 2 && what[0] == 'F') {
-            uint32_t f = 0;
             ok = parse_u32(what.substr(1), &f) && f >= 7 && f <= 12;
-            if (ok) plat_headless_post(pass, {PLAT_MSG_KEYDOWN, static_cast<int32_t>(f), 0});
         } else {
             ok = false;
         }
+        if (ok && words >> rest) ok = false;  // a word past the event
         if (!ok) {
             *error = path + ":" + std::to_string(number) + ": not a pad script line";
             return false;
         }
+        if (code >= 0) plat_script_key(pass, static_cast<uint8_t>(code), what == "down");
+        else plat_script_post(pass, {PLAT_MSG_KEYDOWN, static_cast<int32_t>(f), 0});
     }
     return true;
 }

@@ -10,8 +10,12 @@
 enum AppExit : int {
     APP_EXIT_BAD_TABLES = 5,      // a table file is missing or damaged (a box names it)
     APP_EXIT_BAD_BACKEND = 6,     // TARN_BACKEND names no backend
-    APP_EXIT_BAD_PAD_SCRIPT = 7,  // the TARN_PAD_SCRIPT file is damaged
+    APP_EXIT_BAD_PAD_SCRIPT = 7,  // the TARN_PAD_SCRIPT file is damaged, or not a file
+    APP_EXIT_BAD_SETTING = 8,     // TARN_PASSES is not a positive number
 };
+
+// A pad script longer than this is no script a person wrote: refused rather than read.
+constexpr long APP_PAD_SCRIPT_MAX_BYTES = 1 << 20;
 
 struct RunSettings {
     uint32_t passes = 0;                  // TARN_PASSES; 0 = until the window closes
@@ -21,8 +25,10 @@ struct RunSettings {
     std::string state_dump;               // TARN_STATE_DUMP: a file for the state at exit
 };
 
-RunSettings app_read_run_settings();
-// Applies a pad script to the headless backend; false (with a message) when it is damaged.
+// False (with a message) when a setting is given but cannot be used.
+bool app_read_run_settings(RunSettings* settings, std::string* error);
+// Applies a pad script to the chosen backend; false (with a message) when it is damaged, is
+// not a regular file or is larger than APP_PAD_SCRIPT_MAX_BYTES.
 bool app_load_pad_script(const std::string& path, std::string* error);
 // Installs the frame hook that closes the window after the passes and writes screenshots (PNG
 // pictures of the frame last presented; also the device's TARN_PNG_PASSES pictures).

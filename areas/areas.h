@@ -13,11 +13,11 @@ void area_clear_handler_state();
 // (NPC behaviours and move-script callouts, by index) and its entry hook, each table with its
 // count of entries.
 struct AreaCodeTables {
-    const AreaRoutine* choice_handlers;
-    uint16_t choice_handler_count;
-    const AreaRoutine* routines;
-    uint16_t routine_count;
-    AreaRoutine entry_hook;  // may be null
+    const AreaRoutine* choice_handlers = nullptr;
+    uint16_t choice_handler_count = 0;
+    const AreaRoutine* routines = nullptr;
+    uint16_t routine_count = 0;
+    AreaRoutine entry_hook = nullptr;  // may be null
     // The story's fall-backs, each null where the area has none: the step and arrival triggers
     // take a 16.16 position, the action hook the cell before the leader; each answers non-zero
     // when it took the event.
@@ -53,3 +53,53 @@ void area_121_run_leader_mode12();
 // Effect kind 92 in areas 104 and 121: the model in the leader's place.
 void area_104_run_kind92();
 void area_121_run_kind92();
+
+// ---------------------------------------------------------------------------------------------
+// Light pillars (areas 36, 59, 100, 112, 116, 143 and 146)
+
+// Draws one pillar around a point (x, z in 16.16, the height word): 16 segments of draw mode,
+// semi-transparent Gouraud quad and draw mode, each linked by its map row; once per frame per
+// pillar. Effect kinds 66 and 90 draw the same cylinder at places of their own.
+void area_draw_light_pillar(const int32_t point[3]);
+// The pillar kinds' two states: settle on the ground once, then draw for ever.
+void area_light_pillar_settle();
+void area_light_pillar_draw_state();
+// Effect kinds 178 to 184, one per area.
+void area_112_run_light_pillar();  // 178
+void area_143_run_light_pillar();  // 179
+void area_146_run_light_pillar();  // 180
+void area_036_run_light_pillar();  // 181
+void area_059_run_light_pillar();  // 182
+void area_100_run_light_pillar();  // 183
+void area_116_run_light_pillar();  // 184
+// The step triggers around the pillars: cast script 0 on a step onto the 3 x 3 cells facing
+// 0, 6 or 7, in the pillar's entry zone with its flags.
+int8_t area_036_step_trigger(int32_t x, int32_t z);
+int8_t area_059_step_trigger(int32_t x, int32_t z);
+int8_t area_100_step_trigger(int32_t x, int32_t z);
+int8_t area_112_step_trigger(int32_t x, int32_t z);
+int8_t area_116_step_trigger(int32_t x, int32_t z);
+int8_t area_143_step_trigger(int32_t x, int32_t z);
+int8_t area_146_step_trigger(int32_t x, int32_t z);
+
+// ---------------------------------------------------------------------------------------------
+// Conveyors (areas 49, 117, 118, 169 and 171)
+
+// The conveyor body of an area, run each frame by effect kind 112 with g_current_object = the
+// kind-112 object, whose owner byte (`parameter`) is the mask of carried members; the object is
+// current again on return. A carried member has its bit in the mask and in g_field_flags (the
+// field leaves it to the belt); the kind gives the members of the mask their control mode back
+// after the body.
+void area_049_run_conveyors();
+void area_117_run_conveyors();
+void area_118_run_conveyors();
+void area_169_run_conveyors();
+void area_171_run_conveyors();
+// The first belt of the area whose rectangle holds party member `member`, or 255.
+uint8_t area_049_find_conveyor(uint8_t member);
+uint8_t area_117_find_conveyor(uint8_t member);
+uint8_t area_118_find_conveyor(uint8_t member);
+uint8_t area_169_find_conveyor(uint8_t member);
+uint8_t area_171_find_conveyor(uint8_t member);
+// Area 49's belts for a visit that begins: global flag 2 cleared, 3 set.
+void area_049_set_conveyor_flags();

@@ -1,4 +1,5 @@
-// The data-file chunk walk: the input is written as a data file and loaded like any other.
+// The data-file chunk walk: the input is written as a data file and loaded like any other, and
+// peeked at as the save check does.
 #include <cstring>
 #include <filesystem>
 
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_data_load_recorders();
     sys_load_dat_file(k_file);
     sys_load_dat_sound_banks(k_file);
+    // The save check's look at an area's map header, without loading.
+    uint8_t header[0x30];
+    sys_peek_dat_image(k_file, DATA_FIELD_MAP, header, sizeof header);
     plat_close_all_files();
     return 0;
 }

@@ -6,6 +6,7 @@
 // target, ability), for more frames.
 #include <cstring>
 
+#include "app/program_tables.h"
 #include "battle/battle.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_tasks.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     plat_geo_init();
     g_frame_index = 0;
     g_cur_frame = &g_frame_buffers[0];
-    return sys_load_program_tables() ? 1 : 0;
+    return app_load_program_tables() ? 1 : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

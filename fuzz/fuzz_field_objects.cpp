@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat_reset_frame_lists();
     plat_reset_sprite_parts();
     g_vram_upload_count = 0;
+    sys_reset_vram_staging();
     g_field_draw_flags = 0x1F & ~0x04;
     g_field_sprite_layer = (c[13] & 1) ? 4 : 6;
     g_window_origin_x = 126;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "app/program_tables.h"
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
@@ -38,6 +39,7 @@ static const char* const k_tables[] = {
     ZONE_MUSIC_TABLE_FILE,
     COMMAND_NAME_TABLE_FILE, FIXED_CAPTION_TABLE_FILE,
     GAME_OVER_TABLE_FILE,
+    AREA_OBJECT_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const size_t which = data[0] % k_table_count;
     fuzz_write_file(s_paths[which], data + 1, size - 1);
-    sys_load_program_tables();
+    app_load_program_tables();
     plat_close_all_files();
     fuzz_write_file(s_paths[which], s_samples[which].data(), s_samples[which].size());
     return 0;

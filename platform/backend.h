@@ -114,6 +114,15 @@ bool plat_select_backend(const char* name);
 // The SDL2 backend (window, keys, joystick).
 extern const PlatBackend g_sdl_backend;
 
+// Scripted input on the chosen backend (a scripted run's pad script), keyed by pass: from the
+// given pass on, scan code `code` reads as down (or up), whatever the keyboard says; a message
+// is delivered at the start of its pass, before the window's own.
+void plat_script_key(uint32_t pass, uint8_t code, bool down);
+void plat_script_post(uint32_t pass, PlatMessage message);
+// The SDL backend's part of it.
+void plat_sdl_script_key(uint32_t pass, uint8_t code, bool down);
+void plat_sdl_script_post(uint32_t pass, PlatMessage message);
+
 // ---------------------------------------------------------------------------------------------
 // Headless backend controls (tests and headless runs).
 

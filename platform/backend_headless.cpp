@@ -41,8 +41,13 @@ struct Headless {
     bool limit_posted = false;
     std::vector<uint32_t> capture_passes;
     std::map<uint32_t, HeadlessFrame> captured;
+    // The last picture as presented, converted only when something reads it.
+    std::vector<uint8_t> last_raw;
+    int last_pitch = 0;
+    uint8_t last_format = 0;
     HeadlessFrame last{};
     bool have_last = false;
+    bool last_converted = false;
     uint32_t presents = 0;
     std::vector<HeadlessMessageBox> boxes;
     int desktop_w = 1024, desktop_h = 768, desktop_depth = 32;
@@ -111,26 +116,44 @@ const char* hl_joystick_name() {
     return nullptr;
 }
 
+int format_bytes(uint8_t format) {
+    static const int k_bytes[] = {2, 2, 3, 4, 2, 2, 3, 4};
+    return format < 8 ? k_bytes[format] : 4;
+}
+
+// The last presented picture as 0x00RRGGBB, made from its raw copy on the first read.
+void convert_last() {
+    if (s_h.last_converted) return;
+    HeadlessFrame& f = s_h.last;
+    f.xrgb.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+    const int bpp = format_bytes(s_h.last_format);
+    for (int y = 0; y < f.height; ++y) {
+        const uint8_t* row = s_h.last_raw.data() + static_cast<std::ptrdiff_t>(y) * s_h.last_pitch;
+        for (int x = 0; x < f.width; ++x)
+            f.xrgb[static_cast<size_t>(y) * f.width + x] = plat_pixel_to_xrgb(row + x * bpp, s_h.last_format);
+    }
+    s_h.last_converted = true;
+}
+
 void hl_present(const PlatImage& image) {
     ++s_h.presents;
+    // Converting every picture costs more than drawing a light one: only its bytes are kept.
     HeadlessFrame& f = s_h.last;
     f.pass = s_h.pass;
-    f.width = image.width;
-    f.height = image.height;
-    f.xrgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    static const int k_bytes[] = {2, 2, 3, 4, 2, 2, 3, 4};
-    const int bpp = image.format < 8 ? k_bytes[image.format] : 4;
-    for (int y = 0; y < image.height; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(image.pixels) +
-                             static_cast<std::ptrdiff_t>(y) * image.pitch;
-        for (int x = 0; x < image.width; ++x) {
-            f.xrgb[static_cast<size_t>(y) * image.width + x] =
-                plat_pixel_to_xrgb(row + x * bpp, image.format);
-        }
-    }
+    f.width = image.width > 0 ? image.width : 0;
+    f.height = image.height > 0 ? image.height : 0;
+    const size_t row_bytes = static_cast<size_t>(f.width) * format_bytes(image.format);
+    s_h.last_pitch = static_cast<int>(row_bytes);
+    s_h.last_format = image.format;
+    s_h.last_raw.resize(row_bytes * f.height);
+    for (int y = 0; y < f.height; ++y)
+        std::memcpy(s_h.last_raw.data() + y * row_bytes,
+                    static_cast<const uint8_t*>(image.pixels) + static_cast<std::ptrdiff_t>(y) * image.pitch, row_bytes);
     s_h.have_last = true;
+    s_h.last_converted = false;
     if (std::find(s_h.capture_passes.begin(), s_h.capture_passes.end(), s_h.pass) !=
         s_h.capture_passes.end()) {
+        convert_last();
         s_h.captured[s_h.pass] = f;
     }
 }
@@ -250,7 +273,11 @@ void plat_headless_set_desktop(int width, int height, int depth) {
 
 uint32_t plat_headless_pass() { return s_h.pass; }
 uint32_t plat_headless_presents() { return s_h.presents; }
-const HeadlessFrame* plat_headless_last_frame() { return s_h.have_last ? &s_h.last : nullptr; }
+const HeadlessFrame* plat_headless_last_frame() {
+    if (!s_h.have_last) return nullptr;
+    convert_last();
+    return &s_h.last;
+}
 
 const HeadlessFrame* plat_headless_captured(uint32_t pass) {
     auto it = s_h.captured.find(pass);
@@ -259,6 +286,16 @@ const HeadlessFrame* plat_headless_captured(uint32_t pass) {
 
 const std::vector<HeadlessMessageBox>& plat_headless_message_boxes() { return s_h.boxes; }
 uint64_t plat_headless_slept_ms() { return s_h.slept; }
+
+void plat_script_key(uint32_t pass, uint8_t code, bool down) {
+    if (g_backend == &g_sdl_backend) plat_sdl_script_key(pass, code, down);
+    else plat_headless_key(pass, code, down);
+}
+
+void plat_script_post(uint32_t pass, PlatMessage message) {
+    if (g_backend == &g_sdl_backend) plat_sdl_script_post(pass, message);
+    else plat_headless_post(pass, message);
+}
 
 bool plat_select_backend(const char* name) {
     if (!name) name = std::getenv("TARN_BACKEND");

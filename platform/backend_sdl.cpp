@@ -4,7 +4,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -25,6 +27,23 @@ struct SdlState {
 };
 
 SdlState s_sdl;
+
+// A scripted run's input, keyed by pass.
+struct ScriptedKey {
+    uint32_t pass;
+    uint8_t code;
+    bool down;
+};
+struct ScriptedMessage {
+    uint32_t pass;
+    PlatMessage message;
+};
+struct SdlScript {
+    uint32_t pass = 0;
+    std::vector<ScriptedKey> keys;
+    std::vector<ScriptedMessage> messages;  // in posting order
+};
+SdlScript s_script;
 
 // SDL's physical scancodes to the keyboard's set-1 scan codes (extended keys + 0x80), so the
 // key table means the same keys on every layout.
@@ -85,18 +104,40 @@ int32_t function_key(SDL_Scancode sc) {
     }
 }
 
+// Drivers that show nothing: taken only when the player names one in SDL_VIDEODRIVER, as SDL
+// falls back to them by itself when there is no display, and the window could then never be
+// closed.
+bool invisible_driver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 bool sdl_open() {
-    if (SDL_InitSubSystem(k_subsystems) != 0) return false;
+    if (SDL_InitSubSystem(k_subsystems) != 0) {
+        std::fprintf(stderr, "tarn: no window can be made: %s\n", SDL_GetError());
+        return false;
+    }
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((!named || !*named) && invisible_driver(driver)) {
+        std::fprintf(stderr,
+                     "tarn: no display to show a window on (SDL found only its \"%s\" video driver); "
+                     "set DISPLAY, or TARN_BACKEND=headless\n",
+                     driver);
+        SDL_QuitSubSystem(k_subsystems);
+        return false;
+    }
     SDL_DisableScreenSaver();
     s_sdl.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                     SDL_WINDOW_HIDDEN);
     if (!s_sdl.window) {
+        std::fprintf(stderr, "tarn: no window can be made: %s\n", SDL_GetError());
         SDL_QuitSubSystem(k_subsystems);
         return false;
     }
     s_sdl.renderer = SDL_CreateRenderer(s_sdl.window, -1, 0);
     if (!s_sdl.renderer) s_sdl.renderer = SDL_CreateRenderer(s_sdl.window, -1, SDL_RENDERER_SOFTWARE);
     if (!s_sdl.renderer) {
+        std::fprintf(stderr, "tarn: no renderer for the window: %s\n", SDL_GetError());
         SDL_DestroyWindow(s_sdl.window);
         s_sdl.window = nullptr;
         SDL_QuitSubSystem(k_subsystems);
@@ -118,9 +159,16 @@ void sdl_close() {
     s_sdl = SdlState{};
 }
 
-void sdl_begin_pass(uint32_t) {}
+void sdl_begin_pass(uint32_t pass) { s_script.pass = pass; }
 
 bool sdl_poll_message(PlatMessage* out) {
+    for (size_t i = 0; i < s_script.messages.size(); ++i) {
+        if (s_script.messages[i].pass <= s_script.pass) {
+            *out = s_script.messages[i].message;
+            s_script.messages.erase(s_script.messages.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -169,6 +217,12 @@ void sdl_read_keys(uint8_t keys[256]) {
     for (const ScanMap& m : k_scan_map) {
         if (m.sdl < n && state[m.sdl]) keys[m.code] = 0x80;
     }
+    // A scripted key is down from its down event until its up event; the keyboard still counts.
+    uint8_t scripted[256] = {};
+    for (const ScriptedKey& k : s_script.keys) {
+        if (k.pass <= s_script.pass) scripted[k.code] = k.down ? 0x80 : 0;
+    }
+    for (int i = 0; i < 256; ++i) keys[i] |= scripted[i];
 }
 
 bool sdl_acquire_joystick() {
@@ -286,6 +340,9 @@ void sdl_close_window() {
 }
 
 }  // namespace
+
+void plat_sdl_script_key(uint32_t pass, uint8_t code, bool down) { s_script.keys.push_back({pass, code, down}); }
+void plat_sdl_script_post(uint32_t pass, PlatMessage message) { s_script.messages.push_back({pass, message}); }
 
 const PlatBackend g_sdl_backend = {
     "sdl",           sdl_open,          sdl_close,        sdl_begin_pass,

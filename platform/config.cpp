@@ -33,7 +33,7 @@ bool read_segment(std::FILE* f, char segment[20]) {
 void plat_read_config() {
     std::FILE* f = nullptr;
     const std::string path = plat_resolve_path("", "TARN.CFG");
-    if (!path.empty()) f = std::fopen(path.c_str(), "r");
+    if (!path.empty()) f = plat_fopen_regular(path, "r");
     if (!f) {
         g_fullscreen = 1;
         g_device_index = 1;

@@ -2,10 +2,12 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -115,10 +117,38 @@ std::vector<std::string> candidate_roots() {
 std::FILE* open_under(const std::string& base, const char* name, const char* mode) {
     const std::string path = plat_resolve_path(base, name);
     if (path.empty()) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    return plat_fopen_regular(path, mode);
 }
 
 }  // namespace
+
+std::FILE* plat_fopen_regular(const std::string& path, const char* mode) {
+    const bool write = mode[0] == 'w';
+    // Not blocking: opening a named pipe would otherwise wait for its other end for good. A
+    // regular file ignores the flag, which is cleared again once the file is known to be one.
+    const int flags = (write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    struct stat st;
+    // A write must not truncate or create through something that is not a regular file.
+    if (write && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "tarn: %s is not a regular file; refused\n", path.c_str());
+        return nullptr;
+    }
+    const int fd = open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        // A pipe with no reader answers this to a writer: it is there, but not a file.
+        if (errno == ENXIO) std::fprintf(stderr, "tarn: %s is not a regular file; refused\n", path.c_str());
+        return nullptr;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "tarn: %s is not a regular file; refused\n", path.c_str());
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+}
 
 std::string plat_resolve_path(const std::string& base, const char* name) {
     std::vector<std::string> parts;
@@ -181,7 +211,7 @@ int plat_open_write(const char* name) {
         dir = find_entry(dir, parts[i]);
         if (dir.empty()) return -1;
     }
-    std::FILE* f = std::fopen(join(dir, parts.back()).c_str(), "wb");
+    std::FILE* f = plat_fopen_regular(join(dir, parts.back()), "wb");
     if (!f) return -1;
     g_file_slots.file[slot] = f;
     return slot;
@@ -271,7 +301,7 @@ int plat_open_write_temporary(const char* name) {
     std::string target;
     const std::string temp = temporary_of(name, &target);
     if (temp.empty()) return -1;
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = plat_fopen_regular(temp, "wb");
     if (!f) return -1;
     g_file_slots.file[slot] = f;
     return slot;
@@ -287,9 +317,15 @@ bool plat_replace_with_temporary(const char* name) {
     std::string target;
     const std::string temp = temporary_of(name, &target);
     if (temp.empty()) return false;
-    if (std::rename(temp.c_str(), target.c_str()) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    // A write that was killed may have left its temporary in another spelling of the name.
+    for (const PlatFolderEntry& e : plat_list_folder("")) {
+        if (strcasecmp(e.name.c_str(), temp.c_str()) == 0) std::remove(e.name.c_str());
+    }
+    return true;
 }
 
 void plat_discard_temporary(const char* name) {

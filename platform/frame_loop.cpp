@@ -3,13 +3,9 @@
 
 #include <cstdio>
 
-#include "core/flow/boot.h"
-#include "core/media/palettes.h"
-#include "core/media/sound_driver.h"
-#include "core/ui/text.h"
-#include "core/media/upload_queue.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/game_hooks.h"
 #include "platform/geometry.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/input.h"
@@ -37,6 +33,7 @@ FrameDeadline g_frame_deadline;
 uint32_t g_frame_counter;
 const uint8_t* g_pause_prompt[2][2];
 FrameTraceHook g_frame_trace_hook;
+PlatGameHooks g_game_hooks;
 
 namespace {
 
@@ -66,8 +63,8 @@ void shut_down() {
 const char* draw_previous_frame() {
     plat_set_display_env(&g_cur_frame->display);
     plat_set_draw_env(&g_cur_frame->draw);
-    sys_upload_clut_image();
-    sys_flush_vram_uploads();
+    plat_call_hook(g_game_hooks.upload_palettes);
+    plat_call_hook(g_game_hooks.flush_vram_uploads);
     plat_draw_ordering_table(&g_cur_frame->ot.entry[OT_LAYERS - 1]);
     const char* overlay = nullptr;
     if (g_timed_message.frames != 0) {
@@ -82,9 +79,9 @@ const char* draw_previous_frame() {
 }
 
 void draw_pause_prompt() {
-    const uint8_t* const* pair = g_pause_prompt[sys_title_on_screen() ? 1 : 0];
-    if (pair[0]) sys_draw_text(100, 100, 0, 100, pair[0]);
-    if (pair[1]) sys_draw_text(112, 128, 0, 100, pair[1]);
+    const uint8_t* const* pair = g_pause_prompt[plat_call_hook(g_game_hooks.title_on_screen) ? 1 : 0];
+    if (pair[0]) plat_call_hook(g_game_hooks.draw_text, 100, 100, 0, 100, pair[0]);
+    if (pair[1]) plat_call_hook(g_game_hooks.draw_text, 112, 128, 0, 100, pair[1]);
 }
 
 void build_next_frame() {
@@ -93,6 +90,11 @@ void build_next_frame() {
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     plat_reset_frame_lists();
     plat_reset_sprite_parts();
+}
+
+// The game runs in thread slot 0; without a game hook the loop runs with no thread.
+void start_game_thread() {
+    if (g_game_hooks.game_entry) plat_create_thread(0, g_game_hooks.game_entry);
 }
 
 // The window rectangle for a 640 x 480 client area, centred on the desktop.
@@ -230,7 +232,7 @@ int plat_win_main(void* instance, void*, const char*, int) {
     }
     plat_update_cursor();
     plat_init_engine();
-    plat_create_thread(0, sys_game_entry);
+    start_game_thread();
     g_frame_deadline = plat_deadline_from(plat_tick_count(), PLAT_FIRST_FRAME_MICROS);
 
     int status = PLAT_EXIT_OK;
@@ -263,7 +265,7 @@ int plat_win_main(void* instance, void*, const char*, int) {
         } else if (g_restart_request) {
             g_restart_request = 0;
             plat_init_thread_stacks();
-            plat_create_thread(0, sys_game_entry);
+            start_game_thread();
             g_frame_deadline = plat_deadline_from(plat_tick_count(), PLAT_FIRST_FRAME_MICROS);
         } else {
             if (plat_tick_before(plat_tick_count(), g_frame_deadline)) {
@@ -273,7 +275,7 @@ int plat_win_main(void* instance, void*, const char*, int) {
             // The sound driver is serviced at least once per pass, late or not. The wait sleeps
             // in steps of a millisecond rather than spinning a core.
             for (;;) {
-                sys_update_sound();
+                plat_call_hook(g_game_hooks.update_sound);
                 if (!plat_tick_before(plat_tick_count(), g_frame_deadline)) break;
                 plat_sleep_ms(1);
             }

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
-#include "core/media/vram_upload.h"
+#include "platform/game_hooks.h"
 
 namespace {
 
@@ -350,7 +350,7 @@ void plat_reset_frame_lists() {
         c.head = 0;
         c.tail = &c.head;
     }
-    sys_reset_vram_staging();
+    plat_call_hook(g_game_hooks.frame_lists_reset);
 }
 
 void plat_link_layers_into_ot() {

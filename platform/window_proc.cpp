@@ -1,8 +1,6 @@
 // The main window's procedure: activation, the function keys and the refused system commands.
-#include "core/flow/boot.h"
-#include "core/media/sound_driver.h"
-#include "menus/quick_save.h"
 #include "platform/frame_loop.h"
+#include "platform/game_hooks.h"
 #include "platform/gfx/graphics_device.h"
 
 namespace {
@@ -44,26 +42,26 @@ void next_device(PlatWindow window) {
 void quick_save() {
     // A moment that cannot be saved (titles, attract demo, a screen or scene under way) shows
     // nothing.
-    switch (menu_quick_save()) {
-        case QUICK_SAVE_SAVED: g_timed_message = {"Save OK", PLAT_TIMED_MESSAGE_FRAMES}; break;
-        case QUICK_SAVE_FAILED: g_timed_message = {"Save failed", PLAT_TIMED_MESSAGE_FRAMES}; break;
-        case QUICK_SAVE_NOT_NOW: break;
+    switch (plat_call_hook(g_game_hooks.quick_save)) {
+        case PLAT_QUICK_SAVE_SAVED: g_timed_message = {"Save OK", PLAT_TIMED_MESSAGE_FRAMES}; break;
+        case PLAT_QUICK_SAVE_FAILED: g_timed_message = {"Save failed", PLAT_TIMED_MESSAGE_FRAMES}; break;
+        case PLAT_QUICK_SAVE_NOT_NOW: break;
     }
 }
 
 void function_key(PlatWindow window, uint32_t key) {
     if (g_paused && key != VK_F9) {
         g_paused = 0;
-        sys_resume_music();
+        plat_call_hook(g_game_hooks.resume_music);
     }
     switch (key) {
         case VK_F9:
             if (!g_paused) {
                 g_paused = 1;
-                sys_pause_all_sound();
+                plat_call_hook(g_game_hooks.pause_all_sound);
             } else {
                 g_paused = 0;
-                if (sys_title_on_screen()) {
+                if (plat_call_hook(g_game_hooks.title_on_screen)) {
                     g_quit = 1;
                 } else {
                     g_restart_request = 1;
@@ -102,10 +100,10 @@ intptr_t plat_window_proc(PlatWindow window, uint32_t message, uint32_t wparam, 
             if (wparam == 0) {
                 g_was_deactivated = 1;
                 g_app_active = 0;
-                sys_pause_all_sound();
+                plat_call_hook(g_game_hooks.pause_all_sound);
             } else {
                 // While paused the music stays paused: the key that ends the pause resumes it.
-                if (g_was_deactivated && !g_paused) sys_resume_music();
+                if (g_was_deactivated && !g_paused) plat_call_hook(g_game_hooks.resume_music);
                 plat_set_focus(window);
                 g_app_active = 1;
                 // Time away is not made up for: pacing starts afresh, as after a restart.

@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libmpg123-dev
+  libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libmp3lame-dev libx11-dev libxtst-dev xvfb xauth valgrind clang libclang-rt-14-dev
   # The OpenGL device: its headers, and Mesa's drivers (its software OpenGL without a graphics

@@ -6,10 +6,24 @@
 # screenshots named by TARN_SCREENSHOTS (default 60,150,299) into build/screenshots.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# tarn runs in its data folder: paths the settings give relative to where this was started
+# are made absolute first.
+start=$(pwd)
+for setting in TARN_PAD_SCRIPT TARN_SCREENSHOT_DIR TARN_STATE_DUMP; do
+  value=${!setting:-}
+  if [ -n "$value" ] && [ "${value#/}" = "$value" ]; then
+    export "$setting=$start/$value"
+  fi
+done
+data=${TARN_DATA:-}
+if [ -n "$data" ] && [ ! -d "$data" ]; then
+  echo "tarn: TARN_DATA=$data is not a folder: no data folder to play from" >&2
+  exit 2
+fi
+
 bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-data=${TARN_DATA:-}
 if [ -z "$data" ]; then
   data="$root/build/sample-data"
   "$root/build/tools/make_sample_data" "$data" >/dev/null

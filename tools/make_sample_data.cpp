@@ -1,6 +1,7 @@
 // make_sample_data DIR: writes a small, clearly synthetic data root for tarn to run on when no
 // game data is at hand: what start-up looks for, synthetic program tables and a note saying
-// what it is, and a small playable slice of two areas with a random battle in the second.
+// what it is, and a small playable slice of two areas with a random battle in the second. Its
+// lettering is drawn with a real font, so that a screenshot shows words.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +9,11 @@
 
 #include "support/builders/gameloop_sample_files.h"
 #include "support/builders/table_builder.h"
-#include "tools/sample_areas.h"
 #include "tools/avi_writer.h"
+#include "tools/sample_areas.h"
+#include "tools/sample_battle.h"
+#include "tools/sample_font.h"
+#include "support/builders/sample_party.h"
 
 namespace {
 
@@ -34,20 +38,31 @@ int main(int argc, char** argv) {
                      ec.message().c_str());
         return 1;
     }
+    std::string font_error;
+    if (!sample_font_open(&font_error)) {
+        std::fprintf(stderr, "make_sample_data: %s\n", font_error.c_str());
+        return 1;
+    }
     bool ok = true;
     // The probe start-up opens to take this folder as the data root: a one-second colour field.
     ok &= avi_write_sample_movie((root / "KOSTAN.AVI").string());
     // The program's tables, with patterned numbers and no names.
     ok &= tbl_write_sample_tables(root.string());
-    // Areas 0 and 1 and a party model set: a new game walks on them and fights in area 1.
+    // Areas 0 and 1: a game walks on them and fights in area 1.
     ok &= sample_write_areas(root.string());
-    // The system data and the title's pictures and colour tables.
-    ok &= gameloop_write_sample_files(root.string());
+    // The party's figures, in the field and in battle.
+    ok &= sample_write_party(root.string());
+    // The system data, the title's pictures and the start menu's choices.
+    ok &= gameloop_write_sample_files(root.string(), sample_font_text);
+    // The random battle's texts and command icons, and the field's texts after it.
+    ok &= sample_write_battle_files(root.string(), sample_font_text);
+    sample_font_close();
     // Windowed, rendering device 1, the default keys.
     ok &= write_file(root / "TARN.CFG", "0\n1\n");
     ok &= write_file(root / "SAMPLE.TXT",
                      "Synthetic sample data written by make_sample_data.\n"
-                     "It holds no game content; point TARN_DATA at a real data folder to play.\n");
+                     "It holds no game content; point TARN_DATA at a real data folder to play.\n"
+                     "Its lettering is drawn from the DejaVu Sans Bold font.\n");
     if (!ok) {
         std::fprintf(stderr, "make_sample_data: cannot write into %s\n", root.c_str());
         return 1;

@@ -12,29 +12,18 @@
 #include "support/builders/dat_writer.h"
 #include "support/builders/glyph_encoder.h"
 #include "support/builders/move_script_assembler.h"
+#include "support/builders/sample_art.h"
 #include "support/kits/field_kit.h"
 
 namespace {
 
 constexpr int TILE = 32;  // video-memory pixels a side of a tile chunk
 
-// A 15-bit colour from 5-bit components.
-constexpr uint16_t rgb(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
+constexpr uint16_t rgb(int r, int g, int b) { return rgb15(r, g, b); }
 
 void put_u16(Bytes& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put_u32(Bytes& b, size_t at, uint32_t v) {
-    put_u16(b, at, static_cast<uint16_t>(v));
-    put_u16(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
-void append_u16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void align4(Bytes& b) {
-    while (b.size() % 4) b.push_back(0);
 }
 
 // Colours written into the colour-table backup at (row, column) of the 256 x 32 image.
@@ -43,13 +32,8 @@ struct ClutRun {
     int column;
     std::vector<uint16_t> colours;
 };
-Bytes clut_bytes(const std::vector<uint16_t>& colours) {
-    Bytes b;
-    for (uint16_t c : colours) append_u16(b, c);
-    return b;
-}
 void add_clut(DatWriter& dat, const ClutRun& run) {
-    dat.copy(DATA_CLUT_BACKUP + static_cast<uint32_t>(run.row * 256 + run.column) * 2, clut_bytes(run.colours));
+    dat.copy(DATA_CLUT_BACKUP + static_cast<uint32_t>(run.row * 256 + run.column) * 2, colour_bytes(run.colours));
 }
 
 // ---- The ground: an 8-bit texture page at (320, 256) with four 16 x 16 tiles side by side,
@@ -87,14 +71,33 @@ const ClutRun k_ground_colours = {3, 0, {0, rgb(8, 18, 6), rgb(4, 10, 3), rgb(10
 // table of row 3, full brightness.
 constexpr uint32_t ground_code(uint32_t tile) { return 0x00800000u | tile; }
 
-// ---- Figures: a 4-bit page at (448, 0) with the actor (u 0-15, v 0-31) and the chest, closed
-// (u 16-31, v 0-15) and open (u 16-31, v 16-31); colour table 80 (row 5, column 0).
+// ---- Figures: a 4-bit page at (448, 0) with the actor (u 0-15, v 0-31), the chest, closed
+// (u 16-31, v 0-15) and open (u 16-31, v 16-31), and the foe of area 1's battles standing
+// (u 32-63), lunging (u 64-95) and hurt (u 96-127); colour table 80 (row 5, column 0).
 
 constexpr uint8_t FIGURE_PAGE = 7;
 constexpr uint8_t FIGURE_COLOURS = 80;
 constexpr uint16_t ACTOR_SPRITE = 1, CHEST_SPRITE = 2, FOE_SPRITE = 3;
+enum FoeFrame { FOE_STANDING, FOE_LUNGING, FOE_HURT };
+
+// Texel (x, y) of a foe frame: a horned blob with two eyes; lunging it leans forward with its
+// mouth open, hurt it flinches back, pale, eyes shut, with the blow's marks beside it.
+uint8_t foe_texel(FoeFrame f, int x, int y) {
+    const int lean = f == FOE_LUNGING ? 3 : f == FOE_HURT ? -2 : 0;
+    const int dx = x - 16 - lean, dy = y - 20;
+    if (f == FOE_HURT && x >= 27 && (y == 8 || y == 14 || y == 20) && (x + y) % 3 != 0) return 12;
+    if ((dx == -7 || dx == -6 || dx == 6 || dx == 7) && y >= 4 && y < 12 - std::abs(dx) + 6) return 10;  // horns
+    if (dx * dx * 100 + dy * dy * 144 > 14400) return 0;
+    const int ey = 16;
+    if (y == ey && (dx == -4 || dx == -3 || dx == 3 || dx == 4)) return f == FOE_HURT ? 3 : 9;
+    if (f != FOE_HURT && y == ey + 1 && (dx == -4 || dx == 4)) return 3;  // pupils
+    if (f == FOE_LUNGING && y >= 22 && y <= 25 && std::abs(dx) <= 3) return 3;  // an open mouth
+    if (f == FOE_HURT) return 11;
+    return dy > 2 && std::abs(dx) < 7 ? 8 : 7;
+}
 
 uint8_t figure_texel(int u, int v) {
+    if (u >= 32) return foe_texel(static_cast<FoeFrame>(u / 32 - 1), u % 32, v);
     if (u < 16) {  // the actor: a round head, a body, two legs
         const int dx = u - 8, dy = v - 5;
         if (v < 10) return dx * dx + dy * dy < 20 ? 1 : 0;
@@ -118,7 +121,7 @@ uint8_t figure_texel(int u, int v) {
 std::vector<uint16_t> figure_page() {
     std::vector<uint16_t> pixels(TILE * TILE);
     for (int y = 0; y < TILE; y++)
-        for (int x = 0; x < 8; x++) {
+        for (int x = 0; x < TILE; x++) {
             uint16_t p = 0;
             for (int n = 0; n < 4; n++) p = static_cast<uint16_t>(p | figure_texel(4 * x + n, y) << (4 * n));
             pixels[y * TILE + x] = p;
@@ -127,19 +130,23 @@ std::vector<uint16_t> figure_page() {
 }
 
 const ClutRun k_figure_colours = {5, 0, {0, rgb(31, 24, 18), rgb(6, 10, 26), rgb(5, 5, 6), rgb(18, 11, 4), rgb(30, 26, 6),
-                                         rgb(3, 2, 2)}};
+                                         rgb(3, 2, 2), rgb(16, 6, 22), rgb(24, 14, 28), rgb(31, 31, 31), rgb(30, 26, 6),
+                                         rgb(31, 20, 20), rgb(31, 31, 24)}};
 
 // Object model data: model 0 the actor (its seven standing and walking animations all show the
-// figure), model 1 the chest (animation 0 closed, 1 open).
+// figure), model 1 the chest (animation 0 closed, 1 open), model 2 the foe.
 KitBytes object_models() {
     ObjectDataBuilder models;
     const KitSequence figure = {{{30, 0}}, {kit_frame({{13, -8, -32, 0, 0}})}};
     for (int a = 0; a < 7; a++) models.model(0).push_back(figure);
     models.model(1).push_back({{{30, 0}}, {kit_frame({{5, -8, -16, 16, 0}})}});
     models.model(1).push_back({{{30, 0}}, {kit_frame({{5, -8, -16, 16, 16}})}});
-    // Model 2 the foe of area 1's battles: the figure again, in each of the eight poses its
-    // battle animations name.
-    for (int a = 0; a < 8; a++) models.model(2).push_back(figure);
+    // The foe's eight animations, in pairs as the generic enemy's table names them (standing,
+    // lunging, hurt, standing), the second of each for the facings away from the viewer, where
+    // the frame is mirrored so that the foe still looks toward the party.
+    for (FoeFrame f : {FOE_STANDING, FOE_LUNGING, FOE_HURT, FOE_STANDING})
+        for (int mirror : {0, 0x80})
+            models.model(2).push_back({{{30, 0}}, {kit_frame({{15 | mirror, -16, -32, 32 * (f + 1), 0}})}});
     return models.bytes();
 }
 
@@ -223,54 +230,6 @@ FieldMapBuilder area0_map() {
 // 8.8 cells of an exit destination.
 constexpr uint16_t cells_8_8(int cell) { return static_cast<uint16_t>(cell << 8); }
 
-// ---- The party model set: three members' sprite data, each a 16 x 32 figure in 8-bit texels
-// with one 32-colour palette.
-
-KitBytes member_sprite_data(int member) {
-    Bytes texels;
-    for (int v = 0; v < 32; v++)
-        for (int x = 0; x < 8; x++) {
-            uint8_t t[2];
-            for (int n = 0; n < 2; n++) {
-                const int u = 2 * x + n, dx = u - 8, dy = v - 5;
-                if (v < 10) t[n] = dx * dx + dy * dy < 20 ? 1 : 0;
-                else if (v < 24) t[n] = u >= 2 && u < 14 ? (v < 13 ? 3 : 2) : 0;
-                else t[n] = u == 4 || u == 5 || u == 10 || u == 11 ? 4 : 0;
-            }
-            texels.push_back(t[0]);
-            texels.push_back(t[1]);
-        }
-    SpriteDataBuilder sprite;
-    sprite.images.push_back(make_image_block(8, 32, VRAM_IMAGE_RAW, texels));
-    sprite.sequences.push_back({{{30, 0}}, {kit_frame({{13, -8, -32, 0, 0}})}});
-    // Standing and walking poses of every facing and the other poses the field asks for: the
-    // left-facing ones mirrored.
-    for (int a = 0; a < 64; a++) sprite.animations.push_back({0, 0, static_cast<uint8_t>(a % 8 >= 5 ? 1 : 0)});
-    KitBytes b = sprite.bytes();
-    // The palette table the sprite data's second word names: a count, then 32 colours each.
-    put_u32(b, 4, static_cast<uint32_t>(b.size()));
-    const uint16_t tunics[3] = {rgb(26, 6, 6), rgb(6, 20, 8), rgb(8, 10, 28)};
-    Bytes palette(4 + 64, 0);
-    put_u32(palette, 0, 1);
-    put_u16(palette, 4 + 2, rgb(31, 24, 18));
-    put_u16(palette, 4 + 4, tunics[member % 3]);
-    put_u16(palette, 4 + 6, rgb(31, 31, 31));
-    put_u16(palette, 4 + 8, rgb(4, 4, 5));
-    b.insert(b.end(), palette.begin(), palette.end());
-    align4(b);
-    return b;
-}
-
-Bytes model_set() {
-    Bytes b(12, 0);
-    for (int k = 0; k < 3; k++) {
-        put_u32(b, 4 * static_cast<size_t>(k), static_cast<uint32_t>(b.size()));
-        const KitBytes m = member_sprite_data(k);
-        b.insert(b.end(), m.begin(), m.end());
-    }
-    return b;
-}
-
 // ---- Area 1's random battles: one group of one generic enemy, and the placement grid the
 // battle set-up stands the party and the enemy on.
 
@@ -296,7 +255,7 @@ Bytes enemy_tables() {
     b[0] = 0;
     b[8] = 16;
     EnemyData d{};
-    const std::vector<uint8_t> name = glyph_text("SAMPLE FOE");
+    const std::vector<uint8_t> name = glyph_text("Blob foe");
     std::memcpy(d.name, name.data(), std::min(name.size(), sizeof d.name));
     d.seen_index = 1;
     d.money = SAMPLE_FOE_MONEY;
@@ -359,9 +318,8 @@ bool sample_write_areas(const std::string& root) {
     const std::filesystem::path table = std::filesystem::path(root) / "TABLES" / "AREAS.TBL";
     return areas.table().write(table.string()) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 0), area0_map(),
-                           area_text({"SAMPLE ACTOR: THIS IS AREA 0", "SAMPLE AREA 0 TEXT 1", "SAMPLE INNKEEPER: WELCOME", "SAMPLE GREETER: HELLO"}), sheet) &&
+                           area_text({"Sample actor:\nthis is area 0.", "Sample area 0,\ntext 1.", "Innkeeper:\nwelcome.", "Greeter:\nhello."}), sheet) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 1), base_map(AREA1_SIZE, AREA1_SIZE),
-                           area_text({"SAMPLE AREA 1 TEXT 0"}), {{FOE_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 2}}, true) &&
-           DatWriter{}.copy(DATA_ENEMY_GROUPS, enemy_tables()).write(dat_path(root, DAT_FIRST_ENEMY_FILE + 1).string()) &&
-           DatWriter{}.copy(DATA_PARTY_MODEL_SET, model_set()).write(dat_path(root, DAT_FIRST_PARTY_MODEL_FILE + SAMPLE_MODEL_SET).string());
+                           area_text({"Sample area 1,\ntext 0."}), {{FOE_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 2}}, true) &&
+           DatWriter{}.copy(DATA_ENEMY_GROUPS, enemy_tables()).write(dat_path(root, DAT_FIRST_ENEMY_FILE + 1).string());
 }

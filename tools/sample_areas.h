@@ -1,5 +1,5 @@
-// The sample's playable slice: areas 0 and 1 (their table records and data files) and one party
-// model set, all plainly synthetic: flat chequered ground, block figures, stripes.
+// The sample's playable slice: areas 0 and 1 (their table records and data files), all plainly
+// synthetic: flat chequered ground, block figures, stripes.
 //
 // Area 0 is where a new game enters, at cell (0, 0) facing up. Its layout:
 //   - ground on every inner cell of a 16 x 10 map; the outer ring is not drawn, the last column
@@ -44,10 +44,7 @@ constexpr uint8_t SAMPLE_AREA1_ENCOUNTER_KIND = 6;
 constexpr uint16_t SAMPLE_FOE_HP = 8;
 constexpr uint16_t SAMPLE_FOE_EXPERIENCE = 30;
 constexpr uint16_t SAMPLE_FOE_MONEY = 29;
-// The party model set whose file the sample writes (characters 0, 1 and 2).
-constexpr uint8_t SAMPLE_MODEL_SET = 0;
-
 // Writes TABLES\AREAS.TBL (replacing the plain one of the sample tables), DAT\AREA000.DAT,
-// DAT\AREA001.DAT, area 1's enemy file DAT\ENEMY001.DAT and the model set's DAT\PL012.DAT under
-// `root`; false on a write failure.
+// DAT\AREA001.DAT and area 1's enemy file DAT\ENEMY001.DAT under `root`; false on a write
+// failure.
 bool sample_write_areas(const std::string& root);

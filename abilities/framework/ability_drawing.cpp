@@ -166,3 +166,143 @@ void abl_ground_shadow_disc_draw() {
     // The usual blend again for what the layer draws next.
     sys_commit_draw_mode(5, 0x15);
 }
+
+void abl_draw_mode_at_row(int32_t x, int32_t z, int row_offset, uint16_t word) {
+    plat_make_draw_mode(reinterpret_cast<PrimDrawMode*>(g_prim_cursor), 0, 1, word, nullptr);
+    fld_add_prim_at_row(x, z, row_offset, sizeof(PrimDrawMode));
+}
+
+static VertCXYZ coloured(uint8_t r, uint8_t g, uint8_t b, float x, float y) {
+    return VertCXYZ{r, g, b, 0, x, y, PRIM_DEFAULT_Z};
+}
+
+void abl_draw_ray_quad(uint8_t r, uint8_t g, uint8_t b) {
+    ObjectHead& o = *g_current_object;
+    abl_draw_mode_at_row(o.x, o.z, 0, 53);
+    auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
+    plat_init_gouraud_quad(q);
+    plat_set_semi_transparent(q, 1);
+    const float left = static_cast<float>(o.screen_x - task_counter(o));
+    const float right = static_cast<float>(o.screen_x + task_counter(o));
+    const float top = static_cast<float>(o.screen_y - task_timer(o));
+    const float bottom = static_cast<float>(o.screen_y);
+    q->head.r = q->head.g = q->head.b = 1;
+    q->v0 = {left, top, PRIM_DEFAULT_Z};
+    q->v1 = coloured(1, 1, 1, right, top);
+    q->v2 = coloured(r, g, b, left, bottom);
+    q->v3 = coloured(r, g, b, right, bottom);
+    fld_add_prim_at_row(o.x, o.z, 0, sizeof(PrimGouraudQuad));
+}
+
+void abl_draw_glow_square(uint16_t mode_word, int blend, uint8_t r, uint8_t g, uint8_t b) {
+    ObjectHead& o = *g_current_object;
+    // Corner angle and texel, in vertex order.
+    static const int32_t k_angles[4] = {512, 1536, 3584, 2560};
+    static const uint8_t k_texels[4][2] = {{128, 32}, {160, 32}, {128, 64}, {160, 64}};
+    abl_draw_mode_at_row(o.x, o.z, 2, mode_word);
+    auto* q = reinterpret_cast<PrimTexturedQuad*>(g_prim_cursor);
+    plat_init_textured_quad(q);
+    plat_set_semi_transparent(q, 1);
+    const int d = 2 * task_timer(o);
+    for (int i = 0; i < 4; i++) {
+        q->v[i].x = screen_at(o.screen_x, plat_geo_cos(k_angles[i]), d);
+        q->v[i].y = screen_at(o.screen_y, plat_geo_sin(k_angles[i]), d);
+        q->v[i].u = k_texels[i][0];
+        q->v[i].v = k_texels[i][1];
+    }
+    q->v[0].word = plat_clut_word(32, 506);
+    q->v[1].word = plat_texture_page_word(0, blend, 832, 256);
+    q->head.r = r;
+    q->head.g = g;
+    q->head.b = b;
+    fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimTexturedQuad));
+}
+
+static SVector ground_point(int32_t a, int radius, int16_t height, bool cos_for_x) {
+    const int32_t s = (plat_geo_sin(a) * radius) >> 12, c = (plat_geo_cos(a) * radius) >> 12;
+    return SVector{static_cast<int16_t>(cos_for_x ? c : s), static_cast<int16_t>(cos_for_x ? s : c), height, 0};
+}
+
+void abl_draw_ground_fan(int count, int32_t step, int radius, const uint8_t centre[3], const uint8_t rim[3],
+                         uint16_t mode_word) {
+    sys_commit_draw_mode(5, mode_word, 1);
+    const SVector middle = {0, 0, 0, 0};
+    for (int k = 1; k <= count; k++) {
+        const SVector p0 = ground_point(step * (k - 1), radius, 0, false);
+        const SVector p1 = ground_point(step * k, radius, 0, false);
+        auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
+        plat_init_gouraud_triangle(p);
+        plat_set_semi_transparent(p, 1);
+        int32_t dq = 0;
+        plat_geo_project3(&middle, &p0, &p1, &p->v0.x, &p->v1.x, &p->v2.x, &dq);
+        plat_geo_store_z_gouraud_triangle(p);
+        p->head.r = centre[0];
+        p->head.g = centre[1];
+        p->head.b = centre[2];
+        p->v1.r = p->v2.r = rim[0];
+        p->v1.g = p->v2.g = rim[1];
+        p->v1.b = p->v2.b = rim[2];
+        sys_commit_primitive(5, sizeof(PrimGouraudTriangle));
+    }
+    sys_commit_draw_mode(5, 21, 1);
+}
+
+void abl_draw_screen_fan(int radius, uint8_t centre) {
+    ObjectHead& o = *g_current_object;
+    sys_commit_draw_mode(3, 53, 1);
+    for (int k = 1; k <= 16; k++) {
+        const int32_t a0 = 512 * (k - 1), a1 = 512 * k;
+        auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
+        plat_init_gouraud_triangle(p);
+        plat_set_semi_transparent(p, 1);
+        p->head.r = p->head.g = p->head.b = centre;
+        p->v0 = {static_cast<float>(o.screen_x), static_cast<float>(o.screen_y), PRIM_DEFAULT_Z};
+        p->v1 = coloured(1, 1, 1, screen_at(o.screen_x, plat_geo_sin(a0), radius), screen_at(o.screen_y, plat_geo_cos(a0), radius));
+        p->v2 = coloured(1, 1, 1, screen_at(o.screen_x, plat_geo_sin(a1), radius), screen_at(o.screen_y, plat_geo_cos(a1), radius));
+        sys_commit_primitive(3, sizeof(PrimGouraudTriangle));
+    }
+    sys_commit_draw_mode(3, 21, 1);
+}
+
+void abl_draw_screen_rays(int32_t base, int length, uint8_t r, uint8_t g, uint8_t b) {
+    ObjectHead& o = *g_current_object;
+    sys_commit_draw_mode(3, 53, 1);
+    for (int j = 0; j < 4; j++) {
+        const int32_t t = (base + 1024 * j) & 0xFFF;
+        auto* l = reinterpret_cast<PrimGouraudLine*>(g_prim_cursor);
+        plat_init_gouraud_line(l);
+        plat_set_semi_transparent(l, 1);
+        l->head.r = r;
+        l->head.g = g;
+        l->head.b = b;
+        l->v0 = {static_cast<float>(o.screen_x), static_cast<float>(o.screen_y), PRIM_DEFAULT_Z};
+        l->v1 = coloured(1, 1, 1, screen_at(o.screen_x, plat_geo_cos(t), length), screen_at(o.screen_y, plat_geo_sin(t), length));
+        sys_commit_primitive(3, sizeof(PrimGouraudLine));
+    }
+    sys_commit_draw_mode(3, 21, 1);
+}
+
+void abl_draw_ring_wall(const int16_t tops[65][2], uint8_t r, uint8_t g, uint8_t b) {
+    ObjectHead& o = *g_current_object;
+    for (int k = 1; k <= 64; k++) {
+        const SVector top0 = ground_point(64 * (k - 1), tops[k - 1][0], tops[k - 1][1], true);
+        const SVector top1 = ground_point(64 * k, tops[k][0], tops[k][1], true);
+        const SVector bottom0 = ground_point(64 * (k - 1), 128, 0, true);
+        const SVector bottom1 = ground_point(64 * k, 128, 0, true);
+        // The segment is ordered by its new bottom point, moved along both axes alike.
+        const int32_t x = o.x + 512 * bottom1.x, z = o.z + 512 * bottom1.x;
+        abl_draw_mode_at_row(x, z, 0, 53);
+        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
+        plat_init_gouraud_quad(q);
+        plat_set_semi_transparent(q, 1);
+        int32_t dq = 0;
+        plat_geo_project4(&top0, &top1, &bottom0, &bottom1, &q->v0.x, &q->v1.x, &q->v2.x, &q->v3.x, &dq);
+        plat_geo_store_z_gouraud_quad(q);
+        q->head.r = q->head.g = q->head.b = 1;
+        q->v1.r = q->v1.g = q->v1.b = 1;
+        q->v2.r = q->v3.r = r;
+        q->v2.g = q->v3.g = g;
+        q->v2.b = q->v3.b = b;
+        fld_add_prim_at_row(x, z, 0, sizeof(PrimGouraudQuad));
+    }
+}

@@ -2,6 +2,7 @@
 #include "abilities/ability_framework.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"
@@ -97,6 +98,29 @@ void abl_place_at(const ObjectHead* record, bool facing) {
     o.height = record->height;
 }
 
+void abl_set_turned_velocity(int32_t vx, int32_t vz) {
+    ObjectHead& o = cur();
+    o.velocity_x = vx;
+    o.velocity_z = vz;
+    btl_rotate_by_facing(&o);
+}
+
+void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_t raise) {
+    if (!record) return;
+    ObjectHead& o = cur();
+    o.facing = record->facing;
+    abl_set_turned_velocity(vx, vz);
+    o.x = record->x + o.velocity_x;
+    o.z = record->z + o.velocity_z;
+    o.height = record->height + raise;
+}
+
+void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed) {
+    if (!record) return;
+    abl_move_toward_point((record->x >> 9) - 16384, (record->z >> 9) - 16384,
+                          (world_height(record->height) + raise) >> 1, speed);
+}
+
 static bool in_window(int32_t d, uint32_t n) {
     return static_cast<uint32_t>(d) + (n >> 1) <= n;
 }
@@ -135,6 +159,11 @@ bool abl_within_radius_of(const ObjectHead* record) {
     const int64_t dx = (record->x >> 9) - (o.x >> 9), dz = (record->z >> 9) - (o.z >> 9);
     const int64_t r = g_effect_work[0];
     return dx * dx + dz * dz <= r * r;
+}
+
+bool abl_heading_overshot(int32_t old_heading, int32_t new_heading, int32_t low, int32_t high) {
+    const int32_t d = std::abs((old_heading & 0xFFF) - (new_heading & 0xFFF));
+    return d > low && d < high;
 }
 
 // Push, then the view rotation (times `roll`) with the translation of the point.
@@ -181,6 +210,12 @@ static void set_turned_matrix(int16_t turn) {
 void abl_set_current_matrix_by_facing() { set_turned_matrix((cur().facing & 1) ? 1024 : 0); }
 
 void abl_set_object_matrix_eighth() { set_turned_matrix(512); }
+
+void abl_set_current_matrix_turned(int16_t ax, int16_t ay, int16_t az, int16_t raise) {
+    const ObjectHead& o = cur();
+    const int32_t raised = static_cast<int32_t>(static_cast<uint32_t>(o.height) + (static_cast<uint32_t>(raise) << 16));
+    abl_set_matrix_at(o.x, o.z, raised, ax, ay, az);
+}
 
 void abl_set_matrix_at(int32_t x, int32_t z, int32_t pos_h, int16_t ax, int16_t ay, int16_t az) {
     const SVector angles = {ax, ay, az, 0};

@@ -81,3 +81,23 @@ void abl_clut_row_copy_from_backup() {
     g_clut_dirty = 1;
 }
 
+
+void abl_add_colour(int step) {
+    ObjectHead& o = *g_current_object;
+    o.colour_r = static_cast<uint8_t>(o.colour_r + step);
+    o.colour_g = static_cast<uint8_t>(o.colour_g + step);
+    o.colour_b = static_cast<uint8_t>(o.colour_b + step);
+}
+
+void abl_clut_copy_range(int row, int first, int count, bool translucent) {
+    abl_clut_copy_colours(row, first, count, translucent ? 1 : CLUT_WIDTH);
+}
+
+void abl_clut_copy_colours(int row, int first, int count, int semi_from) {
+    if (row < 0 || row >= CLUT_ROWS || first < 0 || count <= 0 || first + count > CLUT_WIDTH) return;
+    for (int i = first; i < first + count; i++) {
+        const uint16_t c = g_clut_backup[row][i];
+        g_clut_image[row][i] = i >= semi_from ? static_cast<uint16_t>(c | 0x8000) : c;
+    }
+    g_clut_dirty = 1;
+}

@@ -128,6 +128,7 @@ void abl_launch_wait_le1_timer8() {
 
 void abl_launch_010_start() {
     sys_stop_object_palette_effects(g_battle_target_record);
+    param() = PALETTE_EFFECT_COUNT;  // no slot until one is given: slot 0 may be another's
     abl_palette_slot_start(g_battle_target_record, 0, 0, 0, 1, &param());
     timer() = 0;
     state()++;

@@ -52,6 +52,25 @@ BattleTask* abl_spawn_caster_copy(uint8_t type) {
     return t;
 }
 
+BattleTask* abl_spawn_sibling(uint8_t type) {
+    ObjectHead* owner = g_battle_task_owner;
+    // Only a task keeps a child count; a combatant's byte there means something else.
+    if (!owner || btl_owner_code(owner) < OWNER_TASK) return nullptr;
+    BattleTask* t = spawn_owned(type);
+    if (!t) return nullptr;
+    t->owner = btl_owner_code(owner);
+    task_children(*owner)++;
+    return t;
+}
+
+void abl_owner_child_ended() {
+    if (g_battle_task_owner) task_children(*g_battle_task_owner)--;
+}
+
+bool abl_current_shown() {
+    return g_current_object && (g_current_object->flags & OBJ_ACTIVE) && task_sub_state(*g_current_object) != 0;
+}
+
 void abl_pool_clear(BattleTask* pool, int count) {
     for (int i = 0; i < count; i++) {
         ObjectHead& h = pool[i].head;
@@ -132,5 +151,12 @@ void abl_palette_slot_add(uint8_t slot, int8_t red, int8_t green, int8_t blue) {
 }
 
 ObjectHead* abl_caster() { return btl_combatant_head(g_action_actor); }
+
+ObjectHead* abl_aim_record() {
+    if (g_battle_target_record) return g_battle_target_record;
+    ObjectHead* caster = abl_caster();
+    // With neither the effect aims at itself and arrives at once.
+    return caster ? caster : g_current_object;
+}
 
 void abl_finish_launcher() { btl_task_finish(); }

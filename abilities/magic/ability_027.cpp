@@ -124,7 +124,7 @@ static void draw_diamonds(ObjectHead& h) {
         SVector v[4];
         for (int i = 0; i < 4; i++)
             v[i] = abl_vec(0, (plat_geo_cos(angles[i]) * size) >> 12, (plat_geo_sin(angles[i]) * size) >> 12);
-        abl_row_mode(h.x, h.z, 0, ABL_WORD_ADD);
+        abl_draw_mode_at_row(h.x, h.z, 0, ABL_WORD_ADD);
         abl_put_gouraud_quad({v[0], v[1], v[2], v[3]}, colours, true);
         abl_commit_row(h.x, h.z, 0, sizeof(PrimGouraudQuad));
     }
@@ -145,7 +145,7 @@ static void draw_spiral(ObjectHead& h) {
     SVector from = spiral_point(h, 0);
     for (int k = 1; k <= task_timer(h); k++) {
         const SVector to = spiral_point(h, k);
-        abl_row_mode(h.x, h.z, 0, fading ? ABL_WORD_ADD : ABL_WORD_AVERAGE);
+        abl_draw_mode_at_row(h.x, h.z, 0, fading ? ABL_WORD_ADD : ABL_WORD_AVERAGE);
         abl_put_flat_line(from, to, c, fading);
         abl_commit_row(h.x, h.z, 0, sizeof(PrimFlatLine));
         from = to;

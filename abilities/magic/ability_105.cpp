@@ -131,7 +131,7 @@ static void wedge_draw() {
         const SVector outer_a = abl_circle_point(h.velocity_x, radius, z);
         const SVector outer_b = abl_circle_point(h.velocity_z, radius, z);
         const int32_t x = h.x + outer_a.x * 512, zz = h.z + outer_a.y * 512;
-        abl_row_mode(x, zz, ABL_ROW_OFFSET, ABL_WORD_ADD);
+        abl_draw_mode_at_row(x, zz, ABL_ROW_OFFSET, ABL_WORD_ADD);
         abl_put_gouraud_quad({outer_a, outer_b, inner_a, inner_b}, {a, b, a, b}, true);
         abl_commit_row(x, zz, ABL_ROW_OFFSET, sizeof(PrimGouraudQuad));
         inner_a = outer_a;

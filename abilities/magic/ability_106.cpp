@@ -166,7 +166,7 @@ static const StarTriangle k_star_triangles[4] = {
 
 static void star_draw(const AblStarRecord& s) {
     abl_set_matrix_at(s.x, s.z, s.height, 0, 0, static_cast<int16_t>((2048 - s.angle + 128 * s.spin) & 4095));
-    abl_row_mode(s.x, s.z, ABL_ROW_OFFSET, ABL_WORD_ADD);
+    abl_draw_mode_at_row(s.x, s.z, ABL_ROW_OFFSET, ABL_WORD_ADD);
     const AblRgb rim = abl_rgb(s.red * s.brightness, s.green * s.brightness, s.blue * s.brightness);
     const AblRgb centre = {rim.b, rim.g, rim.r};
     for (const StarTriangle& t : k_star_triangles) {

@@ -87,7 +87,7 @@ static SVector sphere_point(int32_t l, int32_t m) {
 static void draw_ball(ObjectHead& h, uint8_t bright) {
     const bool fading = task_state(h) & 1;
     const uint16_t mode = static_cast<uint16_t>(ABL_WORD_AVERAGE | (task_state(h) & 1) * 32);
-    abl_row_mode(h.x, h.z, ABL_ROW_OFFSET, mode);
+    abl_draw_mode_at_row(h.x, h.z, ABL_ROW_OFFSET, mode);
     for (int band = 0; band < 4; band++) {
         const int32_t l0 = 2048 - 256 * band, l1 = l0 - 256;
         for (int j = 4; j < 16; j++) {
@@ -100,7 +100,7 @@ static void draw_ball(ObjectHead& h, uint8_t bright) {
         }
     }
     // The cone from the string's end to the ball, its middle segments left open.
-    abl_row_mode(h.x, h.z, ABL_ROW_OFFSET, mode);
+    abl_draw_mode_at_row(h.x, h.z, ABL_ROW_OFFSET, mode);
     for (int j = 0; j < 16; j++) {
         const int v = 129 - 16 * j;
         if (v <= 17 && v >= -47) continue;
@@ -137,7 +137,7 @@ static void draw_trail(ObjectHead& h) {
     for (int n = 1; n <= task_counter(h) >> 1; n++, c -= 4) {
         const int p = (task_timer(h) - n) & 63, next = (p + 1) & 63;
         const AblRgb inner = abl_rgb(c, 1, 1), outer = abl_rgb(c - 4, 1, 1);
-        abl_row_mode(h.x, h.z, ABL_ROW_OFFSET, ABL_WORD_ADD);
+        abl_draw_mode_at_row(h.x, h.z, ABL_ROW_OFFSET, ABL_WORD_ADD);
         abl_put_gouraud_quad({string_point(p, 384), string_point(next, 384), string_point(p, 480), string_point(next, 480)},
                              {inner, inner, outer, outer}, true);
         abl_commit_row(h.x, h.z, ABL_ROW_OFFSET, sizeof(PrimGouraudQuad));
@@ -149,7 +149,7 @@ static void draw_echoes(ObjectHead& h) {
     for (int n = 0; n <= task_counter(h) >> 2; n++, c -= 12) {
         const int p = (task_timer(h) - n) & 63;
         const AblRgb end = abl_grey(1), middle = abl_grey(c);
-        abl_row_mode(h.x, h.z, ABL_ROW_OFFSET, ABL_WORD_ADD);
+        abl_draw_mode_at_row(h.x, h.z, ABL_ROW_OFFSET, ABL_WORD_ADD);
         abl_put_gouraud_polyline4({string_point(p, 384), string_point(p, 16), string_point(p, 336), string_point(p, 384)},
                                   {end, middle, middle, end}, true);
         abl_commit_row(h.x, h.z, ABL_ROW_OFFSET, sizeof(PrimGouraudPolyline4));
@@ -163,7 +163,7 @@ static void draw_swinging_ball(ObjectHead& h) {
     const uint8_t bright = static_cast<uint8_t>(6 * task_counter(h));
     const bool odd = h.facing & 1;
     abl_set_matrix_at(h.x, h.z, h.height, static_cast<int16_t>(odd ? 0 : swing), static_cast<int16_t>(odd ? swing : 0), 0);
-    abl_row_mode(h.x, h.z, ABL_ROW_OFFSET, ABL_WORD_ADD);
+    abl_draw_mode_at_row(h.x, h.z, ABL_ROW_OFFSET, ABL_WORD_ADD);
     abl_put_gouraud_polyline3({abl_vec(0, 0, 0), abl_vec(0, 0, 368), abl_vec(0, 0, STRING_END)},
                               {abl_grey(bright), abl_grey(bright), abl_grey(1)}, true);
     abl_commit_row(h.x, h.z, ABL_ROW_OFFSET, sizeof(PrimGouraudPolyline3));

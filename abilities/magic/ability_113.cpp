@@ -273,7 +273,7 @@ static void draw_wall(ObjectHead& h) {
         const int next_z = 8 * counter - wall_height(timer, i);
         const SVector a = abl_circle_point(128 * (i - 1), 304, 0), b = abl_circle_point(128 * i, 304, 0);
         const int32_t x = h.x + b.x * 512, z = h.z + b.y * 512;
-        abl_row_mode(x, z, 0, ABL_WORD_ADD);
+        abl_draw_mode_at_row(x, z, 0, ABL_WORD_ADD);
         abl_put_gouraud_quad({abl_vec(a.x, a.y, top_z), abl_vec(b.x, b.y, next_z), a, b}, {top, top, bottom, bottom}, true);
         abl_commit_row(x, z, 0, sizeof(PrimGouraudQuad));
         top_z = next_z;

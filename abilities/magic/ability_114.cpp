@@ -25,6 +25,15 @@ constexpr uint32_t CONDITION_FLINCH = 0x10;
 constexpr uint32_t SPRITE_SET = 0xE0000;
 constexpr int32_t AHEAD = 0xC000;  // three quarters of a cell in front of the caster
 
+// A task of type 7 the caster owns; the launcher does not count it.
+static BattleTask* spawn_for_caster(ObjectHead* caster, uint8_t role) {
+    BattleTask* t = abl_spawn_effect_uncounted(7);
+    if (!t) return nullptr;
+    t->owner = btl_owner_code(caster);
+    task_state(t->head) = role;
+    return t;
+}
+
 // rot(x, z) of the running task, added to a point.
 static AblTurned ahead_of(const ObjectHead& h, int32_t x, int32_t z, int32_t dx, int32_t dz) {
     const AblTurned t = abl_turned(h.facing, dx, dz);
@@ -110,21 +119,13 @@ static void launch_glint() {
     task_state(h)++;
 }
 
-static BattleTask* spawn_for_caster(uint8_t role) {
-    ObjectHead* caster = g_battle_task_owner;
-    BattleTask* t = abl_spawn_owned_by(caster, 7, false);
-    if (!t) return nullptr;
-    task_state(t->head) = role;
-    t->head.facing = caster ? caster->facing : self().facing;
-    return t;
-}
-
 static void launch_call() {
     ObjectHead& h = self();
     if (++task_timer(h) <= 31) return;
     task_state(h)++;
     sys_play_se(257);
-    if (BattleTask* caller = spawn_for_caster(ROLE_CALLER)) {
+    if (BattleTask* caller = spawn_for_caster(g_battle_task_owner, ROLE_CALLER)) {
+        caller->head.facing = g_battle_task_owner ? g_battle_task_owner->facing : h.facing;
         // Where the caller stands until it is placed.
         caller->head.x = h.x;
         caller->head.z = h.z;
@@ -144,7 +145,7 @@ static void draw_ring(ObjectHead& h) {
     const AblRgb grey = abl_grey(128 - 16 * r);
     const int row_offset = (h.facing & 3) >= 2 ? -2 : 0;
     for (int i = 0; i < 64; i++) {
-        abl_row_mode(h.x, h.z, row_offset, ABL_WORD_ADD8);
+        abl_draw_mode_at_row(h.x, h.z, row_offset, ABL_WORD_ADD8);
         abl_put_flat_line(abl_circle_point(64 * i, 16 * r, 0), abl_circle_point(64 * (i + 1), 16 * r, 0), grey, true);
         abl_commit_row(h.x, h.z, row_offset, sizeof(PrimFlatLine));
     }
@@ -212,7 +213,7 @@ static void draw_beam(ObjectHead& h, const AblTurned& figure) {
     const int k = task_timer(h);
     const AblTurned a = from_centre(h, LINE_OFFSET, (5 - k) * 0x20000);
     const AblTurned left = ahead_of(h, h.x, h.z, 0, -0x1000), right = ahead_of(h, h.x, h.z, 0, 0x1000);
-    abl_row_mode(a.x, a.z, 0, ABL_WORD_ADD8);
+    abl_draw_mode_at_row(a.x, a.z, 0, ABL_WORD_ADD8);
     const AblRgb near = abl_rgb(16, 1, 1);
     abl_put_gouraud_quad({abl_view_point(left.x, left.z, h.height), abl_view_point(right.x, right.z, h.height),
                           abl_view_point(a.x, a.z, h.vertical_velocity), abl_view_point(figure.x, figure.z, h.vertical_velocity)},
@@ -226,18 +227,16 @@ static void caller_call() {
     const AblTurned figure_at = from_centre(h, LINE_OFFSET, (7 - k) * 0x18000);
     draw_beam(h, figure_at);
     ObjectHead* caster = g_battle_task_owner;
-    if (BattleTask* figure = abl_spawn_owned_by(caster, 7, false)) {
+    if (BattleTask* figure = spawn_for_caster(caster, ROLE_FIGURE)) {
         ObjectHead& f = figure->head;
-        task_state(f) = ROLE_FIGURE;
         f.facing = caster ? caster->facing : h.facing;
         f.x = figure_at.x;
         f.z = figure_at.z;
         f.height = h.vertical_velocity;
     }
     if (k == 0) {
-        if (BattleTask* band = abl_spawn_owned_by(caster, 7, false)) {
+        if (BattleTask* band = spawn_for_caster(caster, ROLE_BAND)) {
             ObjectHead& b = band->head;
-            task_state(b) = ROLE_BAND;
             b.facing = h.facing;
             const AblTurned v = abl_turned(h.facing, LINE_OFFSET, 7 * 0x18000);
             b.velocity_x = v.x;

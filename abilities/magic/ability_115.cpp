@@ -125,7 +125,7 @@ static void orbit_circle() {
     orbit_step(h);
     if ((task_timer(h) & 7) == 0) {
         ObjectHead* launcher = g_battle_task_owner;
-        if (BattleTask* s = abl_spawn_owned_by(launcher, 48, true)) {
+        if (BattleTask* s = abl_spawn_sibling(48)) {
             task_state(s->head) = ROLE_SPARKLE;
             s->head.x = h.x;
             s->head.z = h.z;

@@ -19,11 +19,6 @@ SVector abl_view_point(int32_t x, int32_t z, int32_t pos_h) {
 
 void abl_layer_mode(uint8_t layer, uint16_t word) { sys_commit_draw_mode(layer, word, 1); }
 
-void abl_row_mode(int32_t x, int32_t z, int row_offset, uint16_t word) {
-    plat_make_draw_mode(reinterpret_cast<PrimDrawMode*>(g_prim_cursor), 0, 1, word, nullptr);
-    fld_add_prim_at_row(x, z, row_offset, sizeof(PrimDrawMode));
-}
-
 void abl_commit_layer(uint8_t layer, uint32_t size) { sys_commit_primitive(layer, static_cast<uint8_t>(size)); }
 
 void abl_commit_row(int32_t x, int32_t z, int row_offset, uint32_t size) { fld_add_prim_at_row(x, z, row_offset, size); }
@@ -150,18 +145,6 @@ AblTurned abl_turned(uint8_t facing, int32_t x, int32_t z) {
     return {turned.velocity_x, turned.velocity_z};
 }
 
-BattleTask* abl_spawn_owned_by(ObjectHead* owner, uint8_t type, bool counted) {
-    const uint8_t slot = btl_task_spawn(TASK_EFFECT, type);
-    if (slot == TASK_NONE) return nullptr;
-    BattleTask& t = g_battle_tasks[slot];
-    ObjectHead& h = t.head;
-    task_state(h) = task_sub_state(h) = task_sub_state2(h) = task_parameter(h) = 0;
-    t.owner = btl_owner_code(owner);
-    // A combatant's byte in that place means something else: only a task keeps a count there.
-    if (counted && owner && t.owner >= OWNER_TASK) task_children(*owner)++;
-    return &t;
-}
-
 void abl_place_on_target(bool facing) {
     const ObjectHead* record = abl_resolve_target(g_battle_target).head;
     if (record) abl_place_at(record, facing);
@@ -182,13 +165,4 @@ void abl_sprite_setup(const AblSpriteLook& look) {
     o.draw_flags = look.draw_flags;
     o.model_id = 0;
     o.depth_bias = look.depth_bias;
-}
-
-void abl_clut_copy_colours(int row, int first, int count, int semi_from) {
-    if (row < 0 || row >= CLUT_ROWS || first < 0 || count <= 0 || first + count > CLUT_WIDTH) return;
-    for (int i = first; i < first + count; i++) {
-        const uint16_t c = g_clut_backup[row][i];
-        g_clut_image[row][i] = i >= semi_from ? static_cast<uint16_t>(c | 0x8000) : c;
-    }
-    g_clut_dirty = 1;
 }

@@ -49,10 +49,9 @@ SVector abl_circle_point(int32_t angle, int radius, int z);
 // The matrix point of a 16.16 map point and height (its view point).
 SVector abl_view_point(int32_t x, int32_t z, int32_t pos_h);
 
-// A draw-mode packet with the word (dither on), committed to the layer.
+// A draw-mode packet with the word (dither on), committed to the layer (abl_draw_mode_at_row
+// links one at a map row).
 void abl_layer_mode(uint8_t layer, uint16_t word);
-// The same linked at the map row of (x, z) plus the row offset.
-void abl_row_mode(int32_t x, int32_t z, int row_offset, uint16_t word);
 // The packet at the cursor, committed to the layer or linked at the map row.
 void abl_commit_layer(uint8_t layer, uint32_t size);
 void abl_commit_row(int32_t x, int32_t z, int row_offset, uint32_t size);
@@ -79,9 +78,6 @@ struct AblTurned {
 };
 AblTurned abl_turned(uint8_t facing, int32_t x, int32_t z);
 
-// A child of `owner` (a task or a combatant), category 1 of `type`, its four state bytes 0;
-// counted in the owner's param when asked and the owner is a task. Null when the pool is full.
-BattleTask* abl_spawn_owned_by(ObjectHead* owner, uint8_t type, bool counted);
 // The current task takes the single target's x, z and height (and facing when asked); for a
 // group code, which names no one record, it is set in the middle of the group instead.
 void abl_place_on_target(bool facing);
@@ -94,6 +90,3 @@ struct AblSpriteLook {
 };
 void abl_sprite_setup(const AblSpriteLook& look);
 
-// Colours first .. first + count - 1 of one row of g_clut_backup into g_clut_image, with bit 15
-// set on those from column `semi_from` on (CLUT_WIDTH: none), and marks the image dirty.
-void abl_clut_copy_colours(int row, int first, int count, int semi_from);

@@ -30,9 +30,11 @@ static const char* load_game_over_table() {
 }
 
 const char* btl_load_display_tables() {
-    if (!sys_load_text_table(COMMAND_NAME_TABLE_FILE, g_command_names)) return COMMAND_NAME_TABLE_FILE;
-    if (const char* failed = btl_load_caption_table()) return failed;
-    return load_game_over_table();
+    TableLoadOutcome out;
+    out.note(sys_load_text_table(COMMAND_NAME_TABLE_FILE, g_command_names) ? nullptr : COMMAND_NAME_TABLE_FILE);
+    out.note(btl_load_caption_table());
+    out.note(load_game_over_table());
+    return out.first_failure;
 }
 
 const uint8_t* btl_fixed_caption(uint8_t n) {

@@ -135,6 +135,12 @@ void btl_state_reset_timer() {
     task_state(h)++;
 }
 
+void btl_species_copy_until_done() {
+    fld_advance_animation();
+    fld_queue_screen_sprite();
+    if (g_battle_flags & BF_ACTION_DONE) task_sub_state(g_battle_task_current->head)++;
+}
+
 void btl_launcher_spawn_failed() {
     btl_mark_targets_hit(g_battle_target);
     g_battle_flags |= BF_ACTION_DONE;

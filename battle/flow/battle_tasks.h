@@ -78,6 +78,9 @@ void btl_task_finish_mark();
 void btl_task_finish();
 // timer 0, next state.
 void btl_state_reset_timer();
+// Sub-state of a copy of a species' combatant shown beside an effect: animates the current task,
+// queues it as a screen sprite and advances its sub-state once the action's effect is done.
+void btl_species_copy_until_done();
 
 // The launcher of an action whose spawn found the pool full: its targets are marked and the
 // action is finished at once, so the action loop never waits for a launcher that is not there.

@@ -50,11 +50,13 @@ static const char* load_abilities() {
 }
 
 const char* btl_load_battle_tables() {
-    if (const char* failed = load_formations()) return failed;
-    if (const char* failed = load_battle_sets()) return failed;
-    if (const char* failed = load_abilities()) return failed;
-    if (const char* failed = btl_load_display_tables()) return failed;
-    return btl_load_sound_tables();
+    TableLoadOutcome out;
+    out.note(load_formations());
+    out.note(load_battle_sets());
+    out.note(load_abilities());
+    out.note(btl_load_display_tables());
+    out.note(btl_load_sound_tables());
+    return out.first_failure;
 }
 
 const BattleFormation& btl_formation(uint8_t id) {

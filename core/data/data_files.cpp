@@ -1,10 +1,12 @@
 // The chunk loader: read a data file whole, check it whole, then route its chunks.
 #include "core/data/data_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/media/sound_driver.h"
 #include "core/data/table_file.h"
@@ -157,36 +159,45 @@ void route_chunk(const Chunk& c) {
     }
 }
 
-void load_file(int n, bool sound_banks_only) {
+// Reads data file n whole into one block and checks it whole; false when it is missing or
+// damaged (said on standard error unless `quiet`).
+bool read_checked(int n, bool quiet, std::unique_ptr<uint8_t[]>* block, size_t* out_size) {
     const char* name = sys_dat_file_name(n);
-    if (!name) return;
+    if (!name) return false;
     char path[64];
     std::snprintf(path, sizeof path, "DAT\\%s", name);
     const int slot = plat_open_read(path);
-    if (slot < 0) return;
+    if (slot < 0) return false;
     const int64_t file_size = plat_file_size(slot);
     if (file_size < 0 || file_size > DAT_MAX_FILE_SIZE) {
         plat_close(slot);
-        refuse(n, name, file_size < 0 ? "its size cannot be read" : "it is larger than a data file can be");
-        return;
+        if (!quiet) refuse(n, name, file_size < 0 ? "its size cannot be read" : "it is larger than a data file can be");
+        return false;
     }
     const auto length = static_cast<int32_t>(file_size);
     const size_t size = static_cast<size_t>(length);
-    // One read into one block; the chunks are routed from it.
-    const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(size);
-    const int32_t got = length > 0 ? plat_read(slot, block.get(), length) : 0;
+    *block = std::make_unique_for_overwrite<uint8_t[]>(size);
+    const int32_t got = length > 0 ? plat_read(slot, block->get(), length) : 0;
     plat_close(slot);
     if (got != length) {
-        refuse(n, name, "it cannot be read whole");
-        return;
+        if (!quiet) refuse(n, name, "it cannot be read whole");
+        return false;
     }
-
-    const uint8_t* bytes = block.get();
-    const DatCheck check = check_dat_image(bytes, size);
+    const DatCheck check = check_dat_image(block->get(), size);
     if (check != DAT_OK) {
-        refuse(n, name, k_check_texts[check]);
-        return;
+        if (!quiet) refuse(n, name, k_check_texts[check]);
+        return false;
     }
+    *out_size = size;
+    return true;
+}
+
+void load_file(int n, bool sound_banks_only) {
+    // One read into one block; the chunks are routed from it.
+    std::unique_ptr<uint8_t[]> block;
+    size_t size = 0;
+    if (!read_checked(n, false, &block, &size)) return;
+    const uint8_t* bytes = block.get();
     for (size_t offset = 0; offset < size;) {
         Chunk c;
         bool payload_short;
@@ -199,6 +210,30 @@ void load_file(int n, bool sound_banks_only) {
 }  // namespace
 
 void sys_load_dat_file(int n) { load_file(n, false); }
+
+bool sys_peek_dat_image(int n, uint32_t image_offset, uint8_t* out, uint32_t size) {
+    std::unique_ptr<uint8_t[]> block;
+    size_t length = 0;
+    if (image_offset > DATA_IMAGE_SIZE || size > DATA_IMAGE_SIZE - image_offset ||
+        !read_checked(n, true, &block, &length))
+        return false;
+    std::memset(out, 0, size);
+    // The bytes the file's copies would leave there, the last copy winning, as loading does.
+    std::vector<bool> covered(size, false);
+    for (size_t offset = 0; offset < length;) {
+        Chunk c;
+        bool payload_short;
+        read_chunk(block.get(), length, offset, &c, &payload_short);
+        offset += sizeof(DatChunkHeader) + c.size;
+        if (c.kind != DAT_CHUNK_COPY) continue;
+        const uint32_t from = c.param > image_offset ? c.param : image_offset;
+        const uint32_t to = c.param + c.size < image_offset + size ? c.param + c.size : image_offset + size;
+        if (from >= to) continue;
+        std::memcpy(out + (from - image_offset), c.payload + (from - c.param), to - from);
+        std::fill(covered.begin() + (from - image_offset), covered.begin() + (to - image_offset), true);
+    }
+    return std::all_of(covered.begin(), covered.end(), [](bool b) { return b; });
+}
 
 void sys_load_dat_sound_banks(int n) { load_file(n, true); }
 

@@ -15,6 +15,8 @@ constexpr int DAT_FILE_COUNT = 799;
 // Numbers the rest of the game computes file numbers from.
 constexpr int DAT_FIRST_AREA_FILE = 3;        // area n is file 3 + n
 constexpr int DAT_FIRST_PARTY_MODEL_FILE = 706;  // party model set k is file 706 + k
+constexpr int DAT_FIRST_BATTLE_DOWN_MODEL_FILE = 252;  // its battle files, facing down ("BPLD")
+constexpr int DAT_FIRST_BATTLE_UP_MODEL_FILE = 271;    // and facing up ("BPLU")
 
 // Entry n of the file-name table, or null for an empty entry or a number out of range.
 const char* sys_dat_file_name(int n);
@@ -63,6 +65,10 @@ extern uint8_t* const g_pl_model_data;  // g_data_image + DATA_PARTY_MODEL_SET
 void sys_load_dat_file(int n);
 // The same reading and checking, but only the sound banks (kind 2) are installed.
 void sys_load_dat_sound_banks(int n);
+// The `size` bytes that loading data file n would copy into the data image at `image_offset`,
+// read without loading anything. False when the file is missing or damaged, or its copies do not
+// reach the whole range.
+bool sys_peek_dat_image(int n, uint32_t image_offset, uint8_t* out, uint32_t size);
 // Whether the last load has finished. Loads finish inside the call, so this always answers
 // true; callers still wait on it a frame at a time.
 bool sys_poll_load_done();

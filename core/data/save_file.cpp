@@ -8,10 +8,13 @@
 
 #include "core/data/data_files.h"
 #include "core/data/flags.h"
+#include "core/flow/area_change.h"
+#include "core/party/items.h"
 #include "core/ui/panel_painters.h"
 #include "core/media/sound_driver.h"
 #include "events/event_core.h"
 #include "events/global_events.h"
+#include "field/map/map.h"
 #include "field/party/party_roster.h"
 #include "platform/files.h"
 #include "platform/threads.h"
@@ -147,7 +150,20 @@ bool sys_save_values_in_range(const GameState& state) {
     int members = 0;
     while (members < 3 && state.party_members[members] != k_no_member) ++members;
     if (state.party_formation >= k_formations_by_members[members]) return false;
+    // No purchase or reward takes money past its cap: a save that holds more was not written by
+    // the game.
+    if (state.money > MONEY_CAP) return false;
     return true;
+}
+
+bool sys_save_position_on_map(const GameState& state) {
+    FieldMapHeader header;
+    uint8_t bytes[sizeof header];
+    // A map that cannot be read from the area's file is not known here: the area load copes.
+    if (!sys_peek_dat_image(AREA_FILE_FIRST + state.entry_area, DATA_FIELD_MAP, bytes, sizeof bytes)) return true;
+    std::memcpy(&header, bytes, sizeof header);
+    const int32_t cx = state.entry_x >> 16, cz = state.entry_z >> 16;
+    return cx >= 0 && cz >= 0 && cx < header.width && cz < header.depth;
 }
 
 SaveLoadResult sys_load_save_slot() {
@@ -170,11 +186,14 @@ SaveLoadResult sys_load_save_slot() {
         std::memcpy(&loaded, g_save_buffer, sizeof loaded);
         if (sys_save_checksum(g_save_buffer) != stored) {
             result = SAVE_LOAD_BAD_CHECKSUM;
-        } else if (!sys_save_values_in_range(loaded)) {
+        } else if (!sys_save_values_in_range(loaded) || !sys_save_position_on_map(loaded)) {
             result = SAVE_LOAD_OUT_OF_RANGE;
         }
     }
     if (result != SAVE_LOAD_OK) {
+        static const char* const k_why[] = {"", "", "it is not as long as a save", "its checksum does not hold",
+                                            "it holds values the game never writes"};
+        std::fprintf(stderr, "tarn: save %s refused: %s\n", name, k_why[result]);
         sys_play_sound_effect(SOUND_REFUSED);
         return result;
     }

@@ -78,8 +78,12 @@ SaveLoadResult sys_load_save_slot();
 // selection over g_save_slot, blinking when `highlight` is set.
 void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight);
 
-// Whether a loaded image's values can be used as the indexes they become.
+// Whether a loaded image's values can be used as the indexes they become, and its money is
+// within the game's cap.
 bool sys_save_values_in_range(const GameState& state);
+// Whether the saved position lies on the saved area's map, read from the area's data file; a
+// map that cannot be read there counts as known to nothing and passes.
+bool sys_save_position_on_map(const GameState& state);
 
 // One frame of the restore after a successful load; answers true in the frame it has finished
 // (the start menu then starts the game). `held_buttons` is the pad's held mask and

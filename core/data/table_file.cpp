@@ -3,20 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/flow/area_change.h"
-#include "battle/rules/battle_tables.h"
-#include "core/party/characters.h"
-#include "core/party/item_use.h"
-#include "core/party/items.h"
-#include "core/ui/menu_windows.h"
-#include "core/ui/panel_painters.h"
-#include "core/flow/settings_screen.h"
-#include "core/ui/window_toolkit.h"
-#include "field/objects/animation.h"
-#include "field/map/area_tables.h"
-#include "field/script/move_script.h"
-#include "menus/camp_windows.h"
-#include "menus/shop_stock.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/window.h"
@@ -88,31 +74,28 @@ bool sys_table_record(const TableFile& table, uint32_t index, void* out, size_t 
     return tbl_read_bytes(r, out, out_size);
 }
 
-// Each loader answers null, or the name of the table file it could not load.
-using TableLoaderFn = const char* (*)();
+static std::vector<const char*> s_table_failures;
 
-static const TableLoaderFn k_table_loaders[] = {
-    sys_load_item_tables,
-    sys_load_level_table,
-    sys_load_character_tables,
-    sys_load_frame_glyph_tables,
-    sys_load_list_title_table,
-    sys_load_panel_tables,
-    btl_load_battle_tables,
-    menu_load_shop_stock_table,
-    sys_load_pause_prompt_table,
-    fld_load_area_tables,
-    sys_load_settings_table,
-    fld_load_sprite_id_table,
-    fld_load_member_animation_table,
-    fld_load_member_script_tables,
-    menu_load_camp_choice_table,
-    sys_load_zone_music_table,
-};
+void sys_clear_table_failures() { s_table_failures.clear(); }
 
-const char* sys_load_program_tables() {
-    for (TableLoaderFn load : k_table_loaders) {
-        if (const char* failed = load()) return failed;
+void sys_note_table_failure(const char* name) {
+    for (const char* seen : s_table_failures)
+        if (std::strcmp(seen, name) == 0) return;
+    s_table_failures.push_back(name);
+}
+
+const std::vector<const char*>& sys_table_failures() { return s_table_failures; }
+
+bool TableLoadOutcome::note(const char* failed) {
+    if (!failed) return true;
+    sys_note_table_failure(failed);
+    if (!first_failure) first_failure = failed;
+    return false;
+}
+
+const char* sys_load_tables(const TableLoaderFn* loaders, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        if (const char* failed = loaders[i]()) return failed;
     }
     return nullptr;
 }
@@ -125,12 +108,15 @@ static std::string searched_folders() {
     return where;
 }
 
-bool sys_load_program_tables_or_report() {
-    // Every loader runs, so that the refusal names every table that is not there.
+bool sys_load_tables_or_report(const TableLoaderFn* loaders, size_t count) {
+    // Every loader runs, and each reads all of its tables, so that the refusal names every
+    // table that is not there and every one that is damaged.
+    sys_clear_table_failures();
+    for (size_t i = 0; i < count; i++) {
+        if (const char* failed = loaders[i]()) sys_note_table_failure(failed);
+    }
     std::string missing, damaged;
-    for (TableLoaderFn load : k_table_loaders) {
-        const char* failed = load();
-        if (!failed) continue;
+    for (const char* failed : s_table_failures) {
         const int slot = open_table(failed);
         std::string& list = slot < 0 ? missing : damaged;
         plat_close(slot);

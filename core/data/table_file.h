@@ -128,13 +128,30 @@ bool sys_load_text_table(const char* name, uint8_t (&rows)[N][M]) {
     return true;
 }
 
-// Loads every table of the program. Answers null when all loaded, else the file name of the
-// first table that is missing or damaged (the tables loaded before it stay loaded).
-const char* sys_load_program_tables();
+// A table loader answers null when its tables are loaded, else the file name of the table it
+// could not load. The program's list of them is put together in app/program_tables.cpp.
+using TableLoaderFn = const char* (*)();
 
-// Start-up's form: loads the tables and, on a failure, shows the message box naming the file.
-// False means the program must end.
-bool sys_load_program_tables_or_report();
+// A loader of several tables reads every one of them even after one has failed, so that
+// start-up can name every table that is missing or damaged: it notes each part's outcome here
+// and answers the first failure.
+struct TableLoadOutcome {
+    const char* first_failure = nullptr;
+    // Notes a part's result (null: loaded, else the file that failed); true when it loaded.
+    bool note(const char* failed);
+};
+// The tables noted as failed since the last clear, in the order they failed, each once.
+void sys_clear_table_failures();
+void sys_note_table_failure(const char* name);
+const std::vector<const char*>& sys_table_failures();
+
+// Runs the loaders in order. Answers null when all loaded, else the file name of the first
+// table that is missing or damaged (the tables loaded before it stay loaded).
+const char* sys_load_tables(const TableLoaderFn* loaders, size_t count);
+
+// Start-up's form: runs every loader and, on a failure, shows the message box naming every table
+// that is missing or damaged. False means the program must end.
+bool sys_load_tables_or_report(const TableLoaderFn* loaders, size_t count);
 
 // The pause prompt's texts (PAUSE_PROMPT_TABLE_FILE of platform/frame_loop.h) into the
 // platform's g_pause_prompt. Null when loaded, else the file name.

@@ -27,8 +27,10 @@ const char* sys_load_character_tables() {
     static const TableShape bonus = {RESISTANCE_BONUS_TABLE_FILE, 1, CHARACTER_RECORD_COUNT,
                                     CHARACTER_RECORD_COUNT};
     TableFile a, b;
-    if (sys_read_table(initial, &a) != TBL_OK) return initial.name;
-    if (sys_read_table(bonus, &b) != TBL_OK) return bonus.name;
+    TableLoadOutcome out;
+    out.note(sys_read_table(initial, &a) == TBL_OK ? nullptr : initial.name);
+    out.note(sys_read_table(bonus, &b) == TBL_OK ? nullptr : bonus.name);
+    if (out.first_failure) return out.first_failure;
     sys_table_copy_records(a, g_initial_character_records);
     sys_table_copy_records(b, g_resistance_bonus);
     return nullptr;

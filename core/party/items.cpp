@@ -21,9 +21,10 @@ const TableShape k_item_table_shapes[5] = {
 
 const char* sys_load_item_tables() {
     TableFile t[5];
-    for (int c = 0; c < 5; c++) {
-        if (sys_read_table(k_item_table_shapes[c], &t[c]) != TBL_OK) return k_item_table_shapes[c].name;
-    }
+    TableLoadOutcome out;
+    for (int c = 0; c < 5; c++)
+        out.note(sys_read_table(k_item_table_shapes[c], &t[c]) == TBL_OK ? nullptr : k_item_table_shapes[c].name);
+    if (out.first_failure) return out.first_failure;
     // Copied only once all five are good, so a refused set leaves no half-loaded tables.
     sys_table_copy_records(t[0], g_item_records);
     sys_table_copy_records(t[1], g_weapon_records);

@@ -154,20 +154,22 @@ bool backgrounds_fill(const MenuBackgroundSetting (&settings)[MENU_BACKGROUND_CO
 // Tables
 
 const char* sys_load_panel_tables() {
-    if (!sys_load_text_table(PANEL_LABEL_TABLE_FILE, g_panel_labels)) return PANEL_LABEL_TABLE_FILE;
-    if (!sys_load_text_table(BUTTON_LABEL_TABLE_FILE, g_button_labels)) return BUTTON_LABEL_TABLE_FILE;
-    if (!load_table(BUTTON_ROW_TABLE_FILE, g_button_rows)) return BUTTON_ROW_TABLE_FILE;
-    if (!load_table(FACE_TABLE_FILE, g_face_pictures)) return FACE_TABLE_FILE;
-    if (!sys_load_text_table(PANEL_TITLE_TABLE_FILE, g_panel_titles)) return PANEL_TITLE_TABLE_FILE;
+    TableLoadOutcome out;
+    auto part = [&out](bool loaded, const char* name) { return out.note(loaded ? nullptr : name); };
+    part(sys_load_text_table(PANEL_LABEL_TABLE_FILE, g_panel_labels), PANEL_LABEL_TABLE_FILE);
+    part(sys_load_text_table(BUTTON_LABEL_TABLE_FILE, g_button_labels), BUTTON_LABEL_TABLE_FILE);
+    part(load_table(BUTTON_ROW_TABLE_FILE, g_button_rows), BUTTON_ROW_TABLE_FILE);
+    part(load_table(FACE_TABLE_FILE, g_face_pictures), FACE_TABLE_FILE);
+    part(sys_load_text_table(PANEL_TITLE_TABLE_FILE, g_panel_titles), PANEL_TITLE_TABLE_FILE);
     PanelFrameLayout frames[PANEL_FRAME_COUNT];
-    if (!load_table(PANEL_FRAME_TABLE_FILE, frames) || !frames_ended(frames)) return PANEL_FRAME_TABLE_FILE;
-    std::memcpy(g_panel_frames, frames, sizeof frames);
-    if (!load_table(FORMATION_TABLE_FILE, g_formations)) return FORMATION_TABLE_FILE;
+    if (part(load_table(PANEL_FRAME_TABLE_FILE, frames) && frames_ended(frames), PANEL_FRAME_TABLE_FILE))
+        std::memcpy(g_panel_frames, frames, sizeof frames);
+    part(load_table(FORMATION_TABLE_FILE, g_formations), FORMATION_TABLE_FILE);
     MenuBackgroundSetting backgrounds[MENU_BACKGROUND_COUNT];
-    if (!load_table(MENU_BACKGROUND_TABLE_FILE, backgrounds) || !backgrounds_fill(backgrounds))
-        return MENU_BACKGROUND_TABLE_FILE;
-    std::memcpy(g_menu_backgrounds, backgrounds, sizeof backgrounds);
-    return nullptr;
+    if (part(load_table(MENU_BACKGROUND_TABLE_FILE, backgrounds) && backgrounds_fill(backgrounds),
+             MENU_BACKGROUND_TABLE_FILE))
+        std::memcpy(g_menu_backgrounds, backgrounds, sizeof backgrounds);
+    return out.first_failure;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -89,8 +89,10 @@ const char* sys_load_frame_glyph_tables() {
                                    FRAME_SET_0_COUNT};
     static const TableShape shape1{FRAME_SET_1_TABLE_FILE, sizeof(FrameGlyphRecord), 1, FRAME_SET_1_MAX};
     TableFile t0, t1;
-    if (sys_read_table(shape0, &t0) != TBL_OK) return FRAME_SET_0_TABLE_FILE;
-    if (sys_read_table(shape1, &t1) != TBL_OK) return FRAME_SET_1_TABLE_FILE;
+    TableLoadOutcome out;
+    out.note(sys_read_table(shape0, &t0) == TBL_OK ? nullptr : FRAME_SET_0_TABLE_FILE);
+    out.note(sys_read_table(shape1, &t1) == TBL_OK ? nullptr : FRAME_SET_1_TABLE_FILE);
+    if (out.first_failure) return out.first_failure;
     sys_table_copy_records(t0, g_frame_glyphs_0);
     sys_table_copy_records(t1, g_frame_glyphs_1);
     g_frame_glyph_1_count = static_cast<uint16_t>(t1.record_count);

@@ -10,6 +10,7 @@
 #include "field/actors/field_actor.h"
 #include "field/map/map.h"
 #include "field/party/party_actor.h"
+#include "field/position_math.h"
 
 // The half-cell offset of each facing.
 static const int32_t k_half_step_x[8] = {-0x8000, 0, 0x8000, 0x8000, 0x8000, 0, -0x8000, -0x8000};
@@ -55,7 +56,8 @@ bool fld_push_actors_ahead() {
     PartyActor& leader = g_party_actors[0];
     const int f = leader.head.facing & 7;
     const int steps = (g_player_flags & 0x1000) ? 2 : 1;
-    const int32_t x = leader.head.x + steps * k_half_step_x[f], z = leader.head.z + steps * k_half_step_z[f];
+    const int32_t x = fld_wrap_add(leader.head.x, steps * k_half_step_x[f]);
+    const int32_t z = fld_wrap_add(leader.head.z, steps * k_half_step_z[f]);
     int16_t height = fld_ground_height(x, z);
     const int16_t own = static_cast<int16_t>(leader.head.height >> 16);
     if (std::abs(own - height) > 256) height = own;

@@ -15,6 +15,7 @@
 #include "field/party/movement.h"
 #include "field/party/party.h"
 #include "field/party/party_actor.h"
+#include "field/position_math.h"
 #include "field/objects/animation.h"
 #include "field/objects/sprite_layer.h"
 #include "field/actors/view.h"
@@ -100,8 +101,8 @@ void fld_party_step_destination() {
     const int32_t steps = d ? (f == 2 || f == 6 ? 32 : 16) / d : 0;
     o.step_frames = static_cast<uint8_t>(steps);
     const int32_t scale = steps * d * (o.size ? 2 : 1);
-    g_step_dest_x = o.x + g_facing_steps[f][0] * scale;
-    g_step_dest_z = o.z + g_facing_steps[f][1] * scale;
+    g_step_dest_x = fld_wrap_add(o.x, g_facing_steps[f][0] * scale);
+    g_step_dest_z = fld_wrap_add(o.z, g_facing_steps[f][1] * scale);
 }
 
 uint8_t fld_begin_party_step() {

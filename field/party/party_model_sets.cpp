@@ -17,7 +17,8 @@
 namespace {
 
 // First file number of each kind: field, battle first and second variant, companion.
-constexpr int k_model_set_file_base[4] = {DAT_FIRST_PARTY_MODEL_FILE, 252, 271, 725};
+constexpr int k_model_set_file_base[4] = {DAT_FIRST_PARTY_MODEL_FILE, DAT_FIRST_BATTLE_DOWN_MODEL_FILE,
+                                         DAT_FIRST_BATTLE_UP_MODEL_FILE, 725};
 
 // Depth-bias index by character id; ids past the table take id 0's value. Non-zero: a two-cell
 // actor.

@@ -7,6 +7,7 @@
 #include "field/actors/marker_actor.h"
 #include "field/party/movement.h"
 #include "field/party/party_actor.h"
+#include "field/position_math.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr uint8_t CODE_BLOCKED = 0x10;
 constexpr uint8_t CODE_LEVELS = 0x20;
 constexpr uint8_t CODE_CLIMB = 0x70;
 constexpr uint8_t CODE_LEDGE = 0xB0;
-constexpr int32_t CELL = 0x10000;
 constexpr int32_t HALF = 0x8000;
 
 // Samples 1 to 7 and combined codes 8 to 11 of the test being run.
@@ -39,7 +39,7 @@ bool steep(int32_t x, int32_t z, uint8_t f) {
 }
 
 // The point halfway between two cell coordinates (in cells), 16.16.
-int32_t mid(int32_t a, int32_t b) { return (a + b) * HALF; }
+int32_t mid(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a + b) * static_cast<uint32_t>(HALF)); }
 
 bool fld_edge_is_steep(int32_t x0, int32_t x1, int32_t z0, int32_t z1, uint8_t f) {
     return steep(mid(x0, x1), mid(z0, z1), f);
@@ -93,8 +93,8 @@ uint8_t fld_step_pair_code(int32_t xa, int32_t za, int32_t xb, int32_t zb) {
     const uint8_t f = facing();
     const bool fx = (o.x & 0xFFFF) != 0, fz = (o.z & 0xFFFF) != 0;
     const bool mid_x = o.size == 0 ? !fx : fx, mid_z = o.size == 0 ? !fz : fz;
-    const int32_t px = mid_x ? mid(xa, xb) : xa * CELL;
-    const int32_t pz = mid_z ? mid(za, zb) : za * CELL;
+    const int32_t px = mid_x ? mid(xa, xb) : fld_cell_position(xa);
+    const int32_t pz = mid_z ? mid(za, zb) : fld_cell_position(za);
     const bool is_steep = steep(px, pz, f);
     const bool leader = o.slot == 0;
     switch (a & 0xF0) {
@@ -280,7 +280,7 @@ static uint8_t fld_step_test_small() {
             if (c == CODE_LEVELS) return STEP_BLOCKED;
             if (c == CODE_BLOCKED) return side_steps_blocked(2, 4, 3, 7) ? STEP_BLOCKED : STEP_FREE;
             if (is_exit(c)) return fld_step_exit_kind(c);
-            if (steep(cx * CELL + HALF, (cz + dz) * CELL, 1)) {
+            if (steep(fld_cell_position(cx, HALF), fld_cell_position(cz + dz), 1)) {
                 set_facing(7);
                 return STEP_FREE;
             }
@@ -293,7 +293,7 @@ static uint8_t fld_step_test_small() {
         if (c == CODE_LEVELS) return STEP_BLOCKED;
         if (c == CODE_BLOCKED) return side_steps_blocked(3, 5, 5, 1) ? STEP_BLOCKED : STEP_FREE_CHECK;
         if (is_exit(c)) return fld_step_exit_kind(c);
-        if (steep((cx + dx) * CELL, cz * CELL + HALF, 1)) {
+        if (steep(fld_cell_position(cx + dx), fld_cell_position(cz, HALF), 1)) {
             set_facing(1);
             return STEP_FREE;
         }
@@ -308,11 +308,11 @@ static uint8_t fld_step_test_small() {
         if (!world_map())
             if (const uint8_t e = diagonal_exit(f, c9, c10)) return e;
         if (is_odd(facing())) return STEP_FREE_CHECK;
-        if (steep(mid(cx, cx + dx), (cz + dz) * CELL, 3)) {
+        if (steep(mid(cx, cx + dx), fld_cell_position(cz + dz), 3)) {
             fld_turn_to_axis(4, 6, 5);
             return STEP_FREE;
         }
-        if (steep((cx + dx) * CELL, mid(cz, cz + dz), 1)) {
+        if (steep(fld_cell_position(cx + dx), mid(cz, cz + dz), 1)) {
             fld_turn_to_axis(2, 4, 3);
             return STEP_FREE;
         }

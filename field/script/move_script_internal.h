@@ -8,6 +8,7 @@
 #include "field/actors/field_actor.h"
 #include "field/script/move_script_state.h"
 #include "field/party/party_actor.h"
+#include "field/position_math.h"
 
 // A script that halts stands on this position: past any script, so every later call only holds.
 constexpr uint16_t MOVE_SCRIPT_HALTED = 0xFFFF;
@@ -25,11 +26,8 @@ struct ScriptCall {
     bool moved_pc;       // the command set the program counter itself
 };
 
-// Positions, speeds and scales that scripts add to wrap as the 32-bit words they are.
-inline int32_t fld_wrap_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline void fld_wrap_add_to(int32_t& a, int32_t b) { a = fld_wrap_add(a, b); }
+// Positions, speeds and scales that scripts add wrap as the 32-bit words they are
+// (fld_wrap_add, field/position_math.h).
 
 // Fills the owner fields of a call for `state`.
 void fld_script_owner(ScriptCall& c, MoveScriptState* state);

@@ -12,8 +12,10 @@ const char* fld_load_member_script_tables() {
     static const TableShape animations{SCRIPT_ANIMATION_TABLE_FILE, MEMBER_ANIMATION_ROW, 1, MEMBER_ANIMATION_ROWS_MAX};
     static const TableShape bubbles{MEMBER_BUBBLE_TABLE_FILE, 1, MEMBER_BUBBLE_SLOTS, MEMBER_BUBBLE_SLOTS};
     TableFile a, b;
-    if (sys_read_table(animations, &a) != TBL_OK) return animations.name;
-    if (sys_read_table(bubbles, &b) != TBL_OK) return bubbles.name;
+    TableLoadOutcome out;
+    out.note(sys_read_table(animations, &a) == TBL_OK ? nullptr : animations.name);
+    out.note(sys_read_table(bubbles, &b) == TBL_OK ? nullptr : bubbles.name);
+    if (out.first_failure) return out.first_failure;
     std::memset(g_member_script_animations, 0, sizeof g_member_script_animations);
     for (uint32_t i = 0; i < a.record_count; i++) {
         sys_table_record(a, i, &g_member_script_animations[i * MEMBER_ANIMATION_ROW], MEMBER_ANIMATION_ROW);

@@ -1104,10 +1104,15 @@ struct BandQueue {
         }
     }
 
-    // Takes bands until none is left; the number of the run it last saw.
-    uint32_t run_bands() {
+    // Takes bands until none is left; the number of the run it last saw, and whether it took any.
+    uint32_t run_bands(bool* took = nullptr) {
         uint32_t seen = 0;
-        for (int band; (band = take_band(&seen)) >= 0;) run_band(band);
+        bool any = false;
+        for (int band; (band = take_band(&seen)) >= 0;) {
+            run_band(band);
+            any = true;
+        }
+        if (took) *took = any;
         return seen;
     }
 
@@ -1126,9 +1131,12 @@ struct BandQueue {
 
     void worker() {
         for (;;) {
-            const uint32_t seen = run_bands();
+            bool took = false;
+            const uint32_t seen = run_bands(&took);
             if (quit.load(std::memory_order_acquire)) return;
-            if (spin_for_run(seen)) continue;
+            // A worker the run had no band for is not needed by runs this small: it sleeps at
+            // once rather than spinning beside the few that work.
+            if (took && spin_for_run(seen)) continue;
             std::unique_lock<std::mutex> l(lock);
             ++sleepers;
             wake.wait(l, [&] {
@@ -1161,13 +1169,18 @@ struct BandQueue {
         const int bands = (rows + band_rows - 1) / band_rows;
         if (bands <= 0) return;
         bands_left.store(bands, std::memory_order_relaxed);
-        bool sleeping;
+        int sleeping;
         {
             std::lock_guard<std::mutex> l(lock);
             claim.store(claim_word(++runs, static_cast<uint64_t>(bands), 0), std::memory_order_release);
-            sleeping = sleepers > 0;
+            sleeping = sleepers;
         }
-        if (sleeping) wake.notify_all();
+        // Only as many workers as there are bands beside the calling thread's are woken.
+        if (sleeping >= bands - 1) {
+            for (int i = 0; i < bands - 1; ++i) wake.notify_one();
+        } else if (sleeping > 0) {
+            wake.notify_all();
+        }
         run_bands();
         // The others finish their last bands about now: a short look before sleeping.
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k_spin_us);

@@ -1,6 +1,7 @@
 // The movie decoder on libavformat and libavcodec: the AVI demuxer, the best video stream and
 // the best audio stream, pictures scaled to 640 x 480 by libswscale and sound resampled to the
 // mixer's format by libswresample.
+#include "platform/files.h"
 #include "platform/sound/mixer.h"
 #include "platform/movie/movie.h"
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +23,48 @@ namespace {
 
 // A picture whose timestamp is missing shows this long when the stream gives no frame rate.
 constexpr int64_t k_default_frame_us = 66667;
+// How much the demuxer may read without finding the streams, or between two packets. A damaged
+// or padded file otherwise makes it search gigabytes a byte at a time; one uncompressed picture
+// of the largest size a movie is shown at is far below this.
+constexpr int64_t k_scan_budget = 16 << 20;
+constexpr int k_io_buffer_size = 64 << 10;
+
+// The file the demuxer reads, through our own reader: only this one file, and never more than
+// the budget between two packets.
+struct MovieInput {
+    std::FILE* file = nullptr;
+    int64_t size = 0;
+    int64_t read_since_packet = 0;
+    bool over_budget = false;
+};
+
+int input_read(void* opaque, uint8_t* buffer, int count) {
+    MovieInput* in = static_cast<MovieInput*>(opaque);
+    const int64_t left = k_scan_budget - in->read_since_packet;
+    if (left <= 0) {
+        in->over_budget = true;
+        return AVERROR_EOF;
+    }
+    const size_t want = static_cast<size_t>(count < left ? count : left);
+    const size_t got = std::fread(buffer, 1, want, in->file);
+    if (got == 0) return AVERROR_EOF;
+    in->read_since_packet += static_cast<int64_t>(got);
+    return static_cast<int>(got);
+}
+
+int64_t input_seek(void* opaque, int64_t offset, int whence) {
+    MovieInput* in = static_cast<MovieInput*>(opaque);
+    if (whence & AVSEEK_SIZE) return in->size;
+    whence &= ~AVSEEK_FORCE;
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    if (fseeko(in->file, offset, whence) != 0) return -1;
+    return ftello(in->file);
+}
+
+// The demuxer may open nothing besides the file it was given.
+int refuse_io_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
 
 enum DecoderStage : uint8_t {
     STAGE_READING = 0,  // packets are read from the file
@@ -31,6 +75,9 @@ enum DecoderStage : uint8_t {
 }  // namespace
 
 struct MovieDecoder {
+    MovieInput input;
+    std::string path;
+    AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -178,21 +225,44 @@ void send(AVCodecContext* ctx, const AVPacket* packet) {
 MovieDecoder* plat_movie_open_decoder(const char* path) {
     av_log_set_level(AV_LOG_QUIET);
     MovieDecoder* d = new MovieDecoder;
-    // Only the AVI demuxer, and only plain files: the movie cannot make the libraries open
-    // anything else.
+    d->path = path;
+    // Only the AVI demuxer, and only this regular file through our own reader: the movie cannot
+    // make the libraries open anything else.
     const AVInputFormat* avi = av_find_input_format("avi");
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = std::string("file:") + path;
-    const int rc = avi ? avformat_open_input(&d->format, url.c_str(), avi, &options) : -1;
-    av_dict_free(&options);
+    d->input.file = plat_fopen_regular(path, "rb");
+    if (d->input.file && (fseeko(d->input.file, 0, SEEK_END) != 0 || (d->input.size = ftello(d->input.file)) < 0 ||
+                          fseeko(d->input.file, 0, SEEK_SET) != 0)) {
+        d->input.size = -1;
+    }
+    uint8_t* buffer = d->input.file && d->input.size >= 0 ? static_cast<uint8_t*>(av_malloc(k_io_buffer_size)) : nullptr;
+    if (buffer) {
+        d->io = avio_alloc_context(buffer, k_io_buffer_size, 0, &d->input, input_read, nullptr, input_seek);
+        if (!d->io) av_free(buffer);
+    }
+    d->format = d->io ? avformat_alloc_context() : nullptr;
+    int rc = -1;
+    if (avi && d->format) {
+        d->format->pb = d->io;
+        d->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        d->format->io_open = refuse_io_open;
+        d->format->probesize = k_scan_budget;
+        rc = avformat_open_input(&d->format, nullptr, avi, nullptr);  // frees the context on failure
+    }
     if (rc < 0 || avformat_find_stream_info(d->format, nullptr) < 0) {
+        // Not being a regular file has been said already.
+        if (d->input.over_budget)
+            std::fprintf(stderr, "tarn: movie %s: no streams found in its first %lld MiB; skipped\n", path,
+                         static_cast<long long>(k_scan_budget >> 20));
+        else if (d->input.file)
+            std::fprintf(stderr, "tarn: movie %s: not an AVI movie that can be read; skipped\n", path);
         plat_movie_close_decoder(d);
         return nullptr;
     }
+    d->input.read_since_packet = 0;
     d->video_stream = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (d->video_stream >= 0) d->video = open_codec(d->format->streams[d->video_stream]);
     if (!d->video) {
+        std::fprintf(stderr, "tarn: movie %s: no picture stream that can be decoded; skipped\n", path);
         plat_movie_close_decoder(d);
         return nullptr;
     }
@@ -226,6 +296,11 @@ void plat_movie_close_decoder(MovieDecoder* d) {
     avcodec_free_context(&d->audio);
     avcodec_free_context(&d->video);
     avformat_close_input(&d->format);
+    if (d->io) {
+        av_freep(&d->io->buffer);
+        avio_context_free(&d->io);
+    }
+    if (d->input.file) std::fclose(d->input.file);
     delete d;
 }
 
@@ -243,11 +318,15 @@ void plat_movie_decode(MovieDecoder* d, MovieEvent* out) {
         }
         // A read error (a truncated or damaged file) ends the file like its true end.
         if (av_read_frame(d->format, d->packet) < 0) {
+            if (d->input.over_budget)
+                std::fprintf(stderr, "tarn: movie %s: no more pictures or sound in %lld MiB; ended\n",
+                             d->path.c_str(), static_cast<long long>(k_scan_budget >> 20));
             send(d->video, nullptr);
             send(d->audio, nullptr);
             d->stage = STAGE_DRAINING;
             continue;
         }
+        d->input.read_since_packet = 0;
         if (d->packet->stream_index == d->video_stream)
             send(d->video, d->packet);
         else if (d->packet->stream_index == d->audio_stream)

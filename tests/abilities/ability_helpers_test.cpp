@@ -215,3 +215,35 @@ TEST_F(Helpers, GlowHaloAndShadowRingDrawTheirPackets) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TurnCase {
+    int32_t old_heading, new_heading;
+    bool overshot;
+};
+
+// A turn strictly inside 1536..2560 either way round means the target was passed; the same turns
+// across 0 (and headings past the 12 bits) are read the same way.
+TEST(HeadingOvershot, ATurnStrictlyInsideTheWindowMeansTheTargetWasPassed) {
+    const TurnCase cases[] = {
+        {100, 100 + 1536, false}, {100, 100 + 1537, true}, {100, 100 + 2559, true}, {100, 100 + 2560, false},
+        {3000, (3000 + 1536) & 0xFFF, false}, {3000, (3000 + 1537) & 0xFFF, true},
+        {3000, (3000 + 2559) & 0xFFF, true}, {3000, (3000 + 2560) & 0xFFF, false},
+        {2000, 2000 - 1536, false}, {2000, 2000 - 1537, true},
+        {0, -1537, true}, {0, -1536, false}, {4096 + 10, 10 + 2048, true},
+        {500, 500, false}, {500, 520, false},
+    };
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.old_heading << " -> " << c.new_heading);
+        EXPECT_EQ(abl_heading_overshot(c.old_heading, c.new_heading, 1536, 2560), c.overshot);
+        EXPECT_EQ(abl_heading_overshot(c.new_heading, c.old_heading, 1536, 2560), c.overshot);
+    }
+    // A wider window, as other homing effects use.
+    EXPECT_FALSE(abl_heading_overshot(0, 1025, 1025, 3071));
+    EXPECT_TRUE(abl_heading_overshot(0, 1026, 1025, 3071));
+    EXPECT_TRUE(abl_heading_overshot(0, 3070, 1025, 3071));
+    EXPECT_FALSE(abl_heading_overshot(0, 3071, 1025, 3071));
+}
+
+}  // namespace

@@ -18,7 +18,6 @@
 #include "field/field.h"
 #include "field/party/party_actor.h"
 #include "support/kits/ability_bench.h"
-#include "support/kits/field_kit.h"
 
 namespace {
 
@@ -113,14 +112,14 @@ INSTANTIATE_TEST_SUITE_P(EveryRow, LauncherContract, testing::ValuesIn(all_rows(
 
 }  // namespace
 
-// The rows of the spell modules of abilities 105 on, widened: every target code (each
-// combatant, present or not, and the three group codes), an enemy caster, and the task pool,
-// the palette slots or only the low task slots taken.
+// The homing and orbiting modules' rows, widened: every target code (each combatant, present or
+// not, and the three group codes), an enemy caster, and the task pool, the palette slots or only
+// the low task slots taken.
 namespace {
 
 enum class Taken { nothing, tasks, palettes, low_slots };
 
-struct SpellCase {
+struct WideCase {
     int launcher;
     uint16_t ability;
     uint8_t caster;
@@ -128,61 +127,62 @@ struct SpellCase {
     Taken taken;
 };
 
-std::string spell_case_name(const testing::TestParamInfo<SpellCase>& info) {
-    const SpellCase& c = info.param;
+std::string wide_case_name(const testing::TestParamInfo<WideCase>& info) {
+    const WideCase& c = info.param;
     static const char* const k_taken[] = {"free", "tasks_taken", "palettes_taken", "low_slots_taken"};
-    return "launcher" + std::to_string(c.launcher) + "_" + k_ability_launchers[c.launcher].handler_name + "_ability" +
-           std::to_string(c.ability) + "_caster" + std::to_string(c.caster) + "_target" + std::to_string(c.target) + "_" +
-           k_taken[static_cast<int>(c.taken)];
+    return "launcher" + std::to_string(c.launcher) + "_ability" + std::to_string(c.ability) + "_caster" +
+           std::to_string(c.caster) + "_target" + std::to_string(c.target) + "_" + k_taken[static_cast<int>(c.taken)];
 }
 
-std::vector<SpellCase> spell_rows() {
-    // Rows and the numbers they are started with (items by their ids).
+// Every target code with a party caster, some with an enemy caster, some with pools taken.
+void add_widened(std::vector<WideCase>& cases, int launcher, uint16_t ability) {
+    for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+    for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+    for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
+    for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
+        for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+}
+
+std::vector<WideCase> homing_rows() {
+    // Rows and the abilities they tell apart.
+    const std::pair<int, std::vector<uint16_t>> rows[] = {
+        {109, {6}},  {51, {9}},  {9, {10, 23}}, {71, {12}},  {50, {13}},  {121, {38}}, {78, {39, 163}},
+        {79, {40}},  {80, {41}}, {81, {42}},    {110, {43, 153}}, {96, {44}}, {61, {45}}, {62, {46}}, {63, {47}},
+    };
+    std::vector<WideCase> cases;
+    for (const auto& [launcher, abilities] : rows)
+        for (uint16_t ability : abilities) add_widened(cases, launcher, ability);
+    return cases;
+}
+
+// The spell modules' rows: the row's first number widened; its other numbers, which run the
+// same handler, on one target of each side (items by their ids).
+std::vector<WideCase> spell_rows() {
     const std::pair<int, std::vector<uint16_t>> rows[] = {
         {64, {105, 207}}, {104, {106, 208, 19}}, {24, {107, 209}}, {25, {27, 108, 210}}, {12, {109, 211}},
         {38, {110, 212}}, {119, {32}},           {10, {113}},      {11, {114}},         {115, {115, 215}},
         {59, {116}},
     };
-    std::vector<SpellCase> cases;
-    for (const auto& [launcher, numbers] : rows)
-        for (uint16_t ability : numbers) {
-            // The row's other numbers run the same handler: one target of each side will do.
-            if (ability != numbers.front()) {
-                for (uint8_t target : {3, 0x40}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-                continue;
-            }
-            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
-            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
-                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
-        }
+    std::vector<WideCase> cases;
+    for (const auto& [launcher, numbers] : rows) {
+        add_widened(cases, launcher, numbers.front());
+        for (size_t i = 1; i < numbers.size(); i++)
+            for (uint8_t target : {3, 0x40}) cases.push_back({launcher, numbers[i], 0, target, Taken::nothing});
+    }
     return cases;
 }
 
-// Model 0 of the modules' own sprite sets: three animations of four one-frame pairs.
-void spell_sprite_set(uint32_t offset) {
-    ObjectDataBuilder set;
-    KitSequence s;
-    for (int i = 0; i < 4; i++) {
-        s.pairs.push_back({1, static_cast<uint8_t>(i)});
-        s.frames.push_back(kit_frame({{5, -8, -8, 16 * i, 0}}));
-    }
-    set.model(0).assign(3, s);
-    const KitBytes b = set.bytes();
-    std::memcpy(g_data_image + offset, b.data(), b.size());
-}
+class HomingRowsContract : public testing::TestWithParam<WideCase> {};
 
-class SpellRowsContract : public testing::TestWithParam<SpellCase> {};
-
-TEST_P(SpellRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
-    const SpellCase& c = GetParam();
+TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
+    const WideCase& c = GetParam();
     AbilityBench b;
     b.member(0, 0);
     b.member(1, 1);
     b.enemy(0);
     b.enemy(1);
-    spell_sprite_set(0xE0000);
+    b.sprite_set(0xE0000, 16);
+    b.look_down_at(4, 9);
     const Camera before = camera();
     if (c.taken == Taken::low_slots) b.fill_low_task_slots(BATTLE_TASK_COUNT / 2);
     if (c.taken == Taken::palettes) b.fill_palette_slots();
@@ -201,6 +201,7 @@ TEST_P(SpellRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTarget, SpellRowsContract, testing::ValuesIn(spell_rows()), spell_case_name);
+INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
+INSTANTIATE_TEST_SUITE_P(SpellRows, HomingRowsContract, testing::ValuesIn(spell_rows()), wide_case_name);
 
 }  // namespace

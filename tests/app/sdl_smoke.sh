@@ -2,7 +2,8 @@
 # Under a virtual X server: the SDL backend's own tests (the window shows the frame presented,
 # read back from the server; keys pressed on the server reach the pad mask), then tarn on the
 # SDL backend for 60 frames with a screenshot, closed through the window, expecting exit 0 and
-# the OpenGL device (on the server's software OpenGL) as the device it drew with.
+# the OpenGL device (on the server's software OpenGL) as the device it drew with; last a pad
+# script that starts a new game in the window.
 #   sdl_smoke.sh TARN_BINARY MAKE_SAMPLE_DATA_BINARY PLATFORM_TEST_BINARY
 set -euo pipefail
 tarn=$1
@@ -46,4 +47,18 @@ grep -q "^g_device_index 1 OpenGL 3D Device$" "$work/state.txt" || {
   echo "tarn did not draw with the OpenGL device: $(grep g_device_index "$work/state.txt")" >&2
   exit 1
 }
-echo "sdl smoke: backend read back and keys, 60 frames on the OpenGL device, screenshot taken, ended with 0"
+# A pad script drives the window too: the title, the start menu and new game by Enter, then
+# the field of area 0.
+printf '60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n' >"$work/pad.txt"
+set +e
+TARN_BACKEND=sdl TARN_PASSES=480 TARN_PAD_SCRIPT="$work/pad.txt" TARN_STATE_DUMP="$work/state.txt" \
+  timeout 60 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24 -noreset" "$tarn" >"$work/out.txt" 2>&1
+code=$?
+set -e
+cat "$work/out.txt"
+if [ "$code" -ne 0 ] || ! grep -qx "g_game_mode 2" "$work/state.txt" || ! grep -qx "g_area_number 0" "$work/state.txt"; then
+  echo "the pad script did not lead tarn's window into a new game (exit $code)" >&2
+  cat "$work/state.txt" >&2 || true
+  exit 1
+fi
+echo "sdl smoke: backend read back and keys, 60 frames on the OpenGL device, screenshot taken, ended with 0, a pad script played"

@@ -1,9 +1,13 @@
 // The real tarn program, run headless.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "support/builders/gameloop_sample_files.h"
+#include "support/builders/sample_party.h"
+#include "support/builders/save_builder.h"
+#include "support/builders/system_sheet.h"
 #include "support/files/picture_match.h"
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
@@ -23,6 +31,12 @@ namespace {
 
 bool all_black(const std::string& png);
 
+// The sample data root, written by the tool into `folder`.
+bool write_sample_data(const std::string& folder) {
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + folder + "' >/dev/null";
+    return std::system(tool.c_str()) == 0;
+}
+
 struct Outcome {
     int code;
     std::string output;
@@ -30,8 +44,9 @@ struct Outcome {
 
 // Runs tarn in `dir` with the given settings; standard output and error together.
 Outcome run_tarn(const std::string& dir, const std::string& settings) {
+    // A run that hangs (a named pipe opened for good) ends as a failure instead.
     const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                "TARN_BACKEND=headless " + settings + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+                                "TARN_BACKEND=headless " + settings + " timeout 120 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
     Outcome o{-1, {}};
     std::FILE* p = popen(command.c_str(), "r");
     if (!p) return o;
@@ -40,6 +55,116 @@ Outcome run_tarn(const std::string& dir, const std::string& settings) {
     const int status = pclose(p);
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return o;
+}
+
+// Whether a screenshot pixel shows the 15-bit colour `c`, each channel within `tolerance`.
+bool near_colour(uint32_t px, uint16_t c, int tolerance = 12) {
+    for (int k = 0; k < 3; k++) {
+        const int want = ((c >> (5 * k)) & 31) * 255 / 31, got = (px >> (16 - 8 * k)) & 255;
+        if (std::abs(want - got) > tolerance) return false;
+    }
+    return true;
+}
+
+int count_colour(const std::vector<uint32_t>& px, uint16_t c, int y0, int y1) {
+    int n = 0;
+    for (int i = y0 * 640; i < y1 * 640 && i < static_cast<int>(px.size()); i++) n += near_colour(px[i], c);
+    return n;
+}
+
+uint32_t darkest_channel(uint32_t px) { return std::min({px >> 16 & 255, px >> 8 & 255, px & 255}); }
+
+// The payloads of one kind of chunk in a data file, with their parameters.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> dat_chunks(const std::string& path, uint8_t kind) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
+    auto u32 = [&b](size_t at) { return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24; };
+    for (size_t at = 0; at + 16 <= b.size();) {
+        const uint32_t size = u32(at + 8);
+        if (at + 16 + size > b.size()) break;
+        if (b[at] == kind) out.push_back({u32(at + 4), std::vector<uint8_t>(b.begin() + at + 16, b.begin() + at + 16 + size)});
+        at += 16 + size;
+    }
+    return out;
+}
+
+// A picture of letter texels as it lands on the screen: the screen offsets of its letters
+// (colour 1) and of the texels clear of them (colour 0 with no colour around it).
+struct Shape {
+    std::vector<std::pair<int, int>> ink, clear;
+    int width = 0, height = 0;
+};
+
+// `texel(i, j)` for a w x h picture drawn `scale` screen pixels a texel, sampled at each
+// texel's middle. With `inner`, only the letter texels amid letter texels count: the 3D device
+// samples a glyph half a texel off, which softens the letters' rims.
+template <typename Texel>
+Shape shape_of(int w, int h, int scale, bool inner, Texel texel) {
+    Shape s;
+    s.width = w * scale, s.height = h * scale;
+    auto all_around = [&](int i, int j, auto test) {
+        for (int b = j - 1; b <= j + 1; b++)
+            for (int a = i - 1; a <= i + 1; a++)
+                if (!test(a >= 0 && b >= 0 && a < w && b < h ? texel(a, b) : 0)) return false;
+        return true;
+    };
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            const std::pair<int, int> at = {i * scale + scale / 2, j * scale + scale / 2};
+            if (texel(i, j) == 1 && (!inner || all_around(i, j, [](int t) { return t == 1; }))) s.ink.push_back(at);
+            if (all_around(i, j, [](int t) { return t == 0; })) s.clear.push_back(at);
+        }
+    return s;
+}
+
+// Glyph n of the sample's glyph set (the glyph chunk of its FIRST.DAT), drawn 24 x 24.
+Shape sample_glyph(const std::string& data, char c) {
+    const auto chunks = dat_chunks(data + "/DAT/FIRST.DAT", 3);
+    if (chunks.empty()) return {};
+    const std::vector<uint8_t> set = chunks[0].second;
+    const size_t glyph = static_cast<size_t>(c - 38) * 288;
+    return shape_of(24, 24, 1, true, [&](int i, int j) {
+        const size_t at = glyph + static_cast<size_t>(j) * 12 + i / 2;
+        return at < set.size() ? (i & 1 ? set[at] >> 4 : set[at] & 15) : 0;
+    });
+}
+
+// A w x h cell of the sample's system sheet (the 4-bit page at (960, 0) that its FIRST.DAT
+// loads), drawn at twice its size as a sprite is.
+Shape sample_sheet_cell(const std::string& data, int u, int v, int w, int h) {
+    std::vector<uint16_t> page(64 * 256, 0);  // words of the page, 64 a row
+    for (const auto& [param, tiles] : dat_chunks(data + "/DAT/FIRST.DAT", 1)) {
+        const int x32 = param >> 24, y32 = param >> 16 & 255, w32 = param >> 8 & 255;
+        if (x32 * 32 != SYSTEM_SHEET_X32 * 32) continue;
+        for (size_t word = 0; 2 * word + 1 < tiles.size(); word++) {
+            const int t = static_cast<int>(word / 1024), x = (t % w32) * 32 + static_cast<int>(word % 32),
+                      y = (y32 + t / w32) * 32 + static_cast<int>(word % 1024 / 32);
+            if (x < 64 && y < 256) page[y * 64 + x] = static_cast<uint16_t>(tiles[2 * word] | tiles[2 * word + 1] << 8);
+        }
+    }
+    return shape_of(w, h, 2, false, [&](int i, int j) { return page[(v + j) * 64 + (u + i) / 4] >> (4 * ((u + i) % 4)) & 15; });
+}
+
+// Whether the shape stands somewhere with its top-left in [x0, x1) x [y0, y1): every letter
+// pixel at least `ink` in each channel, every clear one darker than `clear` in one.
+bool shows_shape(const std::vector<uint32_t>& px, const Shape& s, int x0, int y0, int x1, int y1, uint32_t ink,
+                 uint32_t clear) {
+    if (s.ink.empty() || px.size() < 640u * 480u) return false;
+    for (int y = y0; y < y1 && y + s.height <= 480; y++)
+        for (int x = x0; x < x1 && x + s.width <= 640; x++) {
+            auto at = [&](const std::pair<int, int>& p) { return px[(y + p.second) * 640 + x + p.first]; };
+            bool all = true;
+            for (size_t k = 0; all && k < s.ink.size(); k++) all = darkest_channel(at(s.ink[k])) >= ink;
+            for (size_t k = 0; all && k < s.clear.size(); k++) all = darkest_channel(at(s.clear[k])) < clear;
+            if (all) return true;
+        }
+    return false;
+}
+
+// A glyph of game text, drawn as it is (white letters on whatever lies behind).
+bool shows_letter(const std::vector<uint32_t>& px, const Shape& s, int x0, int y0, int x1, int y1) {
+    return shows_shape(px, s, x0, y0, x1, y1, 0xE0, 0xC0);
 }
 
 TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithItsStatus) {
@@ -62,8 +187,7 @@ TEST(TarnProgram, DataFolderWithoutTablesIsRefusedSayingWhatIsMissing) {
 TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     const Outcome o = run_tarn(data, "TARN_PASSES=40 TARN_SCREENSHOTS=10,39 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;  // a normal quit
@@ -77,37 +201,67 @@ TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
 TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     const Outcome o = run_tarn(data, "TARN_PASSES=600 TARN_SCREENSHOTS=599 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(dir.path() + "/shot_00599.png", &px));
-    // Black above the picture, the sample's chequered title picture in the middle.
+    // Black above the picture, the sample's lettering across the middle.
     EXPECT_EQ(px[5 * 640 + 5], 0u);
-    std::set<uint32_t> middle;
-    for (int x = 100; x < 540; x += 4) middle.insert(px[200 * 640 + x]);
-    EXPECT_EQ(middle.count(0u), 0u);
-    EXPECT_GE(middle.size(), 3u);
+    EXPECT_GT(count_colour(px, sample_title_letter_colour(), 80, 320), 20000);
 }
 
-// The sample's slice played from the title by one pad script (keys are the game's scan codes:
-// Enter start, V confirm, the arrows and the keypad the directions). One pass is one game frame;
-// a half-cell step of the walk takes 4.
+// The scan codes README gives for its keys ("...: Enter 0x1C, V 0x2F, ..., keypad 3 0x51."): a
+// code is a word "0xHH," or "0xHH."; its key is the word before it, with the one before that
+// when that does not end a list item.
+std::map<std::string, std::string> readme_scan_codes() {
+    std::ifstream in(TARN_SOURCE_DIR "/README.md");
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    auto ends_item = [](const std::string& w) { return w.empty() || std::strchr(",.:;`", w.back()); };
+    std::map<std::string, std::string> codes;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.size() != 5 || w.rfind("0x", 0) != 0 || !std::isxdigit(w[2]) || !std::isxdigit(w[3]) ||
+            (w[4] != ',' && w[4] != '.'))
+            continue;
+        std::string name = words[i - 1];
+        if (i >= 2 && !ends_item(words[i - 2])) name = words[i - 2] + " " + name;
+        codes[name] = w.substr(0, 4);
+    }
+    return codes;
+}
+
+// A pad script written with README's key names ("60 down {Enter}") in scan codes; a name README
+// does not give stays as it is and fails the script.
+std::string readme_keys(std::string script) {
+    static const std::map<std::string, std::string> codes = readme_scan_codes();
+    for (size_t open; (open = script.find('{')) != std::string::npos;) {
+        const size_t close = script.find('}', open);
+        const std::string name = script.substr(open + 1, close - open - 1);
+        const auto it = codes.find(name);
+        script.replace(open, close - open + 1, it == codes.end() ? "unknown-key-" + name : it->second);
+    }
+    return script;
+}
+
+// The sample's slice played from the title by one pad script, written only from README's key
+// map (Enter start, V confirm, the arrows and the keypad the directions, A the shoulder button
+// of the automatic command). One pass is one game frame; a half-cell step of the walk takes 4.
 const char* const k_slice_pad_script =
-    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
-    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu
-    "420 down 0x1C\n422 up 0x1C\n"  // start on new game: area 0, the leader at (0, 0)
-    "620 down 0xD0\n636 up 0xD0\n"  // down: two cells along the diagonal to the walkway (2, 2)
-    "650 down 0x51\n731 up 0x51\n"  // keypad 3: ten cells along +x to the walkway's end (12, 2)
-    "745 down 0x49\n746 up 0x49\n"  // a tap of keypad 9 turns the leader to the actor at (12, 1)
-    "755 down 0x2F\n757 up 0x2F\n"  // confirm: the actor's message
-    "830 down 0x2F\n832 up 0x2F\n"  // confirm closes it
-    "870 down 0x4F\n871 up 0x4F\n"  // a tap of keypad 1 turns the leader to the chest at (12, 3)
-    "880 down 0x2F\n882 up 0x2F\n"  // confirm: the chest opens, its item's message
-    "930 down 0x2F\n932 up 0x2F\n"  // confirm closes it
-    "980 down 0x51\n990 up 0x51\n";  // keypad 3: onto the exit cell (13, 2), into area 1
+    "60 down {Enter}\n62 up {Enter}\n"    // start: the lettering at once
+    "300 down {Enter}\n302 up {Enter}\n"  // start: the start menu
+    "420 down {Enter}\n422 up {Enter}\n"  // start on new game: area 0, the leader at (0, 0)
+    "620 down {down arrow}\n636 up {down arrow}\n"  // down: two cells along the diagonal to the walkway (2, 2)
+    "650 down {keypad 3}\n731 up {keypad 3}\n"  // keypad 3: ten cells along +x to the walkway's end (12, 2)
+    "745 down {keypad 9}\n746 up {keypad 9}\n"  // a tap of keypad 9 turns the leader to the actor at (12, 1)
+    "755 down {V}\n757 up {V}\n"  // confirm: the actor's message
+    "830 down {V}\n832 up {V}\n"  // confirm closes it
+    "870 down {keypad 1}\n871 up {keypad 1}\n"  // a tap of keypad 1 turns the leader to the chest at (12, 3)
+    "880 down {V}\n882 up {V}\n"  // confirm: the chest opens, its item's message
+    "930 down {V}\n932 up {V}\n"  // confirm closes it
+    "980 down {keypad 3}\n990 up {keypad 3}\n";  // keypad 3: onto the exit cell (13, 2), into area 1
 
 // The "name value..." lines of a TARN_STATE_DUMP file.
 std::map<std::string, std::string> read_state_dump(const std::string& path) {
@@ -143,9 +297,8 @@ int changed_pixels_in(const std::string& a, const std::string& b, int x0, int y0
 class TarnSlice : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data() + "' >/dev/null";
-        ASSERT_EQ(std::system(tool.c_str()), 0);
-        dir.write("pad.txt", k_slice_pad_script);
+        ASSERT_TRUE(write_sample_data(data()));
+        dir.write("pad.txt", readme_keys(k_slice_pad_script));
     }
     std::string data() const { return dir.path() + "/data"; }
     // The slice's run up to `passes`; the state at its end.
@@ -156,6 +309,19 @@ protected:
                                        "/pad.txt' TARN_STATE_DUMP='" + dump + "' " + more);
         return read_state_dump(dump);
     }
+    // A run standing in the save folder, finding the data as a disc root (TARN_DISC_ROOTS: a
+    // folder holding the program's file), with the pad script `pad` of the test's folder.
+    std::map<std::string, std::string> play_saved(uint32_t passes, const std::string& pad, const std::string& more = "") {
+        std::filesystem::create_directories(saves());
+        std::ofstream(data() + "/TARN.EXE").put('\0');
+        const std::string dump = dir.path() + "/state.txt";
+        std::filesystem::remove(dump);
+        outcome = run_tarn(saves(), "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
+                                        " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "' " +
+                                        more);
+        return read_state_dump(dump);
+    }
+    std::string saves() const { return dir.path() + "/saves"; }
     TempDir dir;
     Outcome outcome;
 };
@@ -213,17 +379,17 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
 // 45 passes through the reward screens; then a cell along +x, the field walkable.
 std::string battle_pad_script() {
     std::string s = k_slice_pad_script;
-    s += "1110 down 0xD0\n1150 up 0xD0\n";
-    s += "1205 down 0x2F\n1207 up 0x2F\n";
-    s += "1220 down 0x1E\n1222 down 0x2F\n1224 up 0x2F\n1224 up 0x1E\n";
+    s += "1110 down {down arrow}\n1150 up {down arrow}\n";
+    s += "1205 down {V}\n1207 up {V}\n";
+    s += "1220 down {A}\n1222 down {V}\n1224 up {V}\n1224 up {A}\n";
     for (int pass = 1300; pass <= 1660; pass += 45)
-        s += std::to_string(pass) + " down 0x2F\n" + std::to_string(pass + 2) + " up 0x2F\n";
-    s += "1700 down 0x51\n1708 up 0x51\n";
+        s += std::to_string(pass) + " down {V}\n" + std::to_string(pass + 2) + " up {V}\n";
+    s += "1700 down {keypad 3}\n1708 up {keypad 3}\n";
     return s;
 }
 
 TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldResumes) {
-    dir.write("pad.txt", battle_pad_script());
+    dir.write("pad.txt", readme_keys(battle_pad_script()));
     // The battle is on, at the first member's command menu.
     auto state = play(1200);
     EXPECT_EQ(outcome.code, 0) << outcome.output;
@@ -264,7 +430,7 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
 // picture.
 TEST_F(TarnSlice, TheOpenGlDeviceDrawsTheTitleTheFieldAndABattleAsTheCpuDeviceDoes) {
     SKIP_WITHOUT_OPENGL();
-    dir.write("pad.txt", battle_pad_script());
+    dir.write("pad.txt", readme_keys(battle_pad_script()));
     const std::string shots[2] = {dir.path() + "/opengl", dir.path() + "/cpu"};
     // In a window on the device it starts on, then in a window on the CPU device.
     const char* const settings[2] = {"0\n", "0\n2\n"};
@@ -342,8 +508,7 @@ TEST_F(TarnSlice, TalkingToAServicePersonWithoutAServiceEndsAndTheLeaderWalksOn)
 TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     const Outcome o = run_tarn(data, "TARN_PASSES=2050 TARN_SCREENSHOTS=1500,2049 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
@@ -358,8 +523,7 @@ TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     dir.write("pad.txt", "1450 down 28\n1452 up 28\n");  // Enter: the start button
     const Outcome o = run_tarn(data, "TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_PASSES=1700 "
                                      "TARN_SCREENSHOTS=1699 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
@@ -379,8 +543,7 @@ TEST(TarnProgram, DamagedPadScriptIsRefused) {
 TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + data + "' >/dev/null";
-    ASSERT_EQ(std::system(tool.c_str()), 0);
+    ASSERT_TRUE(write_sample_data(data));
     ASSERT_TRUE(std::filesystem::remove(data + "/TABLES/PAUSE.TBL"));
     Outcome o = run_tarn(data, "TARN_PASSES=5");
     EXPECT_EQ(o.code, 5) << o.output;
@@ -393,56 +556,66 @@ TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
 // are written to the current directory, so both runs stand in a save folder of their own and
 // find the data as a disc root (TARN_DISC_ROOTS: a folder holding the program's file).
 const char* const k_inn_pad_script =
-    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
-    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu
-    "420 down 0x1C\n422 up 0x1C\n"  // start on new game: area 0, the leader at (0, 0)
-    "620 down 0xD0\n636 up 0xD0\n"  // down: to the walkway's start (2, 2)
-    "650 down 0x51\n731 up 0x51\n"  // keypad 3: to the walkway's end (12, 2)
-    "745 down 0x4F\n746 up 0x4F\n"  // keypad 1 turns to the item chest at (12, 3)
-    "755 down 0x2F\n757 up 0x2F\n"  // confirm: it opens, its item's message
-    "805 down 0x2F\n807 up 0x2F\n"  // confirm closes it
-    "830 down 0x47\n895 up 0x47\n"  // keypad 7: eight cells back to (4, 2)
-    "910 down 0x4F\n911 up 0x4F\n"  // keypad 1 turns to the chest of money at (4, 3)
-    "920 down 0x2F\n922 up 0x2F\n"  // confirm: the money's message
-    "980 down 0x2F\n982 up 0x2F\n"  // confirm closes it
-    "1010 down 0x49\n1011 up 0x49\n"  // keypad 9 turns to the innkeeper at (4, 1)
-    "1020 down 0x2F\n1022 up 0x2F\n"  // confirm: its message
-    "1080 down 0x2F\n1082 up 0x2F\n"  // confirm closes it: the inn opens, its greeting
-    "1150 down 0x2F\n1152 up 0x2F\n"  // confirm ends the greeting: rest, save, leave
-    "1190 down 0x2F\n1192 up 0x2F\n"  // confirm: rest, paid; the dark, the jingle, the question
-    "1490 down 0x2F\n1492 up 0x2F\n"  // confirm: yes, save; the slot list
-    "1530 down 0x2F\n1532 up 0x2F\n"  // confirm on slot 0: save here?
-    "1544 down 0xCB\n1546 up 0xCB\n"  // left: yes
-    "1550 down 0x2F\n1552 up 0x2F\n";  // confirm: saved, and the inn closes
+    "60 down {Enter}\n62 up {Enter}\n"    // start: the lettering at once
+    "300 down {Enter}\n302 up {Enter}\n"  // start: the start menu
+    "420 down {Enter}\n422 up {Enter}\n"  // start on new game: area 0, the leader at (0, 0)
+    "620 down {down arrow}\n636 up {down arrow}\n"  // down: to the walkway's start (2, 2)
+    "650 down {keypad 3}\n731 up {keypad 3}\n"  // keypad 3: to the walkway's end (12, 2)
+    "745 down {keypad 1}\n746 up {keypad 1}\n"  // keypad 1 turns to the item chest at (12, 3)
+    "755 down {V}\n757 up {V}\n"  // confirm: it opens, its item's message
+    "805 down {V}\n807 up {V}\n"  // confirm closes it
+    "830 down {keypad 7}\n895 up {keypad 7}\n"  // keypad 7: eight cells back to (4, 2)
+    "910 down {keypad 1}\n911 up {keypad 1}\n"  // keypad 1 turns to the chest of money at (4, 3)
+    "920 down {V}\n922 up {V}\n"  // confirm: the money's message
+    "980 down {V}\n982 up {V}\n"  // confirm closes it
+    "1010 down {keypad 9}\n1011 up {keypad 9}\n"  // keypad 9 turns to the innkeeper at (4, 1)
+    "1020 down {V}\n1022 up {V}\n"  // confirm: its message
+    "1080 down {V}\n1082 up {V}\n"  // confirm closes it: the inn opens, its greeting
+    "1150 down {V}\n1152 up {V}\n"  // confirm ends the greeting: rest, save, leave
+    "1190 down {V}\n1192 up {V}\n"  // confirm: rest, paid; the dark, the jingle, the question
+    "1490 down {V}\n1492 up {V}\n"  // confirm: yes, save; the slot list
+    "1530 down {V}\n1532 up {V}\n"  // confirm on slot 0: save here?
+    "1544 down {left arrow}\n1546 up {left arrow}\n"  // left: yes
+    "1550 down {V}\n1552 up {V}\n";  // confirm: saved, and the inn closes
 const char* const k_continue_pad_script =
-    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
-    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu, continue chosen as a save exists
-    "420 down 0x1C\n422 up 0x1C\n"  // start on continue: the slot list
-    "480 down 0x2F\n482 up 0x2F\n"  // confirm on slot 0: load it?
-    "500 down 0x2F\n502 up 0x2F\n";  // confirm: yes
+    "60 down {Enter}\n62 up {Enter}\n"    // start: the lettering at once
+    "300 down {Enter}\n302 up {Enter}\n"  // start: the start menu, continue chosen as a save exists
+    "420 down {Enter}\n422 up {Enter}\n"  // start on continue: the slot list
+    "480 down {V}\n482 up {V}\n"  // confirm on slot 0: load it?
+    "500 down {V}\n502 up {V}\n";  // confirm: yes
 
 TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     const std::string saves = dir.path() + "/saves";
     std::filesystem::create_directories(saves);
     std::ofstream(data() + "/TARN.EXE").put('\0');
-    dir.write("inn.txt", k_inn_pad_script);
-    dir.write("continue.txt", k_continue_pad_script);
+    dir.write("inn.txt", readme_keys(k_inn_pad_script));
+    dir.write("continue.txt", readme_keys(k_continue_pad_script));
     const std::string dump = dir.path() + "/state.txt";
-    auto run = [&](uint32_t passes, const char* pad) {
+    auto run = [&](uint32_t passes, const char* pad, const std::string& more = "") {
         std::filesystem::remove(dump);
         outcome = run_tarn(saves, "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
-                                      " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "'");
+                                      " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "' " + more);
         return read_state_dump(dump);
     };
     const std::string items = std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1";
     const std::string money = std::to_string(40u * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER));
+    // What an earlier save of slot 0 that was killed left behind, in either spelling.
+    for (const char* stale : {"/VIVUZA00.DAT.tmp", "/vivuza00.dat.tmp"}) std::ofstream(saves + stale) << "half";
 
-    auto state = run(1640, "inn.txt");
+    const std::string shots = dir.path() + "/shots";
+    std::filesystem::create_directories(shots);
+    auto state = run(1640, "inn.txt", "TARN_SCREENSHOTS=1000,1170,1540,1548 TARN_SCREENSHOT_DIR='" + shots + "'");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(state["g_game_mode"], "2");  // the inn closed, the field walkable again
     EXPECT_EQ(state["g_money"], money);
     EXPECT_TRUE(std::filesystem::exists(saves + "/VIVUZA00.DAT"));
     EXPECT_FALSE(std::filesystem::exists(data() + "/VIVUZA00.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(saves + "/VIVUZA00.DAT.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(saves + "/vivuza00.dat.tmp"));
+    // The inn's banner and choice box over the field (rows 30 to 310 of the 640 x 480 picture),
+    // then its save question: the cursor moves from no to yes on the banner (rows 30 to 80).
+    EXPECT_GT(changed_pixels(shots + "/shot_01000.png", shots + "/shot_01170.png", 30, 310), 20000);
+    EXPECT_GT(changed_pixels(shots + "/shot_01540.png", shots + "/shot_01548.png", 30, 80), 200);
 
     state = run(600, "continue.txt");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
@@ -452,6 +625,273 @@ TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     EXPECT_EQ(state["g_money"], money);
     EXPECT_EQ(state["g_inventory"], items);
     EXPECT_EQ(state["g_chest_flags"], std::to_string(SAMPLE_CHEST_FLAG) + " " + std::to_string(SAMPLE_PURSE_FLAG));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a new user may hand the program: each refused with its status and a message saying why,
+// no run hangs, and nothing on disk changes.
+
+// Every file under `root` with its size and contents (only a kind for what is not a regular
+// file, which is never opened).
+std::map<std::string, std::string> disk_snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = e.path().string().substr(root.size());
+        if (e.is_directory()) {
+            files[name] = "folder";
+        } else if (e.is_regular_file() && e.file_size() > (16u << 20)) {
+            // A padded movie: its size and time are enough.
+            files[name] = std::to_string(e.file_size()) + " " +
+                          std::to_string(e.last_write_time().time_since_epoch().count());
+        } else if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        } else {
+            files[name] = "special";
+        }
+    }
+    return files;
+}
+
+struct BadInput {
+    const char* what;
+    // Changes the sample data folder (and the folder of other files) before the run.
+    void (*prepare)(const std::string& data, const std::string& other);
+    const char* settings;  // "$OTHER" stands for the other folder
+    int code;
+    std::vector<const char*> said;  // pieces of the output
+};
+
+void no_change(const std::string&, const std::string&) {}
+void fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
+void replace_by_fifo(const std::string& path) {
+    std::filesystem::remove(path);
+    fifo(path);
+}
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The three start presses of the slice: the title, the start menu, new game.
+const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n";
+
+const BadInput k_bad_inputs[] = {
+    {"two missing tables",
+     [](const std::string& data, const std::string&) {
+         std::filesystem::remove(data + "/TABLES/WEAPON.TBL");
+         std::filesystem::remove(data + "/TABLES/ZONEMUS.TBL");
+     },
+     "", 5, {"are missing: TABLES\\WEAPON.TBL TABLES\\ZONEMUS.TBL ("}},
+    {"a damaged and a missing table",
+     [](const std::string& data, const std::string&) {
+         write_text(data + "/TABLES/LEVEL.TBL", "TTBL");
+         std::filesystem::remove(data + "/TABLES/CAMPCHOI.TBL");
+     },
+     "", 5, {"are missing: TABLES\\CAMPCHOI.TBL (", "is damaged: TABLES\\LEVEL.TBL ("}},
+    {"a named pipe as a table", [](const std::string& data, const std::string&) { replace_by_fifo(data + "/TABLES/ITEM.TBL"); },
+     "", 5, {"ITEM.TBL is not a regular file; refused", "are missing: TABLES\\ITEM.TBL ("}},
+    {"a named pipe as TARN.CFG", [](const std::string& data, const std::string&) { replace_by_fifo(data + "/TARN.CFG"); },
+     "TARN_PASSES=5", 0, {"TARN.CFG is not a regular file; refused"}},
+    {"a named pipe as DAT\\FIRST.DAT", [](const std::string& data, const std::string&) { replace_by_fifo(data + "/DAT/FIRST.DAT"); },
+     "TARN_PASSES=5", 0, {"FIRST.DAT is not a regular file; refused"}},
+    {"a named pipe as DAT\\AREA000.DAT",
+     [](const std::string& data, const std::string& other) {
+         replace_by_fifo(data + "/DAT/AREA000.DAT");
+         write_text(other + "/pad.txt", k_new_game_script);
+     },
+     "TARN_PASSES=480 TARN_PAD_SCRIPT=$OTHER/pad.txt", 0, {"AREA000.DAT is not a regular file; refused"}},
+    {"the pad script as /dev/zero", no_change, "TARN_PAD_SCRIPT=/dev/zero", 7, {"pad script /dev/zero (it must be a regular file)"}},
+    {"the pad script as a folder", no_change, "TARN_PAD_SCRIPT=$OTHER", 7, {"(it must be a regular file)"}},
+    {"the pad script as a named pipe", [](const std::string&, const std::string& other) { fifo(other + "/pad.txt"); },
+     "TARN_PAD_SCRIPT=$OTHER/pad.txt", 7, {"(it must be a regular file)"}},
+    {"a pad script line with trailing words",
+     [](const std::string&, const std::string& other) { write_text(other + "/pad.txt", "# start\n60 down 0x1C now\n"); },
+     "TARN_PAD_SCRIPT=$OTHER/pad.txt", 7, {"pad.txt:2: not a pad script line"}},
+    {"a pad script past its size",
+     [](const std::string&, const std::string& other) { write_text(other + "/pad.txt", std::string(2 << 20, '#')); },
+     "TARN_PAD_SCRIPT=$OTHER/pad.txt", 7, {"is larger than 1048576 bytes"}},
+    {"passes that are no number", no_change, "TARN_PASSES=many", 8, {"TARN_PASSES is not a positive number of passes: \"many\""}},
+    {"no passes", no_change, "TARN_PASSES=0", 8, {"TARN_PASSES is not a positive number"}},
+    {"a movie padded to a gigabyte",
+     [](const std::string& data, const std::string&) {
+         std::filesystem::resize_file(data + "/KOSTAN.AVI", std::filesystem::file_size(data + "/KOSTAN.AVI") + (1ull << 30));
+     },
+     "TARN_PASSES=5", 0, {"movie KOSTAN.AVI: no more pictures or sound in 16 MiB; ended"}},
+};
+
+TEST(TarnProgram, BadInputsAreRefusedWithTheirStatusAndMessageAndChangeNothing) {
+    for (const BadInput& c : k_bad_inputs) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string data = dir.path() + "/data", other = dir.path() + "/other";
+        ASSERT_TRUE(write_sample_data(data));
+        std::filesystem::create_directories(other);
+        c.prepare(data, other);
+        const auto before = disk_snapshot(dir.path());
+        std::string settings = c.settings;
+        if (const size_t at = settings.find("$OTHER"); at != std::string::npos) settings.replace(at, 6, other);
+        const Outcome o = run_tarn(data, settings);
+        EXPECT_EQ(o.code, c.code) << o.output;
+        for (const char* piece : c.said) EXPECT_NE(o.output.find(piece), std::string::npos) << piece << "\n" << o.output;
+        EXPECT_EQ(disk_snapshot(dir.path()), before);
+    }
+}
+
+TEST(TarnProgram, WithoutItsTablesFolderEveryTableIsNamed) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    std::vector<std::string> tables;
+    for (const auto& e : std::filesystem::directory_iterator(data + "/TABLES")) tables.push_back(e.path().filename());
+    ASSERT_GE(tables.size(), 30u);
+    std::filesystem::rename(data + "/TABLES", dir.path() + "/elsewhere");
+    const Outcome o = run_tarn(data, "");
+    EXPECT_EQ(o.code, 5);
+    for (const std::string& t : tables) EXPECT_NE(o.output.find("TABLES\\" + t), std::string::npos) << t << "\n" << o.output;
+}
+
+// Saves a player could never write: a position off the saved area's map, money past its cap.
+// The continue screen refuses them, and the save file stays as it was.
+TEST(TarnProgram, SavesWithValuesTheGameNeverWritesAreRefusedWhole) {
+    struct Case {
+        const char* what;
+        int32_t x, z;  // cells
+        uint32_t money;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"on the map, money at its cap", SAMPLE_INNKEEPER_X, SAMPLE_INNKEEPER_Z + 1, 9999999, true},
+        {"past the map's far edge", 200, 2, 100, false},
+        {"before the map's first cell", -1, 2, 100, false},
+        {"money past its cap", SAMPLE_INNKEEPER_X, SAMPLE_INNKEEPER_Z + 1, 10000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string data = dir.path() + "/data", saves = dir.path() + "/saves";
+        ASSERT_TRUE(write_sample_data(data));
+        std::ofstream(data + "/TARN.EXE").put('\0');
+        std::filesystem::create_directories(saves);
+        dir.write("continue.txt", readme_keys(k_continue_pad_script));
+        const std::vector<uint8_t> save = SaveBuilder()
+                                              .u32(0x028, static_cast<uint32_t>(c.x) << 16)
+                                              .u32(0x02C, static_cast<uint32_t>(c.z) << 16)
+                                              .u32(0x678, c.money)
+                                              .file();
+        SaveBuilder::write_bytes(saves + "/VIVUZA00.DAT", save);
+        const Outcome o = run_tarn(saves, "TARN_DISC_ROOTS='" + data + "' TARN_PASSES=600 TARN_PAD_SCRIPT='" +
+                                              dir.path() + "/continue.txt' TARN_STATE_DUMP='" + dir.path() + "/state.txt'");
+        EXPECT_EQ(o.code, 0) << o.output;
+        const auto state = read_state_dump(dir.path() + "/state.txt");
+        if (c.loads) {
+            EXPECT_EQ(state.at("g_game_mode"), "2") << o.output;
+            EXPECT_EQ(state.at("g_money"), std::to_string(c.money));
+        } else {
+            EXPECT_NE(o.output.find("save VIVUZA00.DAT refused: it holds values the game never writes"), std::string::npos)
+                << o.output;
+            EXPECT_NE(state.at("g_game_mode"), "2");
+        }
+        std::ifstream in(saves + "/VIVUZA00.DAT", std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), save);
+    }
+}
+
+// The SDL backend on a machine with no display says why it cannot open, also when the driver
+// named for it fails; a driver named on purpose is taken even if it shows nothing.
+TEST(TarnProgram, TheSdlBackendWithoutADisplaySaysWhy) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    Outcome o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=");
+    EXPECT_EQ(o.code, 3) << o.output;
+    EXPECT_NE(o.output.find("tarn: no display to show a window on"), std::string::npos) << o.output;
+    o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=nonesuch");
+    EXPECT_EQ(o.code, 3) << o.output;
+    EXPECT_NE(o.output.find("tarn: no window can be made: "), std::string::npos) << o.output;
+    o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(o.code, 0) << o.output;
+}
+
+// The party of the slice's saves: the inn's save made a party of characters 0, 1 and 2 (both
+// groups) with their model set (field file loaded: set 0 with bit 7), as a game that has met
+// them would save it. Game-state offsets: 0x682 the field group, 0x685 the battle group, 0x74C
+// the party file.
+void make_party_of_three(const std::string& save) {
+    std::ifstream in(save, std::ios::binary);
+    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    image.resize(SaveBuilder::kImageSize);
+    SaveBuilder().bytes(0, image).bytes(0x682, {0, 1, 2, 0, 1, 2}).u8(0x74C, 0x80).write(save);
+}
+
+// From the continued save at the inn: along the walkway to its end, a talk with the actor, the
+// exit into area 1, two cells to its random battle, the automatic command, confirm tapped
+// through the reward screens, a cell along +x.
+std::string party_pad_script() {
+    std::string s = k_continue_pad_script;
+    s += "600 down {keypad 3}\n665 up {keypad 3}\n";  // keypad 3: eight cells along +x to (12, 2)
+    s += "680 down {keypad 9}\n681 up {keypad 9}\n";  // keypad 9 turns to the actor
+    s += "690 down {V}\n692 up {V}\n";  // confirm: its message
+    s += "770 down {V}\n772 up {V}\n";  // confirm closes it
+    s += "800 down {keypad 3}\n810 up {keypad 3}\n";  // onto the exit, into area 1
+    s += "930 down {down arrow}\n970 up {down arrow}\n";  // down: the encounter
+    s += "1040 down {A}\n1042 down {V}\n1044 up {V}\n1044 up {A}\n";  // the automatic command
+    for (int pass = 1120; pass <= 1480; pass += 45)
+        s += std::to_string(pass) + " down {V}\n" + std::to_string(pass + 2) + " up {V}\n";
+    return readme_keys(s + "1520 down {keypad 3}\n1528 up {keypad 3}\n");
+}
+
+// A continued party of three is drawn in the field and in its battle, its talk shows the words
+// of the font, its battle a damage number and the reward screens their counts. The screenshots
+// stay in the build folder for review; the README's pictures are three of them.
+TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
+    dir.write("inn.txt", readme_keys(k_inn_pad_script));
+    dir.write("party.txt", party_pad_script());
+    play_saved(1640, "inn.txt");
+    ASSERT_TRUE(std::filesystem::exists(saves() + "/VIVUZA00.DAT")) << outcome.output;
+    make_party_of_three(saves() + "/VIVUZA00.DAT");
+
+    const std::string shots = TARN_BINARY_DIR "/screenshots/party";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    std::string passes = "560,640,765,1030,1080,1190,1270";
+    for (int pass = 1044; pass <= 1140; pass += 4) passes += "," + std::to_string(pass);
+    auto state = play_saved(1600, "party.txt", "TARN_SCREENSHOTS=" + passes + " TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(state["g_area_number"], "1");
+    EXPECT_EQ(state["g_game_mode"], "2");
+    EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
+    EXPECT_EQ(std::stol(state["g_money"]), 40L * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER) + SAMPLE_FOE_MONEY);
+
+    auto shot = [&](int pass) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(read_png(shots + name, &px)) << name;
+        return px;
+    };
+    // The field: the leader as soon as the game has faded in, the followers behind it on the
+    // walkway, each in the tunic of its own palette.
+    EXPECT_GT(count_colour(shot(560), sample_tunic_colour(0), 0, 480), 100);
+    const std::vector<uint32_t> walk = shot(640);
+    for (uint8_t id : {0, 1, 2}) EXPECT_GT(count_colour(walk, sample_tunic_colour(id), 0, 480), 100) << int{id};
+    const std::vector<uint32_t> talk = shot(765);
+    // The talk: the first letter of the actor's message, a letter of the font in the window.
+    EXPECT_TRUE(shows_letter(talk, sample_glyph(data(), 'S'), 120, 340, 300, 400));
+    // The battle: its members, then a number of the sheet's digits over a combatant after the
+    // automatic command.
+    const std::vector<uint32_t> battle = shot(1080);
+    for (uint8_t id : {0, 1, 2}) EXPECT_GT(count_colour(battle, sample_tunic_colour(id), 0, 390), 50) << int{id};
+    // (Below the enemy's name panel, whose small letters look like digits.)
+    auto shows_number = [&](const std::vector<uint32_t>& px) {
+        for (int d = 0; d < 10; d++)
+            if (shows_shape(px, sample_sheet_cell(data(), 176 + 8 * d, 208, 8, 8), 0, 125, 624, 380, 0x80, 0x80)) return true;
+        return false;
+    };
+    EXPECT_FALSE(shows_number(shot(1030)));  // the command menu: no number yet
+    bool number = false;
+    for (int pass = 1044; pass <= 1140 && !number; pass += 4) number = shows_number(shot(pass));
+    EXPECT_TRUE(number);
+    // The reward screens: the experience caption's words and the money count's.
+    EXPECT_TRUE(shows_letter(shot(1190), sample_glyph(data(), 'E'), 40, 36, 400, 60));
+    EXPECT_TRUE(shows_letter(shot(1270), sample_glyph(data(), 'c'), 40, 36, 400, 60));
 }
 
 }  // namespace

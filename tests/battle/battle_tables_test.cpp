@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/program_tables.h"
 #include "battle/rules/ability_record.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/display/battle_sounds.h"
@@ -108,7 +109,7 @@ TEST(BattleTables, DamagedTableIsRefusedWithItsName) {
         g_drive_prefix = dir.path() + "/";
         ASSERT_TRUE(plat_select_backend("headless"));
         plat_headless_reset();
-        EXPECT_FALSE(sys_load_program_tables_or_report());
+        EXPECT_FALSE(app_load_program_tables_or_report());
         ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
         EXPECT_NE(plat_headless_message_boxes()[0].text.find(c.file), std::string::npos);
         g_drive_prefix.clear();

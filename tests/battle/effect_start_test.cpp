@@ -214,7 +214,7 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         SCOPED_TRACE(ability);
         g_battle_flags = 0;
         g_battle_target = ability == 139 ? 0 : 3;
-        *btl_combatant(g_battle_target).condition = 0;
+        for (int id = 0; id < COMBATANT_COUNT; id++) *btl_combatant(id).condition = 0;
         g_enemy_combatants[0].status = 0;
         ObjectHead* owner = ability == 139 ? &g_enemy_combatants[0].head : &g_party_actors[0].head;
         btl_preload_ability_effect(static_cast<uint8_t>(ability));
@@ -222,7 +222,15 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         g_battle_flags |= BF_RELEASE;
         // The combo strike's button game alone runs over 200 frames.
         ASSERT_TRUE(h.run_until([] { return (g_battle_flags & BF_ACTION_DONE) != 0; }, 600));
-        EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
+        if (ability == 38 || ability == 40) {
+            // Their stat change is their whole effect: nobody is marked.
+            for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
+        } else if (ability == 12) {
+            // Under a single combatant's code the cards fly at the party.
+            EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
+        } else {
+            EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
+        }
         h.run_frames(2);  // stray effect tasks end
         for (int k = COMBATANT_COUNT; k < BATTLE_TASK_COUNT; k++)
             EXPECT_EQ(task_category(g_battle_tasks[k].head) == TASK_LAUNCHER && g_battle_tasks[k].head.flags, 0)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/program_tables.h"
 #include "core/data/table_file.h"
 #include "platform/files.h"
 #include "support/builders/table_builder.h"
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(ShopStockTest, ListsLoadWithEntriesBeyondTheirCount) {
     write(lists(11, 3));
-    ASSERT_EQ(sys_load_program_tables(), nullptr);
+    ASSERT_EQ(app_load_program_tables(), nullptr);
     EXPECT_EQ(g_shop_stock_lists[7].count, 11);
     EXPECT_EQ(g_shop_stock_lists[5].count, 1);
     EXPECT_EQ(g_shop_stock_lists[5].entries[10].id, 44);  // stored past the count
@@ -63,18 +64,18 @@ TEST_F(ShopStockTest, DamagedTableIsRefusedByNameAtStartUp) {
     };
     for (const Case& c : cases) {
         write(lists(1, 3));
-        ASSERT_EQ(sys_load_program_tables(), nullptr);
+        ASSERT_EQ(app_load_program_tables(), nullptr);
         write(c.table);
-        EXPECT_STREQ(sys_load_program_tables(), SHOP_STOCK_TABLE_FILE) << c.what;
+        EXPECT_STREQ(app_load_program_tables(), SHOP_STOCK_TABLE_FILE) << c.what;
         EXPECT_EQ(g_shop_stock_lists[7].count, 1) << c.what;  // the loaded lists stay
     }
     std::filesystem::remove(root_ / "TABLES" / "SHOPSTK.TBL");
-    EXPECT_STREQ(sys_load_program_tables(), SHOP_STOCK_TABLE_FILE);
+    EXPECT_STREQ(app_load_program_tables(), SHOP_STOCK_TABLE_FILE);
 }
 
 TEST_F(ShopStockTest, ShopNumberPastTheTableOffersAnEmptyList) {
     write(lists(1, 3));
-    ASSERT_EQ(sys_load_program_tables(), nullptr);
+    ASSERT_EQ(app_load_program_tables(), nullptr);
     for (uint8_t n : {50, 51, 200, 255}) {
         const ShopStockList* l = menu_shop_stock_list(n);
         EXPECT_EQ(l->count, 0) << int(n);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -47,6 +48,35 @@ TEST_F(FilesTest, OnlyRegularFilesCountAsProbes) {
     ASSERT_EQ(mkdir((disc.path() + "/TARN.EXE").c_str(), 0700), 0);
     setenv("TARN_DISC_ROOTS", disc.path().c_str(), 1);
     EXPECT_EQ(plat_find_data_root("KOSTAN.AVI", "TARN.EXE"), 0);
+}
+
+// Something that is not a regular file in place of a data file, a save or its temporary is
+// refused as if it were not there, at once: opening a named pipe would otherwise wait for good.
+TEST_F(FilesTest, OnlyRegularFilesOpenAndNoOpenWaits) {
+    ASSERT_EQ(mkfifo((cwd.path() + "/PIPE.DAT").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (cwd.path() + "/ZERO.DAT").c_str()), 0);
+    cwd.make_dir("FOLDER.DAT");
+    ASSERT_EQ(mkfifo((cwd.path() + "/VIVUZA01.DAT.tmp").c_str(), 0600), 0);
+    for (const char* name : {"PIPE.DAT", "ZERO.DAT", "FOLDER.DAT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(plat_open_read(name), -1);
+        EXPECT_EQ(plat_open_read_in(cwd.path(), name), -1);
+        EXPECT_EQ(plat_open_write(name), -1);
+    }
+    EXPECT_EQ(plat_open_write_temporary("VIVUZA01.DAT"), -1);
+    for (int i = 0; i < PLAT_FILE_SLOT_COUNT; ++i) EXPECT_EQ(g_file_slots.file[i], nullptr) << i;
+    struct stat st;
+    ASSERT_EQ(stat((cwd.path() + "/PIPE.DAT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // a refused write leaves it as it was
+    // A regular file still opens both ways.
+    cwd.write("PLAIN.DAT", "abc");
+    const int r = plat_open_read("PLAIN.DAT");
+    EXPECT_EQ(read_slot(r), "abc");
+    plat_close(r);
+    const int w = plat_open_write("PLAIN.DAT");
+    EXPECT_EQ(plat_write(w, "xy", 2), 2);
+    plat_close(w);
+    EXPECT_EQ(cwd.read("PLAIN.DAT"), "xy");
 }
 
 TEST_F(FilesTest, FirstCandidateHoldingTheProgramIsTheRoot) {

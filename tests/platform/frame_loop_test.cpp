@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/doubles/frame_doubles.h"
+#include "support/kits/hook_recorder.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -50,7 +50,7 @@ protected:
         plat_select_backend("headless");
         plat_headless_reset();
         plat_gfx_reset();
-        reset_frame_doubles();
+        hook_recorder_install();
         plat_reset_frame_loop_state();
         plat_reset_cursor_state();
         plat_reset_threads();
@@ -106,7 +106,7 @@ TEST_F(FrameLoopTest, RenderingDeviceFailureShowsItsNumber) {
     EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
     EXPECT_EQ(plat_headless_message_boxes()[0].text, plat_init_error_text(7));
     EXPECT_FALSE(g_gfx.direct_draw);  // released
-    EXPECT_EQ(g_frame_doubles.game_entries, 0);
+    EXPECT_EQ(g_hook_record.game_entries, 0);
     EXPECT_TRUE(s_trace.empty());
 }
 
@@ -126,7 +126,7 @@ TEST_F(FrameLoopTest, ClosingTheWindowIsANormalQuit) {
     EXPECT_EQ(run(100), PLAT_EXIT_OK);
     ASSERT_FALSE(s_trace.empty());
     EXPECT_EQ(s_trace.back().pass, 4u);  // the quit is taken at the next pass
-    EXPECT_EQ(g_frame_doubles.game_entries, 1);
+    EXPECT_EQ(g_hook_record.game_entries, 1);
 }
 
 TEST_F(FrameLoopTest, DesktopDecidesThePlacementAndF8) {
@@ -208,7 +208,7 @@ void build_tile_and_line(bool sprite) {
 // from the 3D device to the software renderer, which draws the tile and leaves the line out.
 TEST_F(FrameLoopTest, F7SwitchesToTheSoftwareRendererWhileTheGameRuns) {
     dir.write("TARN.CFG", "0\n1\n");
-    g_frame_doubles.game_frame = [] { build_tile_and_line(false); };
+    g_hook_record.game_frame = [] { build_tile_and_line(false); };
     plat_headless_post(10, key(PLAT_KEY_F7));
     plat_headless_capture_pass(8);
     plat_headless_capture_pass(20);
@@ -245,7 +245,7 @@ TEST_F(FrameLoopTest, F7AndF8MoveBetweenTheOpenGlCpuAndSoftwareDevicesWithoutSta
     const RectI16 texel_rect = {448, 0, 16, 16};
     plat_vram_reset();
     plat_vram_load_rect(&texel_rect, texels.data());
-    g_frame_doubles.game_frame = [] { build_tile_and_line(true); };
+    g_hook_record.game_frame = [] { build_tile_and_line(true); };
     struct Step {
         int32_t key;
         int device;
@@ -316,7 +316,7 @@ TEST_F(FrameLoopTest, PacingIsEvenAcrossTheTickWrap) {
     const double average = static_cast<double>(s_trace.back().ticks - s_trace.front().ticks) / 2999.0;
     EXPECT_NEAR(average, 33.334, 0.001);
     EXPECT_EQ(g_frame_counter, 3000u);
-    EXPECT_GE(g_frame_doubles.sound_updates, 3000u);
+    EXPECT_GE(g_hook_record.sound_updates, 3000u);
 }
 
 TEST_F(FrameLoopTest, DeadlineComparisonsSurviveTheWrap) {
@@ -334,8 +334,8 @@ TEST_F(FrameLoopTest, DeadlineComparisonsSurviveTheWrap) {
 
 TEST_F(FrameLoopTest, LatePassesSkipDrawingButRunTheGame) {
     // The game takes 100 ms over its tenth frame.
-    g_frame_doubles.game_frame = [] {
-        if (g_frame_doubles.game_frames == 10) g_backend->sleep_ms(100);
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 10) g_backend->sleep_ms(100);
     };
     plat_headless_post(0, key(PLAT_KEY_F11));
     run(60);
@@ -347,7 +347,7 @@ TEST_F(FrameLoopTest, LatePassesSkipDrawingButRunTheGame) {
     }
     EXPECT_EQ(late, (std::vector<uint32_t>{10, 11, 12}));
     EXPECT_EQ(g_frame_counter, 60u);
-    EXPECT_EQ(g_frame_doubles.game_frames, 60u);
+    EXPECT_EQ(g_hook_record.game_frames, 60u);
     // The first frame-rate line counts only the frames that were drawn in its second.
     EXPECT_STREQ(plat_frame_rate_text(), "Frame Rate = 27");
 }
@@ -376,14 +376,14 @@ TEST_F(FrameLoopTest, TimeAwayIsNotMadeUpAfterActivation) {
         EXPECT_EQ(t.drawn, !away) << t.pass;
     }
     EXPECT_EQ(g_frame_counter, 35u);
-    EXPECT_EQ(g_frame_doubles.pause_all_sound, 1);
-    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+    EXPECT_EQ(g_hook_record.pause_all_sound, 1);
+    EXPECT_EQ(g_hook_record.resume_music, 1);
 }
 
 TEST_F(FrameLoopTest, AfterALongStallPacingStartsAgainInsteadOfRacing) {
     // The game stalls for ten seconds in its tenth frame (a slow disk, a debugger).
-    g_frame_doubles.game_frame = [] {
-        if (g_frame_doubles.game_frames == 10) g_backend->sleep_ms(10000);
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 10) g_backend->sleep_ms(10000);
     };
     static std::string s_rate_after_stall;
     s_after_pass = [](const FramePassTrace& t) {
@@ -411,7 +411,7 @@ TEST_F(FrameLoopTest, ComingBackWhilePausedLeavesTheMusicPaused) {
     plat_headless_post(12, {PLAT_MSG_ACTIVATE, 1, 0});
     plat_headless_post(20, key(PLAT_KEY_F11));  // the key that ends the pause resumes it
     run(30);
-    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+    EXPECT_EQ(g_hook_record.resume_music, 1);
     EXPECT_EQ(g_paused, 0);
 }
 
@@ -431,21 +431,50 @@ TEST_F(FrameLoopTest, PauseStopsPadsAndThreadsButCountsFrames) {
     }
     EXPECT_EQ(g_frame_counter, 14u);
     EXPECT_EQ(g_show_frame_rate, 1);
-    EXPECT_EQ(g_frame_doubles.pause_all_sound, 1);
-    EXPECT_EQ(g_frame_doubles.resume_music, 1);
+    EXPECT_EQ(g_hook_record.pause_all_sound, 1);
+    EXPECT_EQ(g_hook_record.resume_music, 1);
     // Four paused passes, two prompt lines each.
-    ASSERT_EQ(g_frame_doubles.text_positions.size(), 8u);
-    EXPECT_EQ(g_frame_doubles.text_positions[0], (std::pair<int, int>{100, 100}));
-    EXPECT_EQ(g_frame_doubles.text_positions[1], (std::pair<int, int>{112, 128}));
+    ASSERT_EQ(g_hook_record.text_positions.size(), 8u);
+    EXPECT_EQ(g_hook_record.text_positions[0], (std::pair<int, int>{100, 100}));
+    EXPECT_EQ(g_hook_record.text_positions[1], (std::pair<int, int>{112, 128}));
+}
+
+TEST_F(FrameLoopTest, TheGameHooksRunOncePerFrameAndUploadsOnlyWhenDrawn) {
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 10) g_backend->sleep_ms(100);  // late passes
+    };
+    run(30);
+    const int drawn = count(&FramePassTrace::drawn);
+    ASSERT_LT(drawn, 30);
+    EXPECT_EQ(g_hook_record.palette_uploads, static_cast<uint32_t>(drawn));
+    EXPECT_EQ(g_hook_record.vram_flushes, static_cast<uint32_t>(drawn));
+    // Once when the frame records are made, then once per frame built.
+    EXPECT_EQ(g_hook_record.frame_lists_resets, g_frame_counter + 1);
+}
+
+TEST_F(FrameLoopTest, WithNoGameHooksTheLoopRunsAndTheGameKeysDoNothing) {
+    static const uint8_t line[] = {0x41, 0};
+    g_pause_prompt[0][0] = line;
+    g_game_hooks = PlatGameHooks{};
+    plat_headless_post(5, key(PLAT_KEY_F9));
+    plat_headless_post(7, key(PLAT_KEY_F12));  // ends the pause; nothing to save
+    plat_headless_post(9, key(PLAT_KEY_F9));
+    plat_headless_post(11, key(PLAT_KEY_F9));  // not on the title: a restart, with no game
+    EXPECT_EQ(run(20), PLAT_EXIT_OK);
+    ASSERT_EQ(s_trace.size(), 20u);
+    EXPECT_EQ(g_thread_slots[0].state, THREAD_FREE);
+    EXPECT_EQ(count(&FramePassTrace::drawn), 19);  // all but the restart pass
+    for (const FramePassTrace& t : s_trace) EXPECT_EQ(t.overlay, nullptr) << t.pass;
+    EXPECT_EQ(g_hook_record.game_entries, 0);
 }
 
 TEST_F(FrameLoopTest, F9TwiceOnTheTitleQuits) {
-    g_frame_doubles.title_on_screen = true;
+    g_hook_record.title_on_screen = true;
     plat_headless_post(5, key(PLAT_KEY_F9));
     plat_headless_post(8, key(PLAT_KEY_F9));
     EXPECT_EQ(run(100), PLAT_EXIT_OK);
     EXPECT_EQ(s_trace.back().pass, 8u);
-    EXPECT_EQ(g_frame_doubles.game_entries, 1);
+    EXPECT_EQ(g_hook_record.game_entries, 1);
 }
 
 uint32_t s_slot3_runs;
@@ -458,13 +487,13 @@ void slot3_thread() {
 
 TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
     s_slot3_runs = 0;
-    g_frame_doubles.game_frame = [] {
-        if (g_frame_doubles.game_frames == 1) plat_create_thread(3, slot3_thread);
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 1) plat_create_thread(3, slot3_thread);
     };
     plat_headless_post(5, key(PLAT_KEY_F9));
     plat_headless_post(8, key(PLAT_KEY_F9));
     EXPECT_EQ(run(20), PLAT_EXIT_OK);
-    EXPECT_EQ(g_frame_doubles.game_entries, 2);
+    EXPECT_EQ(g_hook_record.game_entries, 2);
     ASSERT_EQ(s_trace.size(), 20u);
     // The restart pass re-creates the thread and does nothing else.
     EXPECT_FALSE(s_trace[8].drawn);
@@ -472,7 +501,7 @@ TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
     EXPECT_EQ(g_frame_counter, 19u);
     // Slot 3, made by slot 0 in pass 0, ran on every pass that ran threads: 0 to 4 and 9 to 19.
     EXPECT_EQ(s_slot3_runs, 5u + 11u);
-    EXPECT_EQ(g_frame_doubles.resume_music, 0);  // the second F9 does not resume the sound
+    EXPECT_EQ(g_hook_record.resume_music, 0);  // the second F9 does not resume the sound
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,30 +509,28 @@ TEST_F(FrameLoopTest, F9TwiceElsewhereRestartsSlotZeroOnly) {
 
 TEST_F(FrameLoopTest, QuickSaveShowsItsOutcomeAndNothingWhenRefused) {
     struct Case {
-        QuickSaveResult result;
+        PlatQuickSaveResult result;
         const char* shown;
     };
     const Case cases[] = {
-        {QUICK_SAVE_NOT_NOW, nullptr},
-        {QUICK_SAVE_SAVED, "Save OK"},
-        {QUICK_SAVE_FAILED, "Save failed"},
+        {PLAT_QUICK_SAVE_NOT_NOW, nullptr},
+        {PLAT_QUICK_SAVE_SAVED, "Save OK"},
+        {PLAT_QUICK_SAVE_FAILED, "Save failed"},
     };
     for (const Case& c : cases) {
         SetUp();
-        g_frame_doubles.game_in_play = true;
-        g_frame_doubles.quick_save_result = c.result;
+        g_hook_record.quick_save_result = c.result;
         plat_headless_post(2, key(PLAT_KEY_F12));
         run(200);
-        EXPECT_EQ(g_frame_doubles.quick_saves, 1);
+        EXPECT_EQ(g_hook_record.quick_saves, 1);
         EXPECT_EQ(passes_showing("Save OK"), c.shown && std::string(c.shown) == "Save OK" ? 120 : 0);
         EXPECT_EQ(passes_showing("Save failed"), c.shown && std::string(c.shown) == "Save failed" ? 120 : 0);
     }
 }
 
 TEST_F(FrameLoopTest, TimedMessageCountsDrawnFramesAndHidesTheFrameRate) {
-    g_frame_doubles.game_in_play = true;
-    g_frame_doubles.game_frame = [] {
-        if (g_frame_doubles.game_frames == 20) g_backend->sleep_ms(200);  // six late passes
+    g_hook_record.game_frame = [] {
+        if (g_hook_record.game_frames == 20) g_backend->sleep_ms(200);  // six late passes
     };
     plat_headless_post(1, key(PLAT_KEY_F11));
     plat_headless_post(2, key(PLAT_KEY_F12));

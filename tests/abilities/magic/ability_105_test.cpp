@@ -10,7 +10,9 @@
 #include "abilities/magic/magic_fixture.h"
 #include "core/media/palettes.h"
 #include "field/field.h"
+#include "field/objects/animation.h"
 #include "platform/frame_loop.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 
@@ -22,9 +24,9 @@ constexpr uint8_t WEDGE = 51;
 
 struct Fan : Bench {
     Fan() {
-        magic::sprite_set(ABL_105_SPRITE_SET, 3, 40);
+        sprite_set(ABL_105_SPRITE_SET, 3, 40);
         for (int i = 0; i < 16; i++) g_clut_backup[ABL_CLUT_ROW][i] = static_cast<uint16_t>(0x100 + i);
-        magic::look_down_at(10, 9, 9000);
+        look_down_at(10, 9, 9000);
         start_launcher(LAUNCHER, 0, 3, 105);
     }
     std::vector<BattleTask*> wedges() const { return effects(WEDGE); }
@@ -223,8 +225,8 @@ TEST_F(MoteDraw, AFrameOutsideItsSetOrRunningPastItDrawsNothing) {
 // A damaged set under the running fan: its motes draw nothing and the fan ends as usual.
 TEST(WedgeFan, MotesOfADamagedSpriteSetDrawNothingAndTheFanEnds) {
     Bench b;
-    magic::look_down_at(10, 9, 9000);
-    magic::sprite_set(ABL_105_SPRITE_SET, 3, 4);
+    b.look_down_at(10, 9, 9000);
+    b.sprite_set(ABL_105_SPRITE_SET, 3, 4);
     // Every frame offset of animation 1 and 2 moved past the set.
     const uint32_t model = ABL_105_SPRITE_SET + fld_image_u32(ABL_105_SPRITE_SET);
     for (int a = 1; a <= 2; a++) {

@@ -14,7 +14,7 @@ constexpr uint8_t TYPE = 16;
 
 struct Rising : Bench {
     Rising() {
-        magic::sprite_set(0xE0000, 1);
+        sprite_set(0xE0000, 1);
         for (int i = 0; i < 256; i++) g_clut_backup[26][i] = static_cast<uint16_t>(i);
         for (int i = 0; i < 16; i++) g_clut_backup[2][i] = static_cast<uint16_t>(0x200 + i);
     }

@@ -15,7 +15,7 @@ constexpr uint8_t LAUNCHER = 10;
 constexpr uint8_t TYPE = 3;
 
 struct Circle : Bench {
-    Circle() { magic::sprite_set(0xE0000, 3, 6); }
+    Circle() { sprite_set(0xE0000, 3, 6); }
 };
 
 // A party member on a party member, an enemy on an enemy, an enemy on the whole party.

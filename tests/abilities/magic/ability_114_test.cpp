@@ -18,7 +18,7 @@ enum { CALLER = 0, BAND = 1, FIGURE = 2 };
 
 struct Crystal : Bench {
     Crystal() {
-        magic::sprite_set(0xE0000, 1, 8);
+        sprite_set(0xE0000, 1, 8);
         start_launcher(LAUNCHER, 0, 3, 114);
     }
 };

@@ -21,7 +21,7 @@ struct Result {
 
 Result run(bool palettes_taken) {
     Bench b;
-    magic::sprite_set(0xE0000, 2, 6);
+    b.sprite_set(0xE0000, 2, 6);
     if (palettes_taken) b.fill_palette_slots();
     b.start_launcher(LAUNCHER, 0, 3, 115);
     Result r;

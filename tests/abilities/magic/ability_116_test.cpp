@@ -7,6 +7,7 @@
 
 #include "abilities/magic/magic_fixture.h"
 #include "field/party/party_actor.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 

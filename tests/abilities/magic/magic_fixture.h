@@ -1,6 +1,6 @@
 // What the tests of the spell modules share: the ability bench with two members and two enemies
-// under a camera looking straight down, a module's own sprite set, and this frame's packets as
-// records (the layers in drawing order, then the map-row lists) for the checks that read fields.
+// under a camera looking straight down, and this frame's packets as records (the layers in
+// drawing order, then the map-row lists) for the checks that read fields.
 #pragma once
 
 #include <cstring>
@@ -15,7 +15,6 @@
 #include "platform/geometry.h"
 #include "platform/packets.h"
 #include "support/kits/ability_bench.h"
-#include "support/kits/field_kit.h"
 
 namespace magic {
 
@@ -31,35 +30,6 @@ struct Packet {
     }
     uint16_t mode_word() const { return plat_draw_mode_texture_page(reinterpret_cast<const PrimDrawMode*>(p)); }
 };
-
-// A camera straight down on the middle of map cell (x, z), `distance` units above it: matrix x
-// and y are screen x and y, one cell 128 units, one unit at the ground 1000 / distance pixels.
-inline void look_down_at(int cell_x, int cell_z, int distance = 4500) {
-    Matrix view{};
-    for (int i = 0; i < 3; i++) view.m[i][i] = 4096;
-    view.t[0] = 16384 - cell_x * 128 - 64;
-    view.t[1] = 16384 - cell_z * 128 - 64;
-    view.t[2] = distance;
-    g_view_matrix = view;
-    plat_geo_set_screen_distance(1000);
-    plat_geo_set_rotation(&view);
-    plat_geo_set_translation_current(&view);
-    plat_geo_set_offset(160, 120);
-}
-
-// Model 0 of a sprite set at data-image `offset`: `animations` animations, each of `frames`
-// one-frame pairs of one 16 x 16 part.
-inline void sprite_set(uint32_t offset, int animations, int frames = 4) {
-    ObjectDataBuilder set;
-    KitSequence s;
-    for (int i = 0; i < frames; i++) {
-        s.pairs.push_back({1, static_cast<uint8_t>(i)});
-        s.frames.push_back(kit_frame({{5, -8, -8, 16 * i, 0}}));
-    }
-    set.model(0).assign(static_cast<size_t>(animations), s);
-    const KitBytes b = set.bytes();
-    std::memcpy(g_data_image + offset, b.data(), b.size());
-}
 
 // The packets of the frame just run.
 inline std::vector<Packet> frame_packets() {
@@ -108,15 +78,6 @@ struct Bench : AbilityBench {
     int launcher_state() const {
         const BattleTask* t = launcher();
         return t ? task_state(const_cast<ObjectHead&>(t->head)) : -1;
-    }
-    std::vector<BattleTask*> effects(uint8_t type, int state = -1) const {
-        std::vector<BattleTask*> found;
-        for (BattleTask& t : g_battle_tasks) {
-            ObjectHead& h = t.head;
-            if (!(h.flags & OBJ_ACTIVE) || task_category(h) != TASK_EFFECT || task_type(h) != type) continue;
-            if (state < 0 || task_state(h) == state) found.push_back(&t);
-        }
-        return found;
     }
     // The first frame of the trace line containing `text`, or -1.
     int frame_of(const std::string& text) const {

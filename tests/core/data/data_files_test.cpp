@@ -182,6 +182,29 @@ TEST_F(DataFilesTest, EmptyEntriesAndMissingFilesLoadNothing) {
     EXPECT_TRUE(held_glyph_set().empty());
 }
 
+// What a file would copy into a range of the data image, read without loading it: the last
+// copy wins, as when loading; a range the copies do not fill, a missing or a damaged file give
+// nothing.
+TEST_F(DataFilesTest, PeekReadsWhatTheCopiesWouldLeaveAndLoadsNothing) {
+    DatWriter w;
+    w.copy(DATA_FIELD_MAP - 2, {1, 2, 3, 4}).tiles(0, 0, 1, numbered_tiles(1)).copy(DATA_FIELD_MAP + 1, {9, 9});
+    put(3, w);
+    uint8_t got[3] = {0xEE, 0xEE, 0xEE};
+    ASSERT_TRUE(sys_peek_dat_image(3, DATA_FIELD_MAP, got, 3));
+    EXPECT_EQ(std::vector<uint8_t>(got, got + 3), (std::vector<uint8_t>{3, 9, 9}));
+    uint8_t wider[4];
+    EXPECT_FALSE(sys_peek_dat_image(3, DATA_FIELD_MAP, wider, 4));  // the fourth byte is not given
+    EXPECT_FALSE(sys_peek_dat_image(3, DATA_IMAGE_SIZE - 1, wider, 4));
+    EXPECT_EQ(g_data_image[DATA_FIELD_MAP], 0);
+    EXPECT_EQ(vram_at(0, 0), 0);
+
+    EXPECT_FALSE(sys_peek_dat_image(4, DATA_FIELD_MAP, got, 3));  // no such file
+    DatWriter damaged;
+    damaged.raw_chunk(DAT_CHUNK_COPY, DATA_FIELD_MAP, 100, {1, 2});
+    put(5, damaged);
+    EXPECT_FALSE(sys_peek_dat_image(5, DATA_FIELD_MAP, got, 1));
+}
+
 TEST_F(DataFilesTest, OnlyACopyToThePartyModelSetEmptiesTheUploadQueue) {
     struct Case {
         uint32_t offset;

@@ -18,6 +18,8 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "field/party/party_roster.h"
+#include "core/data/data_files.h"
+#include "support/builders/dat_writer.h"
 #include "support/builders/save_builder.h"
 #include "support/doubles/save_doubles.h"
 #include "support/builders/sound_bank_builder.h"
@@ -226,6 +228,43 @@ TEST_F(SaveFileTest, ValuesThatBecomeIndexesAreChecked) {
         SaveBuilder().u8(c.offset, c.value).write("VIVUZA00.DAT");
         expect_range_check(c.loads);
     }
+}
+
+// Money only ever reaches its cap; the saved position must lie on the saved area's map, read
+// from the area's data file (a map that cannot be read there leaves the position to the area
+// load).
+TEST_F(SaveFileTest, MoneyAndPositionMustBeValuesTheGameWrites) {
+    struct Case {
+        const char* what;
+        bool map_file;
+        int32_t x, z;  // 16.16
+        uint32_t money;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"money at its cap", false, 0, 0, 9999999, true},
+        {"money past its cap", false, 0, 0, 10000000, false},
+        {"the map's last cell", true, 0xF8000, 0x90000, 5, true},
+        {"past the map's width", true, 0x100000, 0x10000, 5, false},
+        {"past the map's depth", true, 0x10000, 0xA0000, 5, false},
+        {"before the map", true, -1, 0x10000, 5, false},
+        {"far off a map that cannot be read", false, 0x7FFF0000, 0, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("DAT");
+        if (c.map_file) {
+            fs::create_directory("DAT");
+            Bytes header(0x30, 0);
+            header[0] = 16;  // width
+            header[1] = 10;  // depth
+            ASSERT_TRUE(DatWriter().copy(DATA_FIELD_MAP, header).write("DAT/AREA000.DAT"));
+        }
+        SaveBuilder().u32(0x028, static_cast<uint32_t>(c.x)).u32(0x02C, static_cast<uint32_t>(c.z))
+            .u32(0x678, c.money).write("VIVUZA00.DAT");
+        expect_range_check(c.loads);
+    }
+    fs::remove_all("DAT");
 }
 
 TEST_F(SaveFileTest, TheFormationMustBeARowForThePartySize) {

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "app/program_tables.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/party/items.h"
@@ -40,7 +42,7 @@ protected:
 };
 
 TEST_F(TableFileTest, SampleSetLoadsEveryTable) {
-    EXPECT_TRUE(sys_load_program_tables_or_report());
+    EXPECT_TRUE(app_load_program_tables_or_report());
     EXPECT_TRUE(plat_headless_message_boxes().empty());
     EXPECT_EQ(sys_item_price(0, 5), 50);
     EXPECT_EQ(sys_item_price(1, 3), 60);
@@ -84,7 +86,7 @@ TEST_F(TableFileTest, DamagedTableIsRefusedWithAMessageNamingIt) {
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
-        EXPECT_FALSE(sys_load_program_tables_or_report());
+        EXPECT_FALSE(app_load_program_tables_or_report());
         ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
         EXPECT_NE(plat_headless_message_boxes()[0].text.find("WEAPON.TBL"), std::string::npos);
         EXPECT_EQ(plat_headless_message_boxes()[0].caption, "ERROR");
@@ -106,16 +108,34 @@ TEST_F(TableFileTest, WrongMagicRecordSizeAndMissingFileAreRefused) {
     EXPECT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &t), TBL_BAD_RECORD_SIZE);
 
     std::filesystem::remove(path(LEVEL_TABLE_FILE));
-    EXPECT_STREQ(sys_load_program_tables(), LEVEL_TABLE_FILE);
+    EXPECT_STREQ(app_load_program_tables(), LEVEL_TABLE_FILE);
+}
+
+// A loader of several tables reads them all: every one that fails is named, each in its list.
+TEST_F(TableFileTest, EveryFailedTableIsNamedEvenSeveralOfOneLoader) {
+    std::filesystem::remove(path("TABLES\\ARMOUR.TBL"));
+    std::filesystem::remove(path("TABLES\\CASTVOIC.TBL"));
+    std::filesystem::remove(path("TABLES\\BTLSOUND.TBL"));
+    std::ofstream(path("TABLES\\KEYITEM.TBL"), std::ios::binary) << "TTBL";
+    EXPECT_FALSE(app_load_program_tables_or_report());
+    ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
+    const std::string text = plat_headless_message_boxes()[0].text;
+    EXPECT_EQ(text.rfind("The program tables are missing: TABLES\\ARMOUR.TBL TABLES\\BTLSOUND.TBL "
+                         "TABLES\\CASTVOIC.TBL (", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("A table file is damaged: TABLES\\KEYITEM.TBL ("), std::string::npos) << text;
 }
 
 TEST_F(TableFileTest, FolderWithoutTablesIsRefusedNamingTheTablesAndTheFolder) {
+    std::vector<std::string> tables;
+    for (const auto& e : std::filesystem::directory_iterator(root / "TABLES")) tables.push_back(e.path().filename());
     std::filesystem::remove_all(root / "TABLES");
-    EXPECT_FALSE(sys_load_program_tables_or_report());
+    EXPECT_FALSE(app_load_program_tables_or_report());
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     const std::string text = plat_headless_message_boxes()[0].text;
     EXPECT_EQ(text.rfind("The program tables are missing: TABLES\\ITEM.TBL ", 0), 0u) << text;
-    EXPECT_NE(text.find(LEVEL_TABLE_FILE), std::string::npos) << text;  // every missing table
+    for (const std::string& t : tables) EXPECT_NE(text.find("TABLES\\" + t), std::string::npos) << t;
     EXPECT_NE(text.find(root.string() + "/"), std::string::npos) << text;  // the folder searched
     EXPECT_NE(text.find("none are supplied"), std::string::npos) << text;
 }
@@ -126,13 +146,13 @@ TEST_F(TableFileTest, TablesFolderSettingIsTheOnlyPlaceSearched) {
     ASSERT_TRUE(tbl_write_sample_tables(own.string()));
     std::filesystem::remove_all(root / "TABLES");
     setenv("TARN_TABLES", own.c_str(), 1);
-    EXPECT_TRUE(sys_load_program_tables_or_report());
+    EXPECT_TRUE(app_load_program_tables_or_report());
     EXPECT_TRUE(plat_headless_message_boxes().empty());
 
     // With the setting, tables in the data folder are not looked at.
     ASSERT_TRUE(tbl_write_sample_tables(root.string()));
     std::filesystem::remove_all(own / "TABLES");
-    EXPECT_FALSE(sys_load_program_tables_or_report());
+    EXPECT_FALSE(app_load_program_tables_or_report());
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     EXPECT_NE(plat_headless_message_boxes()[0].text.find("(looked for in " + own.string() + ")"), std::string::npos);
     unsetenv("TARN_TABLES");

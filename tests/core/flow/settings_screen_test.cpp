@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/program_tables.h"
 #include "core/flow/boot.h"
 #include "core/data/data_files.h"
 #include "core/flow/game_loop.h"
@@ -285,13 +286,13 @@ TEST_F(SettingsScreenTest, ASettingsTableWithABadCountIsRefusedByName) {
     g_drive_prefix = root.string() + "/";
     ASSERT_TRUE(plat_select_backend("headless"));
     plat_headless_reset();
-    EXPECT_EQ(sys_load_program_tables(), nullptr);
-    EXPECT_EQ(g_settings_texts[SETTINGS_TEXT_ACTIONS][0], 'S');
+    EXPECT_EQ(app_load_program_tables(), nullptr);
+    EXPECT_EQ(g_settings_texts[SETTINGS_TEXT_ACTIONS][0], 'A');  // "Action 1"
 
     TableBuilder short_table(SETTINGS_TEXT_SIZE);
     for (int i = 0; i < SETTINGS_TEXT_COUNT - 1; i++) short_table.add_record();
     ASSERT_TRUE(short_table.write((root / "TABLES" / "SETTLBL.TBL").string()));
-    EXPECT_FALSE(sys_load_program_tables_or_report());
+    EXPECT_FALSE(app_load_program_tables_or_report());
     ASSERT_EQ(plat_headless_message_boxes().size(), 1u);
     EXPECT_NE(plat_headless_message_boxes()[0].text.find("SETTLBL.TBL"), std::string::npos);
     g_drive_prefix.clear();

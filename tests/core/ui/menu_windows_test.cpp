@@ -11,6 +11,7 @@
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
+#include "core/ui/panel_painters.h"
 #include "support/builders/glyph_encoder.h"
 #include "support/doubles/text_doubles.h"
 
@@ -25,6 +26,8 @@ protected:
         // Closing keeps a window's position and type bytes; tests start from clean records.
         std::memset(g_menu_windows, 0, sizeof g_menu_windows);
         sys_close_all_menu_windows();
+        // Button labels left by a test that loaded the sample tables would add glyphs.
+        std::memset(g_button_labels, 0, sizeof g_button_labels);
         text_frame_begin();
     }
     MenuWindow& open(uint8_t slot, uint8_t type, uint8_t layer, uint8_t state = 0) {

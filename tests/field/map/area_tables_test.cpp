@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/program_tables.h"
 #include "core/flow/area_change.h"
 #include "core/party/item_use.h"
 #include "core/data/table_file.h"
@@ -244,7 +245,7 @@ TEST_F(AreaTablesTest, DamagedFileIsRefusedWhole) {
         write(bad);
         EXPECT_STREQ(fld_load_area_tables(), AREA_TABLE_FILE) << c.what;
         EXPECT_EQ(g_area_records[0], before) << c.what;
-        EXPECT_STREQ(sys_load_program_tables(), AREA_TABLE_FILE) << c.what;
+        EXPECT_STREQ(app_load_program_tables(), AREA_TABLE_FILE) << c.what;
     }
     // A file cut short and a missing file, too.
     write(std::vector<uint8_t>(good.begin(), good.end() - 1));
@@ -255,7 +256,7 @@ TEST_F(AreaTablesTest, DamagedFileIsRefusedWhole) {
 }
 
 TEST_F(AreaTablesTest, SampleSetLoads) {
-    EXPECT_EQ(sys_load_program_tables(), nullptr);
+    EXPECT_EQ(app_load_program_tables(), nullptr);
     ASSERT_NE(g_area_records[199], nullptr);
     EXPECT_EQ(g_area_records[199]->placement_script.length, 1u);
     EXPECT_EQ(fld_area_region_count(199), 1);

@@ -11,6 +11,7 @@
 #include "events/event_core.h"
 #include "field/map/area_record.h"
 #include "field/field.h"
+#include "field/map/map.h"
 #include "field/map/map_window.h"
 #include "field/party/movement.h"
 #include "field/party/encounter_setup.h"
@@ -267,6 +268,28 @@ TEST_F(LeaderTest, StepCodes) {
         EXPECT_EQ(p.walk.action, c.action);
         EXPECT_EQ(g_field_flags, c.field_flags);
         EXPECT_EQ(p.head.x, c.x_after);
+    }
+}
+
+// A position far off the map (a damaged save, a script's slip) walks into cells that are not
+// there: every step and test on the way is defined arithmetic, and the leader never lands on a
+// cell of the map by wrapping round.
+TEST_F(LeaderTest, PositionsFarOffTheMapStepWithoutOverflow) {
+    const int32_t far[] = {INT32_MAX, INT32_MIN, INT32_MAX - 0x8000, INT32_MIN + 0x8000, 0x7FFF8000, 0x00FF0000};
+    const uint16_t pads[] = {0x1000, 0x2000, 0x4000, 0x8000, 0x3000, 0x6000, 0xC000, 0x9000};
+    for (int32_t x : far) {
+        for (int32_t z : {x, int32_t{0x40000}}) {
+            for (uint16_t pad : pads) {
+                SCOPED_TRACE(testing::Message() << std::hex << x << " " << z << " pad " << pad);
+                PartyActor& p = kit_party_member(0, 4, 4, 3);
+                p.head.x = x;
+                p.head.z = z;
+                p.head.mode = 1;
+                p.head.state = 1;
+                frames(12, pad);
+                EXPECT_FALSE(fld_cell_on_map(p.head.x >> 16, p.head.z >> 16));
+            }
+        }
     }
 }
 

@@ -17,7 +17,7 @@
 #include "platform/frame_loop.h"
 #include "platform/sound/sound_output.h"
 #include "platform/window.h"
-#include "support/doubles/frame_doubles.h"
+#include "support/kits/hook_recorder.h"
 #include "support/files/temp_dir.h"
 #include "tools/avi_writer.h"
 
@@ -104,7 +104,7 @@ protected:
         s_main_messages.clear();
         s_on_present = nullptr;
         s_on_sleep = nullptr;
-        reset_frame_doubles();
+        hook_recorder_install();
         plat_reset_frame_loop_state();
         plat_close_all_files();
         ASSERT_TRUE(plat_register_window_class("movie test", main_proc));
@@ -372,7 +372,7 @@ TEST_F(MovieTest, ClosingTheWindowDuringTheMovieEndsTheProgramBeforeGraphics) {
     EXPECT_EQ(s_shown.size(), 2u);
     EXPECT_EQ(g_quit, 1);
     EXPECT_FALSE(g_gfx.direct_draw);
-    EXPECT_EQ(g_frame_doubles.game_entries, 0);
+    EXPECT_EQ(g_hook_record.game_entries, 0);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
-// The files a sample data root needs for the boot sequence and the title: FIRST, DEMO (the
-// picture strip, the lettering and their colour tables) and START, as chunk files. The pictures
-// are synthetic stripes and checks, plainly not game art.
+// The files a sample data root needs for the boot sequence and the title: FIRST (the glyph set,
+// the system texts, the system sheet and its colours), DEMO (the picture strip, the lettering and
+// their colour tables) and START (the start menu's choices), as chunk files. The lettering comes
+// from `render`: the sample-data tool's font, or solid blocks for tests that need no font.
 #pragma once
 
 #include <string>
 
+#include "support/builders/sample_art.h"
+
 // Writes root/DAT/FIRST.DAT, DEMO.DAT and START.DAT (the folder is made when missing); false
 // when a file cannot be written.
-bool gameloop_write_sample_files(const std::string& root);
+bool gameloop_write_sample_files(const std::string& root, TextRenderer render = block_text);
+
+// The colour of the title's large lettering (colour 1 of row 484).
+uint16_t sample_title_letter_colour();

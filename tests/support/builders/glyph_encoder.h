@@ -18,6 +18,7 @@ std::vector<uint8_t> glyph_code(int n);
 
 // A glyph set of `count` glyphs of 288 bytes (24 rows of 12 bytes, 4 bits a pixel, the low
 // nibble on the left): every glyph has a frame of colour 1 and shows the 12 low bits of its
-// number as 4 x 4 squares of colour 15, so any glyph can be told apart in a picture. The
-// sample-data tool gives it to DatWriter::glyph_set.
+// number as 4 x 4 squares of colour 15, so any glyph can be told apart in a picture. The tests
+// that tell glyphs apart in their pictures use it (the message box pictures and the panel
+// picture kit); the sample data's glyph set is lettered instead (text_glyph_set, sample_art.h).
 std::vector<uint8_t> synthetic_glyph_set(int count);

@@ -9,6 +9,14 @@ void put_u16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
+
+using TextList = std::map<uint16_t, std::string>;
+
+std::vector<uint8_t> block_of(const TextList& list) {
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (const auto& [id, text] : list) texts[id] = glyph_text(text);
+    return system_text_block(texts);
+}
 }  // namespace
 
 std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint8_t>>& texts) {
@@ -26,12 +34,93 @@ std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint
 }
 
 std::vector<uint8_t> sample_system_texts() {
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    // The yes/no banner, the continue screen's texts and the settings screen's help lines.
-    std::vector<uint16_t> ids = {15, 172, 177, 183, 184, 185};
-    for (uint16_t id = 188; id <= 202; id++) ids.push_back(id);
-    // The field's examine and chest messages.
-    for (uint16_t id : {0, 1, 2, 3, 5}) ids.push_back(id);
-    for (uint16_t id : ids) texts[id] = glyph_text("SYSTEM TEXT " + std::to_string(id));
-    return system_text_block(texts);
+    TextList t = {
+        // Messages of the message window are cut into lines of up to 16 letters, banners of up
+        // to 22.
+        // The field: examining, chests and money (name string 0 the amount).
+        {0, "There is\nsomething here."},
+        {1, "It is empty."},
+        {2, "You found\nan item."},
+        {3, "You cannot\ncarry any more."},
+        {5, "You found\n{n:0} coins."},
+        // The yes/no labels, under the answer cursor's two places, drawn over the question (whose
+        // text ends before them).
+        {15, "                Y  N"},
+        // The inn.
+        {29, "Save the game?"},
+        {143, "The game is saved."},
+        {153, "Saving..."},
+        {157, "Choose a slot."},
+        {159, "Save here?"},
+        {161, "A night's rest costs:"},
+        {162, "Too little money."},
+        {164, "Resting..."},
+        {208, "You leave\nwithout saving."},
+        {209, "Rest, save\nor leave."},
+        {210, "Rest"},
+        {211, "Save"},
+        {212, "Leave"},
+        {213, "Would you like\nto save?"},
+        {239, "You have\nrested already."},
+        // The shop.
+        {58, "Which place?"},
+        {70, "What will you buy?"},
+        {71, "What will you sell?"},
+        {72, "How many?"},
+        {73, "Buy it?"},
+        {74, "Equip it now?"},
+        {75, "Who will wear it?"},
+        {76, "Which accessory?"},
+        {77, "Equipped."},
+        {78, "No more fits."},
+        {81, "How many to sell?"},
+        {82, "Sell it?"},
+        // The continue screen.
+        {172, "Choose a save."},
+        {177, "Loading..."},
+        {183, "There are no saves."},
+        {184, "The save is damaged."},
+        {185, "Load this save?"},
+        // The settings screen's help lines, by cursor row; 202 the dash row with auto-run on.
+        {188, "Back to the game."},
+        {189, "All back to defaults."},
+        {190, "How fast text appears."},
+        {191, "The windows' colour."},
+        {192, "The menus' backdrop."},
+        {193, "An option, on or off."},
+        {194, "Run without dash held."},
+        {195, "Buttons for actions."},
+        {202, "Hold dash to walk."},
+    };
+    for (uint16_t id = 196; id <= 201; id++) t[id] = "Press its new button.";
+    return block_of(t);
+}
+
+std::vector<uint8_t> sample_battle_texts() {
+    TextList t = {
+        // The encounter and the round.
+        {22, "The party is first."},
+        {23, "The foes strike first."},
+        {24, "Poison hurts."},
+        // Victory (name strings: 0 the share or a name, 1 the level, 2 to 7 the gains, 8 and 9
+        // abilities), defeat.
+        {5, "{n:0} EXP each."},
+        {6, "{n:0} coins."},
+        {7, "{n:0}: level {n:1}."},
+        {12, "HP +{n:2}"},
+        {13, "AP +{n:3}"},
+        {8, "Attack +{n:4}"},
+        {9, "Defence +{n:5}"},
+        {10, "Agility +{n:6}"},
+        {11, "Wisdom +{n:7}"},
+        {17, "The party has fallen."},
+        {18, "Learned {n:8}."},
+        {19, "Learned {n:9}."},
+        // The levels window: "Lv", the level, "Next", the experience still needed.
+        {21, " Lv    Next"},
+        {65, "Highest level"},
+    };
+    for (uint16_t id : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45})
+        t[id] = "Battle text " + std::to_string(id);
+    return block_of(t);
 }

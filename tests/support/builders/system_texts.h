@@ -11,6 +11,9 @@
 // without a text gets the empty text.
 std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint8_t>>& texts);
 
-// The sample data's system texts: every text the start menu and the settings screen show, each
-// reading "SYSTEM TEXT" and its number.
+// The sample data's system texts outside battles (the field, the inn, the shop, the continue and
+// settings screens), in plain words.
 std::vector<uint8_t> sample_system_texts();
+// The sample's battle texts: a battle's data file brings its own block (the same ids mean other
+// things there), and the field's block comes back when the battle is torn down.
+std::vector<uint8_t> sample_battle_texts();

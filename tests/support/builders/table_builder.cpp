@@ -1,10 +1,12 @@
 #include "table_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "areas/area_objects.h"
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
@@ -121,8 +123,13 @@ static TableBuilder sample_levels() {
 static TableBuilder sample_characters() {
     TableBuilder t(sizeof(CharacterRecord));
     static const uint8_t k_ids[CHARACTER_RECORD_COUNT] = {0, 1, 2, 3, 4, 5, 6, 10};
-    for (uint8_t id : k_ids) {
+    static const char* const k_names[CHARACTER_RECORD_COUNT] = {"Alpha", "Beta", "Gamma", "Delta",
+                                                                "Epsilon", "Zeta", "Eta", "Kappa"};
+    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
+        const uint8_t id = k_ids[i];
         CharacterRecord r{};
+        const std::vector<uint8_t> name = glyph_text(k_names[i]);
+        std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
         r.character_id = id;
         r.level = 1;
         r.teacher = 255;
@@ -155,6 +162,18 @@ static TableBuilder sample_list_titles() {
     return t;
 }
 
+// The battle's command names, in command order.
+static TableBuilder sample_command_names() {
+    static const char* const k_names[COMMAND_NAME_COUNT] = {"Attack", "Ability", "Item", "Observe",
+                                                             "Guard", "Auto", "Flee"};
+    TableBuilder t(COMMAND_NAME_SIZE);
+    for (const char* name : k_names) {
+        const std::vector<uint8_t> text = glyph_text(name);
+        std::memcpy(t.add_record(), text.data(), text.size());
+    }
+    return t;
+}
+
 // Battle captions: empty texts of `size` bytes.
 static TableBuilder sample_short_texts(int size, int count) {
     TableBuilder t(size);
@@ -169,6 +188,17 @@ static TableBuilder sample_texts(int count) {
     return t;
 }
 
+// Button labels: 0 and 1 name the settings screen's two buttons (leave, defaults), at most
+// three letters to fit a button.
+static TableBuilder sample_button_labels() {
+    TableBuilder t(PANEL_TEXT_SIZE);
+    for (int i = 0; i < BUTTON_LABEL_COUNT; i++) {
+        const std::vector<uint8_t> text = glyph_text(i == 0 ? "OK" : i == 1 ? "Std" : "");
+        std::memcpy(t.add_record(), text.data(), text.size());
+    }
+    return t;
+}
+
 static TableBuilder sample_button_rows() {
     TableBuilder t(sizeof(ButtonRow));
     for (int i = 0; i < BUTTON_ROW_COUNT; i++) t.add(ButtonRow{1, {0, 0, 0, 0}});
@@ -178,12 +208,20 @@ static TableBuilder sample_button_rows() {
     return t;
 }
 
-// Settings texts: "S" and the record number.
+// Settings texts: the option rows' labels and values, the actions, the divider and the buttons
+// (by bit, 0x04 to 0x80), in plain words short enough for their columns.
 static TableBuilder sample_settings_texts() {
+    static const char* const k_texts[SETTINGS_TEXT_COUNT] = {
+        "Speed", "Window", "Pattern", "Option", "Run", "Buttons",
+        "Slow", "Mid", "Fast", "", "Blue", "Moss", "Rust", "Grey", "None", "Line", "Dots", "Grid",
+        "Off", "On", "", "", "Off", "On", "", "",
+        "Action 1", "Action 2", "Action 3", "Action 4", "Action 5", "Action 6", "-",
+        "B2", "B3", "B4", "B5", "B6", "B7",
+    };
     TableBuilder t(SETTINGS_TEXT_SIZE);
-    for (int i = 0; i < SETTINGS_TEXT_COUNT; i++) {
-        const std::vector<uint8_t> text = glyph_text("S" + std::to_string(i));
-        std::memcpy(t.add_record(), text.data(), text.size());
+    for (const char* text : k_texts) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), std::min(bytes.size(), size_t{SETTINGS_TEXT_SIZE}));
     }
     return t;
 }
@@ -385,6 +423,10 @@ static TableBuilder sample_game_over() {
     return t;
 }
 
+// The records area code creates itself: none yet in the sample; the areas that read one add
+// their rows.
+static TableBuilder sample_area_objects() { return TableBuilder(sizeof(AreaObjectEntry)); }
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -404,7 +446,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {FRAME_SET_1_TABLE_FILE, sample_frame_glyphs(64)},
         {LIST_TITLE_TABLE_FILE, sample_list_titles()},
         {PANEL_LABEL_TABLE_FILE, sample_texts(PANEL_LABEL_COUNT)},
-        {BUTTON_LABEL_TABLE_FILE, sample_texts(BUTTON_LABEL_COUNT)},
+        {BUTTON_LABEL_TABLE_FILE, sample_button_labels()},
         {BUTTON_ROW_TABLE_FILE, sample_button_rows()},
         {FACE_TABLE_FILE, sample_faces()},
         {PANEL_TITLE_TABLE_FILE, sample_texts(PANEL_TITLE_COUNT)},
@@ -427,9 +469,10 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
 
         {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
-        {COMMAND_NAME_TABLE_FILE, sample_short_texts(COMMAND_NAME_SIZE, COMMAND_NAME_COUNT)},
+        {COMMAND_NAME_TABLE_FILE, sample_command_names()},
         {FIXED_CAPTION_TABLE_FILE, sample_short_texts(FIXED_CAPTION_SIZE, FIXED_CAPTION_COUNT)},
         {GAME_OVER_TABLE_FILE, sample_game_over()},
+        {AREA_OBJECT_TABLE_FILE, sample_area_objects()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

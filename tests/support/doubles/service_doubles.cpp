@@ -3,6 +3,7 @@
 #include "field/field.h"
 #include "menus/service_mode.h"
 #include "menus/service_windows.h"
+#include "menus/framed_panel.h"
 
 std::vector<std::string> g_service_double_calls;
 
@@ -31,5 +32,10 @@ WEAK void menu_draw_teacher_list(MenuWindow* w) { drawn("menu_draw_teacher_list"
 WEAK void menu_draw_teacher_pupils(MenuWindow* w) { drawn("menu_draw_teacher_pupils", w->x, w->y); }
 WEAK void menu_draw_item88_counter(int16_t x, int16_t y) { drawn("menu_draw_item88_counter", x, y); }
 
+
 static void called(const std::string& line) { g_service_double_calls.push_back(line); }
+WEAK void menu_draw_framed_panel(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t colour_index) {
+    called("menu_draw_framed_panel(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+           std::to_string(h) + "," + std::to_string(colour_index) + ")");
+}
 WEAK void fld_run_placement_script(const AreaScript&) { called("fld_run_placement_script"); }

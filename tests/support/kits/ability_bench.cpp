@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "battle/actors/enemy_records.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
@@ -10,12 +12,14 @@
 #include "battle/rules/effect_start.h"
 #include "core/data/data_files.h"
 #include "core/media/palettes.h"
+#include "field/actors/view.h"
 #include "field/field.h"
 #include "field/party/party_actor.h"
 #include "platform/frame_loop.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
 #include "support/builders/dat_writer.h"
+#include "support/kits/field_kit.h"
 #include "support/kits/packet_trace.h"
 
 // Nobody draws it: the fills' palette effects belong to it.
@@ -123,6 +127,40 @@ void AbilityBench::fill_low_task_slots(int n) {
     snapshot();
 }
 
+void AbilityBench::sprite_set(uint32_t offset, int animations, int frames) {
+    ObjectDataBuilder set;
+    KitSequence s;
+    for (int i = 0; i < frames; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({{0, -8, -8, 16 * i, 0}}));
+    }
+    set.model(0).assign(static_cast<size_t>(animations), s);
+    const KitBytes b = set.bytes();
+    std::memcpy(g_data_image + offset, b.data(), b.size());
+}
+
+void AbilityBench::look_down_at(int cell_x, int cell_z, int distance) {
+    Matrix view{};
+    for (int i = 0; i < 3; i++) view.m[i][i] = 4096;
+    view.t[0] = 16384 - cell_x * 128 - 64;
+    view.t[1] = 16384 - cell_z * 128 - 64;
+    view.t[2] = distance;
+    g_view_matrix = view;
+    plat_geo_set_rotation(&view);
+    plat_geo_set_translation_current(&view);
+    plat_geo_set_offset(160, 120);
+}
+
+std::vector<BattleTask*> AbilityBench::effects(uint8_t type, int state) const {
+    std::vector<BattleTask*> found;
+    for (BattleTask& t : g_battle_tasks) {
+        ObjectHead& h = t.head;
+        if (!(h.flags & OBJ_ACTIVE) || task_category(h) != TASK_EFFECT || task_type(h) != type) continue;
+        if (state < 0 || task_state(h) == state) found.push_back(&t);
+    }
+    return found;
+}
+
 int AbilityBench::live_tasks() const {
     int n = 0;
     for (int i = 0; i < BATTLE_TASK_COUNT; i++)
@@ -137,20 +175,6 @@ int AbilityBench::live_palette_slots() const {
     return n;
 }
 
-// Map-row packets in list order, each line "R<row> " and the packet's trace.
-static void trace_rows(std::vector<std::string>& out) {
-    for (int row = 0; row < MAP_ROWS; row++) {
-        PacketChain& list = g_row_lists[g_frame_index & 1][row][ROW_LIST_PRIMS];
-        const uint32_t* word = &list.head;
-        for (int guard = 0; word != list.tail && guard < 4096; guard++) {
-            auto* p = static_cast<const PrimPacket*>(plat_link_target(*word));
-            std::string line = trace_packet(p, 0);
-            out.push_back("R" + std::to_string(row) + line.substr(line.find(' ')));
-            word = &p->link;
-        }
-    }
-}
-
 void AbilityBench::frame() {
     battle.frames_run = frames_run;
     battle.feed_pad();
@@ -162,7 +186,7 @@ void AbilityBench::frame() {
     if (g_model_table != g_data_image + DATA_MODEL_TABLE && model_table_frame < 0)
         model_table_frame = frames_run;
     packets.clear();
-    trace_rows(packets);
+    trace_map_rows(packets);
     plat_link_layers_into_ot();
     std::vector<std::string> layers = trace_ordering_table(&g_cur_frame->ot);
     packets.insert(packets.begin(), layers.begin(), layers.end());

@@ -14,6 +14,7 @@
 #include "support/kits/battle_harness.h"
 
 class DatWriter;
+struct BattleTask;
 struct EnemyCombatant;
 struct PartyActor;
 
@@ -46,9 +47,19 @@ public:
     // Task slots 0..n - 1 taken by inert tasks (before a launcher starts: its tasks take the
     // high slots).
     void fill_low_task_slots(int n);
+    // Effect tasks (category 1) of `type` in use, in slot order; of one state when state >= 0.
+    std::vector<BattleTask*> effects(uint8_t type, int state = -1) const;
     // Tasks and palette slots in use that the fills did not make.
     int live_tasks() const;
     int live_palette_slots() const;
+
+    // A module's own sprite set at data-image `offset`: model 0 with `animations` animations of
+    // `frames` one-frame pairs.
+    void sprite_set(uint32_t offset, int animations, int frames = 4);
+
+    // A camera straight down on the middle of map cell (x, z), `distance` units above it, for the
+    // projections and for g_view_matrix.
+    void look_down_at(int cell_x, int cell_z, int distance = 4500);
 
     // One battle frame; the frame counter goes on by one, as the frame loop's does.
     void frame();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "app/program_tables.h"
 #include "battle/battle.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/flow/command_input.h"
@@ -75,7 +76,7 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     g_drive_prefix = dir_->path() + "/";
     plat_select_backend("headless");
     plat_headless_reset();
-    EXPECT_EQ(sys_load_program_tables(), nullptr);
+    EXPECT_EQ(app_load_program_tables(), nullptr);
     plat_rand_reset();
     std::memset(&g_game_state, 0, sizeof g_game_state);
     std::memset(g_party_actors, 0, sizeof g_party_actors);

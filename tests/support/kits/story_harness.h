@@ -8,9 +8,7 @@
 //   "sound N" for each id given to watch_sound, "music N" when the music chosen changes
 //   (255: none), "fade K" when a screen transition of kind K starts, and "item C:I +N" when the
 //   party gains N of item I of category C ("item key:I +1" for key items).
-// Camera pans (kinds 19 and 49) run on a test double that keeps their contract: the three angles
-// move linearly to the targets over the timer's frames, bit 5 of g_event_scene_flags is set while
-// they move and cleared when they arrive, and the slot frees itself.
+// Camera pans (kinds 19 and 49) run the real effect kinds; no other effect object runs.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,49 @@
+#include "app/program_tables.h"
+
+#include <iterator>
+
+#include "areas/area_objects.h"
+#include "battle/rules/battle_tables.h"
+#include "core/data/table_file.h"
+#include "core/flow/area_change.h"
+#include "core/flow/settings_screen.h"
+#include "core/party/characters.h"
+#include "core/party/item_use.h"
+#include "core/party/items.h"
+#include "core/ui/menu_windows.h"
+#include "core/ui/panel_painters.h"
+#include "core/ui/window_toolkit.h"
+#include "field/map/area_tables.h"
+#include "field/objects/animation.h"
+#include "field/script/move_script.h"
+#include "menus/camp_windows.h"
+#include "menus/shop_stock.h"
+
+// A new table adds its owner's loader here (and its row in docs/table_files.md).
+static const TableLoaderFn k_program_table_loaders[] = {
+    sys_load_item_tables,
+    sys_load_level_table,
+    sys_load_character_tables,
+    sys_load_frame_glyph_tables,
+    sys_load_list_title_table,
+    sys_load_panel_tables,
+    btl_load_battle_tables,
+    menu_load_shop_stock_table,
+    sys_load_pause_prompt_table,
+    fld_load_area_tables,
+    sys_load_settings_table,
+    fld_load_sprite_id_table,
+    fld_load_member_animation_table,
+    fld_load_member_script_tables,
+    menu_load_camp_choice_table,
+    sys_load_zone_music_table,
+    area_load_object_table,
+};
+
+const char* app_load_program_tables() {
+    return sys_load_tables(k_program_table_loaders, std::size(k_program_table_loaders));
+}
+
+bool app_load_program_tables_or_report() {
+    return sys_load_tables_or_report(k_program_table_loaders, std::size(k_program_table_loaders));
+}

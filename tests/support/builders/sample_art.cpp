@@ -1,0 +1,147 @@
+#include "support/builders/sample_art.h"
+
+#include <algorithm>
+#include <array>
+
+TextPicture block_text(const std::string& text, int em) {
+    TextPicture t;
+    const int advance = std::max(2, em * 6 / 10), top = em / 4;
+    t.width = advance * static_cast<int>(text.size());
+    t.height = em + em / 5;
+    t.baseline = em;
+    t.coverage.assign(static_cast<size_t>(t.width) * t.height, 0);
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] == ' ') continue;
+        for (int y = top; y < t.baseline; y++)
+            for (int x = 1; x < advance - 1; x++)
+                t.coverage[static_cast<size_t>(y) * t.width + i * advance + x] = 255;
+    }
+    return t;
+}
+
+TexelImage::TexelImage(int w, int h, uint8_t fill_value)
+    : width(w), height(h), texels(static_cast<size_t>(w) * h, fill_value) {}
+
+uint8_t TexelImage::get(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : texels[static_cast<size_t>(y) * width + x];
+}
+
+void TexelImage::put(int x, int y, uint8_t v) {
+    if (x >= 0 && y >= 0 && x < width && y < height) texels[static_cast<size_t>(y) * width + x] = v;
+}
+
+void TexelImage::fill(int x, int y, int w, int h, uint8_t v) {
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++) put(i, j, v);
+}
+
+void TexelImage::disc(int cx, int cy, int r, uint8_t v) {
+    for (int j = cy - r; j <= cy + r; j++)
+        for (int i = cx - r; i <= cx + r; i++)
+            if ((i - cx) * (i - cx) + (j - cy) * (j - cy) <= r * r) put(i, j, v);
+}
+
+void TexelImage::letter(const TextPicture& t, int x, int top, Ink ink) {
+    if (ink.shadow)
+        for (int j = 0; j < t.height; j++)
+            for (int i = 0; i < t.width; i++)
+                if (t.at(i, j) >= 96) put(x + i + 1, top + j + 1, ink.shadow);
+    for (int j = 0; j < t.height; j++)
+        for (int i = 0; i < t.width; i++) {
+            const uint8_t c = t.at(i, j);
+            if (c >= 128) put(x + i, top + j, ink.body);
+            else if (c >= 48 && ink.edge) put(x + i, top + j, ink.edge);
+        }
+}
+
+std::array<int, 4> text_ink_box(const TextPicture& t) {
+    std::array<int, 4> box = {t.width, t.height, 0, 0};
+    for (int j = 0; j < t.height; j++)
+        for (int i = 0; i < t.width; i++)
+            if (t.at(i, j) >= 48) box = {std::min(box[0], i), std::min(box[1], j), std::max(box[2], i + 1), std::max(box[3], j + 1)};
+    return box;
+}
+
+void TexelImage::letter_fitted(TextRenderer render, const std::string& text, int x, int y, int w, int h, Ink ink,
+                               int em_max) {
+    const int margin = ink.shadow ? 1 : 0;
+    TextPicture best;
+    std::array<int, 4> box{};
+    int lo = 4, hi = em_max;
+    while (lo <= hi) {
+        const int em = (lo + hi) / 2;
+        TextPicture t = render(text, em);
+        const std::array<int, 4> b = text_ink_box(t);
+        if (b[2] - b[0] + margin <= w && b[3] - b[1] + margin <= h) {
+            best = std::move(t);
+            box = b;
+            lo = em + 1;
+        } else {
+            hi = em - 1;
+        }
+    }
+    if (box[2] <= box[0]) return;
+    letter(best, x + (w - (box[2] - box[0]) - margin) / 2 - box[0], y + (h - (box[3] - box[1]) - margin) / 2 - box[1], ink);
+}
+
+std::vector<uint16_t> vram_words(const TexelImage& im, int bits) {
+    const int per_word = 16 / bits;
+    std::vector<uint16_t> words;
+    words.reserve(im.texels.size() / per_word);
+    for (int y = 0; y < im.height; y++)
+        for (int x = 0; x < im.width; x += per_word) {
+            uint16_t w = 0;
+            for (int n = 0; n < per_word; n++) w = static_cast<uint16_t>(w | im.get(x + n, y) << (bits * n));
+            words.push_back(w);
+        }
+    return words;
+}
+
+std::vector<uint16_t> tile_order(const std::vector<uint16_t>& words, int w, int h) {
+    constexpr int TILE = 32;
+    std::vector<uint16_t> out;
+    out.reserve(words.size());
+    for (int ty = 0; ty < h / TILE; ty++)
+        for (int tx = 0; tx < w / TILE; tx++)
+            for (int y = 0; y < TILE; y++)
+                for (int x = 0; x < TILE; x++) out.push_back(words[static_cast<size_t>(ty * TILE + y) * w + tx * TILE + x]);
+    return out;
+}
+
+std::vector<uint16_t> image_tiles(const TexelImage& im, int bits) {
+    return tile_order(vram_words(im, bits), im.width * bits / 16, im.height);
+}
+
+Bytes colour_bytes(const std::vector<uint16_t>& colours) {
+    Bytes b;
+    for (uint16_t c : colours) {
+        b.push_back(static_cast<uint8_t>(c));
+        b.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return b;
+}
+
+std::vector<uint8_t> text_glyph_set(TextRenderer render) {
+    constexpr int CELL = 24, ROW_BYTES = 12;
+    // As large as a capital and a descender still fit the cell with the shadow; every letter
+    // on the same baseline.
+    int em = 2 * CELL;
+    std::array<int, 4> box = text_ink_box(render("Hg", em));
+    while (em > 4 && box[3] - box[1] + 1 > CELL) box = text_ink_box(render("Hg", --em));
+    const int top = (CELL - (box[3] - box[1] + 1)) / 2 - box[1];
+    std::vector<uint8_t> out(static_cast<size_t>(TEXT_GLYPH_COUNT) * CELL * ROW_BYTES, 0);
+    for (int n = 0; n < TEXT_GLYPH_COUNT; n++) {
+        const char c = static_cast<char>(n + 38);
+        if (c == 127) continue;  // no letter: the glyph stays blank
+        const TextPicture t = render(std::string(1, c), em);
+        TexelImage cell(CELL, CELL);
+        cell.letter(t, std::max(0, (CELL - t.width - 1) / 2), top, {GLYPH_BODY, GLYPH_EDGE, GLYPH_SHADOW});
+        const std::vector<uint16_t> words = vram_words(cell, 4);
+        uint8_t* glyph = out.data() + static_cast<size_t>(n) * CELL * ROW_BYTES;
+        for (size_t i = 0; i < words.size(); i++) {
+            glyph[2 * i] = static_cast<uint8_t>(words[i]);
+            glyph[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+        }
+    }
+    return out;
+}

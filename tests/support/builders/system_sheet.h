@@ -1,0 +1,33 @@
+// The sample's system sheet: the 4-bit page at (960, 0) that text, menus and battles draw from,
+// and the colour tables it is drawn in. Texels by page row:
+//   0-23     the 8 x 8 ASCII font, characters 32 to 127 (cell (c - 32) % 32, (c - 32) / 32)
+//   24-59    the 12 x 12 ASCII font, characters 42 to 104 (cell c % 21, c / 21); rows 60 on stay
+//            free of it, as the title's small lettering is read from (96, 60)
+//   80-95    the large icons 0 to 11, 16 x 16 at u = 20 x icon (the battle's command icons 0-6)
+//   156-167  the menu cursor at u 204, 24 x 12
+//   208-215  the battle's wide labels (u 104 + 24 n) and 8 x 8 digits (u 176 + 8 d)
+//   216-223  the battle's labels (u 16 n), gauges (u 128, 144, 152) and 6 x 5 digits (u 176 + 6 d;
+//            d = 10 the unknown mark)
+//   240-255  the window pattern (u 0-15) and the 8 x 8 item icons (rows 248-255, u 8 x (icon + 7))
+// Colour indices: 1 letters, 2 their shadow, 3 their edge; gauges 1-3 and 4-6; item icons 8-10.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/builders/dat_writer.h"
+#include "support/builders/sample_art.h"
+
+// The page as 2 x 8 tiles for DatWriter::tiles at (960 / 32, 0).
+std::vector<uint16_t> system_sheet_tiles(TextRenderer render);
+constexpr uint8_t SYSTEM_SHEET_X32 = 960 / 32;
+
+// The colour tables of the sheet, the text, the message window's pattern and the battle's
+// windows: rows 480 to 482 and 496 to 503 of the colour-table backup.
+void add_system_colours(DatWriter& dat);
+// Body colour of text attribute n's table (row 480, colour 1).
+uint16_t system_text_colour(int attribute);
+
+// The battle's big command icons: 24 x 24 at u = 32 x icon, v 224, on the 4-bit page at
+// (256, 256), as 2 tiles for DatWriter::tiles at (256 / 32, 480 / 32).
+std::vector<uint16_t> command_icon_tiles(TextRenderer render);

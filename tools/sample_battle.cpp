@@ -1,0 +1,30 @@
+#include "tools/sample_battle.h"
+
+#include <filesystem>
+
+#include "core/data/data_files.h"
+#include "support/builders/dat_writer.h"
+#include "support/builders/system_sheet.h"
+#include "support/builders/system_texts.h"
+
+namespace {
+
+// Numbers of the files, as the battle mode and the battle end load them.
+constexpr int FILE_FIELD_COMMON = 2;
+constexpr int FILE_BATTLE = 210;
+constexpr int FILE_BATTLE_LATE = 211;
+
+bool write(const std::string& root, int file, const DatWriter& dat) {
+    return dat.write((std::filesystem::path(root) / "DAT" / sys_dat_file_name(file)).string());
+}
+
+}  // namespace
+
+bool sample_write_battle_files(const std::string& root, TextRenderer render) {
+    DatWriter battle;
+    battle.copy(DATA_SYSTEM_TEXT, sample_battle_texts()).tiles(256 / 32, 480 / 32, 2, command_icon_tiles(render));
+    DatWriter common;
+    common.copy(DATA_SYSTEM_TEXT, sample_system_texts());
+    return write(root, FILE_BATTLE, battle) && write(root, FILE_BATTLE_LATE, battle) &&
+           write(root, FILE_FIELD_COMMON, common);
+}
