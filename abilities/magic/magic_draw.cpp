@@ -5,7 +5,6 @@
 #include "battle/rules/battle_rules.h"
 #include "core/media/camera.h"
 #include "core/media/commit.h"
-#include "core/media/palettes.h"
 #include "field/map/map_window.h"
 
 SVector abl_circle_point(int32_t angle, int radius, int z) {
