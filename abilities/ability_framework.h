@@ -98,8 +98,11 @@ void abl_set_owner_matrix();
 void abl_set_current_matrix_owner_height();
 // As abl_set_current_matrix, turned about the vertical axis: a quarter turn when the task's
 // facing is odd, an eighth turn always.
-void abl_set_object_matrix_quarter();
+void abl_set_current_matrix_by_facing();
 void abl_set_object_matrix_eighth();
+// Pushes, then the camera matrix times the rotation of the angles (x, y, z) with the translation
+// of the 16.16 point (x, z, pos_h), as abl_set_current_matrix for a point that is not a task's.
+void abl_set_matrix_at(int32_t x, int32_t z, int32_t pos_h, int16_t ax, int16_t ay, int16_t az);
 // As abl_set_current_matrix, its rotation times that of the angles (x, y, z), at the height
 // raised by `raise` height units.
 void abl_set_current_matrix_turned(int16_t ax, int16_t ay, int16_t az, int16_t raise);

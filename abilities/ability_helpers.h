@@ -103,6 +103,10 @@ void abl_clut_copy_translucent_rows(int work_colours);
 // animation byte (task_scale_mode: 1 scaled by depth, 2 by the scale words) and depth bias given.
 void abl_sprite_setup(uint8_t palette, uint8_t bank, uint8_t scale_mode, uint8_t depth_bias);
 
+// The same with bit 15 set on the colours from column `semi_from` of the row on (CLUT_WIDTH:
+// none; 0: colour 0 too).
+void abl_clut_copy_colours(int row, int first, int count, int semi_from);
+
 // Shared draw routines.
 void abl_draw_glow_halo();
 // A semi-transparent gouraud quad at the packet cursor, v projected under the current matrix

@@ -22,7 +22,6 @@ PENDING void abl_launch_019() { PENDING_SAY("abl_launch_019"); btl_launcher_gene
 PENDING void abl_launch_020() { PENDING_SAY("abl_launch_020"); btl_launcher_generic(); }
 PENDING void abl_launch_021() { PENDING_SAY("abl_launch_021"); btl_launcher_generic(); }
 PENDING void abl_launch_022() { PENDING_SAY("abl_launch_022"); btl_launcher_generic(); }
-PENDING void abl_launch_027() { PENDING_SAY("abl_launch_027"); btl_launcher_generic(); }
 PENDING void abl_launch_030() { PENDING_SAY("abl_launch_030"); btl_launcher_generic(); }
 PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
 PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
@@ -67,15 +66,6 @@ PENDING void abl_launch_101() { PENDING_SAY("abl_launch_101"); btl_launcher_gene
 PENDING void abl_launch_102() { PENDING_SAY("abl_launch_102"); btl_launcher_generic(); }
 PENDING void abl_launch_103() { PENDING_SAY("abl_launch_103"); btl_launcher_generic(); }
 PENDING void abl_launch_104() { PENDING_SAY("abl_launch_104"); btl_launcher_generic(); }
-PENDING void abl_launch_105() { PENDING_SAY("abl_launch_105"); btl_launcher_generic(); }
-PENDING void abl_launch_106() { PENDING_SAY("abl_launch_106"); btl_launcher_generic(); }
-PENDING void abl_launch_107() { PENDING_SAY("abl_launch_107"); btl_launcher_generic(); }
-PENDING void abl_launch_109() { PENDING_SAY("abl_launch_109"); btl_launcher_generic(); }
-PENDING void abl_launch_110() { PENDING_SAY("abl_launch_110"); btl_launcher_generic(); }
-PENDING void abl_launch_113() { PENDING_SAY("abl_launch_113"); btl_launcher_generic(); }
-PENDING void abl_launch_114() { PENDING_SAY("abl_launch_114"); btl_launcher_generic(); }
-PENDING void abl_launch_115() { PENDING_SAY("abl_launch_115"); btl_launcher_generic(); }
-PENDING void abl_launch_116() { PENDING_SAY("abl_launch_116"); btl_launcher_generic(); }
 PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
 PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
 PENDING void abl_launch_119() { PENDING_SAY("abl_launch_119"); btl_launcher_generic(); }
@@ -117,10 +107,7 @@ PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_gene
 PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
 PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
 PENDING void abl_launch_l002() { PENDING_SAY("abl_launch_l002"); btl_launcher_generic(); }
-PENDING void abl_launch_l119() { PENDING_SAY("abl_launch_l119"); btl_launcher_generic(); }
-EFFECT(003)
 EFFECT(005)
-EFFECT(007)
 EFFECT(008)
 EFFECT(009)
 EFFECT(010)
@@ -129,7 +116,6 @@ EFFECT(012)
 EFFECT(013)
 EFFECT(014)
 EFFECT(015)
-EFFECT(016)
 EFFECT(017)
 EFFECT(018)
 EFFECT(019)
@@ -138,8 +124,6 @@ EFFECT(021)
 EFFECT(022)
 EFFECT(023)
 EFFECT(024)
-EFFECT(025)
-EFFECT(026)
 EFFECT(027)
 EFFECT(028)
 EFFECT(029)
@@ -158,8 +142,6 @@ EFFECT(044)
 EFFECT(045)
 EFFECT(046)
 EFFECT(047)
-EFFECT(048)
-EFFECT(051)
 EFFECT(052)
 EFFECT(053)
 EFFECT(054)
@@ -185,7 +167,6 @@ EFFECT(082)
 EFFECT(084)
 EFFECT(085)
 EFFECT(086)
-EFFECT(087)
 EFFECT(088)
 EFFECT(090)
 EFFECT(092)

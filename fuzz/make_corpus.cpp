@@ -270,6 +270,20 @@ void field_objects_seeds() {
     seed("field_objects", "sprite_data", sheet);
 }
 
+// A mote's sprite set at either place: animations 1 and 2 of several frames of one and two parts.
+void mote_sprites_seeds() {
+    ObjectDataBuilder b;
+    KitSequence one{{{1, 0}, {1, 1}, {1, 2}}, {kit_frame({{0x05, -8, -8, 0, 0}}), kit_frame({{0x85, 4, -8, 16, 0}, {0x01, 0, 0, 32, 8}}),
+                                             kit_frame({{0x0F, -16, -16, 64, 0}})}};
+    b.model(0) = {one, one, one};
+    const KitBytes set = b.bytes();
+    for (uint8_t control : {0, 3}) {
+        Bytes in = {control, 1, 8, 80, 60};
+        in.insert(in.end(), set.begin(), set.end());
+        seed("mote_sprites", control ? "lower_set_mirrored" : "upper_set", in);
+    }
+}
+
 // A pool with one live object of each small sprite kind and a set piece, on dirty slots.
 void effect_pool_seeds() {
     fx_kit_reset();
@@ -413,6 +427,7 @@ int main(int argc, char** argv) {
     music_seeds();
     message_seeds();
     effect_pool_seeds();
+    mote_sprites_seeds();
     move_script_seeds();
     cast_script_seeds();
     return 0;

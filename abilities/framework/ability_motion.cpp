@@ -215,14 +215,19 @@ static void set_turned_matrix(int16_t turn) {
     set_matrix_at(o.x, o.z, static_cast<int16_t>(o.height >> 16), &turned);
 }
 
-void abl_set_object_matrix_quarter() { set_turned_matrix((cur().facing & 1) ? 1024 : 0); }
+void abl_set_current_matrix_by_facing() { set_turned_matrix((cur().facing & 1) ? 1024 : 0); }
 
 void abl_set_object_matrix_eighth() { set_turned_matrix(512); }
 
 void abl_set_current_matrix_turned(int16_t ax, int16_t ay, int16_t az, int16_t raise) {
     const ObjectHead& o = cur();
+    const int32_t raised = static_cast<int32_t>(static_cast<uint32_t>(o.height) + (static_cast<uint32_t>(raise) << 16));
+    abl_set_matrix_at(o.x, o.z, raised, ax, ay, az);
+}
+
+void abl_set_matrix_at(int32_t x, int32_t z, int32_t pos_h, int16_t ax, int16_t ay, int16_t az) {
     const SVector angles = {ax, ay, az, 0};
     Matrix turned = {};
     plat_geo_rotation_xyz(&angles, &turned);
-    set_matrix_at(o.x, o.z, static_cast<int16_t>((o.height >> 16) + raise), &turned);
+    set_matrix_at(x, z, static_cast<int16_t>(pos_h >> 16), &turned);
 }

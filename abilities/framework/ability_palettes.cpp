@@ -95,11 +95,14 @@ void abl_clut_copy_translucent_rows(int work_colours) {
 }
 
 void abl_clut_copy_range(int row, int first, int count, bool translucent) {
+    abl_clut_copy_colours(row, first, count, translucent ? 1 : CLUT_WIDTH);
+}
+
+void abl_clut_copy_colours(int row, int first, int count, int semi_from) {
     if (row < 0 || row >= CLUT_ROWS || first < 0 || count <= 0 || first + count > CLUT_WIDTH) return;
     for (int i = first; i < first + count; i++) {
-        uint16_t c = g_clut_backup[row][i];
-        if (translucent && i != 0) c |= 0x8000;
-        g_clut_image[row][i] = c;
+        const uint16_t c = g_clut_backup[row][i];
+        g_clut_image[row][i] = i >= semi_from ? static_cast<uint16_t>(c | 0x8000) : c;
     }
     g_clut_dirty = 1;
 }

@@ -134,6 +134,15 @@ std::string wide_case_name(const testing::TestParamInfo<WideCase>& info) {
            std::to_string(c.caster) + "_target" + std::to_string(c.target) + "_" + k_taken[static_cast<int>(c.taken)];
 }
 
+// Every target code with a party caster, some with an enemy caster, some with pools taken.
+void add_widened(std::vector<WideCase>& cases, int launcher, uint16_t ability) {
+    for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+    for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+    for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
+    for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
+        for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+}
+
 using RowAbilities = std::vector<std::pair<int, std::vector<uint16_t>>>;
 
 // For rows and the abilities they tell apart: every target code, an enemy caster, and the three
@@ -141,13 +150,24 @@ using RowAbilities = std::vector<std::pair<int, std::vector<uint16_t>>>;
 std::vector<WideCase> wide_cases(const RowAbilities& rows) {
     std::vector<WideCase> cases;
     for (const auto& [launcher, abilities] : rows)
-        for (uint16_t ability : abilities) {
-            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
-            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
-                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
-        }
+        for (uint16_t ability : abilities) add_widened(cases, launcher, ability);
+    return cases;
+}
+
+// The spell modules' rows: the row's first number widened; its other numbers, which run the
+// same handler, on one target of each side (items by their ids).
+std::vector<WideCase> spell_rows() {
+    const std::pair<int, std::vector<uint16_t>> rows[] = {
+        {64, {105, 207}}, {104, {106, 208, 19}}, {24, {107, 209}}, {25, {27, 108, 210}}, {12, {109, 211}},
+        {38, {110, 212}}, {119, {32}},           {10, {113}},      {11, {114}},         {115, {115, 215}},
+        {59, {116}},
+    };
+    std::vector<WideCase> cases;
+    for (const auto& [launcher, numbers] : rows) {
+        add_widened(cases, launcher, numbers.front());
+        for (size_t i = 1; i < numbers.size(); i++)
+            for (uint8_t target : {3, 0x40}) cases.push_back({launcher, numbers[i], 0, target, Taken::nothing});
+    }
     return cases;
 }
 
@@ -188,6 +208,7 @@ TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
+INSTANTIATE_TEST_SUITE_P(SpellRows, HomingRowsContract, testing::ValuesIn(spell_rows()), wide_case_name);
 
 }  // namespace
 

@@ -143,10 +143,10 @@ void AbilityBench::release_task_fills() {
     snapshot();
 }
 
-void AbilityBench::sprite_set(uint32_t offset, int animations) {
+void AbilityBench::sprite_set(uint32_t offset, int animations, int frames) {
     ObjectDataBuilder set;
     KitSequence s;
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < frames; i++) {
         s.pairs.push_back({1, static_cast<uint8_t>(i)});
         s.frames.push_back(kit_frame({{0, -8, -8, 16 * i, 0}}));
     }
@@ -155,12 +155,12 @@ void AbilityBench::sprite_set(uint32_t offset, int animations) {
     std::memcpy(g_data_image + offset, b.data(), b.size());
 }
 
-void AbilityBench::look_down_at(int cell_x, int cell_z) {
+void AbilityBench::look_down_at(int cell_x, int cell_z, int distance) {
     Matrix view{};
     for (int i = 0; i < 3; i++) view.m[i][i] = 4096;
     view.t[0] = 16384 - cell_x * 128 - 64;
     view.t[1] = 16384 - cell_z * 128 - 64;
-    view.t[2] = 4500;
+    view.t[2] = distance;
     g_view_matrix = view;
     plat_geo_set_rotation(&view);
     plat_geo_set_translation_current(&view);

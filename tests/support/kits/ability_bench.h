@@ -63,12 +63,12 @@ public:
     void watch_sounds();
 
     // A module's own sprite set at data-image `offset`: model 0 with `animations` animations of
-    // four one-frame pairs.
-    void sprite_set(uint32_t offset, int animations);
+    // `frames` one-frame pairs.
+    void sprite_set(uint32_t offset, int animations, int frames = 4);
 
-    // A camera straight down on the middle of map cell (x, z), 4500 units above it, for the
+    // A camera straight down on the middle of map cell (x, z), `distance` units above it, for the
     // projections and for g_view_matrix.
-    void look_down_at(int cell_x, int cell_z);
+    void look_down_at(int cell_x, int cell_z, int distance = 4500);
 
     // One battle frame; the frame counter goes on by one, as the frame loop's does.
     void frame();
