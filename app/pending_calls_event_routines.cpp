@@ -76,14 +76,12 @@ PENDING int8_t area_003_object_handler_22(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_055_object_handler_23(FieldActor*, uint8_t*) { PENDING_SAY("area_055_object_handler_23"); return 0; }
 PENDING int8_t area_059_object_handler_24(FieldActor*, uint8_t*) { PENDING_SAY("area_059_object_handler_24"); return 0; }
 PENDING int8_t area_068_object_handler_25(FieldActor*, uint8_t*) { PENDING_SAY("area_068_object_handler_25"); return 0; }
-PENDING int8_t area_116_object_handler_26(FieldActor*, uint8_t*) { PENDING_SAY("area_116_object_handler_26"); return 0; }
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
 PENDING int8_t area_074_object_handler_28(FieldActor*, uint8_t*) { PENDING_SAY("area_074_object_handler_28"); return 0; }
 PENDING int8_t area_041_object_handler_29(FieldActor*, uint8_t*) { PENDING_SAY("area_041_object_handler_29"); return 0; }
 PENDING int8_t area_100_object_handler_30(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_30"); return 0; }
 PENDING int8_t area_067_object_handler_31(FieldActor*, uint8_t*) { PENDING_SAY("area_067_object_handler_31"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
-PENDING int8_t area_116_object_handler_33(FieldActor*, uint8_t*) { PENDING_SAY("area_116_object_handler_33"); return 0; }
 PENDING int8_t area_077_object_handler_34(FieldActor*, uint8_t*) { PENDING_SAY("area_077_object_handler_34"); return 0; }
 PENDING int8_t area_103_object_handler_35(FieldActor*, uint8_t*) { PENDING_SAY("area_103_object_handler_35"); return 0; }
 PENDING int8_t area_104_object_handler_36(FieldActor*, uint8_t*) { PENDING_SAY("area_104_object_handler_36"); return 0; }
