@@ -12,6 +12,7 @@
 #include "core/party/characters.h"
 #include "field/actors/view.h"
 #include "field/field.h"
+#include "field/map/cell_objects.h"
 #include "field/map/map.h"
 #include "field/map/map_window.h"
 #include "field/objects/placement.h"
@@ -121,9 +122,11 @@ void SetPieceKit::look_at(int x, int z) {
 void SetPieceKit::build_window(int x, int z) {
     g_view_target_x = sp_cell_centre(x);
     g_view_target_z = sp_cell_centre(z);
+    std::memset(&g_cell_prims[0][0], 0, sizeof(g_cell_prims));  // a fresh area's packets
     fld_init_map();
     fld_scroll_map();
     camera_over(x, z);
+    window_ = true;
 }
 
 EffectObject& SetPieceKit::place(uint8_t sub_kind, uint8_t tile_x, uint8_t tile_z, bool x_half, bool z_half) {
@@ -146,6 +149,12 @@ SpFrame SetPieceKit::frame(const SpCue& cue) {
     if (cue.scratch0) g_script_scratch[0] = *cue.scratch0;
     if (cue.request) g_mode_request = *cue.request;
     fx_kit_frame();
+    if (window_) {
+        // What they draw is not this kit's record; only the switches' cycle matters.
+        for (int r = 0; r < MAP_ROWS; r++) fld_draw_row_cell_objects(r);
+        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+        plat_reset_frame_lists();
+    }
     SpFrame f{g_fx_kit.frame, {}, g_fx_kit.last_trace, g_fx_kit.last_rows, g_captured, 0, 0, 0};
     for (int c = 0; c < SP_SOUNDS; c++)
         if (g_sound_channels[c]) f.sounds.push_back(static_cast<uint16_t>(SP_FIRST_SOUND + c));

@@ -78,7 +78,8 @@ public:
     // cells before it, so that map rows round the cell lie inside the window.
     void look_at(int x, int z);
     // The real map window round cell (x, z) (fld_init_map and one scroll), then the kit's camera
-    // over it as look_at leaves it (the window's origin stays the map's).
+    // over it as look_at leaves it (the window's origin stays the map's). From then on each frame
+    // ends with the rows' cell objects run, as the draw pass runs them, so switches cycle.
     void build_window(int x, int z);
     // Places a set piece as a placement record (kind 14) does, on a dirty slot.
     EffectObject& place(uint8_t sub_kind, uint8_t tile_x, uint8_t tile_z, bool x_half = false, bool z_half = false);
@@ -93,6 +94,7 @@ public:
 
 private:
     EffectObject* watched_ = nullptr;
+    bool window_ = false;
 };
 
 // Adds a switch to a map being built: a kind-35 cell object at (x, z) over a cell change that
