@@ -119,6 +119,36 @@ TEST(SetPieceConventions, EventFlagsByBlockWithTheGlobalFlagsAsBlock20) {
     EXPECT_EQ(fx_test_event_flag(255, 0), 0);
 }
 
+TEST(SetPieceConventions, TheFlagCounterIsOnePlusFlags14To16AsBits) {
+    std::memset(g_global_flags, 0, sizeof(g_global_flags));
+    EXPECT_EQ(fx_get_flag_counter(), 1);
+    const struct {
+        bool f14, f15, f16;
+        uint8_t counter;
+    } cases[] = {{true, false, false, 2}, {false, true, false, 3}, {false, false, true, 5}, {true, true, true, 8}};
+    for (const auto& c : cases) {
+        std::memset(g_global_flags, 0, sizeof(g_global_flags));
+        sys_set_flag(g_global_flags, 13);  // neighbours do not count
+        sys_set_flag(g_global_flags, 17);
+        if (c.f14) sys_set_flag(g_global_flags, 14);
+        if (c.f15) sys_set_flag(g_global_flags, 15);
+        if (c.f16) sys_set_flag(g_global_flags, 16);
+        EXPECT_EQ(fx_get_flag_counter(), c.counter);
+    }
+    std::memset(g_global_flags, 0, sizeof(g_global_flags));
+}
+
+TEST(SetPieceConventions, TheSharedNextStateMovesTheCurrentObjectsStateOn) {
+    EffectObject o{};
+    o.mode = 4;
+    o.state = 9;
+    g_current_object = &o;
+    fx_next_state();
+    EXPECT_EQ(o.mode, 5);
+    EXPECT_EQ(o.state, 9);
+    g_current_object = nullptr;
+}
+
 TEST(SetPieceConventions, DoorsAreHeardOnlyWithoutAModeRequest) {
     SoundEffectProbe probe(SET_PIECE_SOUND_OPEN);
     g_mode_request = 5;

@@ -63,6 +63,15 @@ void capture_frame() {
     }
 }
 
+}  // namespace
+
+std::vector<SpQuad> sp_kit_quads_now() {
+    capture_frame();
+    return g_captured;
+}
+
+namespace {
+
 // The kit's camera: no rotation, 4500 units above map cell (x, z)'s centre.
 void camera_over(int x, int z) {
     plat_geo_init();

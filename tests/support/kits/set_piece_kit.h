@@ -97,6 +97,10 @@ private:
     bool window_ = false;
 };
 
+// The textured quads standing now in the linked ordering table and this frame's map-row lists,
+// as a frame's record lists them (what a test drew itself, outside the kit's frames).
+std::vector<SpQuad> sp_kit_quads_now();
+
 // Adds a switch to a map being built: a kind-35 cell object at (x, z) over a cell change that
 // gives cell (target_x, target_z) tile word `off` or `on`. Answers the change's word in the list.
 uint32_t sp_kit_add_switch(FieldMapBuilder& m, int x, int z, int target_x, int target_z, uint32_t off, uint32_t on);
