@@ -32,6 +32,16 @@ uint8_t fx_get_flag_counter() {
 
 void fx_next_state() { g_current_object->mode++; }
 
+void fx_refuse_placement_index(int index) {
+    static bool said[SET_PIECE_KIND_COUNT];
+    const uint8_t sub_kind = g_current_object->mode;
+    if (sub_kind < SET_PIECE_KIND_COUNT && !said[sub_kind]) {
+        said[sub_kind] = true;
+        std::fprintf(stderr, "set piece %d: no entry %d in its table, freed\n", sub_kind, index);
+    }
+    fld_deactivate_current();
+}
+
 void fx_init_set_piece() {
     ObjectHead& o = *g_current_object;
     o.mode = o.parameter;

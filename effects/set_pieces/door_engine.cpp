@@ -1,5 +1,4 @@
 // The sliding-door engine: zones, the five template states and the leaf layouts.
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/flow/game_loop.h"
@@ -53,14 +52,8 @@ bool fx_door_take_place(const DoorMember& m) {
         o.facing = tile_z == 0 ? 1 : 0;
     }
     if (m.flags & DOOR_PLACEMENT_CELL) return true;
-    // Scripts are data: an index past the member's cells would read past its tables.
     if (tile_x < 0 || tile_x >= m.cell_count) {
-        static bool said[SET_PIECE_KIND_COUNT];
-        if (!said[m.sub_kind]) {
-            said[m.sub_kind] = true;
-            std::fprintf(stderr, "set piece %d: no door %d, freed\n", m.sub_kind, tile_x);
-        }
-        fld_deactivate_current();
+        fx_refuse_placement_index(tile_x);
         return false;
     }
     const int i = tile_x;

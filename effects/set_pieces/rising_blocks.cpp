@@ -2,7 +2,6 @@
 // opens once by itself and works as a template door, and the floor blocks of two by two cells
 // (66) that rise out of the floor or sink into it as their flags change, switching the map's
 // cell states and overlay pictures so that the map shows a block at rest.
-#include <cstdio>
 #include <iterator>
 
 #include "core/data/flags.h"
@@ -87,10 +86,7 @@ void block_init() {
     const SetPieceView v{o};
     const int16_t index = v.tx();
     if (index < 0 || index >= static_cast<int>(std::size(k_blocks_66))) {
-        static bool said;
-        if (!said) std::fprintf(stderr, "set piece 66: no block %d, freed\n", index);
-        said = true;
-        fld_deactivate_current();
+        fx_refuse_placement_index(index);
         return;
     }
     const RisingBlock& b = k_blocks_66[index];

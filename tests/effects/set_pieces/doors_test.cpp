@@ -20,16 +20,13 @@ int count_sound(const std::vector<SpFrame>& frames, uint16_t id) {
     return n;
 }
 
-// Door 41's first door, cell (8, 37), on a map that holds it; placed along x (tile z 0) or along
-// z, with the leader far off, and run up to its wait state.
+// A door placed through the kit on a map that holds its cell, the leader far off, run past its
+// init.
 struct DoorFixture : ::testing::Test {
     SetPieceKit kit;
     EffectObject* door = nullptr;
     void place(uint8_t sub_kind, uint8_t index, uint8_t tile_z, int x, int z) {
-        kit.map(FieldMapBuilder(static_cast<uint8_t>(x + 6), static_cast<uint8_t>(z + 6)));
-        kit.look_at(x, z);
-        door = &kit.place(sub_kind, index, tile_z);
-        kit.frames(2);
+        door = &kit.place_at(sub_kind, index, tile_z, x, z);
     }
 };
 
@@ -50,10 +47,7 @@ TEST_F(DoorFixture, TheTriggerIsTheLineBehindTheDoorAtMostACellAside) {
             SCOPED_TRACE((along_x ? "along x, " : "along z, ") + std::to_string(c.along) + " aside, " +
                          std::to_string(c.across) + " across");
             SetPieceKit k;
-            k.map(FieldMapBuilder(20, 45));
-            k.look_at(8, 37);
-            EffectObject& d = k.place(41, 0, along_x ? 0 : 1);
-            k.frames(2);
+            EffectObject& d = k.place_at(41, 0, along_x ? 0 : 1, 8, 37);
             ASSERT_EQ(d.state, 1);
             const auto at = along_x ? sp_cell_point(8 + c.along, 37 + c.across) : sp_cell_point(8 + c.across, 37 + c.along);
             const SpFrame f = k.frame({.leader = at});
@@ -201,15 +195,25 @@ TEST_F(DoorFixture, Member45WithSelector2Or3SlidesAndMirrorsTheOtherWay) {
     }
 }
 
-TEST_F(DoorFixture, AnIndexPastTheTableFreesTheDoorSayingSoOnce) {
+// Each sub-kind with a table says so once, in its own name (72 borrows 41's table).
+TEST_F(DoorFixture, AnIndexPastItsTableFreesThePieceSayingSoOncePerSubKind) {
     kit.map(FieldMapBuilder(40, 40));
+    const struct {
+        uint8_t sub_kind, index;
+    } cases[] = {{47, 1}, {72, 4}, {74, 5}, {37, 8}, {55, 2}, {56, 3}, {66, 3}, {47, 9}};
     ::testing::internal::CaptureStderr();
-    EffectObject& a = kit.place(47, 1, 0);  // 47 has one door
-    EffectObject& b = kit.place(47, 9, 0);
+    std::vector<EffectObject*> placed;
+    for (const auto& c : cases) placed.push_back(&kit.place(c.sub_kind, c.index, 0));
     kit.frames(2);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "set piece 47: no door 1, freed\n");
-    EXPECT_EQ(a.flags, 0);
-    EXPECT_EQ(b.flags, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "set piece 47: no entry 1 in its table, freed\n"
+              "set piece 72: no entry 4 in its table, freed\n"
+              "set piece 74: no entry 5 in its table, freed\n"
+              "set piece 37: no entry 8 in its table, freed\n"
+              "set piece 55: no entry 2 in its table, freed\n"
+              "set piece 56: no entry 3 in its table, freed\n"
+              "set piece 66: no entry 3 in its table, freed\n");
+    for (EffectObject* o : placed) EXPECT_EQ(o->flags, 0);
 }
 
 }  // namespace

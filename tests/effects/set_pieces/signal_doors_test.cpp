@@ -19,13 +19,8 @@ const std::vector<uint16_t> k_open = {OPEN}, k_close = {CLOSE}, k_silent = {};
 struct Doors : ::testing::Test {
     SetPieceKit kit;
     EffectObject* door = nullptr;
-    // Places the door on a map that holds cell (x, z) with room round it, the view over it, and
-    // runs the dispatch's frame and the door's init.
     void place(uint8_t sub_kind, uint8_t index, uint8_t tile_z, int x, int z) {
-        kit.map(FieldMapBuilder(static_cast<uint8_t>(x + 6), static_cast<uint8_t>(z + 6)));
-        kit.look_at(x, z);
-        door = &kit.place(sub_kind, index, tile_z);
-        kit.frames(2);
+        door = &kit.place_at(sub_kind, index, tile_z, x, z);
     }
     int row(int offset) const { return fld_map_row_at(door->x, door->z, offset); }
 };

@@ -146,6 +146,14 @@ EffectObject& SetPieceKit::place(uint8_t sub_kind, uint8_t tile_x, uint8_t tile_
     return *watched_;
 }
 
+EffectObject& SetPieceKit::place_at(uint8_t sub_kind, uint8_t tile_x, uint8_t tile_z, int x, int z) {
+    map(FieldMapBuilder(static_cast<uint8_t>(x + 6), static_cast<uint8_t>(z + 6)));
+    look_at(x, z);
+    EffectObject& o = place(sub_kind, tile_x, tile_z);
+    frames(2);
+    return o;
+}
+
 SpFrame SetPieceKit::frame(const SpCue& cue) {
     if (cue.leader) set_point(g_party_actors[0].head, *cue.leader);
     if (cue.member1) {

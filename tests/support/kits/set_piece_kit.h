@@ -83,6 +83,9 @@ public:
     void build_window(int x, int z);
     // Places a set piece as a placement record (kind 14) does, on a dirty slot.
     EffectObject& place(uint8_t sub_kind, uint8_t tile_x, uint8_t tile_z, bool x_half = false, bool z_half = false);
+    // A flat map that holds cell (x, z) with room round it, the view on the cell, then place()
+    // and the frames of the dispatch and of the piece's init.
+    EffectObject& place_at(uint8_t sub_kind, uint8_t tile_x, uint8_t tile_z, int x, int z);
     // The object whose state each record carries (the last placed).
     void watch(EffectObject& o) { watched_ = &o; }
 
