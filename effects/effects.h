@@ -44,6 +44,9 @@ inline EffectObject* fx_spawn_effect(uint8_t kind) {
     return &o;
 }
 
+// The shared state routine of the effect kinds: the current object's state byte (mode) one on.
+void fx_next_state();
+
 // Runs the in-use slots in slot order, each as g_current_object; part of every field-like frame.
 // An object spawned into a later slot runs in the same pass, into an earlier one next frame.
 void fx_run_effect_objects();

@@ -4,6 +4,7 @@
 #include "core/media/camera.h"
 #include "core/media/commit.h"
 #include "effects/effects.h"
+#include "field/actors/view.h"
 #include "field/map/map_window.h"
 
 SVector g_fx_quad_vertices[4];
@@ -12,6 +13,8 @@ float g_fx_screen_point[2];
 void fx_commit(const FxTarget& target, uint32_t size) {
     if (target.layer == FX_TARGET_ROW) {
         fld_add_prim_at_row(target.x, target.z, target.row_offset, size);
+    } else if (target.layer == FX_TARGET_ROW_LIST) {
+        fld_add_prim_to_row(target.row_offset, size);
     } else if (target.layer >= 0) {
         sys_commit_primitive(static_cast<uint8_t>(target.layer), static_cast<uint8_t>(size));
     }
@@ -124,6 +127,34 @@ void fx_draw_full_screen_tint(int blend_mode, FxColour colour) {
     fx_draw_mode(fx_to_layer(6), 2, blend_mode, 320, 320, 1);
     fx_draw_gouraud_rect(fx_to_layer(2), 0, 0, 320, 320, colour, colour, true);
 }
+
+void fx_draw_set_piece_quad(const FxTarget& target, uint32_t cell_code) {
+    auto* q = at_cursor<PrimTexturedQuad>();
+    plat_init_textured_quad(q);
+    plat_set_raw_texture(q, 0);
+    const SVector* v = g_fx_quad_vertices;
+    int32_t cue = 0;
+    plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v[0].x, &q->v[1].x, &q->v[2].x, &q->v[3].x, &cue);
+    plat_geo_store_z_textured_quad(q);
+    fld_draw_map_sprite(cell_code, q, 1);
+    fx_commit(target, sizeof(PrimTexturedQuad));
+}
+
+void fx_push_turned_frame(const SVector& angles, const SVector& origin) {
+    plat_geo_push_matrix();
+    Matrix turned{};
+    plat_geo_rotation_xyz(&angles, &turned);
+    plat_geo_mul_matrix(&g_view_matrix, &turned, &turned);
+    LVector at;
+    plat_geo_apply_matrix_sv(&g_view_matrix, &origin, &at);
+    turned.t[0] = fx_wrap_add(at.x, g_view_matrix.t[0]);
+    turned.t[1] = fx_wrap_add(at.y, g_view_matrix.t[1]);
+    turned.t[2] = fx_wrap_add(at.z, g_view_matrix.t[2]);
+    plat_geo_set_rotation(&turned);
+    plat_geo_set_translation_current(&turned);
+}
+
+void fx_pop_turned_frame() { plat_geo_pop_matrix(); }
 
 VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height) {
     const int32_t position[3] = {x, z, height};

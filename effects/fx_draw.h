@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "platform/geometry.h"
 #include "platform/packets.h"
 
 struct FxColour {
@@ -22,17 +23,20 @@ struct FxColour {
 constexpr FxColour FX_BLACK = {0, 0, 0};
 
 // Where a packet goes: screen-wide packets to a layer (7 drawn first, 0 last), world-anchored ones
-// into the map row of a 16.16 point plus an offset, so that they sort with the map and sprites.
+// into the map row of a 16.16 point plus an offset, so that they sort with the map and sprites,
+// or into a map row's list named by hand (pieces that keep all their packets in one row).
 struct FxTarget {
-    int8_t layer;        // 0..7; FX_TARGET_ROW: the map row of (x, z)
-    int8_t row_offset;
+    int8_t layer;        // 0..7; FX_TARGET_ROW: the map row of (x, z); FX_TARGET_ROW_LIST
+    int8_t row_offset;   // the offset; for FX_TARGET_ROW_LIST the window row itself
     int32_t x, z;
 };
 constexpr int8_t FX_TARGET_ROW = -1;
+constexpr int8_t FX_TARGET_ROW_LIST = -2;
 inline FxTarget fx_to_layer(uint8_t layer) { return {static_cast<int8_t>(layer), 0, 0, 0}; }
 inline FxTarget fx_at_row(int32_t x, int32_t z, int row_offset = 0) {
     return {FX_TARGET_ROW, static_cast<int8_t>(row_offset), x, z};
 }
+inline FxTarget fx_to_row_list(uint8_t row) { return {FX_TARGET_ROW_LIST, static_cast<int8_t>(row), 0, 0}; }
 
 // Commits the `size` bytes written at the cursor to the target and moves the cursor past them.
 void fx_commit(const FxTarget& target, uint32_t size);
@@ -66,6 +70,19 @@ void fx_draw_sprite(const FxTarget& target, float x, float y, uint16_t w, uint16
 // `blend_mode`, dithered, on layer 6, then a semi-transparent quad from (0, 0) to (320, 320) in
 // `colour` on layer 2 (the quad reaches below the 240 lines; only the shown part matters).
 void fx_draw_full_screen_tint(int blend_mode, FxColour colour);
+
+// The set pieces' textured quad: the corners in g_fx_quad_vertices (x = map x, y = map z, z the
+// height, geometry units; 0 and 1 the texture's top edge) projected with the current transform,
+// their depths stored, the texture, colour and flips filled from the map-sprite cell code (raw
+// texture off), 72 bytes.
+void fx_draw_set_piece_quad(const FxTarget& target, uint32_t cell_code);
+
+// A turned piece draws in a local frame: pushes the geometry matrix and makes the current
+// transform g_view_matrix times the rotation of `angles` (about x, z and height, in that order
+// of plat_geo_rotation_xyz), translated to `origin` (geometry units) as the view sees it.
+// fx_pop_turned_frame puts the matrix back.
+void fx_push_turned_frame(const SVector& angles, const SVector& origin);
+void fx_pop_turned_frame();
 
 // Projects a map point (x, z and height word, 16.16) with the current camera (sys_load_camera_view
 // loads the field's) into g_fx_screen_point and answers the screen vertex with its depth.

@@ -76,8 +76,9 @@ static void pan_start(EffectObject& o) {
 // Kind 49's distance moves by the step's integer part rounded down, held at its target.
 static void pan_distance(const EffectObject& o) {
     const int32_t target = static_cast<int16_t>(o.velocity_x);
+    // A slot found mid-pan holds any step: the sum wraps as the word it is.
     const int32_t moved =
-        static_cast<int32_t>(static_cast<uint32_t>(g_view_distance_offset) << 16) + o.velocity_z;
+        fx_wrap_add(static_cast<int32_t>(static_cast<uint32_t>(g_view_distance_offset) << 16), o.velocity_z);
     int32_t d = moved >> 16;
     if ((o.velocity_z >= 0 && d > target) || (o.velocity_z < 0 && d < target)) d = target;
     g_view_distance_offset = static_cast<int16_t>(d);

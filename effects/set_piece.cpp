@@ -8,6 +8,7 @@
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
+#include "effects/set_pieces/doors.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "field/objects/object_head.h"
@@ -22,6 +23,23 @@ uint8_t fx_test_event_flag(uint8_t block, uint8_t flag) {
     const uint8_t* flags =
         block == EVENT_FLAG_BLOCK_GLOBAL ? g_global_flags : g_module_flag_blocks[block];
     return sys_test_flag(flags, flag);
+}
+
+uint8_t fx_get_flag_counter() {
+    return static_cast<uint8_t>(1 + sys_test_flag(g_global_flags, 14) + 2 * sys_test_flag(g_global_flags, 15) +
+                                4 * sys_test_flag(g_global_flags, 16));
+}
+
+void fx_next_state() { g_current_object->mode++; }
+
+void fx_refuse_placement_index(int index) {
+    static bool said[SET_PIECE_KIND_COUNT];
+    const uint8_t sub_kind = g_current_object->mode;
+    if (sub_kind < SET_PIECE_KIND_COUNT && !said[sub_kind]) {
+        said[sub_kind] = true;
+        std::fprintf(stderr, "set piece %d: no entry %d in its table, freed\n", sub_kind, index);
+    }
+    fld_deactivate_current();
 }
 
 void fx_init_set_piece() {
@@ -85,44 +103,44 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
     NOT_BUILT,                //  35 set piece (global flag 40); area 111
     NOT_BUILT,                //  36 set piece (sounds 512, 513, 516); area 82
-    NOT_BUILT,                //  37 door; area 147
-    NOT_BUILT,                //  38 door; area 148
-    NOT_BUILT,                //  39 door; area 139
-    NOT_BUILT,                // 40 set piece (12 states; sounds 512, 513, 517; global flag ...
-    NOT_BUILT,                //  41 door; area 167
-    NOT_BUILT,                //  42 door; area 170
+    fx_set_piece_37,          //  37 door; area 147
+    fx_set_piece_38,          //  38 door; area 148
+    fx_set_piece_39,          //  39 door; area 139
+    fx_set_piece_40,          //  40 set piece (12 states; sounds 512, 513, 517; global flag ...
+    fx_set_piece_41,          //  41 door; area 167
+    fx_set_piece_42,          //  42 door; area 170
     NOT_BUILT,                //  43 door; area 171
-    NOT_BUILT,                //  44 door; area 168
-    NOT_BUILT,                //  45 door; area 157
-    NOT_BUILT,                //  46 door; area 158
-    NOT_BUILT,                //  47 door; area 160
-    NOT_BUILT,                //  48 door; area 161
-    NOT_BUILT,                //  49 door; area 162
-    NOT_BUILT,                //  50 door; area 163
-    NOT_BUILT,                //  51 door; area 164
-    NOT_BUILT,                //  52 door; area 165
-    NOT_BUILT,                //  53 door; area 166
+    fx_set_piece_44,          //  44 door; area 168
+    fx_set_piece_45,          //  45 door; area 157
+    fx_set_piece_46,          //  46 door; area 158
+    fx_set_piece_47,          //  47 door; area 160
+    fx_set_piece_48,          //  48 door; area 161
+    fx_set_piece_49,          //  49 door; area 162
+    fx_set_piece_50,          //  50 door; area 163
+    fx_set_piece_51,          //  51 door; area 164
+    fx_set_piece_52,          //  52 door; area 165
+    fx_set_piece_53,          //  53 door; area 166
     NOT_BUILT,                //  54 set piece; area 171
-    NOT_BUILT,                //  55 set piece (sound 513)
-    NOT_BUILT,                //  56 set piece (sound 513)
+    fx_set_piece_55,          //  55 set piece (sound 513)
+    fx_set_piece_56,          //  56 set piece (sound 513)
     NOT_BUILT,                //  57 set piece (sound 520; global flag 90; g_area_effect_state); ...
     NOT_BUILT,                //  58 set piece (sounds 514, 515); area 168
-    NOT_BUILT,                //  59 door; area 169
+    fx_set_piece_59,          //  59 door; area 169
     NOT_BUILT,                //  60 set piece (sound 512; global flag 103); area 170
     NOT_BUILT,                //  61 set piece; area 104
-    NOT_BUILT,                //  62 door; area 157
+    fx_set_piece_62,          //  62 door; area 157
     NOT_BUILT,                //  63 set piece (21 states; sounds 512, 513, 514, 520); area 82
     NOT_BUILT,                //  64 set piece (sounds 514, 515, 518; g_area_effect_state); area 105
     NOT_BUILT,                //  65 set piece (global flag 79; g_area_effect_state); area 106
-    NOT_BUILT,                //  66 set piece (sound 517); area 140
+    fx_set_piece_66,          //  66 set piece (sound 517); area 140
     NOT_BUILT,                //  67 set piece (sound 512; g_area_effect_state); area 108
     NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
     NOT_BUILT,                //  69 set piece (g_area_effect_state); area 143
     NOT_BUILT,                //  70 full-screen gradient backdrop; area 121
     NOT_BUILT,                //  71 water ripple; area 91
-    NOT_BUILT,                //  72 door (global flag 143; g_area_effect_state); area 167
-    NOT_BUILT,                //  73 door (global flag 143; g_area_effect_state); area 167
-    NOT_BUILT,                //  74 set piece (sound 512; g_area_effect_state); area 168
+    fx_set_piece_72,          //  72 door (global flag 143; g_area_effect_state); area 167
+    fx_set_piece_73,          //  73 door (global flag 143; g_area_effect_state); area 167
+    fx_set_piece_74,          //  74 set piece (sound 512; g_area_effect_state); area 168
     NOT_BUILT,                //  75 set piece; area 167
     NOT_BUILT,                //  76 the same routine as sub-kind 75; area 167
     NOT_BUILT,                //  77 controller waiting for global flag 119; area 191
@@ -141,8 +159,8 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
     NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173
     NOT_BUILT,                //  92 door (g_area_effect_state); area 173
-    NOT_BUILT,                //  93 door; area 174
-    NOT_BUILT,                //  94 door; area 173
+    fx_set_piece_93,          //  93 door; area 174
+    fx_set_piece_94,          //  94 door; area 173
     NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules
     NOT_BUILT,                //  96 full-screen vertical gradient; area 145
     NOT_BUILT,                //  97 set piece (g_area_effect_state); area 199

@@ -40,3 +40,11 @@ void fx_play_door_sound(uint16_t id);
 // 20 reads 0.
 constexpr uint8_t EVENT_FLAG_BLOCK_GLOBAL = 20;
 uint8_t fx_test_event_flag(uint8_t block, uint8_t flag);
+
+// The three-bit counter that story code keeps in global flags 14 (bit 0), 15 (bit 1) and 16
+// (bit 2), plus 1: 1..8.
+uint8_t fx_get_flag_counter();
+
+// Scripts are data: a placement index (a tile x naming a table entry) outside the running
+// sub-kind's table frees the object, with one line per sub-kind.
+void fx_refuse_placement_index(int index);

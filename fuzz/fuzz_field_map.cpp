@@ -8,6 +8,11 @@
 #include <cstring>
 
 #include "core/data/data_files.h"
+#include "core/data/game_state.h"
+#include "core/party/characters.h"
+#include "effects/effects.h"
+#include "field/objects/effect_slots.h"
+#include "field/objects/placement.h"
 #include "field/map/cell_objects.h"
 #include "field/field.h"
 #include "field/map/map.h"
@@ -28,6 +33,43 @@ static void probe(int32_t x, int32_t z) {
     uint32_t word;
     const uint16_t index = fld_cell_index(cx, cz);
     for (uint32_t k = 0; k < 3; k++) fld_definition_word(index + k, &word);
+}
+
+// The set pieces' map access at cells and pair indexes from the input, then every door's first
+// frames placed at cells from the input, the leader at one of them.
+static void set_piece_access(const uint8_t* data, size_t size) {
+    auto byte = [&](size_t i) { return data[i % size]; };
+    for (size_t i = 0; i + 6 <= size && i < 96; i += 6) {
+        const int32_t x = static_cast<int8_t>(data[i]) + (g_view_target_x >> 16);
+        const int32_t z = static_cast<int8_t>(data[i + 1]) + (g_view_target_z >> 16);
+        const uint32_t layer = data[i + 2] % 4;
+        const uint32_t word = fld_cell_tile_word(x, z, layer);
+        fld_set_cell_tile_word(x, z, layer, word ^ data[i + 3]);
+        fld_refill_cell_quad(x, z, layer, word, data[i + 4] & 1);
+        const uint16_t pair = static_cast<uint16_t>(data[i + 4] | data[i + 5] << 8);
+        fld_set_cell_overlay_link(pair, 2 + (data[i + 3] & 1), fld_cell_overlay_link(fld_cell_prim_index(x, z), 3));
+        fld_fill_cell_pair(pair, word);
+        if (data[i + 5] & 1) fld_cell_state_on(x, z);
+        else fld_cell_state_off(x, z);
+    }
+    static const uint8_t k_doors[] = {37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 56, 59, 62, 66, 72, 73, 74, 93, 94};
+    g_party_count = 1;
+    g_party_actors[0].head.flags = OBJ_ACTIVE;
+    fld_clear_all_effects();
+    for (size_t k = 0; k < sizeof k_doors; k++) {
+        const uint8_t record[7] = {14, 24, static_cast<uint8_t>(byte(k) & 1), byte(k + 1), static_cast<uint8_t>(byte(k + 2) & 1),
+                                   byte(k + 3), k_doors[k]};
+        if (k % EFFECT_OBJECT_COUNT == 0) fld_clear_all_effects();
+        fld_create_effect_from_record(record);
+    }
+    for (uint32_t f = 0; f < 12; f++) {
+        g_party_actors[0].head.x = static_cast<int32_t>(byte(f * 2) << 16 | 0x8000);
+        g_party_actors[0].head.z = static_cast<int32_t>(byte(f * 2 + 1) << 16 | 0x8000);
+        g_set_piece_signal = byte(f + 7);
+        g_global_flags[byte(f + 9) % sizeof g_global_flags] ^= byte(f + 11);
+        plat_reset_frame_lists();
+        fx_run_effect_objects();
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,5 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fld_tint_map(static_cast<int8_t>(size));
     fld_run_map_commands();
+    set_piece_access(data, size);
     return 0;
 }

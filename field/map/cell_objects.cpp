@@ -443,8 +443,41 @@ const CellObjectFn k_cell_object_kinds[CELL_OBJECT_KINDS] = {
 
 void run_cell_object(uint32_t w, int32_t x, int32_t z) { dispatch(k_cell_object_kinds, kind_of(w), w, x, z); }
 
+// Calls fn(word of the record head) for each record of the block's cell-object list up to its
+// zero head; answers the word of a record it cannot decode, where it stopped, or 0.
+template <typename Fn>
+uint32_t each_record(Fn fn) {
+    const uint16_t list = g_map_info.header.cell_objects;
+    if (list == 0 || g_map_info.width == 0) return 0;
+    const uint32_t end = g_map_info.size / 4;
+    for (uint32_t w = list; w < end;) {
+        const uint32_t head = word(w);
+        if (head == 0) return 0;
+        const uint32_t len = head >> 16;
+        if (len == 0 || w + len > end) return w;
+        fn(w);
+        w += len;
+    }
+    return 0;
+}
+
+// The record of cell (x, z) wherever it lies: the window's index for a visible cell, else the
+// last record of the list for it (as the index would take it), or 0.
+uint32_t any_record_of(int32_t x, int32_t z) {
+    if (index_slot(x, z)) return record_of(x, z);
+    if (!fld_cell_on_map(x, z)) return 0;
+    uint32_t found = 0;
+    each_record([&](uint32_t w) {
+        const uint32_t head = word(w);
+        if (static_cast<int32_t>((head >> 8) & 0xFF) == x && static_cast<int32_t>(head & 0xFF) == z) found = w;
+    });
+    return found;
+}
+
+// A switch asked of a cell outside the window is made on its record all the same, so the cell
+// shows it when it scrolls in.
 bool switch_cell(int32_t x, int32_t z, bool on) {
-    const uint32_t head = record_of(x, z);
+    const uint32_t head = any_record_of(x, z);
     if (!head) return false;
     bool switched = false;
     each_object(head, [&](uint32_t w, int32_t, int32_t) {
@@ -463,20 +496,11 @@ bool switch_cell(int32_t x, int32_t z, bool on) {
 
 void fld_index_cell_objects() {
     std::memset(g_cell_object_index, 0, sizeof g_cell_object_index);
-    const uint16_t list = g_map_info.header.cell_objects;
-    if (list == 0 || g_map_info.width == 0) return;
-    const uint32_t end = g_map_info.size / 4;
-    for (uint32_t w = list; w < end;) {
+    const uint32_t bad = each_record([](uint32_t w) {
         const uint32_t head = word(w);
-        if (head == 0) return;
-        const uint32_t len = head >> 16;
-        if (len == 0 || w + len > end) {
-            std::fprintf(stderr, "field map: cell-object record at word %u cannot be decoded\n", w);
-            return;
-        }
         if (uint16_t* slot = index_slot((head >> 8) & 0xFF, head & 0xFF)) *slot = static_cast<uint16_t>(w + 1);
-        w += len;
-    }
+    });
+    if (bad) std::fprintf(stderr, "field map: cell-object record at word %u cannot be decoded\n", bad);
 }
 
 void fld_draw_row_cell_objects(int row) {

@@ -31,8 +31,9 @@ extern GroundWaveGrid g_ground_wave;
 void fld_index_cell_objects();
 // Splices the row's ground list onto layer 6, then draws the cell objects of the row's slots.
 void fld_draw_row_cell_objects(int row);
-// Switch the kind-35 objects of visible cell (x, z) on or off; true when a cell-change record
-// was switched.
+// Switch the kind-35 objects of cell (x, z) on or off; true when a cell-change record was
+// switched. A cell outside the window is switched on its record in the block's list (the last
+// one for it), so it shows the change when it scrolls in.
 bool fld_cell_state_on(int32_t x, int32_t z);
 bool fld_cell_state_off(int32_t x, int32_t z);
 // Clears the attribute of (x, z) and takes away the props of the visible cell (x + 1, z).

@@ -78,6 +78,11 @@ bool fld_cell_on_map(int32_t cx, int32_t cz);
 uint16_t fld_cell_index(int32_t cx, int32_t cz);
 // Definition word k of the block; false when it lies outside the block.
 bool fld_definition_word(uint32_t k, uint32_t* word);
+// The tile words of a cell: the definition words from its cell index on, word `layer` of them
+// (0 its ground, then the walls it shows). 0 off the map, for a cell without ground or past the
+// block; the writer drops those.
+uint32_t fld_cell_tile_word(int32_t cx, int32_t cz, uint32_t layer);
+void fld_set_cell_tile_word(int32_t cx, int32_t cz, uint32_t layer, uint32_t word);
 // The corner-height word of a cell on the map (0 off the map).
 uint32_t fld_corner_word(int32_t cx, int32_t cz);
 void fld_set_corner_word(int32_t cx, int32_t cz, uint32_t word);

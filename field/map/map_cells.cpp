@@ -300,6 +300,41 @@ PrimTexturedQuad* fld_cell_prim(int32_t x, int32_t z) {
     return index ? &g_cell_prims[index][g_frame_index & 1] : nullptr;
 }
 
+// The pair of a visible cell's quad `layer`, or 0.
+static uint16_t cell_layer_pair(int32_t x, int32_t z, uint32_t layer) {
+    const uint16_t index = fld_cell_prim_index(x, z);
+    if (!index) return 0;
+    const CellPrimInfo& info = g_cell_prim_info[index];
+    return layer == 0 ? index : layer == 1 ? info.z_wall : layer == 2 ? info.x_wall : 0;
+}
+
+bool fld_refill_cell_quad(int32_t x, int32_t z, uint32_t layer, uint32_t code, bool both_frames) {
+    const uint16_t pair = cell_layer_pair(x, z, layer);
+    if (!pair) return false;
+    if (both_frames) fld_draw_map_sprite(code, &g_cell_prims[pair][0], 2);
+    else fld_draw_map_sprite(code, &g_cell_prims[pair][g_frame_index & 1], 1);
+    return true;
+}
+
+void fld_fill_cell_pair(uint16_t index, uint32_t code) {
+    if (index == 0 || index >= CELL_PRIM_PAIRS) return;
+    fld_draw_map_sprite(code, &g_cell_prims[index][0], 2);
+}
+
+static uint16_t* overlay_word(uint16_t index, int vertex) {
+    if (index == 0 || index >= CELL_PRIM_PAIRS || (vertex != 2 && vertex != 3)) return nullptr;
+    return &g_cell_prims[index][1].v[vertex].word;
+}
+
+uint16_t fld_cell_overlay_link(uint16_t index, int vertex) {
+    const uint16_t* w = overlay_word(index, vertex);
+    return w ? *w : 0;
+}
+
+void fld_set_cell_overlay_link(uint16_t index, int vertex, uint16_t pair) {
+    if (uint16_t* w = overlay_word(index, vertex)) *w = pair;
+}
+
 int fld_map_row_at(int32_t x, int32_t z, int row_offset) {
     const int32_t cx = (x >> 16) - ((x & 0xFFFF) == 0 ? 1 : 0);
     const int32_t cz = (z >> 16) - ((z & 0xFFFF) == 0 ? 1 : 0);
@@ -307,7 +342,10 @@ int fld_map_row_at(int32_t x, int32_t z, int row_offset) {
 }
 
 void fld_add_prim_at_row(int32_t x, int32_t z, int row_offset, uint32_t size) {
-    const int row = fld_map_row_at(x, z, row_offset);
+    fld_add_prim_to_row(fld_map_row_at(x, z, row_offset), size);
+}
+
+void fld_add_prim_to_row(int row, uint32_t size) {
     if (row < 0 || row >= MAP_ROWS || !plat_prim_fits(size)) return;
     plat_chain_append(&g_row_lists[g_frame_index & 1][row][ROW_LIST_PRIMS].tail, g_prim_cursor);
     g_prim_cursor += size;

@@ -74,14 +74,6 @@ static void walk_records(uint16_t list, const char* what, Fn run) {
 }
 
 // Writes definition word (cell index + offset) of cell (x, z), inside the block only.
-static void set_definition(int32_t x, int32_t z, uint32_t offset, uint32_t value) {
-    const uint16_t index = fld_cell_index(x, z);
-    if (index == 0) return;
-    uint32_t old;
-    if (!fld_definition_word(index + offset, &old)) return;
-    set_map_word(g_map_info.definitions / 4 + index + offset, value);
-}
-
 static void run_map_command(uint32_t w, uint32_t length) {
     const uint32_t w0 = map_word(w), w1 = length > 1 ? map_word(w + 1) : 0, w2 = length > 2 ? map_word(w + 2) : 0;
     switch ((w0 >> 24) & 0x3F) {
@@ -97,7 +89,7 @@ static void run_map_command(uint32_t w, uint32_t length) {
         else fld_set_shade_colours(static_cast<uint16_t>(w1 >> 16), static_cast<uint16_t>(w2 >> 16));
         break;
     case 2:
-        set_definition((w0 >> 8) & 0xFF, w0 & 0xFF, 0, g_alt_map_state == 1 ? w1 : w2);
+        fld_set_cell_tile_word((w0 >> 8) & 0xFF, w0 & 0xFF, 0, g_alt_map_state == 1 ? w1 : w2);
         break;
     default: break;
     }
@@ -118,16 +110,10 @@ static void apply_cell_change_at(uint32_t w) {
         const int32_t x = (first >> 8) & 0xFF, z = first & 0xFF;
         const uint32_t part = (first >> 20) & 15, offset = (first >> 16) & 15;
         const uint32_t alternative = map_word(e + 1 + a);
-        auto retexture = [&](uint32_t code) {
-            const uint16_t index = fld_cell_prim_index(x, z);
-            if (!index) return;
-            const CellPrimInfo& info = g_cell_prim_info[index];
-            const uint16_t target = part == 0 ? index : part == 1 ? info.z_wall : info.x_wall;
-            if (target) fld_draw_map_sprite(code, &g_cell_prims[target][g_frame_index & 1], 1);
-        };
+        auto retexture = [&](uint32_t code) { fld_refill_cell_quad(x, z, part == 0 ? 0 : part == 1 ? 1 : 2, code, false); };
         switch (type) {
         case 0:
-            set_definition(x, z, offset, alternative);
+            fld_set_cell_tile_word(x, z, offset, alternative);
             retexture(alternative);
             break;
         case 1: retexture(alternative); break;
@@ -177,7 +163,7 @@ void fld_apply_initial_cell_changes() {
             const uint32_t first = map_word(e);
             const uint32_t words = (first >> 24) == 0 || (first >> 24) == 2 ? 3 : 2;
             if (e + words > w + 1 + count) return;
-            set_definition((first >> 8) & 0xFF, first & 0xFF, (first >> 16) & 15, map_word(e + 1));
+            fld_set_cell_tile_word((first >> 8) & 0xFF, first & 0xFF, (first >> 16) & 15, map_word(e + 1));
             e += words;
         }
     });

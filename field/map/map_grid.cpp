@@ -93,6 +93,28 @@ bool fld_definition_word(uint32_t k, uint32_t* word) {
     return true;
 }
 
+// The definition word of a cell's tile word, or false.
+static bool tile_word_number(int32_t cx, int32_t cz, uint32_t layer, uint32_t* k) {
+    const uint16_t index = fld_cell_index(cx, cz);
+    if (index == 0 || layer >= (s_map.size - s_map.definitions) / 4) return false;
+    *k = index + layer;
+    uint32_t word;
+    return fld_definition_word(*k, &word);
+}
+
+uint32_t fld_cell_tile_word(int32_t cx, int32_t cz, uint32_t layer) {
+    uint32_t k, word = 0;
+    if (tile_word_number(cx, cz, layer, &k)) fld_definition_word(k, &word);
+    return word;
+}
+
+void fld_set_cell_tile_word(int32_t cx, int32_t cz, uint32_t layer, uint32_t word) {
+    uint32_t k;
+    if (!tile_word_number(cx, cz, layer, &k)) return;
+    uint8_t* p = g_field_map + s_map.definitions + 4 * k;
+    for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
 uint32_t fld_corner_word(int32_t cx, int32_t cz) {
     if (!fld_cell_on_map(cx, cz)) return 0;
     const uint8_t* p = g_field_map + FIELD_MAP_CORNERS + 4 * cell_number(cx, cz);

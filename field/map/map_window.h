@@ -54,6 +54,7 @@ extern uint8_t g_map_draw_state;
 extern uint8_t g_map_stage;
 inline uint8_t& g_area_effect_state = g_map_stage;
 inline uint8_t& g_area_effect_step = g_map_stage;
+inline uint8_t& g_set_piece_signal = g_map_stage;  // the set pieces' name for it
 
 // The ring slot of window row r, column c.
 inline MapWindowEntry& fld_window_entry(int r, int c) {
@@ -87,9 +88,22 @@ void fld_build_cell_prims();
 uint16_t fld_cell_prim_index(int32_t x, int32_t z);
 // This frame buffer's quad of that index, or null.
 PrimTexturedQuad* fld_cell_prim(int32_t x, int32_t z);
+// The quads a visible cell shows: `layer` 0 its ground, 1 its +z wall, 2 its +x wall. Refills
+// this frame buffer's copy (or both copies) from `code`; false when the cell is not visible or
+// shows no such quad.
+bool fld_refill_cell_quad(int32_t x, int32_t z, uint32_t layer, uint32_t code, bool both_frames);
+// Fills both copies of pair `index` from `code`; pair 0 (none) and indexes past the pairs are
+// left alone.
+void fld_fill_cell_pair(uint16_t index, uint32_t code);
+// A pair's overlay link: the spare word of vertex 2 or 3 (`vertex`) of its second packet, 0 for
+// none. Pair 0, indexes past the pairs and other vertices read 0 and are never written.
+uint16_t fld_cell_overlay_link(uint16_t index, int vertex);
+void fld_set_cell_overlay_link(uint16_t index, int vertex, uint16_t pair);
 // The window row of a map position (16.16) plus `row_offset`.
 int fld_map_row_at(int32_t x, int32_t z, int row_offset);
 // Links the packet at g_prim_cursor into list 2 of the position's map row and advances the
 // cursor by `size`; nothing outside rows 0..55 or past the packet area's limit.
 void fld_add_prim_at_row(int32_t x, int32_t z, int row_offset, uint32_t size);
+// The same into list 2 of window row `row` itself.
+void fld_add_prim_to_row(int row, uint32_t size);
 void fld_draw_row_cells(int row);

@@ -2,6 +2,7 @@
 // repeater, the roll swing; each spawned on a dirty slot.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -133,6 +134,18 @@ TEST_F(CameraEffects, APanWithDistanceMovesItByWholeUnitsRoundedDown) {
         EXPECT_EQ(got, c.distances);
         EXPECT_EQ(o->flags, 0);
     }
+}
+
+// A kind-49 object found mid-pan (a placement record on a slot another object left) carries any
+// step: the distance's sum wraps instead of overflowing.
+TEST_F(CameraEffects, APanFoundMidwayWithAnyDistanceStepWraps) {
+    EffectObject* o = spawn_pan(KIND_PAN_HEIGHT, 0, 0, 0, 4);
+    o->mode = 1;
+    o->velocity_x = 0;
+    o->velocity_z = INT32_MIN + 5;
+    g_view_distance_offset = -32768;
+    fx_kit_frame();
+    EXPECT_EQ(g_view_distance_offset, 0);  // 0x80000000 + 0x80000005 wraps to 5 >> 16: held at 0
 }
 
 TEST_F(CameraEffects, TheSwitchCoolDownKeepsFlag28SetForFramesPlusOneRuns) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "core/data/flags.h"
@@ -9,6 +10,7 @@
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"
+#include "effects/set_pieces/doors.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "support/kits/effects_kit.h"
@@ -79,14 +81,26 @@ TEST_F(SetPiece, SubKindsPastTheTableAreFreedWithOneLine) {
 TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
     EXPECT_EQ(g_effect_kinds[KIND_SET_PIECE], fx_run_set_piece);
     EXPECT_EQ(g_set_piece_kinds[0], fx_init_set_piece);
-    EXPECT_EQ(g_set_piece_kinds[2], fx_draw_world_map_module);
-    EXPECT_EQ(g_set_piece_kinds[3], fx_draw_world_map_module);
     EXPECT_EQ(g_set_piece_kinds[75], g_set_piece_kinds[76]);
-    std::string listing = "0 fx_init_set_piece\n2 fx_draw_world_map_module\n3 fx_draw_world_map_module\n";
+    const std::map<int, SetPieceFn> built = {
+        {2, fx_draw_world_map_module}, {3, fx_draw_world_map_module}, {37, fx_set_piece_37}, {38, fx_set_piece_38},
+        {39, fx_set_piece_39}, {40, fx_set_piece_40}, {41, fx_set_piece_41}, {42, fx_set_piece_42},
+        {44, fx_set_piece_44}, {45, fx_set_piece_45}, {46, fx_set_piece_46}, {47, fx_set_piece_47},
+        {48, fx_set_piece_48}, {49, fx_set_piece_49}, {50, fx_set_piece_50}, {51, fx_set_piece_51},
+        {52, fx_set_piece_52}, {53, fx_set_piece_53}, {55, fx_set_piece_55}, {56, fx_set_piece_56},
+        {59, fx_set_piece_59}, {62, fx_set_piece_62}, {66, fx_set_piece_66}, {72, fx_set_piece_72},
+        {73, fx_set_piece_73}, {74, fx_set_piece_74}, {93, fx_set_piece_93}, {94, fx_set_piece_94},
+    };
+    std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
-        if (k == 2 || k == 3) continue;
-        EXPECT_EQ(g_set_piece_kinds[k], fx_run_set_piece_not_built) << k;
-        listing += std::to_string(k) + " not built yet\n";
+        const auto b = built.find(k);
+        if (b != built.end()) {
+            EXPECT_EQ(g_set_piece_kinds[k], b->second) << k;
+            listing += std::to_string(k) + " built\n";
+        } else {
+            EXPECT_EQ(g_set_piece_kinds[k], fx_run_set_piece_not_built) << k;
+            listing += std::to_string(k) + " not built yet\n";
+        }
     }
     std::printf("%s", listing.c_str());
 }
@@ -103,6 +117,36 @@ TEST(SetPieceConventions, EventFlagsByBlockWithTheGlobalFlagsAsBlock20) {
     EXPECT_EQ(fx_test_event_flag(19, 64 + 143), 1);
     EXPECT_EQ(fx_test_event_flag(21, 143), 0);
     EXPECT_EQ(fx_test_event_flag(255, 0), 0);
+}
+
+TEST(SetPieceConventions, TheFlagCounterIsOnePlusFlags14To16AsBits) {
+    std::memset(g_global_flags, 0, sizeof(g_global_flags));
+    EXPECT_EQ(fx_get_flag_counter(), 1);
+    const struct {
+        bool f14, f15, f16;
+        uint8_t counter;
+    } cases[] = {{true, false, false, 2}, {false, true, false, 3}, {false, false, true, 5}, {true, true, true, 8}};
+    for (const auto& c : cases) {
+        std::memset(g_global_flags, 0, sizeof(g_global_flags));
+        sys_set_flag(g_global_flags, 13);  // neighbours do not count
+        sys_set_flag(g_global_flags, 17);
+        if (c.f14) sys_set_flag(g_global_flags, 14);
+        if (c.f15) sys_set_flag(g_global_flags, 15);
+        if (c.f16) sys_set_flag(g_global_flags, 16);
+        EXPECT_EQ(fx_get_flag_counter(), c.counter);
+    }
+    std::memset(g_global_flags, 0, sizeof(g_global_flags));
+}
+
+TEST(SetPieceConventions, TheSharedNextStateMovesTheCurrentObjectsStateOn) {
+    EffectObject o{};
+    o.mode = 4;
+    o.state = 9;
+    g_current_object = &o;
+    fx_next_state();
+    EXPECT_EQ(o.mode, 5);
+    EXPECT_EQ(o.state, 9);
+    g_current_object = nullptr;
 }
 
 TEST(SetPieceConventions, DoorsAreHeardOnlyWithoutAModeRequest) {

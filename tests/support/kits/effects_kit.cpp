@@ -189,6 +189,7 @@ void fx_kit_frame() {
     g_fx_kit.last_trace = trace_ordering_table(&g_cur_frame->ot);
     g_fx_kit.last_rows.clear();
     trace_map_rows(g_fx_kit.last_rows);
+    if (g_fx_kit.capture_hook) g_fx_kit.capture_hook();
     // The draw pass over the lists, on lists of its own, without the ground: the kit builds no
     // map window.
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);

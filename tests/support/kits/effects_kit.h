@@ -69,6 +69,9 @@ struct EffectsKit {
     // Run in each kit frame before the runner, after the sprite lists were emptied: what the
     // field queues earlier in its frame (actors, party); null: nothing.
     void (*queue_hook)() = nullptr;
+    // Run in each kit frame after the runner's packets were traced, while they still stand in
+    // the ordering table and the map-row lists; null: nothing.
+    void (*capture_hook)() = nullptr;
 
     // Records.
     int frame = 0;

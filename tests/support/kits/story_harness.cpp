@@ -38,6 +38,8 @@ bool g_filler[EFFECT_OBJECT_COUNT];
 
 constexpr uint8_t k_kind_pan = 19;
 constexpr uint8_t k_kind_pan_distance = 49;
+// The further real kinds a test asked to run (run_effect_kind).
+void (*g_kinds_run[EFFECT_KIND_COUNT])();
 constexpr uint8_t k_no_fade = 255;
 
 // Every area of the story's world: no exits, no regions; its entry hook sets the zone the test
@@ -89,6 +91,7 @@ void run_test_effects() {
         g_current_object = &e;
         if (e.slot == k_kind_pan) fx_run_camera_pan();
         else if (e.slot == k_kind_pan_distance) fx_run_camera_pan_height();
+        else if (e.slot < EFFECT_KIND_COUNT && g_kinds_run[e.slot]) g_kinds_run[e.slot]();
     }
 }
 
@@ -131,7 +134,12 @@ StoryHarness::StoryHarness() {
     g_area_data = k_world_scripts.data;
     g_area_data_size = sizeof k_world_scripts.data;
     g_party_count = 1;
+    std::fill(std::begin(g_kinds_run), std::end(g_kinds_run), nullptr);
     g_gameloop_effects_hook = run_test_effects;
+}
+
+void StoryHarness::run_effect_kind(uint8_t kind, void (*routine)()) {
+    if (kind < EFFECT_KIND_COUNT) g_kinds_run[kind] = routine;
 }
 
 StoryHarness::~StoryHarness() {

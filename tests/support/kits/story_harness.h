@@ -8,7 +8,8 @@
 //   "sound N" for each id given to watch_sound, "music N" when the music chosen changes
 //   (255: none), "fade K" when a screen transition of kind K starts, and "item C:I +N" when the
 //   party gains N of item I of category C ("item key:I +1" for key items).
-// Camera pans (kinds 19 and 49) run the real effect kinds; no other effect object runs.
+// Camera pans (kinds 19 and 49) run the real effect kinds, and the kinds a test names with
+// run_effect_kind; no other effect object runs.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,9 @@ public:
     // A stand-in battle the party loses: as win_battle, with the defeat mark of the battle's end
     // standing (g_battle_over) and `substep` written by the formation's defeat hook.
     void lose_battle(uint8_t substep, int frames = 3);
+    // Runs effect objects of `kind` through `routine` (the kind's real routine, which the test's
+    // program links), as the effect runner would.
+    void run_effect_kind(uint8_t kind, void (*routine)());
     // Records "sound N" when sound effect `id` plays; any number of ids may be watched.
     void watch_sound(uint16_t id);
 
