@@ -43,6 +43,8 @@ void abl_set_turned_velocity(int32_t vx, int32_t vz);
 // facing (left in vel_x, vel_z), with the height raised by `raise` (16.16); nothing moves for no
 // record.
 void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_t raise);
+// vel_h += aux_c, then height += vel_h height units (both kept in the words' low halves).
+void abl_vertical_step();
 // abl_move_toward_point to the record's point with its height raised by `raise` height units.
 void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed);
 
@@ -70,6 +72,10 @@ void abl_palette_set_translucent(ObjectHead* object);
 int32_t abl_palette_clear_colour(ObjectHead* object);
 uint8_t abl_palette_copy_to_work_row(ObjectHead* object);
 void abl_palette_restore_work_row();
+// The launcher's palette for its caster copies: the caster's palette copied into the work row
+// (the answer becomes the current task's palette), the caster's bank and draw flags taken, the
+// palette made translucent and, when asked, one colour of it cleared.
+void abl_take_caster_palette(bool clear_colour);
 // Copies row 26 of g_clut_backup (the data file's colours) into g_clut_image and marks it dirty.
 void abl_clut_row_copy_from_backup();
 // colour_r, colour_g and colour_b of the current task each + step, as bytes.
@@ -79,6 +85,11 @@ void abl_add_colour(int step);
 void abl_clut_copy_range(int row, int first, int count, bool translucent);
 
 // Shared draw routines.
+// The screen flash on layer 1: two semi-transparent gouraud quads over the 320 x 240 screen, the
+// top and bottom edges in the edge colour, the middle line (y 120) in the middle colour, between
+// draw modes 53 (add) and 21.
+void abl_draw_screen_flash(uint8_t edge_r, uint8_t edge_g, uint8_t edge_b, uint8_t middle_r, uint8_t middle_g,
+                           uint8_t middle_b);
 void abl_draw_glow_halo();
 void abl_draw_shadow_ring();
 void abl_draw_screen_disc();

@@ -23,6 +23,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
+#include "platform/frame_loop.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/input.h"
 #include "platform/packets.h"
@@ -281,6 +282,7 @@ void BattleHarness::frame() {
     else
         btl_frame();
     frames_run++;
+    g_frame_counter++;  // as the frame loop counts every frame
     record_changes();
 }
 
