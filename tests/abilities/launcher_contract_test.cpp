@@ -184,3 +184,62 @@ TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
 
 }  // namespace
+
+// The caster-copy rows, widened the same way; there the caster must also be in sight by the frame
+// the done bit comes, not only once everything has ended.
+namespace {
+
+std::vector<WideCase> caster_copy_rows() {
+    const std::pair<int, std::vector<uint16_t>> rows[] = {
+        {1, {1}},        {2, {0}},        {105, {160}},     {88, {4}},        {92, {156}},      {93, {157}},
+        {98, {5, 155}},  {99, {49}},      {100, {29}},      {129, {133}},     {130, {134}},     {131, {135}},
+        {132, {136, 0x24C}}, {4, {15}},   {55, {14}},       {58, {16}},       {7, {0}},         {8, {20}},
+        {33, {21}},      {43, {17, 171}}, {5, {18}},        {6, {19}},        {42, {2, 7, 164}}, {53, {22}},
+        {54, {119}},     {68, {11, 141}}, {35, {154}},      {111, {161}},
+    };
+    std::vector<WideCase> cases;
+    for (const auto& [launcher, abilities] : rows)
+        for (uint16_t ability : abilities) {
+            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
+            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
+                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+        }
+    return cases;
+}
+
+class CasterCopyRowsContract : public testing::TestWithParam<WideCase> {};
+
+TEST_P(CasterCopyRowsContract, ShowsTheCasterByTheDoneBitAndLeavesNothingBehind) {
+    const WideCase& c = GetParam();
+    AbilityBench b;
+    b.member(0, 0);
+    b.member(1, 1);
+    b.enemy(0);
+    b.enemy(1);
+    b.sprite_set(0xE0000, 16);
+    b.sprite_set(0xC2800, 8);
+    b.look_down_at(4, 9);
+    const Camera before = camera();
+    if (c.taken == Taken::low_slots) b.fill_low_task_slots(BATTLE_TASK_COUNT / 2);
+    if (c.taken == Taken::palettes) b.fill_palette_slots();
+    b.start_launcher(static_cast<uint8_t>(c.launcher), c.caster, c.target, c.ability);
+    if (c.taken == Taken::tasks) b.fill_task_pool();
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    EXPECT_FALSE(btl_combatant_head(c.caster)->flags & OBJ_HIDDEN) << "the caster is hidden at the done bit";
+    EXPECT_TRUE(b.run_until_idle(900)) << "tasks left behind\n" << b.dump();
+    EXPECT_EQ(b.live_palette_slots(), 0) << b.dump();
+    EXPECT_EQ(b.model_table_frame, -1);
+    EXPECT_EQ(b.matrix_leak_frame, -1);
+    EXPECT_FALSE(btl_combatant_head(c.caster)->flags & OBJ_HIDDEN);
+    EXPECT_TRUE(camera() == before) << "camera or sprite layer changed";
+    if (c.taken == Taken::palettes) {
+        for (const PaletteEffectSlot& s : g_palette_effects)
+            EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, CasterCopyRowsContract, testing::ValuesIn(caster_copy_rows()), wide_case_name);
+
+}  // namespace
