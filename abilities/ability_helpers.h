@@ -45,6 +45,10 @@ void abl_set_turned_velocity(int32_t vx, int32_t vz);
 void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_t raise);
 // vel_h += aux_c, then height += vel_h height units (both kept in the words' low halves).
 void abl_vertical_step();
+// The bounce back after a blow: the heading toward the owner in vel_x, rising 64 height units a
+// frame less 8 each frame, 16 frames in timer; each step an eighth of a cell along the heading.
+void abl_bounce_start();
+void abl_bounce_step();
 // abl_move_toward_point to the record's point with its height raised by `raise` height units.
 void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed);
 
@@ -83,6 +87,10 @@ void abl_add_colour(int step);
 // Copies colours first..first + count - 1 of one row of g_clut_backup into g_clut_image and marks
 // it dirty; translucent sets bit 15 on each but colour 0 of the row, which is copied unchanged.
 void abl_clut_copy_range(int row, int first, int count, bool translucent);
+
+// A hit spark on `at` (its place, and its facing): the screen-space sprite of spark size 0..7 from
+// the module's spark set (palette 176 + the size's step, animation = size), mirrored when asked.
+void abl_place_hit_spark(const ObjectHead* at, uint8_t size, uint8_t mirror);
 
 // Shared draw routines.
 // The screen flash on layer 1: two semi-transparent gouraud quads over the 320 x 240 screen, the

@@ -19,16 +19,7 @@ constexpr uint8_t HOPS = 3;
 // ---------------------------------------------------------------------------------------------
 // Launcher 1
 
-static void launch_start() {
-    ObjectHead& h = self();
-    abl_place_at(g_battle_task_owner, true);
-    // Counted by the spawn: a copy that is not made is not waited for.
-    task_children(h) = 0;
-    BattleTask* copy = abl_spawn_caster_copy(COPY_TYPE);
-    abl_take_caster_palette(false);
-    abl_hide_caster_for(copy);
-    task_state(h)++;
-}
+static void launch_start() { abl_launch_one_copy(COPY_TYPE, false, false); }
 
 static const BattleTaskFn k_launcher_states[] = {
     launch_start,          // 0
@@ -78,10 +69,7 @@ static void leap_rise() {
     ObjectHead& h = self();
     abl_vertical_step();
     if (h.vertical_velocity != 0) return;
-    const ObjectHead* target = abl_aim_record();
-    h.x = target->x;
-    h.z = target->z;
-    if (g_battle_task_owner) h.height += target->height - g_battle_task_owner->height;
+    abl_copy_over_target();
     task_timer(h) = 31;
     task_sub_state(h)++;
 }

@@ -20,16 +20,9 @@ constexpr uint32_t ARRIVED = 0xC000;  // side of the cube around the copy
 // Launcher 55
 
 static void launch_start() {
-    ObjectHead& h = self();
-    abl_place_at(g_battle_task_owner, true);
-    task_children(h) = 0;  // the copy counts itself when it is made
-    abl_turn_combatant(8, 0);
-    BattleTask* copy = abl_spawn_caster_copy(COPY_TYPE);
+    BattleTask* copy = abl_launch_one_copy(COPY_TYPE, true, true);
     if (copy) task_state(copy->head) = 3;
     abl_mark_without(copy);
-    abl_take_caster_palette(true);
-    abl_hide_caster_for(copy);
-    task_state(h)++;
 }
 
 static const BattleTaskFn k_launcher_states[] = {

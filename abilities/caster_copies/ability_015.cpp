@@ -13,24 +13,14 @@
 static ObjectHead& self() { return *g_current_object; }
 
 constexpr uint8_t COPY_TYPE = 35;
-constexpr uint8_t AFTERIMAGES = 4;
 constexpr uint32_t ARRIVED = 0xC000;  // side of the square around the target
-constexpr int16_t RUSH_SPEED = 96;
 
 // ---------------------------------------------------------------------------------------------
 // Launcher 4
 
 static void launch_start() {
     abl_launch_from_caster(8, 2);
-    BattleTask* any = nullptr;
-    for (uint8_t i = 0; i < AFTERIMAGES; i++) {
-        BattleTask* t = abl_spawn_caster_copy(COPY_TYPE);
-        if (!t) continue;
-        task_state(t->head) = 1;
-        task_timer(t->head) = static_cast<uint8_t>(4 - i);
-        task_children(t->head) = static_cast<uint8_t>(3 - i);
-        any = t;
-    }
+    BattleTask* any = abl_spawn_afterimages(COPY_TYPE, true);
     BattleTask* lead = abl_spawn_caster_copy(COPY_TYPE);
     abl_hide_caster_for(lead ? lead : any);
     abl_mark_without(lead);
@@ -51,16 +41,10 @@ void abl_launch_015() { dispatch(k_launcher_states, task_state(self())); }
 // Enemy casters do not wait for their own animation first.
 static void skip_wait_for_enemies() { task_sub_state(self()) = static_cast<uint8_t>(task_sub_state(self()) + (abl_caster_is_enemy() ? 2 : 1)); }
 
-static bool rushed_in() {
-    abl_move_toward_object(abl_aim_record(), RUSH_SPEED);
-    return abl_current_in_square_of_object(abl_aim_record(), ARRIVED);
-}
+static bool rushed_in() { return abl_copy_rush_in(ARRIVED); }
 
 static void rush_start() {
-    ObjectHead& h = self();
-    abl_copy_take_launcher_palette();
-    h.depth_bias = 1;
-    abl_copy_home();
+    abl_copy_start_at_home();
     skip_wait_for_enemies();
 }
 
@@ -70,12 +54,12 @@ static void rush_in() {
     if (!abl_caster_is_enemy()) abl_play_caster_sound(2, 0);
     sys_play_se(0x203);
     btl_mark_targets_hit(g_battle_target);
-    abl_copy_bounce_start();
+    abl_bounce_start();
     task_sub_state(h)++;
 }
 
 static void bounce_back() {
-    abl_copy_bounce_step();
+    abl_bounce_step();
     if (--task_timer(self()) == 0) task_sub_state(self())++;
 }
 
@@ -129,18 +113,12 @@ void abl_effect_035_rush() {
 }
 
 static void afterimage_start() {
-    ObjectHead& h = self();
-    if (--task_timer(h) != 0) return;
-    abl_copy_set_offsets(static_cast<uint8_t>(-20 * (task_children(h) + 1)));
-    h.depth_bias = 0;
-    abl_copy_take_launcher_palette();
-    abl_copy_home();
-    skip_wait_for_enemies();
+    if (abl_afterimage_ready()) skip_wait_for_enemies();
 }
 
 static void afterimage_in() {
     if (!rushed_in()) return;
-    abl_copy_bounce_start();
+    abl_bounce_start();
     task_sub_state(self())++;
 }
 

@@ -19,7 +19,6 @@
 static ObjectHead& self() { return *g_current_object; }
 
 constexpr uint8_t COPY_TYPE = 46;
-constexpr uint8_t AFTERIMAGES = 4;
 constexpr uint8_t SPARKS = 8;
 constexpr uint8_t MARKING_SPARK = 7;
 constexpr uint8_t SIGNAL = 255;
@@ -40,15 +39,7 @@ static void launch_start() {
     ObjectHead& h = self();
     abl_launch_from_caster(12, 2);
     task_sub_state2(h) = 0;
-    BattleTask* any = nullptr;
-    for (uint8_t i = 0; i < AFTERIMAGES; i++) {
-        BattleTask* t = abl_spawn_caster_copy_uncounted(COPY_TYPE);
-        if (!t) continue;
-        task_state(t->head) = 1;
-        task_timer(t->head) = static_cast<uint8_t>(4 - i);
-        task_children(t->head) = static_cast<uint8_t>(3 - i);
-        any = t;
-    }
+    BattleTask* any = abl_spawn_afterimages(COPY_TYPE, false);
     BattleTask* charger = abl_spawn_signal_caster_copy(COPY_TYPE);
     if (!charger) task_sub_state2(h) |= NO_CHARGER;
     abl_take_caster_palette(false);
@@ -131,16 +122,11 @@ static void signal_launcher() {
     if (g_battle_task_owner) task_children(*g_battle_task_owner) = SIGNAL;
 }
 
-static bool charged_in() {
-    abl_move_toward_object(abl_aim_record(), 96);
-    return abl_current_in_square_of_object(abl_aim_record(), ARRIVED);
-}
+static bool charged_in() { return abl_copy_rush_in(ARRIVED); }
 
 static void charge_start() {
     ObjectHead& h = self();
-    abl_copy_take_launcher_palette();
-    h.depth_bias = 1;
-    abl_copy_home();
+    abl_copy_start_at_home();
     task_timer(h) = 16;
     task_sub_state(h)++;
 }
@@ -204,13 +190,7 @@ static const BattleTaskFn k_charge_steps[] = {
 // Type 46, state 1: an after-image, counted by nobody
 
 static void afterimage_start() {
-    ObjectHead& h = self();
-    if (--task_timer(h) != 0) return;
-    abl_copy_set_offsets(static_cast<uint8_t>(-20 * (task_children(h) + 1)));
-    h.depth_bias = 0;
-    abl_copy_take_launcher_palette();
-    abl_copy_home();
-    task_sub_state(h)++;
+    if (abl_afterimage_ready()) task_sub_state(self())++;
 }
 
 static void afterimage_in() {
@@ -240,27 +220,13 @@ static void afterimage() {
 // ---------------------------------------------------------------------------------------------
 // Type 46, state 2: a spark on the target
 
-// Palette step by spark (palette 176 + step).
-static const uint8_t k_spark_palette_steps[SPARKS] = {0, 1, 1, 2, 3, 4, 5, 5};
-
+// Mirrored when the target faces quadrant 1 or 2.
 static void spark_start() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
     const ObjectHead* target = abl_aim_record();
-    abl_place_at(target, true);
-    abl_project_current();
-    h.layer = 0;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    h.draw_flags = 0x84;
-    h.model_id = 0;
-    h.depth_bias = 0;
-    h.colour_mode = 0;
-    const uint8_t k = task_children(h) % SPARKS;
-    h.colour_table = static_cast<uint8_t>(176 + k_spark_palette_steps[k]);
     const uint8_t quadrant = target->facing & 3;
-    h.variant = (quadrant == 1 || quadrant == 2) ? 1 : 0;
-    fld_set_animation(k);
+    abl_place_hit_spark(target, task_children(h) % SPARKS, (quadrant == 1 || quadrant == 2) ? 1 : 0);
     task_sub_state(h)++;
 }
 

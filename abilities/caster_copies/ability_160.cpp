@@ -17,16 +17,7 @@ constexpr uint8_t COPY_TYPE = 79;
 // ---------------------------------------------------------------------------------------------
 // Launcher 105
 
-static void launch_start() {
-    ObjectHead& h = self();
-    abl_place_at(g_battle_task_owner, true);
-    task_children(h) = 0;  // the copy counts itself when it is made
-    abl_turn_combatant(8, 0);
-    BattleTask* copy = abl_spawn_caster_copy(COPY_TYPE);
-    abl_take_caster_palette(true);
-    abl_hide_caster_for(copy);
-    task_state(h)++;
-}
+static void launch_start() { abl_launch_one_copy(COPY_TYPE, true, true); }
 
 static const BattleTaskFn k_launcher_states[] = {
     launch_start,          // 0
@@ -54,10 +45,7 @@ static void leap_rise() {
     abl_vertical_step();
     if (task_counter(h) > 0) task_counter(h)--;
     if (h.vertical_velocity != 0) return;
-    const ObjectHead* target = abl_aim_record();
-    h.x = target->x;
-    h.z = target->z;
-    if (g_battle_task_owner) h.height += target->height - g_battle_task_owner->height;
+    abl_copy_over_target();
     task_timer(h) = 15;
     task_sub_state(h)++;
 }
@@ -70,14 +58,14 @@ static void leap_fall() {
     if (--task_timer(h) != 0) return;
     abl_play_caster_sound(2, 0);
     sys_play_se(0x203);
-    abl_copy_bounce_start();
+    abl_bounce_start();
     btl_mark_targets_hit(g_battle_target);
     task_sub_state(h)++;
 }
 
 static void bounce() {
     ObjectHead& h = self();
-    abl_copy_bounce_step();
+    abl_bounce_step();
     if (task_timer(h) < 8 && task_counter(h) < 16) task_counter(h)++;
     if (--task_timer(h) == 0) task_sub_state(h)++;
 }

@@ -9,7 +9,6 @@
 #include "battle/rules/combatants.h"
 #include "field/objects/animation.h"
 #include "platform/dispatch.h"
-#include "platform/geometry.h"
 
 static ObjectHead& self() { return *g_current_object; }
 
@@ -20,6 +19,31 @@ void abl_launch_from_caster(uint8_t pose, uint8_t enemy_animation) {
     task_timer(h) = 0;
     task_state(h)++;
     abl_turn_combatant(pose, enemy_animation);
+}
+
+BattleTask* abl_launch_one_copy(uint8_t type, bool turn, bool clear_colour) {
+    ObjectHead& h = self();
+    abl_place_at(g_battle_task_owner, true);
+    task_children(h) = 0;  // the copy counts itself when it is made
+    if (turn) abl_turn_combatant(8, 0);
+    BattleTask* copy = abl_spawn_caster_copy(type);
+    abl_take_caster_palette(clear_colour);
+    abl_hide_caster_for(copy);
+    task_state(h)++;
+    return copy;
+}
+
+BattleTask* abl_spawn_afterimages(uint8_t type, bool counted) {
+    BattleTask* any = nullptr;
+    for (uint8_t i = 0; i < 4; i++) {
+        BattleTask* t = counted ? abl_spawn_caster_copy(type) : abl_spawn_caster_copy_uncounted(type);
+        if (!t) continue;
+        task_state(t->head) = 1;
+        task_timer(t->head) = static_cast<uint8_t>(4 - i);
+        task_children(t->head) = static_cast<uint8_t>(3 - i);
+        any = t;
+    }
+    return any;
 }
 
 void abl_hide_caster_for(const BattleTask* copy) {
@@ -46,30 +70,42 @@ void abl_copy_set_offsets(uint8_t offset) {
 
 void abl_copy_add_offsets(int step) { abl_add_colour(step); }
 
+void abl_copy_over_target() {
+    ObjectHead& h = self();
+    const ObjectHead* target = abl_aim_record();
+    h.x = target->x;
+    h.z = target->z;
+    if (g_battle_task_owner) h.height += target->height - g_battle_task_owner->height;
+}
+
 void abl_copy_home() { abl_place_at(g_battle_task_owner, false); }
+
+void abl_copy_start_at_home() {
+    abl_copy_take_launcher_palette();
+    self().depth_bias = 1;
+    abl_copy_home();
+}
+
+bool abl_afterimage_ready() {
+    ObjectHead& h = self();
+    if (--task_timer(h) != 0) return false;
+    abl_copy_set_offsets(static_cast<uint8_t>(-20 * (task_children(h) + 1)));
+    h.depth_bias = 0;
+    abl_copy_take_launcher_palette();
+    abl_copy_home();
+    return true;
+}
+
+bool abl_copy_rush_in(uint32_t square) {
+    abl_move_toward_object(abl_aim_record(), 96);
+    return abl_current_in_square_of_object(abl_aim_record(), square);
+}
 
 void abl_copy_set_scale(int32_t horizontal, int32_t vertical) {
     ObjectHead& h = self();
     h.scale_x = horizontal;
     h.scale_y = vertical;
     task_scale_mode(h) = 2;
-}
-
-void abl_copy_bounce_start() {
-    ObjectHead& h = self();
-    if (g_battle_task_owner)
-        h.velocity_x = plat_geo_atan2(static_cast<float>(g_battle_task_owner->x - h.x),
-                                      static_cast<float>(g_battle_task_owner->z - h.z));
-    h.vertical_velocity = 64;
-    h.work_word = -8;
-    task_timer(h) = 16;
-}
-
-void abl_copy_bounce_step() {
-    ObjectHead& h = self();
-    h.x += 2 * plat_geo_sin(h.velocity_x);
-    h.z += 2 * plat_geo_cos(h.velocity_x);
-    abl_vertical_step();
 }
 
 bool abl_copy_cast_to_cue() {

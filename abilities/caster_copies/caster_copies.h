@@ -12,6 +12,13 @@ struct ObjectHead;
 // The launcher takes the caster's facing and place, param and timer 0, goes to its next state
 // and poses the caster (abl_turn_combatant with pose, enemy animation).
 void abl_launch_from_caster(uint8_t pose, uint8_t enemy_animation);
+// A launcher with one caster copy of `type`: the caster's facing and place, the copy counted
+// (after the caster's pose (8, 0) when `turn`), the launcher's palette work, the caster hidden
+// behind the copy; next state. Answers the copy (null when the pool was full).
+BattleTask* abl_launch_one_copy(uint8_t type, bool turn, bool clear_colour);
+// Four after-images of `type` in state 1 (start delays 4..1, numbers 3..0), counted or not;
+// answers one that was made, or null.
+BattleTask* abl_spawn_afterimages(uint8_t type, bool counted);
 // The caster hidden, once its copy exists.
 void abl_hide_caster_for(const BattleTask* copy);
 // Without the copy that would mark the targets, the launcher marks them at once, so the blow
@@ -25,15 +32,21 @@ void abl_copy_take_launcher_palette();
 void abl_copy_set_offsets(uint8_t offset);
 // The three colour offsets + step, as bytes.
 void abl_copy_add_offsets(int step);
+// The copy over its target (or the caster without one), its height moved by the target's
+// height difference from the launcher.
+void abl_copy_over_target();
 // The copy back at its launcher's place.
 void abl_copy_home();
+// The copy at its launcher's place with the launcher's palette, drawn in front (depth bias 1).
+void abl_copy_start_at_home();
+// An after-image's start delay counted down in timer; at 0 it takes its place at the launcher,
+// darker the later it is (offsets -20 x (param + 1)), and the answer is true.
+bool abl_afterimage_ready();
+// A rushing copy's step toward its target at speed 96; true once inside the square of side
+// `square` around it.
+bool abl_copy_rush_in(uint32_t square);
 // The copy's horizontal and vertical scale (16.16) with the scale mode that uses them.
 void abl_copy_set_scale(int32_t horizontal, int32_t vertical);
-
-// The bounce back after a blow: heading toward the launcher in vel_x, rising 64 height units a
-// frame less 8 each frame, for 16 frames in timer; each step an eighth of a cell along it.
-void abl_copy_bounce_start();
-void abl_copy_bounce_step();
 
 // A copy's cast pose counted down in timer from the cast delay: the caster's cue (2, 4) when the
 // count reaches 0, or at the animation's end while it still runs; true once the cue was played.

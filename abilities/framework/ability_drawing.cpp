@@ -5,6 +5,7 @@
 
 #include "core/media/commit.h"
 #include "field/map/map_window.h"
+#include "field/objects/animation.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
 
@@ -332,4 +333,24 @@ void abl_draw_screen_flash(uint8_t edge_r, uint8_t edge_g, uint8_t edge_b, uint8
         sys_commit_primitive(1, sizeof(PrimGouraudQuad));
     }
     sys_commit_draw_mode(1, 21, 1);
+}
+
+// Palette step by spark size (palette 176 + step).
+static const uint8_t k_spark_palette_steps[8] = {0, 1, 1, 2, 3, 4, 5, 5};
+
+void abl_place_hit_spark(const ObjectHead* at, uint8_t size, uint8_t mirror) {
+    ObjectHead& h = *g_current_object;
+    abl_place_at(at, true);
+    abl_project_current();
+    h.layer = 0;
+    h.texture_page = 29;
+    h.sprite_v_offset = 0;
+    h.draw_flags = 0x84;  // screen space
+    h.model_id = 0;
+    h.depth_bias = 0;
+    h.colour_mode = 0;  // the palette bank
+    size &= 7;
+    h.colour_table = static_cast<uint8_t>(176 + k_spark_palette_steps[size]);
+    h.variant = mirror;
+    fld_set_animation(size);
 }

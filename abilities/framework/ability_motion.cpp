@@ -121,6 +121,23 @@ void abl_vertical_step() {
     o.height += static_cast<int32_t>(static_cast<uint32_t>(o.vertical_velocity) << 16);
 }
 
+void abl_bounce_start() {
+    ObjectHead& o = cur();
+    if (g_battle_task_owner)
+        o.velocity_x = plat_geo_atan2(static_cast<float>(g_battle_task_owner->x - o.x),
+                                      static_cast<float>(g_battle_task_owner->z - o.z));
+    o.vertical_velocity = 64;
+    o.work_word = -8;
+    task_timer(o) = 16;
+}
+
+void abl_bounce_step() {
+    ObjectHead& o = cur();
+    o.x += 2 * plat_geo_sin(o.velocity_x);
+    o.z += 2 * plat_geo_cos(o.velocity_x);
+    abl_vertical_step();
+}
+
 void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed) {
     if (!record) return;
     abl_move_toward_point((record->x >> 9) - 16384, (record->z >> 9) - 16384,

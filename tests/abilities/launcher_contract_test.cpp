@@ -134,6 +134,15 @@ std::string wide_case_name(const testing::TestParamInfo<WideCase>& info) {
            std::to_string(c.caster) + "_target" + std::to_string(c.target) + "_" + k_taken[static_cast<int>(c.taken)];
 }
 
+// Every target code with a member casting, an enemy caster, and each pool taken.
+void add_wide_cases(std::vector<WideCase>& cases, int launcher, uint16_t ability) {
+    for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+    for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+    for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
+    for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
+        for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+}
+
 std::vector<WideCase> homing_rows() {
     // Rows and the abilities they tell apart.
     const std::pair<int, std::vector<uint16_t>> rows[] = {
@@ -142,33 +151,30 @@ std::vector<WideCase> homing_rows() {
     };
     std::vector<WideCase> cases;
     for (const auto& [launcher, abilities] : rows)
-        for (uint16_t ability : abilities) {
-            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
-            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
-                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
-        }
+        for (uint16_t ability : abilities) add_wide_cases(cases, launcher, ability);
     return cases;
 }
 
-class HomingRowsContract : public testing::TestWithParam<WideCase> {};
-
-TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
-    const WideCase& c = GetParam();
-    AbilityBench b;
+// The bench of a widened case: two members, two enemies, the modules' sprite sets, the camera;
+// the launcher started with the pools taken as the case says. Answers the camera before the start.
+Camera start_wide_case(AbilityBench& b, const WideCase& c) {
     b.member(0, 0);
     b.member(1, 1);
     b.enemy(0);
     b.enemy(1);
     b.sprite_set(0xE0000, 16);
+    b.sprite_set(0xC2800, 8);
     b.look_down_at(4, 9);
     const Camera before = camera();
     if (c.taken == Taken::low_slots) b.fill_low_task_slots(BATTLE_TASK_COUNT / 2);
     if (c.taken == Taken::palettes) b.fill_palette_slots();
     b.start_launcher(static_cast<uint8_t>(c.launcher), c.caster, c.target, c.ability);
     if (c.taken == Taken::tasks) b.fill_task_pool();
-    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    return before;
+}
+
+// After the done bit: everything ends and nothing is left changed.
+void expect_nothing_left(AbilityBench& b, const WideCase& c, const Camera& before) {
     EXPECT_TRUE(b.run_until_idle(900)) << "tasks left behind\n" << b.dump();
     EXPECT_EQ(b.live_palette_slots(), 0) << b.dump();
     EXPECT_EQ(b.model_table_frame, -1);
@@ -179,6 +185,16 @@ TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
         for (const PaletteEffectSlot& s : g_palette_effects)
             EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
     }
+}
+
+class HomingRowsContract : public testing::TestWithParam<WideCase> {};
+
+TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
+    const WideCase& c = GetParam();
+    AbilityBench b;
+    const Camera before = start_wide_case(b, c);
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    expect_nothing_left(b, c, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
@@ -199,13 +215,7 @@ std::vector<WideCase> caster_copy_rows() {
     };
     std::vector<WideCase> cases;
     for (const auto& [launcher, abilities] : rows)
-        for (uint16_t ability : abilities) {
-            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
-            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
-                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
-        }
+        for (uint16_t ability : abilities) add_wide_cases(cases, launcher, ability);
     return cases;
 }
 
@@ -214,30 +224,10 @@ class CasterCopyRowsContract : public testing::TestWithParam<WideCase> {};
 TEST_P(CasterCopyRowsContract, ShowsTheCasterByTheDoneBitAndLeavesNothingBehind) {
     const WideCase& c = GetParam();
     AbilityBench b;
-    b.member(0, 0);
-    b.member(1, 1);
-    b.enemy(0);
-    b.enemy(1);
-    b.sprite_set(0xE0000, 16);
-    b.sprite_set(0xC2800, 8);
-    b.look_down_at(4, 9);
-    const Camera before = camera();
-    if (c.taken == Taken::low_slots) b.fill_low_task_slots(BATTLE_TASK_COUNT / 2);
-    if (c.taken == Taken::palettes) b.fill_palette_slots();
-    b.start_launcher(static_cast<uint8_t>(c.launcher), c.caster, c.target, c.ability);
-    if (c.taken == Taken::tasks) b.fill_task_pool();
+    const Camera before = start_wide_case(b, c);
     ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
     EXPECT_FALSE(btl_combatant_head(c.caster)->flags & OBJ_HIDDEN) << "the caster is hidden at the done bit";
-    EXPECT_TRUE(b.run_until_idle(900)) << "tasks left behind\n" << b.dump();
-    EXPECT_EQ(b.live_palette_slots(), 0) << b.dump();
-    EXPECT_EQ(b.model_table_frame, -1);
-    EXPECT_EQ(b.matrix_leak_frame, -1);
-    EXPECT_FALSE(btl_combatant_head(c.caster)->flags & OBJ_HIDDEN);
-    EXPECT_TRUE(camera() == before) << "camera or sprite layer changed";
-    if (c.taken == Taken::palettes) {
-        for (const PaletteEffectSlot& s : g_palette_effects)
-            EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
-    }
+    expect_nothing_left(b, c, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, CasterCopyRowsContract, testing::ValuesIn(caster_copy_rows()), wide_case_name);

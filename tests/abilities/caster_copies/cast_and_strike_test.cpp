@@ -63,7 +63,7 @@ struct Cast {
         b.member(0, 0);
         b.enemy(0);
         b.look_down_at(4, 9);
-        kit_load_models(1, 32, 6);
+        b.pose(g_party_actors[0].head, 6);
         ObjectDataBuilder sprite;
         KitSequence s;
         for (int i = 0; i < 8; i++) {

@@ -32,9 +32,7 @@ struct Strikes {
         b.member(0, 0);
         b.enemy(0);
         b.look_down_at(4, 9);
-        kit_load_models(1, 32, pairs);
-        g_current_object = &g_party_actors[0].head;
-        fld_set_animation(3);
+        b.pose(g_party_actors[0].head, pairs);
     }
     BattleTask* launcher() {
         for (BattleTask& t : g_battle_tasks)

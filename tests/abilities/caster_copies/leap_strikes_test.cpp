@@ -34,12 +34,10 @@ struct Leap {
         b.member(0, 0);
         b.enemy(0);
         b.look_down_at(4, 9);
-        kit_load_models(1, 32, pairs);
         ObjectHead& caster = g_party_actors[0].head;
+        b.pose(caster, pairs, 2);
         caster.height = CASTER_HEIGHT << 16;
         g_enemy_combatants[0].head.height = TARGET_HEIGHT << 16;
-        g_current_object = &caster;
-        fld_set_animation(2);
         b.battle.watch_sound(0x203);
     }
     BattleTask* copy(uint8_t type) {

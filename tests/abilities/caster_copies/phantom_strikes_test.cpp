@@ -31,11 +31,8 @@ struct Phantoms {
         b.member(0, 0);
         b.enemy(0);
         b.look_down_at(4, 9);
-        kit_load_models(1, 32, pairs);
-        for (ObjectHead* h : {&g_party_actors[0].head, &g_enemy_combatants[0].head}) {
-            g_current_object = h;
-            fld_set_animation(3);
-        }
+        b.pose(g_party_actors[0].head, pairs);
+        b.pose(g_enemy_combatants[0].head, pairs);
         g_enemy_combatants[0].head.height = 96 << 16;
     }
     // The copy of `state` whose param is `index`, or null.

@@ -34,9 +34,7 @@ struct Copies {
         b.member(0, 0);
         b.enemy(0);
         b.look_down_at(4, 9);
-        kit_load_models(1, 32, pairs);
-        g_current_object = &g_party_actors[0].head;
-        fld_set_animation(3);
+        b.pose(g_party_actors[0].head, pairs);
         for (uint16_t& c : g_clut_backup[ABL_WORK_ROW]) c = 0x1234;
     }
 };
