@@ -19,10 +19,10 @@ constexpr uint8_t HOPS = 3;
 // ---------------------------------------------------------------------------------------------
 // Launcher 1
 
-static void launch_start() { abl_launch_one_copy(COPY_TYPE, false, false); }
+static void abl_launch_001_start() { abl_launch_one_copy(COPY_TYPE, false, false); }
 
 static const BattleTaskFn k_launcher_states[] = {
-    launch_start,          // 0
+    abl_launch_001_start,  // 0
     abl_launch_leap_wait,  // 1
     btl_task_finish,       // 2: the copy marked the targets
 };

@@ -17,10 +17,10 @@ constexpr uint8_t COPY_TYPE = 79;
 // ---------------------------------------------------------------------------------------------
 // Launcher 105
 
-static void launch_start() { abl_launch_one_copy(COPY_TYPE, true, true); }
+static void abl_launch_160_start() { abl_launch_one_copy(COPY_TYPE, true, true); }
 
 static const BattleTaskFn k_launcher_states[] = {
-    launch_start,          // 0
+    abl_launch_160_start,  // 0
     abl_launch_leap_wait,  // 1
     btl_task_finish,       // 2: the copy marked the targets
 };
@@ -91,22 +91,28 @@ static const BattleTaskFn k_copy_steps[] = {
 
 // The disc stays on the ground under the copy: at the caster's height until the copy is over the
 // target, at the target's afterwards.
-static void draw_shadow_disc() {
+static void abl_shadow_disc_matrix() {
     ObjectHead& h = self();
     const ObjectHead* ground = task_sub_state(h) < 2 ? g_battle_task_owner : abl_aim_record();
     abl_set_current_matrix_at_height(static_cast<int16_t>((ground ? ground->height : h.height) >> 16));
-    const uint8_t grey = static_cast<uint8_t>(8 * task_counter(h));
+}
+
+static void abl_draw_shadow_disc() {
+    const uint8_t n = task_counter(self());
+    const uint8_t grey = static_cast<uint8_t>(8 * n);
     const uint8_t centre[3] = {grey, grey, grey};
     const uint8_t rim[3] = {1, 1, 1};
-    abl_draw_ground_fan(16, 0x100, 8 * task_counter(h), centre, rim, 0x55);
-    plat_geo_pop_matrix();
+    abl_draw_ground_fan(16, 0x100, 8 * n, centre, rim, 0x55);
 }
 
 static void copy_run() {
     dispatch(k_copy_steps, task_sub_state(self()));
     if (!abl_current_shown()) return;
     fld_queue_sprite();
-    if (task_sub_state(self()) < 5) draw_shadow_disc();
+    if (task_sub_state(self()) >= 5) return;
+    abl_shadow_disc_matrix();
+    abl_draw_shadow_disc();
+    plat_geo_pop_matrix();
 }
 
 static const BattleTaskFn k_copy_states[] = {copy_run};

@@ -28,7 +28,7 @@ static uint16_t& facet_size(ObjectHead& h) { return h.frame; }  // the ball is n
 // ---------------------------------------------------------------------------------------------
 // Launcher 2
 
-static void launch_start() {
+static void abl_launch_l002_start() {
     ObjectHead& h = self();
     task_state(h)++;
     const uint8_t slot = btl_task_spawn(TASK_ENEMY_FX, BALL_TYPE);
@@ -59,15 +59,15 @@ static bool is_ball(ObjectHead* h) {
 }
 
 // Done when the ball has burst for 30 frames, a frame before it is gone; at once without one.
-static void launch_wait() {
+static void abl_launch_l002_wait() {
     ObjectHead* ball = g_battle_task_owner;
     if (is_ball(ball) && task_timer(*ball) < LAUNCHER_END) return;
     btl_task_finish();
 }
 
 static const BattleTaskFn k_launcher_states[] = {
-    launch_start,     // 0
-    launch_wait,      // 1: nobody is marked
+    abl_launch_l002_start,  // 0
+    abl_launch_l002_wait,   // 1: nobody is marked
 };
 
 void abl_launch_l002() { dispatch(k_launcher_states, task_state(self())); }
@@ -148,7 +148,7 @@ static void draw_ball() {
 }
 
 // Ten equal steps bring the ball onto the target; there it bursts.
-static void ball_fly() {
+static void abl_enemy_fx_001_fly() {
     ObjectHead& h = self();
     h.vertical_velocity += 256;
     h.carrier += 4;
@@ -159,7 +159,7 @@ static void ball_fly() {
     if (task_timer(h) == FLIGHT_STEPS) task_state(h)++;
 }
 
-static void ball_burst() {
+static void abl_enemy_fx_001_burst() {
     ObjectHead& h = self();
     spread(h) += 4;
     facet_size(h) = static_cast<uint16_t>(facet_size(h) - 8);
@@ -170,8 +170,8 @@ static void ball_burst() {
 }
 
 static const BattleTaskFn k_ball_states[] = {
-    ball_fly,    // 0
-    ball_burst,  // 1
+    abl_enemy_fx_001_fly,    // 0
+    abl_enemy_fx_001_burst,  // 1
 };
 
 void abl_enemy_effect_001() { dispatch(k_ball_states, task_state(self())); }
