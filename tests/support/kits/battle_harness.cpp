@@ -20,10 +20,10 @@
 #include "field/field.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
+#include "platform/frame_loop.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/geometry.h"
-#include "platform/frame_loop.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/input.h"
 #include "platform/packets.h"
@@ -282,7 +282,7 @@ void BattleHarness::frame() {
     else
         btl_frame();
     frames_run++;
-    g_frame_counter++;  // as the frame loop counts every frame
+    g_frame_counter++;  // as the frame loop's, once a frame
     record_changes();
 }
 

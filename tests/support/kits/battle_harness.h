@@ -62,9 +62,9 @@ public:
     // Sound effect `id` shows in the trace as "sound id" whenever it starts.
     void watch_sound(uint16_t id);
 
-    // One battle frame; the trace grows by what changed. With `through_battle_mode` the frame is
-    // the battle mode's (game mode 5 at its sub-state), which calls the battle frame in its fight
-    // sub-state and returns to the field after the tear-down.
+    // One battle frame, the frame counter on by one; the trace grows by what changed. With
+    // `through_battle_mode` the frame is the battle mode's (game mode 5 at its sub-state), which
+    // calls the battle frame in its fight sub-state and returns to the field after the tear-down.
     void frame();
     bool through_battle_mode = false;
     // Frames until `done` holds; false (and a test failure naming the five flow bytes) when the
