@@ -12,6 +12,7 @@
 //   height.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "abilities/ability_helpers.h"
@@ -67,6 +68,13 @@ BattleTask* abl_pool_take(BattleTask* pool, int count);
 // g_battle_task_current) and its owner as g_battle_task_owner; restores all three.
 void abl_pool_run(BattleTask* pool, int count, BattleTaskFn handler);
 int abl_pool_live(const BattleTask* pool, int count);
+// A record owned by the current task's owner and counted in its param (an effect that takes more
+// of its launcher's records); null when all are taken or the owner is no task.
+BattleTask* abl_pool_take_sibling(BattleTask* pool, int count);
+
+// Runs steps[substate] of the current task with g_model_table at the module's own sprite set
+// (data-image `offset`), then points it back at the battle's.
+void abl_run_with_model_table(uint32_t offset, const BattleTaskFn* steps, size_t count);
 
 // The single records behind a target code. A group code (bit 0x40 or 0x80) or an id past 10
 // gives no records: it is never read as one combatant's id.

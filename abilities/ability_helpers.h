@@ -7,6 +7,8 @@
 #include <cstdint>
 
 struct ObjectHead;
+struct PrimGouraudQuad;
+struct SVector;
 
 // Stat changes. Stat-change kinds 0..3 change modifiers 1, 2, 0, 3 (taken modulo 4).
 // Applies the current ability's stat change to one combatant as the hit combatant; true when
@@ -27,6 +29,10 @@ void abl_set_velocity_by_form();
 // What a homing effect aims at: the single target's record, or the caster when there is none (a
 // group code before any single target was named).
 ObjectHead* abl_aim_record();
+// The side rule: the acting combatant's facing, turned by two quadrants (XOR 2) when caster and
+// targets are on opposite sides (a party caster against a code with bit 0x40, an enemy caster
+// against any other code).
+uint8_t abl_side_facing();
 
 // Placing and moving the current task.
 void abl_centre_current_on_targets();
@@ -51,6 +57,9 @@ void abl_bounce_start();
 void abl_bounce_step();
 // abl_move_toward_point to the record's point with its height raised by `raise` height units.
 void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed);
+// The current task at `radius` from its owner along (sin a, cos a): x = the owner's + sin(a) x
+// radius, z likewise with cos; nothing without an owner.
+void abl_place_round_owner(int32_t angle, int32_t radius);
 
 // Proximity tests: the window of size n is [-(n >> 1), n - (n >> 1)].
 bool abl_object_in_cube(ObjectHead* other, uint32_t n);
@@ -63,6 +72,14 @@ bool abl_within_radius_of(const ObjectHead* record);
 // True when the 12-bit heading to a target changed from `old_heading` to `new_heading` by an
 // amount strictly between `low` and `high` (either way round): the target was passed.
 bool abl_heading_overshot(int32_t old_heading, int32_t new_heading, int32_t low, int32_t high);
+
+// Shaking the view. abl_view_shake moves the tilt by `value` and sets an offset to it (the tilt
+// swings about where it is, the offsets about 0); abl_view_shake_end leaves the word at its rest:
+// the tilt at the battle's standard -682, an offset at 0.
+enum AblViewWord : uint8_t { ABL_VIEW_TILT, ABL_VIEW_OFFSET_X, ABL_VIEW_OFFSET_Y };
+constexpr int16_t ABL_VIEW_TILT_REST = -682;
+void abl_view_shake(AblViewWord word, int value);
+void abl_view_shake_end(AblViewWord word);
 
 // Drawing order: links `count` packets of `size` bytes from `first` into the map row's list,
 // largest key first (keys of 0 are not linked); off the window or with the packet area full the
@@ -87,6 +104,14 @@ void abl_add_colour(int step);
 // Copies colours first..first + count - 1 of one row of g_clut_backup into g_clut_image and marks
 // it dirty; translucent sets bit 15 on each but colour 0 of the row, which is copied unchanged.
 void abl_clut_copy_range(int row, int first, int count, bool translucent);
+// The data file's colours (row 26) and the first `work_colours` of the work row (row 2),
+// translucent: what the modules whose sprites fade through the work row copy at their start.
+void abl_clut_copy_translucent_rows(int work_colours);
+
+// The sprite set-up most effect sprites share: texture page 29 from v offset 0, scale 1.0, no
+// colour offsets, not mirrored, layer 4, model 0, draw flags 0; the palette, its bank, the
+// animation byte (task_scale_mode: 1 scaled by depth, 2 by the scale words) and depth bias given.
+void abl_sprite_setup(uint8_t palette, uint8_t bank, uint8_t scale_mode, uint8_t depth_bias);
 
 // A hit spark on `at` (its place, and its facing): the screen-space sprite of spark size 0..7 from
 // the module's spark set (palette 176 + the size's step, animation = size), mirrored when asked.
@@ -99,10 +124,25 @@ void abl_place_hit_spark(const ObjectHead* at, uint8_t size, uint8_t mirror);
 void abl_draw_screen_flash(uint8_t edge_r, uint8_t edge_g, uint8_t edge_b, uint8_t middle_r, uint8_t middle_g,
                            uint8_t middle_b);
 void abl_draw_glow_halo();
-void abl_draw_shadow_ring();
+// A semi-transparent gouraud quad at the packet cursor, v projected under the current matrix
+// (depths stored when asked), v0 and v1 in `near`, v2 and v3 in `far`; the caller links it.
+PrimGouraudQuad* abl_project_gouraud_quad(const SVector (&v)[4], const uint8_t near[3], const uint8_t far[3],
+                                          bool store_depth);
+// Soft ground shadows on the ground plane of the current matrix, each after a subtractive draw
+// mode (0x55) on `layer`: a fan of `segments` triangles (a full turn) of `radius` from grey
+// `centre` to grey `rim`; the disc (64 triangles, one grey); the ring of 64 quads from `radius`
+// in `grey` to 2 x `radius` in (1, 1, 1).
+void abl_draw_shadow_fan(int segments, int radius, uint8_t centre, uint8_t rim, uint8_t layer);
+void abl_053_draw_shadow(int radius, uint8_t grey, uint8_t layer);
+void abl_draw_shadow_ring(int radius, uint8_t grey, uint8_t layer);
+// The dust square: a textured square standing on a corner, two cells across, on the ground of
+// the current matrix (texels 0..32, 128..160 of the 4-bit page at (832, 256), colour table
+// (0, 482)) in `grey`, after a draw mode `mode_word`; committed to `layer`, or with
+// ABL_AT_ROW both linked at the current task's map row + 2.
+constexpr int ABL_AT_ROW = -1;
+void abl_dust_square_draw(uint8_t grey, uint16_t mode_word, int layer);
 void abl_draw_screen_disc();
 void abl_draw_screen_flame();
-void abl_ground_shadow_disc_draw();
 // A draw-mode packet with texture page word `word` linked at the map row of (x, z) + offset.
 void abl_draw_mode_at_row(int32_t x, int32_t z, int row_offset, uint16_t word);
 // A screen ray from (screen_x - counter, screen_y - timer) to (screen_x + counter, screen_y),
@@ -113,6 +153,10 @@ void abl_draw_ray_quad(uint8_t r, uint8_t g, uint8_t b);
 // (32, 506)) with corners 2 x timer from the screen position, after a draw mode `mode_word`, at
 // the task's map row + 2.
 void abl_draw_glow_square(uint16_t mode_word, int blend, uint8_t r, uint8_t g, uint8_t b);
+// The same square at `radius` from the screen position, texels (u, v) to (u + 32, v + 32), colour
+// table word `clut`.
+void abl_draw_screen_square(uint16_t mode_word, int radius, uint8_t u, uint8_t v, uint16_t clut, int blend, uint8_t r,
+                            uint8_t g, uint8_t b);
 // A fan of `count` triangles in the ground plane of the current matrix, rim points at
 // (sin a, cos a) x radius for a = step x k, between draw modes `mode_word` and 21 on layer 5.
 void abl_draw_ground_fan(int count, int32_t step, int radius, const uint8_t centre[3], const uint8_t rim[3],

@@ -63,6 +63,7 @@ void abl_state_counter_up2_to_16();
 void abl_state_timer_down_next();
 void abl_reset_timer_next_substate();
 void abl_step_start_fade_136();         // timer 0, counter 136
+void abl_step_start_fade_colours();     // timer - 1, at 0: semi-transparent, colour offsets 0
 void abl_state_wait_idle();             // own param 0
 void abl_state_glow_slot_rise();        // slot in param + 1 per frame; timer - 1, at 0
 void abl_state_animate_screen_once();

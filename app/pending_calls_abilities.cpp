@@ -13,14 +13,9 @@ PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_gene
 PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
 PENDING void abl_launch_034() { PENDING_SAY("abl_launch_034"); btl_launcher_generic(); }
 PENDING void abl_launch_036() { PENDING_SAY("abl_launch_036"); btl_launcher_generic(); }
-PENDING void abl_launch_048() { PENDING_SAY("abl_launch_048"); btl_launcher_generic(); }
-PENDING void abl_launch_050() { PENDING_SAY("abl_launch_050"); btl_launcher_generic(); }
-PENDING void abl_launch_052() { PENDING_SAY("abl_launch_052"); btl_launcher_generic(); }
-PENDING void abl_launch_053() { PENDING_SAY("abl_launch_053"); btl_launcher_generic(); }
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
-PENDING void abl_launch_057() { PENDING_SAY("abl_launch_057"); btl_launcher_generic(); }
 PENDING void abl_launch_058() { PENDING_SAY("abl_launch_058"); btl_launcher_generic(); }
 PENDING void abl_launch_059() { PENDING_SAY("abl_launch_059"); btl_launcher_generic(); }
 PENDING void abl_launch_060() { PENDING_SAY("abl_launch_060"); btl_launcher_generic(); }
@@ -100,15 +95,10 @@ PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_gene
 PENDING void abl_launch_213() { PENDING_SAY("abl_launch_213"); btl_launcher_generic(); }
 PENDING void abl_launch_216() { PENDING_SAY("abl_launch_216"); btl_launcher_generic(); }
 PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_generic(); }
-PENDING void abl_launch_219() { PENDING_SAY("abl_launch_219"); btl_launcher_generic(); }
-PENDING void abl_launch_220() { PENDING_SAY("abl_launch_220"); btl_launcher_generic(); }
-PENDING void abl_launch_222() { PENDING_SAY("abl_launch_222"); btl_launcher_generic(); }
 PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
 PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
-PENDING void abl_launch_226() { PENDING_SAY("abl_launch_226"); btl_launcher_generic(); }
 PENDING void abl_launch_l119() { PENDING_SAY("abl_launch_l119"); btl_launcher_generic(); }
 EFFECT(003)
-EFFECT(004)
 EFFECT(005)
 EFFECT(007)
 EFFECT(008)
@@ -132,7 +122,6 @@ EFFECT(026)
 EFFECT(027)
 EFFECT(028)
 EFFECT(029)
-EFFECT(030)
 EFFECT(032)
 EFFECT(034)
 EFFECT(036)
@@ -154,7 +143,6 @@ EFFECT(057)
 EFFECT(058)
 EFFECT(063)
 EFFECT(064)
-EFFECT(065)
 EFFECT(066)
 EFFECT(068)
 EFFECT(069)
@@ -164,7 +152,6 @@ EFFECT(075)
 EFFECT(076)
 EFFECT(077)
 EFFECT(078)
-EFFECT(080)
 EFFECT(081)
 EFFECT(085)
 EFFECT(086)
@@ -172,10 +159,6 @@ EFFECT(087)
 EFFECT(088)
 EFFECT(090)
 EFFECT(092)
-EFFECT(094)
-EFFECT(095)
-EFFECT(096)
-EFFECT(097)
 EFFECT(098)
 EFFECT(099)
 EFFECT(100)

@@ -12,9 +12,6 @@
 #include "battle/actors/enemy_setup.h"
 #include "field/field.h"
 
-// battle flow phases, actors and enemies
-PENDING void btl_run_formation_setup(uint8_t) { PENDING_SAY("btl_run_formation_setup"); }
-
 // command sub-menus and dragon menus: until built, each backs out to the command menu
 PENDING void btl_menu_attack() { PENDING_SAY("btl_menu_attack"); btl_menu_back_to_commands(); }
 PENDING void btl_menu_ability() { PENDING_SAY("btl_menu_ability"); btl_menu_back_to_commands(); }
@@ -22,7 +19,4 @@ PENDING void btl_menu_item() { PENDING_SAY("btl_menu_item"); btl_menu_back_to_co
 PENDING void btl_menu_observe() { PENDING_SAY("btl_menu_observe"); btl_menu_back_to_commands(); }
 PENDING void btl_menu_flee() { PENDING_SAY("btl_menu_flee"); btl_menu_back_to_commands(); }
 PENDING void btl_menu_dragon() { PENDING_SAY("btl_menu_dragon"); btl_menu_back_to_commands(); }
-PENDING void btl_eval_enemy_conditions() { PENDING_SAY("btl_eval_enemy_conditions"); }
-PENDING void btl_eval_enemy_hit_conditions() { PENDING_SAY("btl_eval_enemy_hit_conditions"); }
-PENDING uint8_t btl_run_enemy_callback(uint8_t) { PENDING_SAY("btl_run_enemy_callback"); return 0; }
 

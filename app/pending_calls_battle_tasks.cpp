@@ -1,6 +1,6 @@
-// Stand-ins for the battle task types of parts not built yet: the sprite types of the scripted
-// formations, the gene menu, the dragon forms and the party actors, the party
-// actors' launcher and the enemy behaviours' effects. Only the task tables name them, and those
+// Stand-ins for the battle task types of parts not built yet: the sprite types of the gene menu,
+// the dragon forms and the party actors, and the party actors' launcher. Only the task tables
+// name them, and those
 // bring the task pool in with them; each frees itself at once (the launcher keeps the tasks'
 // contract).
 #include "app/pending.h"
@@ -9,15 +9,8 @@
 #include "battle/actors/sprite_tasks.h"
 
 PENDING void btl_launcher_member_pose() { PENDING_SAY("btl_launcher_member_pose"); btl_launcher_generic(); }
-PENDING void btl_enemy_fx_2() { PENDING_SAY("btl_enemy_fx_2"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_3() { PENDING_SAY("btl_enemy_fx_3"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_4() { PENDING_SAY("btl_enemy_fx_4"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_5() { PENDING_SAY("btl_enemy_fx_5"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_6() { PENDING_SAY("btl_enemy_fx_6"); btl_task_free_current(); }
-PENDING void btl_enemy_fx_7() { PENDING_SAY("btl_enemy_fx_7"); btl_task_free_current(); }
-// sprite task types of the scripted formations, gene menu, dragon forms, party actors
+// sprite task types of the gene menu, dragon forms, party actors
 #define SPRITE_TYPE(name) PENDING void name() { PENDING_SAY(#name); btl_task_free_current(); }
-SPRITE_TYPE(btl_sprite_formation)
 SPRITE_TYPE(btl_sprite_gene_icon)
 SPRITE_TYPE(btl_sprite_gene_cursor)
 SPRITE_TYPE(btl_sprite_gene_history_a)

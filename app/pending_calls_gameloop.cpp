@@ -13,9 +13,6 @@
 #include "platform/geometry.h"
 
 
-// story events: the global routines and object handlers
-PENDING void evt_run_global_events() { PENDING_SAY("evt_run_global_events"); }
-PENDING int8_t evt_call_object_handler(FieldActor*) { PENDING_SAY("evt_call_object_handler"); return 0; }
 // field effect objects
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // camp menu and services

@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "areas/area_objects.h"
 #include "battle/rules/battle_tables.h"
+#include "battle/scripted/script_tables.h"
 #include "core/data/table_file.h"
 #include "core/flow/area_change.h"
 #include "core/flow/settings_screen.h"
@@ -27,6 +29,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     sys_load_list_title_table,
     sys_load_panel_tables,
     btl_load_battle_tables,
+    btl_load_script_table,
     menu_load_shop_stock_table,
     sys_load_pause_prompt_table,
     fld_load_area_tables,
@@ -36,6 +39,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     fld_load_member_script_tables,
     menu_load_camp_choice_table,
     sys_load_zone_music_table,
+    area_load_object_table,
 };
 
 const char* app_load_program_tables() {

@@ -10,6 +10,7 @@
 #include "core/party/characters.h"
 #include "core/ui/menu_windows.h"
 #include "field/party/party_actor.h"
+#include "field/party/party_roster.h"
 #include "platform/frame_loop.h"
 #include "platform/gfx/graphics_device.h"
 
@@ -19,6 +20,8 @@ bool app_write_state_dump(const std::string& path) {
     std::fprintf(f, "g_area_number %u\n", g_area_number);
     std::fprintf(f, "g_game_mode %u\n", g_game_mode);
     std::fprintf(f, "g_game_submode %u\n", g_game_submode);
+    std::fprintf(f, "g_event_module %d\n", g_event_module);
+    std::fprintf(f, "g_party_file %u\n", g_party_file);
     // Where a battle is: its phase, sub-phase, step and sub-step.
     std::fprintf(f, "g_battle_phase %u %u %u %u\n", g_battle_phase, g_battle_subphase, g_battle_step, g_battle_substep);
     // The menu windows open, as slot:type:state:sub-state.

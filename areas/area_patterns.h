@@ -12,15 +12,9 @@
 #include <cstdint>
 
 #include "effects/effects.h"
+#include "events/global_events.h"  // the routines the patterns start
 #include "field/map/area_record.h"
 
-// The global event routines the patterns start, with their entry states and parameters.
-constexpr uint8_t EVENT_ROUTINE_APPRENTICE = 4;
-constexpr uint8_t EVENT_ROUTINE_TRAVEL = 5;
-constexpr uint8_t EVENT_ROUTINE_REST = 10;
-constexpr uint8_t REST_STATE_REST = 0;
-constexpr uint8_t REST_STATE_SERVICES = 5;
-constexpr uint8_t REST_PARAM_NO_MESSAGE = 255;  // started by an area: no message at the end
 // g_apprentice_state: the teacher's question ends without taking a pupil.
 constexpr uint8_t APPRENTICE_STATE_DECLINED = 6;
 
@@ -83,6 +77,13 @@ void area_callout_camera_z_reset();
 void area_callout_music_fade10();
 void area_callout_pause_music();
 void area_callout_resume_music();
+// The way to the pillar of area 100 (areas 36, 59 and 116): the area change to (0x46, 0x34)
+// cells with entry byte 0x81.
+void area_callout_go_area_100();
+// The object's animation mode (`model_flag`) back to 0 and its palette effects stopped.
+void area_stop_object_palette_effects();
+// Close; answer 0 answers the running routine's question with state 2 (area_answer_routine).
+void area_choice_routine_state2();
 
 void area_callout_view_script(uint8_t n);
 

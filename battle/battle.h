@@ -13,3 +13,6 @@ void btl_frame();
 void btl_request_battle(uint8_t formation);
 // The current object's looping animation step, its answer passed on.
 bool btl_loop_animation();
+// 16.16 `value` to a whole number: its upper half, plus 1 when there is a fraction and `sign`
+// is not negative (offsets scaled by a sprite's scale round away from the origin that way).
+int16_t btl_fixed_ceil(int32_t value, int32_t sign);

@@ -1,6 +1,8 @@
 // The effect-kind table: one routine per kind byte. Kinds not built yet run
 // fx_run_kind_not_built, which says so once and frees the slot.
 #include "effects/effects.h"
+#include "effects/scene_effects.h"
+#include "areas/areas.h"
 #include "effects/world_map.h"
 #include "platform/dispatch.h"
 
@@ -12,10 +14,10 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //   1 ray of scrolling texture onto an extra actor's model point
     NOT_BUILT,                    //   2 fishing distance meter
     NOT_BUILT,                    //   3 fishing power gauge
-    NOT_BUILT,                    //   4 switch cool-down timer
+    fx_run_switch_cooldown,       //   4 switch cool-down timer
     NOT_BUILT,                    //   5 fishing lure
     fx_run_balloon,               //   6 balloon over an actor
-    NOT_BUILT,                    //   7 full-screen glow: fade in, hold, fade out
+    fx_run_full_screen_glow,      //   7 full-screen glow: fade in, hold, fade out
     NOT_BUILT,                    //   8 line chains reaching for a field actor
     NOT_BUILT,                    //   9 star sigil drawn line by line
     NOT_BUILT,                    //  10 fishing lure shadow
@@ -25,10 +27,10 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_world_map_slot1,       //  14 world-map fishing spot (module slot 1)
     NOT_BUILT,                    //  15 fishing information banner
     NOT_BUILT,                    //  16 textured strip between two extra actors
-    NOT_BUILT,                    //  17 full-screen blend quad
-    NOT_BUILT,                    //  18 darkening gradient over the top of the screen
+    fx_run_blend_quad,            //  17 full-screen blend quad
+    fx_run_top_gradient,          //  18 darkening gradient over the top of the screen
     fx_run_camera_pan,            //  19 camera pan
-    NOT_BUILT,                    //  20 leader split into a red and a blue copy
+    fx_run_leader_split,          //  20 leader split into a red and a blue copy
     NOT_BUILT,                    //  21 strike timing game: the second party member
     fx_run_world_map_slot2,       //  22 world-map flocks of flying sprites (module slot 2)
     fx_run_rolling_object,        //  23 sliding block pushed by the leader
@@ -64,11 +66,11 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  53 shatter of extra actor 1
     fx_run_texture_frames,        //  54 texture-block animation
     fx_run_anim_sprite,           //  55 animated sprite
-    NOT_BUILT,                    //  56 screen darkening around a message
+    fx_run_screen_darken,         //  56 screen darkening around a message
     NOT_BUILT,                    //  57 flash disc at a screen position
     fx_run_thrown_object,         //  58 leader's strike that breaks cells
     NOT_BUILT,                    //  59 three ribbons spiralling down around a glow
-    NOT_BUILT,                    //  60 field actor split into a red and a blue copy
+    fx_run_actor_split,           //  60 field actor split into a red and a blue copy
     NOT_BUILT,                    //  61 light column with rings over the leader
     NOT_BUILT,                    //  62 electric fence of four jagged lines
     NOT_BUILT,                    //  63 one-frame beam between two points
@@ -109,9 +111,9 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  98 gathering streaks and a closing ring
     NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors
     NOT_BUILT,                    // 100 rising orb that bursts and fires a beam
-    NOT_BUILT,                    // 101 battle-count quake of area 107
+    fx_run_battle_quake,          // 101 battle-count quake of area 107
     NOT_BUILT,                    // 102 picture window of area 135
-    NOT_BUILT,                    // 103 camera pan repeater
+    fx_run_pan_repeater,          // 103 camera pan repeater
     NOT_BUILT,                    // 104 rising sparks and a wall of light
     NOT_BUILT,                    // 105 flame and lightning columns
     NOT_BUILT,                    // 106 area 104's countdown (area code)
@@ -126,18 +128,18 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 115 dark smoke blown sideways
     NOT_BUILT,                    // 116 rising textured helix
     NOT_BUILT,                    // 117 darkness fading in with lit actors
-    NOT_BUILT,                    // 118 full-screen dark quad
-    NOT_BUILT,                    // 119 counted event timer
+    fx_run_tint_118,              // 118 full-screen dark quad
+    fx_run_counted_timer,         // 119 counted event timer
     NOT_BUILT,                    // 120 red and white burst behind field actor 2
-    NOT_BUILT,                    // 121 full-screen dark quad until a cue
-    NOT_BUILT,                    // 122 full-screen quad, blend mode 0
-    NOT_BUILT,                    // 123 red full-screen pulse
-    NOT_BUILT,                    // 124 red full-screen pulse until a cue
+    fx_run_tint_121,              // 121 full-screen dark quad until a cue
+    fx_run_tint_122,              // 122 full-screen quad, blend mode 0
+    fx_run_red_tint_pulse,        // 123 red full-screen pulse
+    fx_run_red_pulse_until,       // 124 red full-screen pulse until a cue
     NOT_BUILT,                    // 125 sliding panel grid of area 170
     NOT_BUILT,                    // 126 area 148's searchlights (area code)
     NOT_BUILT,                    // 127 expanding upright ring
     NOT_BUILT,                    // 128 ribbon of light flying along a fixed line
-    NOT_BUILT,                    // 129 rising dark motes
+    fx_run_rising_motes,          // 129 rising dark motes
     NOT_BUILT,                    // 130 pulling contest: field actor 0
     NOT_BUILT,                    // 131 pulling contest: field actor 1
     NOT_BUILT,                    // 132 pulling contest: input and referee
@@ -157,8 +159,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_actor_sprite_offset,   // 146 sprite offset applied to a field actor
     NOT_BUILT,                    // 147 bright rising helix
     NOT_BUILT,                    // 148 darkness, then a white flash
-    NOT_BUILT,                    // 149 escape timer
-    NOT_BUILT,                    // 150 magenta full-screen pulse
+    fx_run_escape_timer,          // 149 escape timer
+    fx_run_magenta_pulse,         // 150 magenta full-screen pulse
     NOT_BUILT,                    // 151 glow burst with white shards and a fade
     NOT_BUILT,                    // 152 white screen flash, then a fading white disc
     NOT_BUILT,                    // 153 dark disc spreading on the ground
@@ -176,23 +178,23 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 165 area 172's screen wipe (area code)
     NOT_BUILT,                    // 166 area 198's companion sprites (area code)
     NOT_BUILT,                    // 167 opaque backdrop disc
-    NOT_BUILT,                    // 168 red bands rising over the screen until a cue
-    NOT_BUILT,                    // 169 red half-ellipse glow from the bottom edge
-    NOT_BUILT,                    // 170 red middle band flash (16 + 16 frames)
-    NOT_BUILT,                    // 171 sparks rising from 8 fixed cells
-    NOT_BUILT,                    // 172 red middle band flash (8 + 8 frames)
+    fx_run_red_bands,             // 168 red bands rising over the screen until a cue
+    fx_run_red_glow,              // 169 red half-ellipse glow from the bottom edge
+    fx_run_red_flash,             // 170 red middle band flash (16 + 16 frames)
+    fx_run_rising_sparks,         // 171 sparks rising from 8 fixed cells
+    fx_run_red_flash_short,       // 172 red middle band flash (8 + 8 frames)
     NOT_BUILT,                    // 173 half wall of light at party member 2
     NOT_BUILT,                    // 174 light column dropping onto a fixed cell
-    NOT_BUILT,                    // 175 red full-screen pulse while the field is drawn
-    NOT_BUILT,                    // 176 red bands while the field is drawn
-    NOT_BUILT,                    // 177 camera roll swing
-    NOT_BUILT,                    // 178 light pillar of area 112 (area code)
-    NOT_BUILT,                    // 179 light pillar of area 143 (area code)
-    NOT_BUILT,                    // 180 light pillar of area 146 (area code)
-    NOT_BUILT,                    // 181 light pillar of area 36 (area code)
-    NOT_BUILT,                    // 182 light pillar of area 59 (area code)
-    NOT_BUILT,                    // 183 light pillar of area 100 (area code)
-    NOT_BUILT,                    // 184 light pillar of area 116 (area code)
+    fx_run_red_pulse,             // 175 red full-screen pulse while the field is drawn
+    fx_run_red_bands_b,           // 176 red bands while the field is drawn
+    fx_run_camera_swing,          // 177 camera roll swing
+    area_112_run_light_pillar,    // 178 light pillar of area 112 (area code)
+    area_143_run_light_pillar,    // 179 light pillar of area 143 (area code)
+    area_146_run_light_pillar,    // 180 light pillar of area 146 (area code)
+    area_036_run_light_pillar,    // 181 light pillar of area 36 (area code)
+    area_059_run_light_pillar,    // 182 light pillar of area 59 (area code)
+    area_100_run_light_pillar,    // 183 light pillar of area 100 (area code)
+    area_116_run_light_pillar,    // 184 light pillar of area 116 (area code)
     NOT_BUILT,                    // 185 orb and beam like kind 100
     NOT_BUILT,                    // 186 yellow line growing beside extra actor 1
 };

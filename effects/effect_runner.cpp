@@ -33,9 +33,6 @@ void fx_run_kind_not_built() {
     fld_deactivate_current();
 }
 
-SVector g_fx_quad_vertices[4];
-float g_fx_screen_point[2];
-
 uint8_t* g_effect_scratch;
 uint8_t g_effect_scratch_owner = EFFECT_SCRATCH_UNCLAIMED;
 

@@ -25,12 +25,24 @@
 
 #include <cstdint>
 
+#include "field/objects/effect_slots.h"
 #include "field/objects/object_head.h"
 #include "platform/geometry.h"
 
 using EffectObject = ObjectHead;
 constexpr int EFFECT_OBJECT_COUNT = 20;
 extern EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
+
+// Takes a free slot as every spawner does: in use, with its kind, its other bytes as the last
+// object left them; null when all 20 are in use (the effect is dropped without a word).
+inline EffectObject* fx_spawn_effect(uint8_t kind) {
+    const uint8_t n = fld_find_free_effect();
+    if (n >= EFFECT_OBJECT_COUNT) return nullptr;
+    EffectObject& o = g_effect_objects[n];
+    o.flags = OBJ_ACTIVE;
+    o.slot = kind;
+    return &o;
+}
 
 // Runs the in-use slots in slot order, each as g_current_object; part of every field-like frame.
 // An object spawned into a later slot runs in the same pass, into an earlier one next frame.
@@ -87,6 +99,20 @@ void fx_run_pushable_model();    // kind 48
 void fx_run_camera_pan_height(); // kind 49
 void fx_run_tile_effect();       // kind 52
 void fx_run_thrown_object();     // kind 58
+
+// One camera pan at a time: kinds 19 and 49 move the three view angles (tilt, middle angle,
+// yaw) through these 16.16 accumulators by these per-frame steps; the camera swing (kind 177)
+// loads the same set.
+extern int32_t g_pan_angle_acc[3];
+extern int32_t g_pan_angle_step[3];
+// Loads the accumulators with the current angles.
+void fx_load_pan_accumulators();
+
+// The switch cool-down of the areas' action hooks: an effect of kind 4 that keeps global flag
+// 28 set for `frames` + 1 runs of the pool (the switches do not react while it is set). With no
+// free effect slot nothing happens and the flag stays clear, so the switch stays usable.
+constexpr uint8_t FLAG_SWITCH_COOLDOWN = 28;
+void fx_start_switch_cooldown(uint8_t frames);
 
 // The other sprite effects.
 void fx_run_coin_pop();             // kind 50

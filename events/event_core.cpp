@@ -50,8 +50,6 @@ void evt_select_module(uint8_t module) {
     evt_run_module();
 }
 
-void evt_request_next_module() { g_event_scene_flags |= SCENE_FLAG_ADVANCE_MODULE; }
-
 // Module and area code may run pool code that moves g_current_object.
 int32_t evt_call_step_hook(int32_t x, int32_t z) {
     ObjectHead* const saved = g_current_object;

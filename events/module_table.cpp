@@ -4,9 +4,8 @@
 #include <cstdio>
 
 #include "events/event_core.h"
+#include "events/modules/modules.h"
 #include "core/data/game_state.h"
-#include "field/party/movement.h"
-#include "platform/threads.h"
 
 int8_t evt_hook_return_false(int32_t, int32_t) { return 0; }
 
@@ -35,30 +34,12 @@ static const EventModule k_placeholder_module = {
     k_no_state_table,
 };
 
-// The attract demo's placeholder still ends the way the boot sequence waits for: after its
-// time, or at the step after start asked it to end (scene step 1), it ends the game thread and
-// the title comes back. Its scene wait counts the frames. Like the demo's own scenes it keeps
-// the player locked (the bit the leader's checks read), so the start button ends the demo and
-// never reaches the leader.
-constexpr uint16_t DEMO_PLACEHOLDER_FRAMES = 600;
-
-static void demo_placeholder_run() {
-    say_missing("run");
-    g_player_flags |= PLAYER_LOCKED;
-    if (g_scene_step == 1 || ++g_scene_wait >= DEMO_PLACEHOLDER_FRAMES) plat_thread_exit();
-}
-
-static const EventModule k_demo_placeholder_module = {
-    demo_placeholder_run, placeholder_talk, evt_hook_return_false, evt_hook_return_false, nullptr,
-    k_no_state_table,
-};
-
 const EventModule* g_event_modules[STORY_MODULE_COUNT] = {
-    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
-    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
-    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
-    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
-    &k_demo_placeholder_module /* 16 */, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,
+    &g_event_module_00,    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,  // 0
+    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,  // 4
+    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,  // 8
+    &k_placeholder_module, &k_placeholder_module, &k_placeholder_module, &k_placeholder_module,  // 12
+    &g_event_module_16,    &k_placeholder_module, &g_event_module_18,    &g_event_module_19,     // 16
 };
 
 EventModuleTableSizes evt_module_table_sizes(uint8_t module) {

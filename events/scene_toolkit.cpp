@@ -34,7 +34,12 @@ int8_t evt_module_action(const TriggerZone* zones, const ZoneHandlerFn* handlers
     return 0;
 }
 
+// Only a bit the area loader reads: it lives with the scenes that set it, so that the module
+// table and the modules need nothing of the core's module switching.
+void evt_request_next_module() { g_event_scene_flags |= SCENE_FLAG_ADVANCE_MODULE; }
+
 void evt_start_scene(int8_t step, uint8_t substep) {
+    evt_scene_slot_taken();
     g_scene_step = step;
     g_scene_substep = substep;
 }
@@ -160,12 +165,15 @@ void evt_scene_camera_pan(int16_t tilt, int16_t yaw, uint8_t frames, WhenPoolFul
                           uint8_t next) {
     const uint8_t slot = evt_start_camera_pan(tilt, g_view_middle_angle, yaw, frames);
     if (slot == 255 && full == WhenPoolFull::STAY) return;
+    evt_scene_slot_taken();
     g_scene_substep = next;
 }
 
 uint8_t evt_scene_spawn_and_wait(uint8_t kind, uint8_t state, uint8_t next) {
     const uint8_t slot = evt_spawn_effect(kind, state);
-    if (slot != 255) g_scene_substep = next;
+    if (slot == 255) return slot;
+    evt_scene_slot_taken();
+    g_scene_substep = next;
     return slot;
 }
 

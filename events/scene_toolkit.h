@@ -136,3 +136,126 @@ void evt_scene_go_to_area(uint16_t area, int32_t x, int32_t z, uint8_t entry, ui
 void evt_scene_battle(int32_t x, int32_t z, uint8_t formation, uint8_t park);
 // The same at the leader's position.
 void evt_scene_battle_here(uint8_t formation, uint8_t park);
+
+// ---------------------------------------------------------------------------------------------
+// Shared scene helpers: the patterns several chapters repeat (scene_camera.cpp,
+// scene_palette.cpp, scene_party.cpp).
+
+// "Pan end": true once the effect object in `slot` has ended. A slot of 255 (nothing was
+// spawned) or any value past the pool, which a module byte may hold, counts as ended.
+bool evt_effect_ended(uint8_t slot);
+
+// "Needs a slot": a sub-step that stays until an effect object is free runs its one-off actions
+// (messages, sounds, scripts, camera moves) only on its first try, and retries only the spawn.
+//   if (evt_scene_first_try()) { evt_show_message(25); sys_start_fade(1); }
+//   evt_scene_spawn_and_wait(135, 0, 22);   // or evt_scene_camera_pan(..., STAY, next)
+// The waiting spawn ends the tries once it has a slot; starting a scene ends them too.
+bool evt_scene_first_try();
+// Ends the tries of the current sub-step: for a sub-step that takes its slot by other means.
+void evt_scene_slot_taken();
+
+// An effect standing on the ground at (x, z), `raise` height units above it; the slot or 255.
+uint8_t evt_spawn_effect_on_ground(uint8_t kind, uint8_t state, int32_t x, int32_t z, int16_t raise = 0);
+
+// The camera shake: each frame it runs, g_camera_offset_y moves by pattern[g_frame_counter & 3]
+// times `amount` (SHIFTED: shifted left by `amount`) and the map is redrawn. It keeps the offset
+// it has added, which evt_shake_stop takes back, so a shake stopped at any point of its cycle
+// leaves the camera where it found it. An offset changed by other code meanwhile (a map rebuild
+// sets it to 0) is where the shake counts from.
+enum class ShakeScale : uint8_t { TIMES, SHIFTED };
+void evt_shake_camera(const int8_t (&pattern)[4], int16_t amount, ShakeScale scale = ShakeScale::TIMES);
+void evt_shake_stop();
+// The shake's own part of g_camera_offset_y.
+extern int16_t g_scene_shake_offset;
+
+// The grey palette: every colour of the live colour table turns to its grey (r + g + b) / 3 in
+// all three channels (STEP: each channel one step toward it), bit 15 kept, and the table is
+// uploaded. Row `keep_row` (or none, -1) is left alone.
+enum class GreyMode : uint8_t { STEP, SET };
+void evt_grey_palette(GreyMode mode = GreyMode::SET, int keep_row = -1);
+
+// Captions: area text n drawn this frame at (x, y), found through the message window's text
+// lookup. Their brightness goes through the first 16 colours of colour-table row 0: the fade
+// limits each 5-bit channel of the saved colours to `level` (0..31; a colour that is not 0 keeps
+// bit 15), the restore puts the saved colours back.
+void evt_draw_caption(uint16_t n, uint16_t x, uint16_t y);
+void evt_demo_caption_fade(int level);
+void evt_demo_caption_restore();
+
+// Member lines: the first id of the list that stands in party slots 0 .. g_party_count - 1 says
+// its message (shown, the message mode requested). Without one, MESSAGE_0 shows message 0 and
+// NOTHING shows nothing. The message shown, or MESSAGE_NONE.
+enum class MemberLineNone : uint8_t { MESSAGE_0, NOTHING };
+uint16_t evt_member_line(const MemberLine* lines, size_t count, MemberLineNone none);
+template <size_t N>
+uint16_t evt_member_line(const MemberLine (&lines)[N], MemberLineNone none) {
+    return evt_member_line(lines, N, none);
+}
+
+// Compositions: the loaded party model set, g_party_file & 127. A table keyed by it has one
+// row per composition it knows; the others do nothing.
+uint8_t evt_party_composition();
+template <typename Row, size_t N>
+const Row* evt_composition_row(const Row (&rows)[N]) {
+    const uint8_t c = evt_party_composition();
+    for (const Row& r : rows)
+        if (r.composition == c) return &r;
+    return nullptr;
+}
+// A composition's flag in a module's block: PLAIN sets it, EXCLUSIVE also clears the flags of
+// every other row. False when the composition has no row.
+struct CompositionFlag {
+    uint8_t composition;
+    uint8_t flag;
+};
+enum class CompositionRecord : uint8_t { PLAIN, EXCLUSIVE };
+bool evt_record_composition(const CompositionFlag* rows, size_t count, CompositionRecord how,
+                            uint8_t* flags);
+template <size_t N>
+bool evt_record_composition(const CompositionFlag (&rows)[N], CompositionRecord how,
+                            uint8_t* flags = g_module_flags) {
+    return evt_record_composition(rows, N, how, flags);
+}
+// Party presets by composition, called in the row's order (list A or B, entry n).
+enum class PresetTable : uint8_t { A, B };
+struct PresetCall {
+    PresetTable table;
+    uint8_t n;
+};
+constexpr int COMPOSITION_MAX_PRESETS = 3;
+struct CompositionPresets {
+    uint8_t composition;
+    uint8_t count;
+    PresetCall calls[COMPOSITION_MAX_PRESETS];
+};
+bool evt_run_composition_presets(const CompositionPresets* rows, size_t count);
+template <size_t N>
+bool evt_run_composition_presets(const CompositionPresets (&rows)[N]) {
+    return evt_run_composition_presets(rows, N);
+}
+
+// Scene actors from placement records, a sprite person (kind 0, 17 bytes) or a party model
+// (kind 1, 16 bytes): made in FieldActor slot `slot` (the creators' slot counter, which the
+// placement script owns, is left as it was); the new actor is the current object. False for a
+// slot past the pool or another record kind.
+bool evt_create_actor_in_slot(uint8_t slot, const uint8_t* record);
+// In the first free slot: the slot, or 255 when none is free.
+uint8_t evt_create_actor(const uint8_t* record);
+// Two actors, or none when fewer than two slots are free; their slots go to `slots`.
+bool evt_create_actor_pair(const uint8_t* first, const uint8_t* second, uint8_t (&slots)[2]);
+
+// Services a scene opens. The inn as an event service (free, no price question): game mode 7,
+// during which neither the module nor the global routines run; closed once the field mode is
+// back.
+void evt_open_event_inn();
+bool evt_event_inn_closed();
+// The party change screen: the done byte cleared, request 6; done once the screen has set it.
+void evt_open_party_change();
+bool evt_party_change_done();
+// "Services": a frame's sleep, then request 6; closed once the request is back to 0.
+void evt_request_services();
+bool evt_services_closed();
+// The camp menu at its direct page; closed once the request is back to 0 and the menu has
+// cleared the entry byte.
+void evt_open_camp_direct_page();
+bool evt_camp_menu_closed();

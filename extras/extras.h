@@ -23,3 +23,27 @@ void mini_roll_community_stock();
 void mini_commu_entry_tick();
 // The fixed name of fish kind 22, which has no item record of its own.
 extern uint8_t g_fish_kind22_name[16];
+
+// The community's global event routines (events/global_events.h runs them) and its object
+// handlers (the actor talked to and the global flags).
+struct FieldActor;
+void mini_commu_menu_routine();               // 14
+void mini_commu_reward_by_battles_routine();  // 21
+void mini_commu_random_reward_routine();      // 22
+void mini_commu_game_routine();               // 23
+void mini_commu_music_routine();              // 24
+void mini_commu_list_routine();               // 25
+void mini_commu_records_routine();            // 26
+void mini_commu_performance_routine();        // 60
+int8_t mini_commu_talk_open_menu(FieldActor* actor, uint8_t* global_flags);          // 2
+int8_t mini_show_play_statistics(FieldActor* actor, uint8_t* global_flags);          // 3
+int8_t mini_show_find_statistics(FieldActor* actor, uint8_t* global_flags);          // 4
+int8_t mini_commu_talk_start_routine(FieldActor* actor, uint8_t* global_flags);      // 5
+int8_t mini_commu_talk_start_find(FieldActor* actor, uint8_t* global_flags);         // 6
+int8_t mini_commu_talk_start_game(FieldActor* actor, uint8_t* global_flags);         // 7
+int8_t mini_commu_talk_start_game_2(FieldActor* actor, uint8_t* global_flags);       // 8
+int8_t mini_commu_talk_start_game_3(FieldActor* actor, uint8_t* global_flags);       // 9
+int8_t mini_commu_talk_set_shop_stock(FieldActor* actor, uint8_t* global_flags);     // 10
+int8_t mini_commu_talk_start_music(FieldActor* actor, uint8_t* global_flags);        // 11
+int8_t mini_commu_talk_start_list(FieldActor* actor, uint8_t* global_flags);         // 12
+int8_t mini_commu_talk_start_performance(FieldActor* actor, uint8_t* global_flags);  // 62

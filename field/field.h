@@ -11,6 +11,7 @@ extern uint16_t g_field_flags;
 // Bit 0 screen sprites, bit 1 sprites, bit 2 map rows, bit 3 model polygons, bit 4 row
 // primitives; 0 draws no field at all.
 extern uint8_t g_field_draw_flags;
+constexpr uint8_t FIELD_DRAW_ALL = 0x1F;
 // Layer of the field's sprites: 6 on the field, 4 in battle.
 extern uint8_t g_field_sprite_layer;
 // The object model region and the area's sprite-sheet entries in the data image.

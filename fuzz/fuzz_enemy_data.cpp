@@ -1,15 +1,17 @@
 // The area's enemy data as the battle set-up reads it. Input: the formation byte (0 random,
 // else a scripted formation), the battle facing byte, the eight EncounterSlots, the enemy group
 // table and the eight EnemyData records, copied to their places; then the battle start runs:
-// the enemy set-up, the status icons, the name panels and a few battle frames. Last, the enemies'
-// own states: a state and a sub-state byte per slot and the action being resolved (kind, actor,
-// target, ability), for more frames.
+// the enemy set-up, the status icons, the name panels and a few battle frames. Then the records'
+// condition sets, by round and after a hit on each enemy. Last, the enemies' own states: a state
+// and a sub-state byte per slot and the action being resolved (kind, actor, target, ability), for
+// more frames.
 #include <cstring>
 
 #include "app/program_tables.h"
 #include "battle/battle.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_tasks.h"
+#include "battle/flow/command_input.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
 #include "battle/actors/enemy_setup.h"
@@ -70,6 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         btl_frame();
     }
     const uint8_t* act = input + 2 + slots + groups + records;
+    g_action_kind = static_cast<uint8_t>(act[16] % 6);
+    g_ability_current = act[19];
+    for (uint32_t round = 1; round <= 3; round++) {
+        g_battle_round = round;
+        btl_eval_enemy_conditions();
+        for (int slot = 0; slot < ENEMY_COMBATANTS; slot++) {
+            EnemyCombatant& e = g_enemy_combatants[slot];
+            if (!e.head.flags) continue;
+            g_enemy_current = &e;
+            e.action.hp_change = static_cast<int16_t>(act[2 * slot] - 64);
+            btl_eval_enemy_hit_conditions();
+        }
+    }
+    g_enemy_caption_count = 0;
     for (int slot = 0; slot < ENEMY_COMBATANTS; slot++) {
         EnemyCombatant& e = g_enemy_combatants[slot];
         if (!e.head.flags) continue;

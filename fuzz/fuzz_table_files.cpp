@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/program_tables.h"
+#include "areas/area_objects.h"
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
 #include "battle/rules/battle_tables.h"
+#include "battle/scripted/script_tables.h"
 #include "core/flow/area_change.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
@@ -39,6 +41,8 @@ static const char* const k_tables[] = {
     ZONE_MUSIC_TABLE_FILE,
     COMMAND_NAME_TABLE_FILE, FIXED_CAPTION_TABLE_FILE,
     GAME_OVER_TABLE_FILE,
+    AREA_OBJECT_TABLE_FILE,
+    BATTLE_SCRIPT_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

@@ -232,6 +232,22 @@ void field_map_seeds() {
     seed("field_map", "odd", FieldMapBuilder(3, 3).flat(2, 2, -4).bytes());
 }
 
+// The area walks: a command list with the record of kind 0x81 after another kind, and cell
+// changes of both conditions; the kind byte and the alternate state first.
+void area_map_walk_seeds() {
+    FieldMapBuilder m(8, 8);
+    m.map_commands = {FieldMapBuilder::record_head(0x02, 3, 0), 1, 2, FieldMapBuilder::record_head(0x81, 4, 0), 3, 4, 5};
+    m.cell_changes = {2u << 16 | 0xFF00, 3u << 24 | 2u << 8 | 2, 0x00C00010, 2u << 16 | 0xFF01, 3u << 24 | 3u << 8 | 3,
+                      0x00A10020};
+    Bytes b = {0x81, 0};
+    const Bytes block = m.bytes();
+    b.insert(b.end(), block.begin(), block.end());
+    seed("area_map_walks", "records", b);
+    b[0] = 0x02;
+    b[1] = 1;
+    seed("area_map_walks", "other_kind_alt", b);
+}
+
 // Two models of looping and jumping sequences and a sprite-data block with an image; the sheet
 // region left empty.
 void field_objects_seeds() {
@@ -386,6 +402,7 @@ int main(int argc, char** argv) {
     save_seeds();
     table_seeds();
     field_map_seeds();
+    area_map_walk_seeds();
     field_objects_seeds();
     placement_seeds();
     config_seeds();

@@ -14,3 +14,9 @@ void menu_run_service_screen();
 // question without taking a pupil) and its option byte (3 or 5).
 extern uint8_t g_apprentice_state;
 extern uint8_t g_apprentice_option;
+
+// The apprenticeship screen of global event routine 4: its state bytes cleared before it runs,
+// then one frame of it per frame for the teacher in g_event_routine_param. Its last step writes
+// g_event_routine_state = 3.
+void menu_reset_apprentice_screen();
+void menu_run_apprentice_screen();

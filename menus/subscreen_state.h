@@ -53,3 +53,7 @@ inline uint8_t& g_subscreen_party_changed = g_subscreen.party_changed;
 inline uint8_t& g_subscreen_battle_wait = g_subscreen.battle_wait;
 // The camp menu's name for byte 17 in the game modes.
 inline uint8_t& g_party_changed = g_subscreen.party_changed;
+// The story's names: the party change screen sets byte 15 to 1 when it closes; byte 16 set to 1
+// opens the camp menu at its direct page.
+inline uint8_t& g_party_change_done = g_subscreen.result;
+inline uint8_t& g_camp_direct_entry = g_subscreen.camp_variant;

@@ -1,5 +1,8 @@
 #include "tools/sample_areas.h"
 
+#include "tools/sample_area_parts.h"
+#include "tools/sample_story_areas.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -315,11 +318,22 @@ bool sample_write_areas(const std::string& root) {
 
     const std::vector<SpriteSheetEntry> sheet = {{ACTOR_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 0},
                                                  {CHEST_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 1}};
+    sample_story_area_specs(areas);
     const std::filesystem::path table = std::filesystem::path(root) / "TABLES" / "AREAS.TBL";
-    return areas.table().write(table.string()) &&
+    return areas.table().write(table.string()) && sample_write_story_area_files(root) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 0), area0_map(),
                            area_text({"Sample actor:\nthis is area 0.", "Sample area 0,\ntext 1.", "Innkeeper:\nwelcome.", "Greeter:\nhello."}), sheet) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 1), base_map(AREA1_SIZE, AREA1_SIZE),
                            area_text({"Sample area 1,\ntext 0."}), {{FOE_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 2}}, true) &&
            DatWriter{}.copy(DATA_ENEMY_GROUPS, enemy_tables()).write(dat_path(root, DAT_FIRST_ENEMY_FILE + 1).string());
 }
+
+Bytes sample_area_text(const std::vector<std::string>& messages) { return area_text(messages); }
+FieldMapBuilder sample_base_map(uint8_t width, uint8_t depth) { return base_map(width, depth); }
+bool sample_write_area_file(const std::filesystem::path& path, const FieldMapBuilder& map, const Bytes& text,
+                            const std::vector<SpriteSheetEntry>& sheet) {
+    return write_area_file(path, map, text, sheet);
+}
+std::filesystem::path sample_dat_path(const std::string& root, int file) { return dat_path(root, file); }
+std::vector<SpriteSheetEntry> sample_actor_sheet() { return {{ACTOR_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 0}}; }
+

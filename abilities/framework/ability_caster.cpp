@@ -120,3 +120,11 @@ bool abl_spawn_stat_change_effect(uint8_t kind, uint8_t target) {
     task_counter(caption->head) = 0;
     return true;
 }
+
+uint8_t abl_side_facing() {
+    const ObjectHead* actor = g_action_actor_record;
+    const uint8_t facing = actor ? actor->facing : 0;
+    const bool at_enemies = (g_battle_target & 0x40) != 0;
+    const bool opposite = btl_is_enemy(g_action_actor) ? !at_enemies : at_enemies;
+    return opposite ? static_cast<uint8_t>(facing ^ 2) : facing;
+}

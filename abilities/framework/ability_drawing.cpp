@@ -52,34 +52,6 @@ void abl_draw_glow_halo() {
     }
 }
 
-void abl_draw_shadow_ring() {
-    ObjectHead& o = *g_current_object;
-    const int inner = task_children(o), outer = 2 * task_children(o);
-    const uint8_t grey = level(4 * task_counter(o));
-    // Committed in drawing order: the subtract mode, the ring, the usual mode again.
-    sys_commit_draw_mode(5, 0x55);
-    for (int i = 0; i < 64; i++) {
-        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) break;
-        const int32_t a0 = i * 64, a1 = (i + 1) * 64;
-        auto vertex = [](int32_t a, int rad) {
-            return SVector{static_cast<int16_t>((plat_geo_cos(a) * rad) >> 12),
-                           static_cast<int16_t>((plat_geo_sin(a) * rad) >> 12), 0, 0};
-        };
-        const SVector v[4] = {vertex(a0, inner), vertex(a1, inner), vertex(a0, outer), vertex(a1, outer)};
-        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
-        plat_init_gouraud_quad(q);
-        plat_set_semi_transparent(q, 1);
-        int32_t dq = 0;
-        plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v0.x, &q->v1.x, &q->v2.x, &q->v3.x, &dq);
-        q->head.r = q->head.g = q->head.b = grey;
-        q->v1.r = q->v1.g = q->v1.b = grey;
-        q->v2.r = q->v2.g = q->v2.b = 1;
-        q->v3.r = q->v3.g = q->v3.b = 1;
-        sys_commit_primitive(5, sizeof(PrimGouraudQuad));
-    }
-    sys_commit_draw_mode(5, 0x15);
-}
-
 static float screen_at(int16_t centre, int32_t trig, int radius) {
     return static_cast<float>(centre + ((trig * radius) >> 12));
 }
@@ -143,29 +115,114 @@ void abl_draw_screen_flame() {
     }
 }
 
-void abl_ground_shadow_disc_draw() {
+void abl_sprite_setup(uint8_t palette, uint8_t bank, uint8_t scale_mode, uint8_t depth_bias) {
     ObjectHead& o = *g_current_object;
-    const int radius = task_children(o);
-    const uint8_t grey = level(task_counter(o) * 4);
-    sys_commit_draw_mode(5, 0x55);
-    for (int i = 0; i < 64; i++) {
-        if (!plat_prim_fits(sizeof(PrimGouraudTriangle))) break;
-        const int32_t a0 = i * 64, a1 = (i + 1) * 64;
-        const SVector centre = {0, 0, 0, 0};
-        const SVector v1 = {static_cast<int16_t>((plat_geo_cos(a0) * radius) >> 12), static_cast<int16_t>((plat_geo_sin(a0) * radius) >> 12), 0, 0};
-        const SVector v2 = {static_cast<int16_t>((plat_geo_cos(a1) * radius) >> 12), static_cast<int16_t>((plat_geo_sin(a1) * radius) >> 12), 0, 0};
+    o.texture_page = 29;
+    o.sprite_v_offset = 0;
+    o.colour_table = palette;
+    o.colour_mode = bank;
+    o.scale_x = o.scale_y = 0x10000;
+    task_scale_mode(o) = scale_mode;
+    o.blend_mode = 0;
+    o.colour_r = o.colour_g = o.colour_b = 0;
+    o.variant = 0;
+    o.layer = 4;
+    o.model_id = 0;
+    o.depth_bias = depth_bias;
+    o.draw_flags = 0;
+}
+
+PrimGouraudQuad* abl_project_gouraud_quad(const SVector (&v)[4], const uint8_t near[3], const uint8_t far[3],
+                                          bool store_depth) {
+    auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
+    plat_init_gouraud_quad(q);
+    plat_set_semi_transparent(q, 1);
+    int32_t dq = 0;
+    plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v0.x, &q->v1.x, &q->v2.x, &q->v3.x, &dq);
+    if (store_depth) plat_geo_store_z_gouraud_quad(q);
+    q->head.r = q->v1.r = near[0];
+    q->head.g = q->v1.g = near[1];
+    q->head.b = q->v1.b = near[2];
+    q->v2.r = q->v3.r = far[0];
+    q->v2.g = q->v3.g = far[1];
+    q->v2.b = q->v3.b = far[2];
+    return q;
+}
+
+// A point of the ground plane at `radius` along (sin a, cos a).
+static SVector shadow_point(int32_t a, int radius) {
+    return SVector{static_cast<int16_t>((plat_geo_sin(a) * radius) >> 12),
+                   static_cast<int16_t>((plat_geo_cos(a) * radius) >> 12), 0, 0};
+}
+
+void abl_draw_shadow_fan(int segments, int radius, uint8_t centre, uint8_t rim, uint8_t layer) {
+    if (segments <= 0) return;
+    const int32_t step = 4096 / segments;
+    const SVector middle = {0, 0, 0, 0};
+    sys_commit_draw_mode(layer, 0x55);
+    for (int k = 1; k <= segments; k++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudTriangle))) return;
+        const SVector p0 = shadow_point(step * (k - 1), radius), p1 = shadow_point(step * k, radius);
         auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
         plat_init_gouraud_triangle(p);
         plat_set_semi_transparent(p, 1);
         int32_t dq = 0;
-        plat_geo_project3(&centre, &v1, &v2, &p->v0.x, &p->v1.x, &p->v2.x, &dq);
-        p->head.r = p->head.g = p->head.b = grey;
-        p->v1.r = p->v1.g = p->v1.b = grey;
-        p->v2.r = p->v2.g = p->v2.b = grey;
-        sys_commit_primitive(5, sizeof(PrimGouraudTriangle));
+        plat_geo_project3(&middle, &p0, &p1, &p->v0.x, &p->v1.x, &p->v2.x, &dq);
+        plat_geo_store_z_gouraud_triangle(p);
+        p->head.r = p->head.g = p->head.b = centre;
+        p->v1.r = p->v1.g = p->v1.b = rim;
+        p->v2.r = p->v2.g = p->v2.b = rim;
+        sys_commit_primitive(layer, sizeof(PrimGouraudTriangle));
     }
-    // The usual blend again for what the layer draws next.
-    sys_commit_draw_mode(5, 0x15);
+}
+
+void abl_053_draw_shadow(int radius, uint8_t grey, uint8_t layer) { abl_draw_shadow_fan(64, radius, grey, grey, layer); }
+
+void abl_draw_shadow_ring(int radius, uint8_t grey, uint8_t layer) {
+    static const uint8_t k_faded[3] = {1, 1, 1};
+    const uint8_t inner[3] = {grey, grey, grey};
+    sys_commit_draw_mode(layer, 0x55);
+    for (int k = 1; k <= 64; k++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
+        const int32_t a0 = 64 * (k - 1), a1 = 64 * k;
+        const SVector v[4] = {shadow_point(a0, radius), shadow_point(a1, radius), shadow_point(a0, 2 * radius),
+                              shadow_point(a1, 2 * radius)};
+        abl_project_gouraud_quad(v, inner, k_faded, true);
+        sys_commit_primitive(layer, sizeof(PrimGouraudQuad));
+    }
+}
+
+void abl_dust_square_draw(uint8_t grey, uint16_t mode_word, int layer) {
+    // Corner angle and texel, in vertex order.
+    static const int32_t k_angles[4] = {512, 1536, 3584, 2560};
+    static const uint8_t k_texels[4][2] = {{0, 128}, {32, 128}, {0, 160}, {32, 160}};
+    const ObjectHead& o = *g_current_object;
+    if (!plat_prim_fits(sizeof(PrimDrawMode) + sizeof(PrimTexturedQuad))) return;
+    if (layer == ABL_AT_ROW)
+        abl_draw_mode_at_row(o.x, o.z, 2, mode_word);
+    else
+        sys_commit_draw_mode(static_cast<uint8_t>(layer), mode_word);
+    SVector v[4];
+    for (int i = 0; i < 4; i++)
+        v[i] = SVector{static_cast<int16_t>((plat_geo_cos(k_angles[i]) * 256) >> 12),
+                       static_cast<int16_t>((plat_geo_sin(k_angles[i]) * 256) >> 12), 0, 0};
+    auto* q = reinterpret_cast<PrimTexturedQuad*>(g_prim_cursor);
+    plat_init_textured_quad(q);
+    plat_set_semi_transparent(q, 1);
+    int32_t dq = 0;
+    plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &q->v[0].x, &q->v[1].x, &q->v[2].x, &q->v[3].x, &dq);
+    plat_geo_store_z_textured_quad(q);
+    for (int i = 0; i < 4; i++) {
+        q->v[i].u = k_texels[i][0];
+        q->v[i].v = k_texels[i][1];
+    }
+    q->v[0].word = plat_clut_word(0, 482);
+    q->v[1].word = plat_texture_page_word(0, 1, 832, 256);
+    q->head.r = q->head.g = q->head.b = grey;
+    if (layer == ABL_AT_ROW)
+        fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimTexturedQuad));
+    else
+        sys_commit_primitive(static_cast<uint8_t>(layer), sizeof(PrimTexturedQuad));
 }
 
 void abl_draw_mode_at_row(int32_t x, int32_t z, int row_offset, uint16_t word) {
@@ -195,28 +252,32 @@ void abl_draw_ray_quad(uint8_t r, uint8_t g, uint8_t b) {
     fld_add_prim_at_row(o.x, o.z, 0, sizeof(PrimGouraudQuad));
 }
 
-void abl_draw_glow_square(uint16_t mode_word, int blend, uint8_t r, uint8_t g, uint8_t b) {
+void abl_draw_screen_square(uint16_t mode_word, int radius, uint8_t u, uint8_t v, uint16_t clut, int blend, uint8_t r,
+                            uint8_t g, uint8_t b) {
     ObjectHead& o = *g_current_object;
-    // Corner angle and texel, in vertex order.
+    // Corner angle and texel offset, in vertex order.
     static const int32_t k_angles[4] = {512, 1536, 3584, 2560};
-    static const uint8_t k_texels[4][2] = {{128, 32}, {160, 32}, {128, 64}, {160, 64}};
+    static const uint8_t k_texels[4][2] = {{0, 0}, {32, 0}, {0, 32}, {32, 32}};
     abl_draw_mode_at_row(o.x, o.z, 2, mode_word);
     auto* q = reinterpret_cast<PrimTexturedQuad*>(g_prim_cursor);
     plat_init_textured_quad(q);
     plat_set_semi_transparent(q, 1);
-    const int d = 2 * task_timer(o);
     for (int i = 0; i < 4; i++) {
-        q->v[i].x = screen_at(o.screen_x, plat_geo_cos(k_angles[i]), d);
-        q->v[i].y = screen_at(o.screen_y, plat_geo_sin(k_angles[i]), d);
-        q->v[i].u = k_texels[i][0];
-        q->v[i].v = k_texels[i][1];
+        q->v[i].x = screen_at(o.screen_x, plat_geo_cos(k_angles[i]), radius);
+        q->v[i].y = screen_at(o.screen_y, plat_geo_sin(k_angles[i]), radius);
+        q->v[i].u = static_cast<uint8_t>(u + k_texels[i][0]);
+        q->v[i].v = static_cast<uint8_t>(v + k_texels[i][1]);
     }
-    q->v[0].word = plat_clut_word(32, 506);
+    q->v[0].word = clut;
     q->v[1].word = plat_texture_page_word(0, blend, 832, 256);
     q->head.r = r;
     q->head.g = g;
     q->head.b = b;
     fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimTexturedQuad));
+}
+
+void abl_draw_glow_square(uint16_t mode_word, int blend, uint8_t r, uint8_t g, uint8_t b) {
+    abl_draw_screen_square(mode_word, 2 * task_timer(*g_current_object), 128, 32, plat_clut_word(32, 506), blend, r, g, b);
 }
 
 static SVector ground_point(int32_t a, int radius, int16_t height, bool cos_for_x) {

@@ -144,6 +144,14 @@ void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t spe
                           (world_height(record->height) + raise) >> 1, speed);
 }
 
+void abl_place_round_owner(int32_t angle, int32_t radius) {
+    const ObjectHead* owner = g_battle_task_owner;
+    if (!owner) return;
+    ObjectHead& o = cur();
+    o.x = owner->x + plat_geo_sin(angle) * radius;
+    o.z = owner->z + plat_geo_cos(angle) * radius;
+}
+
 static bool in_window(int32_t d, uint32_t n) {
     return static_cast<uint32_t>(d) + (n >> 1) <= n;
 }

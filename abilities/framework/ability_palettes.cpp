@@ -100,6 +100,11 @@ void abl_add_colour(int step) {
     o.colour_b = static_cast<uint8_t>(o.colour_b + step);
 }
 
+void abl_clut_copy_translucent_rows(int work_colours) {
+    abl_clut_copy_range(ABL_CLUT_ROW, 0, CLUT_WIDTH, true);
+    abl_clut_copy_range(ABL_WORK_ROW, 0, work_colours, true);
+}
+
 void abl_clut_copy_range(int row, int first, int count, bool translucent) {
     if (row < 0 || row >= CLUT_ROWS || first < 0 || count <= 0 || first + count > CLUT_WIDTH) return;
     for (int i = first; i < first + count; i++) {

@@ -303,6 +303,15 @@ void abl_step_start_fade_136() {
     substate()++;
 }
 
+void abl_step_start_fade_colours() {
+    if (!timer_down()) return;
+    ObjectHead& o = self();
+    o.flags |= OBJ_SEMI_TRANSPARENT;
+    o.blend_mode = 1;
+    o.colour_r = o.colour_g = o.colour_b = 0;
+    substate()++;
+}
+
 void abl_state_wait_idle() {
     if (param() == 0) substate()++;
 }
@@ -338,12 +347,8 @@ void abl_state_spiral_out_fast() {
 void abl_state_dust_start() {
     ObjectHead& o = self();
     o.velocity_x = 8 + (plat_rand() & 7);
-    if (g_battle_task_owner) {
-        const int32_t a = param() * 512;
-        o.x = g_battle_task_owner->x + plat_geo_sin(a) * o.velocity_x;
-        o.z = g_battle_task_owner->z + plat_geo_cos(a) * o.velocity_x;
-        o.height = g_battle_task_owner->height;
-    }
+    abl_place_round_owner(param() * 512, o.velocity_x);
+    if (g_battle_task_owner) o.height = g_battle_task_owner->height;
     timer() = 8;
     counter() = 16;
     substate()++;

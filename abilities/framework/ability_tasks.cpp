@@ -7,9 +7,12 @@
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
 #include "core/media/palettes.h"
+#include "core/data/data_files.h"
 #include "core/party/characters.h"
+#include "field/field.h"
 #include "field/objects/animation.h"
 #include "field/party/party_actor.h"
+#include "platform/dispatch.h"
 
 int16_t g_effect_work[8];
 
@@ -118,6 +121,22 @@ void abl_pool_run(BattleTask* pool, int count, BattleTaskFn handler) {
     g_current_object = saved_object;
     g_battle_task_current = saved_task;
     g_battle_task_owner = saved_owner;
+}
+
+BattleTask* abl_pool_take_sibling(BattleTask* pool, int count) {
+    ObjectHead* owner = g_battle_task_owner;
+    if (!owner || btl_owner_code(owner) < OWNER_TASK) return nullptr;
+    BattleTask* t = abl_pool_take(pool, count);
+    if (!t) return nullptr;
+    t->owner = btl_owner_code(owner);
+    task_children(*owner)++;
+    return t;
+}
+
+void abl_run_with_model_table(uint32_t offset, const BattleTaskFn* steps, size_t count) {
+    g_model_table = g_data_image + offset;
+    dispatch_n(steps, count, task_sub_state(*g_current_object));
+    g_model_table = g_data_image + ABL_MODEL_TABLE_OFFSET;
 }
 
 int abl_pool_live(const BattleTask* pool, int count) {

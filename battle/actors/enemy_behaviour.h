@@ -53,6 +53,8 @@ enum : uint32_t {
 // A table the enemy record names (animation index table, cue table) is a data-image offset, or
 // one of the program's own tables: this bit and the table's number.
 constexpr uint32_t ENEMY_TABLE_BUILT_IN = 0x80000000;
+extern const uint8_t k_enemy_built_in_tables[][12];
+extern const unsigned k_enemy_built_in_table_count;
 bool btl_enemy_table_holds(uint32_t table, unsigned offset);
 uint8_t btl_enemy_table_u8(uint32_t table, unsigned index);  // 0 outside
 uint16_t btl_enemy_table_u16(uint32_t table, unsigned index);  // 0xFFFF outside
@@ -72,7 +74,7 @@ void btl_enemy_set_state(EnemyCombatant& e, uint8_t state);
 // or reaction it is given ends at once, so the flow never waits on it.
 void btl_enemy_behaviour_none();
 
-// Species 0, the generic species of random battles, and the species behaviours still to come.
+// Species 0, the generic species of random battles, and the other species (battle/species/).
 void btl_species_00();
 #define ENEMY_SPECIES(n) void btl_species_##n();
 ENEMY_SPECIES(02) ENEMY_SPECIES(03) ENEMY_SPECIES(04) ENEMY_SPECIES(05) ENEMY_SPECIES(06)

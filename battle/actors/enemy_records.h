@@ -102,7 +102,7 @@ struct EnemyCombatant {
     CharacterStats stats;       // effective
     CharacterStats base;
     uint8_t enemy_data;
-    uint8_t unused_1f9;
+    uint8_t condition_bits;     // bit k: condition record k is active
     int8_t effect_offset_x;
     int8_t effect_offset_y;
     uint32_t callback;          // scripted-battle callback: index of its routine, 0 none

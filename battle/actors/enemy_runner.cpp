@@ -71,17 +71,11 @@ void btl_enemy_behaviour_none() {
     btl_enemy_set_state(e, ENEMY_TO_IDLE);
 }
 
-// The program's own tables (animation index tables, cue tables), by number.
-static const uint8_t k_enemy_animation_tables[][12] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 0, 0},  // 0: the generic table of species 0
-};
-constexpr unsigned BUILT_IN_TABLES = sizeof k_enemy_animation_tables / sizeof k_enemy_animation_tables[0];
-
 static const uint8_t* table_bytes(uint32_t table, unsigned offset, unsigned width) {
     if (table & ENEMY_TABLE_BUILT_IN) {
         unsigned n = table & ~ENEMY_TABLE_BUILT_IN;
-        if (n >= BUILT_IN_TABLES || offset + width > sizeof k_enemy_animation_tables[0]) return nullptr;
-        return &k_enemy_animation_tables[n][offset];
+        if (n >= k_enemy_built_in_table_count || offset + width > sizeof k_enemy_built_in_tables[0]) return nullptr;
+        return &k_enemy_built_in_tables[n][offset];
     }
     if (table == 0 || table >= DATA_IMAGE_SIZE || DATA_IMAGE_SIZE - table < offset + width) return nullptr;
     return g_data_image + table + offset;

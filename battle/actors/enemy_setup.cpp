@@ -159,6 +159,7 @@ void btl_copy_enemy_data(uint8_t slot, uint8_t enemy_data) {
     e.enemy_data = enemy_data;
     e.action.recovery_counter = 0;
     e.condition = 0;
+    e.condition_bits = 0;
     e.flags = 0;
     e.round_counter_1 = e.round_counter_2 = e.boost_1 = e.boost_2 = 0;
     std::memset(e.modifiers, 0, sizeof e.modifiers);

@@ -111,6 +111,8 @@ void copy_name(uint8_t* to, const uint8_t* name) {
 
 void scripted_call() {
     btl_call_flow_hook(FLOW_NEXT_ACTOR);
+    // A hook that ended the round or the battle keeps the flow where it put it.
+    if (g_battle_phase != 3) return;
     g_battle_subphase = 1;
     g_battle_step = g_action_kind;
     g_battle_substep = 0;

@@ -186,6 +186,9 @@ static void common_settle() {
         if (g_battle_over & OVER_VICTORY) g_battle_subphase = 1;
     }
     if (g_battle_hooks.victory) g_battle_hooks.victory();
+    // An end no hook chose (a script's own end, bit 0x04 alone) takes the escape end: the common
+    // end runs once.
+    if (g_battle_phase == 5 && g_battle_subphase == 0) g_battle_subphase = 3;
     if (g_battle_subphase == 1) sys_load_dat_file(FILE_VICTORY);
     if (g_battle_subphase == 2) sys_load_dat_file(FILE_DEFEAT);
     g_battle_step = 0;

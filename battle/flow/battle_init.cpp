@@ -57,6 +57,7 @@ void btl_battle_init() {
     g_battle_money_total = 0;
     g_flee_attempts = 0;
     g_battle_script_work = 0;
+    g_battle_script_timer = 0;
     g_extra_round = 0;
     g_damage_work = 0;
     g_drop_count = 0;

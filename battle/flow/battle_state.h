@@ -86,8 +86,10 @@ extern uint8_t g_encounter_result;  // 0 normal, 1 first strike, 2 ambush, 3 nob
 // The field's encounter awareness roll writes the same byte.
 inline uint8_t& g_encounter_initiative = g_encounter_result;
 extern uint8_t g_battle_mode_flags;
-// Cast script a scene's battle (mode flag 0x80) runs when the party returns to the field.
+// Cast script a scene's battle (mode flag 0x80) runs when the party returns to the field; the
+// scripted battles' victory and tear-down hooks set it.
 extern uint8_t g_battle_return_cast;
+inline uint8_t& g_battle_end_cast_script = g_battle_return_cast;
 extern uint8_t g_flee_attempts;
 extern uint8_t g_drop_count;
 extern uint8_t g_battle_over;

@@ -33,7 +33,6 @@ constexpr uint8_t FADE_CAMP_MENU = 2;
 constexpr uint16_t FIELD_VIEW_FREE = 0x0008;
 constexpr uint16_t FIELD_CHANGING_AREA = 0x0040;
 constexpr uint16_t FIELD_ENTERING_GAME = 0x4040;
-constexpr uint8_t FIELD_DRAW_ALL = 0x1F;
 constexpr uint8_t FIELD_SPRITE_LAYER = 6;
 constexpr uint8_t MESSAGE_INPUT_DELAY = 16;
 constexpr uint8_t SERVICE_PARTY_CHANGE = 6;

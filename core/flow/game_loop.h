@@ -52,6 +52,7 @@ inline uint8_t& g_mode_request = g_thread_slots[GAME_THREAD_SLOT].user[0].u8[0];
 constexpr uint8_t AREA_LEAVE_NONE = 255;
 // Transition kind started when the field leaves the area (255 none).
 extern uint8_t g_area_leave_transition;
+inline uint8_t& g_area_exit_fade = g_area_leave_transition;
 // Frames during which the leader ignores the action button.
 extern uint8_t g_input_delay;
 // Area of a warp to perform when the camp menu closes (set by the warp item).

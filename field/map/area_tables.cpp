@@ -8,6 +8,7 @@
 
 #include "areas/areas.h"
 #include "core/data/table_file.h"
+#include "core/flow/area_change.h"
 
 const AreaRecord* g_area_records[AREA_COUNT];
 const uint8_t* g_area_data;
@@ -293,6 +294,13 @@ EncounterRegion* fld_area_region(uint16_t area, uint32_t index) {
 uint16_t fld_area_region_count(uint16_t area) {
     if (!s_store || area >= AREA_COUNT) return 0;
     return static_cast<uint16_t>(s_store->regions[area].size());
+}
+
+AreaModelPoint* fld_area_model_point(uint32_t n) {
+    const AreaRecord* r = g_area_number < AREA_COUNT ? g_area_records[g_area_number] : nullptr;
+    if (!r || !r->model_points || n >= r->model_point_count) return nullptr;
+    // The records show the lists read-only; the points lie in storage the loader owns.
+    return const_cast<AreaModelPoint*>(&r->model_points[n]);
 }
 
 const EncounterRegion& fld_find_encounter_region(uint16_t area, int32_t cx, int32_t cz) {

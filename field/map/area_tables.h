@@ -57,5 +57,7 @@ extern uint32_t g_area_data_size;
 // The writable encounter regions of area `area` (entry hooks change them); null past the list.
 EncounterRegion* fld_area_region(uint16_t area, uint32_t index);
 uint16_t fld_area_region_count(uint16_t area);
+// Model point n of the current area, writable (scenes steer a model by one); null past the list.
+AreaModelPoint* fld_area_model_point(uint32_t n);
 // The first region of the area holding cell (cx, cz); none: kind 0, zone 0, music 255.
 const EncounterRegion& fld_find_encounter_region(uint16_t area, int32_t cx, int32_t cz);

@@ -301,8 +301,21 @@ void fld_run_map_commands() {
     g_alt_map_state = g_event_scene_flags & 1;
     walk_records(g_map_info.header.map_commands, "map command", run_map_command);
     fld_refresh_palette_switches();
-    walk_cell_changes(apply_cell_change_at);
+    fld_apply_all_cell_changes();
 }
+
+bool fld_find_map_command(uint8_t kind, uint32_t* word, uint32_t* length) {
+    bool found = false;
+    walk_records(g_map_info.header.map_commands, "map command", [&](uint32_t w, uint32_t n) {
+        if (found || (map_word(w) >> 24) != kind) return;
+        found = true;
+        *word = w;
+        *length = n;
+    });
+    return found;
+}
+
+void fld_apply_all_cell_changes() { walk_cell_changes(apply_cell_change_at); }
 
 static uint16_t tint_colour(uint16_t c, int dr, int dg, int db) {
     auto part = [](int v, int d) {

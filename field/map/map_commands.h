@@ -14,6 +14,12 @@ void fld_run_map_commands();
 void fld_apply_initial_cell_changes();
 // Applies the cell-change record at byte offset `record` of the map block.
 void fld_apply_cell_change(uint32_t record);
+// Every conditional cell-change record of the loaded map, in list order.
+void fld_apply_all_cell_changes();
+// The first record of the map command list whose top byte is `kind`: its word index and its
+// length in words (the head included). False when the list has none; the walk ends at a zero
+// word, a record of length 0 or one that runs past the block.
+bool fld_find_map_command(uint8_t kind, uint32_t* word, uint32_t* length);
 void fld_run_frame_map_commands();
 void fld_refresh_palette_switches();
 void fld_tint_map_palettes(uint16_t table_mask, uint16_t row_mask, int8_t dr, int8_t dg, int8_t db);

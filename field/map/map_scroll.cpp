@@ -157,6 +157,12 @@ void fld_init_map() {
     fld_index_cell_objects();
 }
 
+void fld_rebuild_window_cells() {
+    for (int r = 0; r < WINDOW_ROWS; r++)
+        for (int c = 0; c < WINDOW_COLUMNS; c++) refill_slot(r, c);
+    shifted();
+}
+
 // One axis of the glide: moves the view position by the speed toward the target.
 static int32_t glide_step(int32_t d) {
     if (d == 0) return 0;

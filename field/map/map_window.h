@@ -53,6 +53,7 @@ extern uint8_t g_map_draw_state;
 // The per-visit stage byte of story and area code (0 at map start); map condition 0xFExx.
 extern uint8_t g_map_stage;
 inline uint8_t& g_area_effect_state = g_map_stage;
+inline uint8_t& g_area_effect_step = g_map_stage;
 
 // The ring slot of window row r, column c.
 inline MapWindowEntry& fld_window_entry(int r, int c) {
@@ -60,6 +61,10 @@ inline MapWindowEntry& fld_window_entry(int r, int c) {
 }
 
 void fld_init_map();
+// Every window slot recomputed from the window origin, as fld_init_map fills them, and the cell
+// objects indexed again: for code that has moved the origin by more than a shift (a looping
+// passage). The quads the slots held are released and redrawn.
+void fld_rebuild_window_cells();
 // The cell of window slot (row, column) from the current origin; (0, 0) off the shown map.
 void fld_window_cell_coords(int row, int column, MapWindowEntry* entry);
 void fld_shift_window_right();

@@ -462,7 +462,18 @@ void fld_create_effect_from_record(const uint8_t* record) {
     o.parameter = record[6];
 }
 
-using PlacementCreatorFn = void (*)(const uint8_t*);
+FieldActor* fld_create_actor_in_slot(uint8_t slot, PlacementCreatorFn creator, const uint8_t* record) {
+    if (slot >= FIELD_ACTOR_COUNT || !creator) return nullptr;
+    const int16_t count = g_placement_count;
+    ObjectHead* const current = g_current_object;
+    FieldActor* const current_actor = g_current_field_actor;
+    g_placement_count = slot;
+    creator(record);
+    g_placement_count = count;
+    g_current_object = current;
+    g_current_field_actor = current_actor;
+    return &g_field_actors[slot];
+}
 
 static const PlacementCreatorFn k_placement_creators[PLACEMENT_KIND_COUNT] = {
     fld_create_sprite_actor,        // 0

@@ -41,3 +41,13 @@ void fld_start_view_script_record(const uint8_t* record);
 void fld_set_actor_talk_data(const uint8_t* record);
 void fld_create_effect_from_record(const uint8_t* record);
 void fld_set_actor_behaviour_flags(uint8_t flags);
+
+using PlacementCreatorFn = void (*)(const uint8_t*);
+struct FieldActor;
+// Creates field actor `slot` from a record of the caller's own data with one of the creators
+// above, as the placement script fills its next slot (the creators fill slot g_placement_count,
+// `g_create_slot` elsewhere). The caller has reserved the slot (fld_find_free_actor, marked
+// active); afterwards g_placement_count, g_current_object and g_current_field_actor are what they
+// were, so the caller's object is current again, and the caller may move the new actor. Answers
+// the actor, or null for a slot past the 30 (nothing created).
+FieldActor* fld_create_actor_in_slot(uint8_t slot, PlacementCreatorFn creator, const uint8_t* record);

@@ -218,8 +218,12 @@ static bool run_control(MoveScriptState* s, const AreaScript& script, uint8_t& f
             jump_by(s, static_cast<int8_t>(op[0]));
             break;
         case 0x03:
+            // As with 0xDE the callout sees the program counter on its command and may move it;
+            // the command's length is added to what it left.
+            s->program_counter = static_cast<uint16_t>(pc);
             fld_call_area_routine(op[0]);
             if (g_current_object) facing = g_current_object->facing & 7;
+            if (s->program_counter != MOVE_SCRIPT_HALTED) s->program_counter = static_cast<uint16_t>(s->program_counter + n);
             break;
         case 0x04:
         case 0x05:
@@ -297,14 +301,20 @@ static bool run_control(MoveScriptState* s, const AreaScript& script, uint8_t& f
     return false;
 }
 
+const AreaScript* g_current_move_script;
+
 uint8_t fld_move_script_control(MoveScriptState* state, const AreaScript& script, uint8_t facing) {
     g_current_move_state = state;
+    // The script is the callouts' running one only while the interpreter is inside it (a plain
+    // save and restore: nothing with a destructor on a thread's stack).
+    const AreaScript* outer = g_current_move_script;
+    g_current_move_script = &script;
     run_control(state, script, facing);
+    g_current_move_script = outer;
     return facing;
 }
 
-uint8_t fld_run_move_script_step(MoveScriptState* state, const AreaScript& script) {
-    g_current_move_state = state;
+static uint8_t run_step(MoveScriptState* state, const AreaScript& script) {
     ObjectHead* o = g_current_object;
     uint8_t facing = o ? o->facing & 7 : 0;
     if (!script.bytes) return facing;
@@ -325,6 +335,15 @@ uint8_t fld_run_move_script_step(MoveScriptState* state, const AreaScript& scrip
     // 0xF8 moves on past its ride operands itself.
     if (c.command == 0xF8) state->program_counter = static_cast<uint16_t>(state->program_counter + 2);
     else state->program_counter = static_cast<uint16_t>(pc + n);
+    return facing;
+}
+
+uint8_t fld_run_move_script_step(MoveScriptState* state, const AreaScript& script) {
+    g_current_move_state = state;
+    const AreaScript* outer = g_current_move_script;
+    g_current_move_script = &script;
+    const uint8_t facing = run_step(state, script);
+    g_current_move_script = outer;
     return facing;
 }
 

@@ -23,6 +23,9 @@ uint32_t fld_move_script_command_length(const AreaScript& script, uint32_t pc);
 uint8_t fld_run_move_script_step(MoveScriptState* state, const AreaScript& script);
 // Runs control commands while the command at the program counter is one.
 uint8_t fld_move_script_control(MoveScriptState* state, const AreaScript& script, uint8_t facing);
+// The script whose state is g_current_move_state while the interpreter runs it (its callouts
+// read their inline arguments there, within its length); null outside the interpreter.
+extern const AreaScript* g_current_move_script;
 // Position of label `low` in the script; MOVE_SCRIPT_NO_LABEL when it has none.
 constexpr uint32_t MOVE_SCRIPT_NO_LABEL = 0xFFFFFFFF;
 uint32_t fld_resolve_script_target(MoveScriptState* state, uint8_t low, const AreaScript& script);

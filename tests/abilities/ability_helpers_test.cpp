@@ -199,19 +199,17 @@ TEST_F(Helpers, GlowHaloAndShadowRingDrawTheirPackets) {
     EXPECT_NE(first.find("gouraud_quad semi"), std::string::npos) << first;
     EXPECT_NE(first.find("40,20,10"), std::string::npos) << first;
 
-    task_children(task.head) = 64;
-    task_counter(task.head) = 8;
     plat_geo_init();
     abl_set_current_matrix();
-    abl_draw_shadow_ring();
+    abl_draw_shadow_ring(64, 32, 5);
     plat_geo_pop_matrix();
     plat_link_layers_into_ot();
     const std::vector<std::string> lines = trace_ordering_table(&g_cur_frame->ot);
-    ASSERT_EQ(lines.size(), 66u);
+    ASSERT_EQ(lines.size(), 65u);
     EXPECT_NE(lines.front().find("L5 draw_mode"), std::string::npos) << lines.front();
     EXPECT_NE(lines.front().find("0x0055"), std::string::npos) << lines.front();
     EXPECT_NE(lines[1].find("gouraud_quad semi rgb=32,32,32"), std::string::npos) << lines[1];
-    EXPECT_NE(lines.back().find("0x0015"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("gouraud_quad semi"), std::string::npos) << lines.back();
 }
 
 }  // namespace

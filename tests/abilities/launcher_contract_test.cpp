@@ -134,25 +134,28 @@ std::string wide_case_name(const testing::TestParamInfo<WideCase>& info) {
            std::to_string(c.caster) + "_target" + std::to_string(c.target) + "_" + k_taken[static_cast<int>(c.taken)];
 }
 
-// Every target code with a member casting, an enemy caster, and each pool taken.
-void add_wide_cases(std::vector<WideCase>& cases, int launcher, uint16_t ability) {
-    for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-    for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
-    for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
-    for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
-        for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+using RowAbilities = std::vector<std::pair<int, std::vector<uint16_t>>>;
+
+// For rows and the abilities they tell apart: every target code, an enemy caster, and the three
+// ways of taking slots.
+std::vector<WideCase> wide_cases(const RowAbilities& rows) {
+    std::vector<WideCase> cases;
+    for (const auto& [launcher, abilities] : rows)
+        for (uint16_t ability : abilities) {
+            for (uint8_t target = 0; target <= 10; target++) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0x40, 0x80, 0xC0}) cases.push_back({launcher, ability, 0, target, Taken::nothing});
+            for (uint8_t target : {0, 1, 3, 0x40, 0x80}) cases.push_back({launcher, ability, 3, target, Taken::nothing});
+            for (Taken taken : {Taken::tasks, Taken::palettes, Taken::low_slots})
+                for (uint8_t target : {1, 3, 0x40}) cases.push_back({launcher, ability, 0, target, taken});
+        }
+    return cases;
 }
 
 std::vector<WideCase> homing_rows() {
-    // Rows and the abilities they tell apart.
-    const std::pair<int, std::vector<uint16_t>> rows[] = {
+    return wide_cases({
         {109, {6}},  {51, {9}},  {9, {10, 23}}, {71, {12}},  {50, {13}},  {121, {38}}, {78, {39, 163}},
         {79, {40}},  {80, {41}}, {81, {42}},    {110, {43, 153}}, {96, {44}}, {61, {45}}, {62, {46}}, {63, {47}},
-    };
-    std::vector<WideCase> cases;
-    for (const auto& [launcher, abilities] : rows)
-        for (uint16_t ability : abilities) add_wide_cases(cases, launcher, ability);
-    return cases;
+    });
 }
 
 // The bench of a widened case: two members, two enemies, the modules' sprite sets, the camera;
@@ -201,22 +204,32 @@ INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homi
 
 }  // namespace
 
-// The caster-copy rows, widened the same way; there the caster must also be in sight by the frame
-// the done bit comes, not only once everything has ended.
+// The shaking, rock and falling-mass modules' rows, as widely.
+namespace {
+
+std::vector<WideCase> quake_rows() {
+    return wide_cases({
+        {41, {48}},   {31, {50, 51}}, {107, {52}}, {134, {53}}, {84, {57}},   {138, {219}},
+        {136, {220}}, {146, {221}},   {133, {222}}, {135, {226}}, {147, {227}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(QuakeRows, HomingRowsContract, testing::ValuesIn(quake_rows()), wide_case_name);
+
+}  // namespace
+
+// The caster-copy rows, as widely; there the caster must also be in sight by the frame the done
+// bit comes, not only once everything has ended.
 namespace {
 
 std::vector<WideCase> caster_copy_rows() {
-    const std::pair<int, std::vector<uint16_t>> rows[] = {
+    return wide_cases({
         {1, {1}},        {2, {0}},        {105, {160}},     {88, {4}},        {92, {156}},      {93, {157}},
         {98, {5, 155}},  {99, {49}},      {100, {29}},      {129, {133}},     {130, {134}},     {131, {135}},
         {132, {136, 0x24C}}, {4, {15}},   {55, {14}},       {58, {16}},       {7, {0}},         {8, {20}},
         {33, {21}},      {43, {17, 171}}, {5, {18}},        {6, {19}},        {42, {2, 7, 164}}, {53, {22}},
         {54, {119}},     {68, {11, 141}}, {35, {154}},      {111, {161}},
-    };
-    std::vector<WideCase> cases;
-    for (const auto& [launcher, abilities] : rows)
-        for (uint16_t ability : abilities) add_wide_cases(cases, launcher, ability);
-    return cases;
+    });
 }
 
 class CasterCopyRowsContract : public testing::TestWithParam<WideCase> {};

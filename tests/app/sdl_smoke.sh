@@ -48,7 +48,7 @@ grep -q "^g_device_index 1 OpenGL 3D Device$" "$work/state.txt" || {
   exit 1
 }
 # A pad script drives the window too: the title, the start menu and new game by Enter, then
-# the field of area 0.
+# the field of area 24, where the prologue begins.
 printf '60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n' >"$work/pad.txt"
 set +e
 TARN_BACKEND=sdl TARN_PASSES=480 TARN_PAD_SCRIPT="$work/pad.txt" TARN_STATE_DUMP="$work/state.txt" \
@@ -56,7 +56,7 @@ TARN_BACKEND=sdl TARN_PASSES=480 TARN_PAD_SCRIPT="$work/pad.txt" TARN_STATE_DUMP
 code=$?
 set -e
 cat "$work/out.txt"
-if [ "$code" -ne 0 ] || ! grep -qx "g_game_mode 2" "$work/state.txt" || ! grep -qx "g_area_number 0" "$work/state.txt"; then
+if [ "$code" -ne 0 ] || ! grep -qx "g_game_mode 2" "$work/state.txt" || ! grep -qx "g_area_number 24" "$work/state.txt"; then
   echo "the pad script did not lead tarn's window into a new game (exit $code)" >&2
   cat "$work/state.txt" >&2 || true
   exit 1

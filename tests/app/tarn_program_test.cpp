@@ -24,7 +24,10 @@
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
 #include "support/kits/render_scene.h"
+#include "core/flow/boot.h"
+#include "core/party/character_record.h"
 #include "menus/inn.h"
+#include "support/builders/table_builder.h"
 #include "tools/sample_areas.h"
 
 namespace {
@@ -249,10 +252,16 @@ std::string readme_keys(std::string script) {
 // The sample's slice played from the title by one pad script, written only from README's key
 // map (Enter start, V confirm, the arrows and the keypad the directions, A the shoulder button
 // of the automatic command). One pass is one game frame; a half-cell step of the walk takes 4.
+// The slice continues a save the test writes (story module 18, which tells nothing, in area 0):
+// a new game begins the story elsewhere.
+#define SLICE_CONTINUE                                                                                  \
+    "60 down {Enter}\n62 up {Enter}\n"    /* start: the lettering at once */                            \
+    "300 down {Enter}\n302 up {Enter}\n"  /* start: the start menu, continue chosen as a save exists */ \
+    "420 down {Enter}\n422 up {Enter}\n"  /* start on continue: the slot list */                        \
+    "480 down {V}\n482 up {V}\n"          /* confirm on slot 0: load it? */                             \
+    "500 down {V}\n502 up {V}\n"          /* confirm: yes; area 0, the leader at (0, 0) */
 const char* const k_slice_pad_script =
-    "60 down {Enter}\n62 up {Enter}\n"    // start: the lettering at once
-    "300 down {Enter}\n302 up {Enter}\n"  // start: the start menu
-    "420 down {Enter}\n422 up {Enter}\n"  // start on new game: area 0, the leader at (0, 0)
+    SLICE_CONTINUE
     "620 down {down arrow}\n636 up {down arrow}\n"  // down: two cells along the diagonal to the walkway (2, 2)
     "650 down {keypad 3}\n731 up {keypad 3}\n"  // keypad 3: ten cells along +x to the walkway's end (12, 2)
     "745 down {keypad 9}\n746 up {keypad 9}\n"  // a tap of keypad 9 turns the leader to the actor at (12, 1)
@@ -294,10 +303,28 @@ int changed_pixels_in(const std::string& a, const std::string& b, int x0, int y0
     return n;
 }
 
+// The slice's save in `folder`: story module 18 in area 0 at cell (0, 0), character 0 alone with
+// the sample's first model set and the sample's starting records, the default buttons, the
+// global routines running.
+void write_slice_save(const std::string& folder) {
+    SaveBuilder save;
+    save.u8(0x000, 18).u8(0x012, 1).u8(0x685, 0);  // character 0 also the battle group's first
+    for (int i = 0; i < 9; i++) save.u16(0xCBC + 2 * i, k_default_button_map[i]);
+    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
+        CharacterRecord r = tbl_sample_character(i);
+        if (i == 0) r.roster |= ROSTER_PRESENT;
+        std::vector<uint8_t> b(sizeof r);
+        std::memcpy(b.data(), &r, sizeof r);
+        save.bytes(0x090 + static_cast<int>(sizeof r) * i, b);
+    }
+    SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", save.file());
+}
+
 class TarnSlice : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(write_sample_data(data()));
+        write_slice_save(data());
         dir.write("pad.txt", readme_keys(k_slice_pad_script));
     }
     std::string data() const { return dir.path() + "/data"; }
@@ -328,9 +355,8 @@ protected:
 
 std::string cell(int x, int z) { return std::to_string(x) + " " + std::to_string(z); }
 
-// Title, new game, the walk, the talk, the chest and the exit. The screenshots of the steps stay
-// in the build folder for review. Not yet seen: the leader itself, as nothing loads a party
-// model set on a new game until story module 0 is built.
+// Title, continue, the walk, the talk, the chest and the exit. The screenshots of the steps stay
+// in the build folder for review.
 TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
     // The walk: from the walkway's start, ten cells straight on.
     auto state = play(646);
@@ -373,25 +399,25 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
     EXPECT_FALSE(all_black(shot(1099)));
 }
 
-// After the slice's exit, area 1's random battle: two cells along the diagonal meet the foe;
-// confirm on attack, whose sub-menu (not built yet) backs out to the command menu; the automatic
+// After the slice's exit, area 1's random battle: the first step along the diagonal meets the
+// foe (the slice's walk in area 0 has counted its steps); confirm on attack, whose sub-menu (not built yet) backs out to the command menu; the automatic
 // command (A, the shoulder button, then confirm with it held) in round 1; confirm tapped every
 // 45 passes through the reward screens; then a cell along +x, the field walkable.
 std::string battle_pad_script() {
     std::string s = k_slice_pad_script;
     s += "1110 down {down arrow}\n1150 up {down arrow}\n";
-    s += "1205 down {V}\n1207 up {V}\n";
-    s += "1220 down {A}\n1222 down {V}\n1224 up {V}\n1224 up {A}\n";
-    for (int pass = 1300; pass <= 1660; pass += 45)
+    s += "1225 down {V}\n1227 up {V}\n";
+    s += "1240 down {A}\n1242 down {V}\n1244 up {V}\n1244 up {A}\n";
+    for (int pass = 1320; pass <= 1680; pass += 45)
         s += std::to_string(pass) + " down {V}\n" + std::to_string(pass + 2) + " up {V}\n";
-    s += "1700 down {keypad 3}\n1708 up {keypad 3}\n";
+    s += "1720 down {keypad 3}\n1728 up {keypad 3}\n";
     return s;
 }
 
 TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldResumes) {
     dir.write("pad.txt", readme_keys(battle_pad_script()));
     // The battle is on, at the first member's command menu.
-    auto state = play(1200);
+    auto state = play(1220);
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(state["g_area_number"], "1");
     EXPECT_EQ(state["g_game_mode"], "5");
@@ -403,16 +429,16 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
     // box (window 3) are shown again, the box in the same place of the picture as before.
     const std::string shots = dir.path() + "/shots";
     std::filesystem::create_directories(shots);
-    state = play(1215, "TARN_SCREENSHOTS=1203,1214 TARN_SCREENSHOT_DIR='" + shots + "'");
+    state = play(1235, "TARN_SCREENSHOTS=1223,1234 TARN_SCREENSHOT_DIR='" + shots + "'");
     EXPECT_NE(outcome.output.find("not built yet: btl_menu_attack"), std::string::npos) << outcome.output;
     EXPECT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
     const std::string windows = " " + state["g_menu_windows"] + " ";
     EXPECT_NE(windows.find(" 2:3:1:1 "), std::string::npos) << windows;
     EXPECT_NE(windows.find(" 3:3:2:1 "), std::string::npos) << windows;
-    EXPECT_EQ(changed_pixels_in(shots + "/shot_01203.png", shots + "/shot_01214.png", 212, 240, 300, 286), 0);
+    EXPECT_EQ(changed_pixels_in(shots + "/shot_01223.png", shots + "/shot_01234.png", 212, 240, 300, 286), 0);
 
     // Won, rewarded, back on the field and walking on.
-    state = play(1800);
+    state = play(1820);
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(outcome.output.find("refused"), std::string::npos) << outcome.output;
     EXPECT_EQ(state["g_area_number"], "1");
@@ -420,7 +446,7 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
     EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
     EXPECT_EQ(std::stol(state["g_money"]), money + SAMPLE_FOE_MONEY);
     EXPECT_GT(std::stol(state["member0_experience"]), experience);
-    EXPECT_EQ(state["leader_position"], cell(6, 5));
+    EXPECT_EQ(state["leader_position"], "4.5 3.5");  // a cell on from where the foe was met
     EXPECT_EQ(state["g_inventory"], std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1");
 }
 
@@ -454,13 +480,12 @@ TEST_F(TarnSlice, TheOpenGlDeviceDrawsTheTitleTheFieldAndABattleAsTheCpuDeviceDo
     }
 }
 
-// Whether the middle row of a screenshot shows the sample's chequered title picture.
+// A title picture: the lettering screen's or the picture strip's letters across the middle.
 bool shows_title_picture(const std::string& png) {
     std::vector<uint32_t> px;
     if (!read_png(png, &px)) return false;
-    std::set<uint32_t> middle;
-    for (int x = 100; x < 540; x += 4) middle.insert(px[200 * 640 + x]);
-    return middle.count(0u) == 0 && middle.size() >= 3;
+    return count_colour(px, sample_title_letter_colour(), 80, 320) > 20000 ||
+           count_colour(px, sample_title_strip_colour(), 80, 320) > 20000;
 }
 
 bool all_black(const std::string& png) {
@@ -477,23 +502,19 @@ int occurrences(const std::string& text, const std::string& piece) {
     return n;
 }
 
-// The attract demo starts about 1330 passes in; its story module is not built, so it shows the
-// field its game state enters (the sample's area 0) and ends by itself after 600 frames.
 // A service person without a service (kind 9): the talk ends, the service mode ends at once and
 // the leader walks on, rather than the service opening again every frame.
 const char* const k_greeter_pad_script =
-    "60 down 0x1C\n62 up 0x1C\n"    // start: the lettering at once
-    "300 down 0x1C\n302 up 0x1C\n"  // start: the start menu
-    "420 down 0x1C\n422 up 0x1C\n"  // start on new game: area 0, the leader at (0, 0)
-    "620 down 0xD0\n636 up 0xD0\n"  // down: to the walkway's start (2, 2)
-    "650 down 0x51\n682 up 0x51\n"  // keypad 3: four cells along the walkway to (6, 2)
-    "700 down 0x49\n701 up 0x49\n"  // a tap of keypad 9 turns the leader to the greeter at (6, 1)
-    "710 down 0x2F\n712 up 0x2F\n"  // confirm: its message
-    "780 down 0x2F\n782 up 0x2F\n"  // confirm closes it: the talk and its service end
-    "850 down 0x51\n880 up 0x51\n";  // keypad 3: on along the walkway
+    SLICE_CONTINUE
+    "620 down {down arrow}\n636 up {down arrow}\n"  // down: to the walkway's start (2, 2)
+    "650 down {keypad 3}\n682 up {keypad 3}\n"  // keypad 3: four cells along the walkway to (6, 2)
+    "700 down {keypad 9}\n701 up {keypad 9}\n"  // a tap of keypad 9 turns the leader to the greeter at (6, 1)
+    "710 down {V}\n712 up {V}\n"  // confirm: its message
+    "780 down {V}\n782 up {V}\n"  // confirm closes it: the talk and its service end
+    "850 down {keypad 3}\n880 up {keypad 3}\n";  // keypad 3: on along the walkway
 
 TEST_F(TarnSlice, TalkingToAServicePersonWithoutAServiceEndsAndTheLeaderWalksOn) {
-    dir.write("pad.txt", k_greeter_pad_script);
+    dir.write("pad.txt", readme_keys(k_greeter_pad_script));
     auto state = play(760);
     EXPECT_EQ(state["g_game_mode"], "4");  // the message
     EXPECT_EQ(state["leader_position"], cell(SAMPLE_GREETER_X, SAMPLE_GREETER_Z + 1));
@@ -505,19 +526,94 @@ TEST_F(TarnSlice, TalkingToAServicePersonWithoutAServiceEndsAndTheLeaderWalksOn)
     EXPECT_NE(state["leader_position"], cell(SAMPLE_GREETER_X, SAMPLE_GREETER_Z + 1));  // it walked on
 }
 
-TEST(TarnProgram, IdleTheAttractDemoReturnsToTheTitle) {
+// The sample's ground is green; the title picture has none.
+int green_pixels(const std::string& png) {
+    std::vector<uint32_t> px;
+    if (!read_png(png, &px)) return -1;
+    int n = 0;
+    for (uint32_t p : px) {
+        const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        n += g > r + 40 && g > b + 40;
+    }
+    return n;
+}
+
+// Several runs at once, each with its own settings, the outcomes in order: the attract demo's
+// stations lie thousands of passes apart.
+std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector<std::string>& settings) {
+    std::vector<std::FILE*> pipes;
+    for (const std::string& s : settings) {
+        const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
+                                    "TARN_BACKEND=headless " + s + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+        pipes.push_back(popen(command.c_str(), "r"));
+    }
+    std::vector<Outcome> outcomes;
+    for (std::FILE* p : pipes) {
+        Outcome o{-1, {}};
+        if (p) {
+            char buf[256];
+            while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
+            const int status = pclose(p);
+            o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        outcomes.push_back(o);
+    }
+    return outcomes;
+}
+
+// The attract demo starts about 1310 passes in: its story module sends the party through areas
+// 4, 31 and 2 on the sample's timers and ends the game thread, and the title comes back.
+TEST(TarnProgram, IdleTheAttractDemoPlaysAreas4And31And2AndReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(write_sample_data(data));
-    const Outcome o = run_tarn(data, "TARN_PASSES=2050 TARN_SCREENSHOTS=1500,2049 TARN_SCREENSHOT_DIR='" +
-                                         dir.path() + "'");
+    struct Station {
+        uint32_t passes;
+        const char* area;
+    } stations[] = {{1600, "4"}, {2200, "31"}, {3000, "2"}};
+    std::vector<std::string> settings;
+    for (const Station& s : stations)
+        settings.push_back("TARN_PASSES=" + std::to_string(s.passes) + " TARN_STATE_DUMP='" + dir.path() + "/dump_" +
+                           std::to_string(s.passes) + ".txt'");
+    settings.push_back("TARN_PASSES=4700 TARN_SCREENSHOTS=1800,4699 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
+    const std::vector<Outcome> o = run_tarn_together(data, settings);
+    for (const Station& s : stations) {
+        SCOPED_TRACE(s.passes);
+        const auto state = read_state_dump(dir.path() + "/dump_" + std::to_string(s.passes) + ".txt");
+        EXPECT_EQ(state.at("g_event_module"), "16");
+        EXPECT_EQ(state.at("g_area_number"), s.area);
+    }
+    const Outcome& last = o.back();
+    EXPECT_EQ(last.code, 0) << last.output;
+    EXPECT_GT(green_pixels(dir.path() + "/shot_01800.png"), 20000);  // area 4's ground
+    EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_04699.png"));
+    // The demo itself and its camera pans are built.
+    EXPECT_EQ(last.output.find("not built yet: fx_run_camera_pan"), std::string::npos) << last.output;
+    EXPECT_EQ(last.output.find("evt_module16"), std::string::npos) << last.output;
+}
+
+// A new game: the prologue sends character 10 (model set 11) to area 24, where the first scene
+// plays on the area's cues and asks for the first battle.
+TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n"      // start: the lettering at once
+                                     "300 down {Enter}\n302 up {Enter}\n"    // start: the start menu
+                                     "420 down {Enter}\n422 up {Enter}\n"));  // start on new game
+    const std::string dump = dir.path() + "/state.txt";
+    const Outcome o = run_tarn(data, "TARN_PASSES=1300 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
+                                         "' TARN_SCREENSHOTS=600 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
-    EXPECT_FALSE(all_black(dir.path() + "/shot_01500.png"));
-    EXPECT_FALSE(shows_title_picture(dir.path() + "/shot_01500.png"));
-    EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_02049.png"));
-    // Each stand-in reached says so once.
-    EXPECT_EQ(occurrences(o.output, "not built yet: evt_module16_run\n"), 1) << o.output;
-    EXPECT_EQ(occurrences(o.output, "not built yet: evt_run_global_events\n"), 1) << o.output;
+    auto state = read_state_dump(dump);
+    EXPECT_EQ(state["g_area_number"], "24");
+    EXPECT_EQ(state["g_event_module"], "0");
+    EXPECT_EQ(std::stoi(state["g_party_file"]) & 0x7F, 11);
+    EXPECT_EQ(state["g_game_mode"], "5");  // the first battle
+    // The leader in the middle of the field: character 10 in the tunic of its own palette.
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(dir.path() + "/shot_00600.png", &px));
+    EXPECT_GT(count_colour(px, sample_tunic_colour(10), 0, 480), 30);
 }
 
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
@@ -552,13 +648,11 @@ TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
     EXPECT_EQ(o.code, 6) << o.output;
 }
 
-// A new game stays at the sample's inn and saves; a second run continues from the save. Saves
+// The slice's game stays at the sample's inn and saves; a second run continues from the save. Saves
 // are written to the current directory, so both runs stand in a save folder of their own and
 // find the data as a disc root (TARN_DISC_ROOTS: a folder holding the program's file).
 const char* const k_inn_pad_script =
-    "60 down {Enter}\n62 up {Enter}\n"    // start: the lettering at once
-    "300 down {Enter}\n302 up {Enter}\n"  // start: the start menu
-    "420 down {Enter}\n422 up {Enter}\n"  // start on new game: area 0, the leader at (0, 0)
+    SLICE_CONTINUE
     "620 down {down arrow}\n636 up {down arrow}\n"  // down: to the walkway's start (2, 2)
     "650 down {keypad 3}\n731 up {keypad 3}\n"  // keypad 3: to the walkway's end (12, 2)
     "745 down {keypad 1}\n746 up {keypad 1}\n"  // keypad 1 turns to the item chest at (12, 3)
@@ -577,16 +671,13 @@ const char* const k_inn_pad_script =
     "1530 down {V}\n1532 up {V}\n"  // confirm on slot 0: save here?
     "1544 down {left arrow}\n1546 up {left arrow}\n"  // left: yes
     "1550 down {V}\n1552 up {V}\n";  // confirm: saved, and the inn closes
-const char* const k_continue_pad_script =
-    "60 down {Enter}\n62 up {Enter}\n"    // start: the lettering at once
-    "300 down {Enter}\n302 up {Enter}\n"  // start: the start menu, continue chosen as a save exists
-    "420 down {Enter}\n422 up {Enter}\n"  // start on continue: the slot list
-    "480 down {V}\n482 up {V}\n"  // confirm on slot 0: load it?
-    "500 down {V}\n502 up {V}\n";  // confirm: yes
+const char* const k_continue_pad_script = SLICE_CONTINUE;
 
 TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     const std::string saves = dir.path() + "/saves";
     std::filesystem::create_directories(saves);
+    write_slice_save(saves);
+    std::filesystem::remove(data() + "/VIVUZA00.DAT");  // the fixture's copy: here saves go to the run's folder
     std::ofstream(data() + "/TARN.EXE").put('\0');
     dir.write("inn.txt", readme_keys(k_inn_pad_script));
     dir.write("continue.txt", readme_keys(k_continue_pad_script));
@@ -670,7 +761,7 @@ void replace_by_fifo(const std::string& path) {
 }
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// The three start presses of the slice: the title, the start menu, new game.
+// The three start presses of a new game: the title, the start menu, new game (area 24's prologue).
 const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n";
 
 const BadInput k_bad_inputs[] = {
@@ -692,12 +783,12 @@ const BadInput k_bad_inputs[] = {
      "TARN_PASSES=5", 0, {"TARN.CFG is not a regular file; refused"}},
     {"a named pipe as DAT\\FIRST.DAT", [](const std::string& data, const std::string&) { replace_by_fifo(data + "/DAT/FIRST.DAT"); },
      "TARN_PASSES=5", 0, {"FIRST.DAT is not a regular file; refused"}},
-    {"a named pipe as DAT\\AREA000.DAT",
+    {"a named pipe as DAT\\AREA024.DAT",
      [](const std::string& data, const std::string& other) {
-         replace_by_fifo(data + "/DAT/AREA000.DAT");
+         replace_by_fifo(data + "/DAT/AREA024.DAT");
          write_text(other + "/pad.txt", k_new_game_script);
      },
-     "TARN_PASSES=480 TARN_PAD_SCRIPT=$OTHER/pad.txt", 0, {"AREA000.DAT is not a regular file; refused"}},
+     "TARN_PASSES=480 TARN_PAD_SCRIPT=$OTHER/pad.txt", 0, {"AREA024.DAT is not a regular file; refused"}},
     {"the pad script as /dev/zero", no_change, "TARN_PAD_SCRIPT=/dev/zero", 7, {"pad script /dev/zero (it must be a regular file)"}},
     {"the pad script as a folder", no_change, "TARN_PAD_SCRIPT=$OTHER", 7, {"(it must be a regular file)"}},
     {"the pad script as a named pipe", [](const std::string&, const std::string& other) { fifo(other + "/pad.txt"); },
@@ -844,6 +935,9 @@ std::string party_pad_script() {
 TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
     dir.write("inn.txt", readme_keys(k_inn_pad_script));
     dir.write("party.txt", party_pad_script());
+    std::filesystem::create_directories(saves());
+    write_slice_save(saves());
+    std::filesystem::remove(data() + "/VIVUZA00.DAT");  // saves go to the run's folder
     play_saved(1640, "inn.txt");
     ASSERT_TRUE(std::filesystem::exists(saves() + "/VIVUZA00.DAT")) << outcome.output;
     make_party_of_three(saves() + "/VIVUZA00.DAT");

@@ -64,21 +64,21 @@ TEST(BattleInit, RandomBattleLoadsTheAreaEnemyFileAndCallsNoFlowHook) {
     EXPECT_EQ(g_battle_phase, 1) << h.dump();
 }
 
-// The scripted formation's set-up installs the flow hook; point 6 ends the init and point 3
-// comes before every phase routine outside phase 0. A random battle never calls it.
+// The scripted formation's set-up installs the flow hook; point 6 ends the init (formation 1's
+// hook then forbids member 0 items and observing) and point 3 comes before every phase routine
+// outside phase 0. A random battle never calls it.
 TEST(BattleFlow, ScriptedBattleCallsTheFlowHookAtInitAndBeforeEveryLaterPhaseStep) {
     BattleHarness h;
     h.member(0, 0, 50, 50);
     h.expect_load(349);
     g_area_number = 0;
-    g_battle_formation = 2;
-    g_battle_double_formation_hooks.flow = record_hook;
-    g_hook_points.clear();
-    g_hook_answer = 0;
+    g_battle_formation = 1;
     h.run_frames(2);
-    EXPECT_EQ(g_hook_points, std::vector<uint8_t>{FLOW_INIT_END});
+    EXPECT_TRUE(g_party_actors[0].flag_word & 0x2);
     EXPECT_FALSE(has_line(h.trace, "load")) << h.dump();
 
+    g_battle_hooks.flow = record_hook;
+    g_hook_answer = 0;
     g_hook_points.clear();
     g_battle_phase = 3;
     g_battle_subphase = 4;  // next actor, waiting for the done bit

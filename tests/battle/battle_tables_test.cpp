@@ -1,4 +1,5 @@
 #include "battle/rules/battle_tables.h"
+#include "battle/scripted/script_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,36 @@ TEST(BattleTables, DamagedTableIsRefusedWithItsName) {
         }
         return t;
     };
+    // A script table that loads, changed by `damage`.
+    auto script = [](void (*damage)(BattleScriptTable&)) {
+        BattleScriptTable r{};
+        for (int n = 0; n < 2; n++) {
+            r.cycle_steps[n] = 2;
+            r.cycles[n][1][0] = CYCLE_LOOP;
+            r.cycles[n][1][1] = 1;
+        }
+        r.closing_pose_count = 1;
+        damage(r);
+        TableBuilder t(sizeof r);
+        t.add(r);
+        return t;
+    };
     const Case cases[] = {
+        {"script table: a cycle list without its loop step", BATTLE_SCRIPT_TABLE_FILE,
+         [&] { return script([](BattleScriptTable& r) { r.cycles[0][1][0] = 0; }); }},
+        {"script table: a cycle list looping past its start", BATTLE_SCRIPT_TABLE_FILE,
+         [&] { return script([](BattleScriptTable& r) { r.cycles[1][1][1] = 2; }); }},
+        {"script table: 17 cycle steps", BATTLE_SCRIPT_TABLE_FILE,
+         [&] { return script([](BattleScriptTable& r) { r.cycle_steps[0] = 17; }); }},
+        {"script table: no closing pose", BATTLE_SCRIPT_TABLE_FILE,
+         [&] { return script([](BattleScriptTable& r) { r.closing_pose_count = 0; }); }},
+        {"script table: closing pose 7", BATTLE_SCRIPT_TABLE_FILE,
+         [&] { return script([](BattleScriptTable& r) { r.closing_poses[0].pose = 7; }); }},
+        {"script table: two records", BATTLE_SCRIPT_TABLE_FILE, [&] {
+             TableBuilder t = script([](BattleScriptTable&) {});
+             t.add_record();
+             return t;
+         }},
         {"formation rows short", BATTLE_FORMATION_TABLE_FILE, [&] { return formations(55, 0, 4, 1); }},
         {"formation facing 4", BATTLE_FORMATION_TABLE_FILE, [&] { return formations(56, 4, 4, 1); }},
         {"formation group row 8", BATTLE_FORMATION_TABLE_FILE, [&] { return formations(56, 0, 8, 1); }},

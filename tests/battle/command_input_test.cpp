@@ -387,6 +387,12 @@ TEST(InputEnd, ReturnsOtherCategoriesShowsAnnouncementsNewestFirstAndPauses) {
     g_enemy_captions[0] = {0, 0, 40};
     g_enemy_captions[1] = {1, 0, 41};
     g_enemy_caption_count = 2;
+    // A condition record that holds (HP above half its maximum) sets the condition switch.
+    EnemyData& d = h.enemy_data(0, 1, 10);
+    d.conditions[0][0] = 17;
+    d.conditions[0][1] = 7;
+    d.conditions[0][2] = 9;
+    g_condition_switch = 0;
     g_battle_phase = 2;
     g_battle_subphase = 0;
     g_battle_delay = 14;
@@ -394,7 +400,7 @@ TEST(InputEnd, ReturnsOtherCategoriesShowsAnnouncementsNewestFirstAndPauses) {
     EXPECT_EQ(g_inventory.counts[2][1], 2);
     EXPECT_TRUE(g_battle_flags & BF_INPUT_DONE);
     EXPECT_EQ(g_turn_count, 3);
-    EXPECT_EQ(battle_count_calls("btl_eval_enemy_conditions"), 1);
+    EXPECT_EQ(g_condition_switch, 9) << "the enemies' condition sets were evaluated";
     btl_phase_input_end();
     EXPECT_EQ(g_name_strings[0][0], 'B');
     btl_phase_input_end();

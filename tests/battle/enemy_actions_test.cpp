@@ -135,22 +135,24 @@ TEST(EnemyActions, WeakestHelpersTakeTheFirstOfEquals) {
     for (int n = 0; n < 20; n++) EXPECT_NE(btl_random_other_enemy(4), 4);
 }
 
-uint8_t no_target(uint8_t) {
-    g_battle_target = COMBATANT_NONE;
-    return 0;
-}
-
-TEST(EnemyActions, ScriptedCallbackWithoutATargetLeavesNoAction) {
+// The species' callback runs after the choice in a scripted battle only: species 25 never acts,
+// species 32 always aims at combatant 4.
+TEST(EnemyActions, ScriptedCallbackChangesTheChoice) {
     BattleHarness h;
     party(h, 1);
     EnemyCombatant& e = enemy(0, 0, 0);
-    g_battle_formation = 5;
-    g_battle_double_enemy_callback = no_target;
+    e.callback = 25 + 1;
     btl_enemy_choose_action(0);
-    EXPECT_EQ(battle_count_calls("btl_run_enemy_callback(0)"), 1);
+    EXPECT_EQ(e.action.kind, ACTION_ATTACK) << "a random battle runs no callback";
+    g_battle_formation = 5;
+    btl_enemy_choose_action(0);
     EXPECT_EQ(g_action_kind, 0);
     EXPECT_EQ(e.action.kind, 0);
     EXPECT_EQ(g_enemy_current, &e);
+    e.callback = 32 + 1;
+    btl_enemy_choose_action(0);
+    EXPECT_EQ(g_battle_target, 4);
+    EXPECT_EQ(e.action.kind, ACTION_ATTACK);
 }
 
 }  // namespace

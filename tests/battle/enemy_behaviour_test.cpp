@@ -356,17 +356,18 @@ TEST(EnemyBehaviour, RunawayPausesSlidesOffAndFreesItsSlotWithoutRewards) {
     EXPECT_EQ(g_battle_over, 0x02);
 }
 
-TEST(EnemyBehaviour, EmptyStandInAndOutOfTableSpeciesEndTheirActionsAtOnce) {
+// Species 20 and 21 have no behaviour: whatever the flow gives them ends at once, as for an
+// empty entry or a species past the table.
+TEST(EnemyBehaviour, SpeciesWithoutABehaviourEndTheirActionsAtOnce) {
     struct Case {
         const char* what;
         uint8_t species;
         uint8_t formation;
-        const char* logged;
     } cases[] = {
-        {"stand-in species", 5, 0, "btl_species_05"},
-        {"stand-in in a scripted battle (entry 5)", 4, 3, "btl_species_05"},
-        {"empty entry 1", 1, 0, nullptr},
-        {"species 70", 70, 0, nullptr},
+        {"species 20", 20, 0},
+        {"species 21 in a scripted battle (byte 20)", 20, 3},
+        {"empty entry 1", 1, 0},
+        {"species 70", 70, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,12 +395,6 @@ TEST(EnemyBehaviour, EmptyStandInAndOutOfTableSpeciesEndTheirActionsAtOnce) {
             if (state == ENEMY_CAST) {
                 EXPECT_TRUE(g_battle_flags & BF_RELEASE);
             }
-        }
-        if (c.logged) {
-            EXPECT_GT(battle_count_calls(c.logged), 0);
-        }
-        if (c.formation) {
-            EXPECT_GT(battle_count_calls("btl_run_enemy_callback(2)"), 0);
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/scripted/scripted.h"
+
 #include "battle/battle.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/rules/battle_tables.h"
@@ -84,7 +86,7 @@ TEST(EnemySetup, SeenKindsShowDetailsOnlyInRandomBattles) {
     g_battle_formation = 6;  // group row 5
     btl_setup_enemies();
     EXPECT_EQ(g_enemy_combatants[0].details_known, 0);
-    EXPECT_EQ(battle_count_calls("btl_run_formation_setup(6)"), 1);
+    EXPECT_EQ(g_battle_hooks.flow, btl_forced_ability_hook) << "formation 6's set-up ran";
 }
 
 TEST(EnemySetup, EffectOffsetsFollowTheFacing) {

@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 
+#include "areas/areas.h"
 #include "effects/effects.h"
+#include "effects/scene_effects.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "platform/dispatch.h"
@@ -15,12 +17,12 @@
 
 namespace {
 
-// Kinds whose routines are recording doubles.
-constexpr uint8_t KIND_PAN = 19;
+// Kinds whose routines are recording doubles, a kind still to come, and the camera pan.
 constexpr uint8_t KIND_ROLLING = 23;
 constexpr uint8_t KIND_SHOT = 27;
 constexpr uint8_t KIND_TILE = 52;
-constexpr uint8_t KIND_UNBUILT = 4;
+constexpr uint8_t KIND_UNBUILT = 1;
+constexpr uint8_t KIND_PAN = 19;
 
 class EffectPool : public ::testing::Test {
 protected:
@@ -98,7 +100,7 @@ TEST_F(EffectPool, SpawnsBehindTheRunnerWaitAFrameAndAheadOfItRunAtOnce) {
 }
 
 TEST_F(EffectPool, AFullPoolDropsSpawnsAndTheParentCarriesOn) {
-    for (int i = 0; i < EFFECT_OBJECT_COUNT - 3; i++) fx_kit_spawn(KIND_PAN);
+    for (int i = 0; i < EFFECT_OBJECT_COUNT - 3; i++) fx_kit_spawn(KIND_ROLLING);
     g_effect_objects[0].slot = KIND_TILE;
     static int made;
     made = 0;
@@ -144,15 +146,15 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
 }
 
 TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
-    // Kind 7 and kind 8 are still to come; each says so the first time only.
+    // Kind 8 and kind 9 are still to come; each says so the first time only.
     ::testing::internal::CaptureStderr();
-    fx_kit_spawn(7);
+    fx_kit_spawn(8);
+    fx_kit_spawn(9);
+    fx_kit_frame();
     fx_kit_spawn(8);
     fx_kit_frame();
-    fx_kit_spawn(7);
-    fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "not built yet: kind 7\nnot built yet: kind 8\n");
+    EXPECT_EQ(err, "not built yet: kind 8\nnot built yet: kind 9\n");
     EXPECT_EQ(fld_find_free_effect(), 0);
     EXPECT_EQ(g_effect_objects[1].flags, 0);
 }
@@ -161,9 +163,14 @@ TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
 TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
     const std::map<int, std::pair<EffectKindFn, const char*>> built = {
         {0, {fx_run_world_map_slot0, "fx_run_world_map_slot0"}},
+        {4, {fx_run_switch_cooldown, "fx_run_switch_cooldown"}},
         {6, {fx_run_balloon, "fx_run_balloon"}},
+        {7, {fx_run_full_screen_glow, "fx_run_full_screen_glow"}},
         {14, {fx_run_world_map_slot1, "fx_run_world_map_slot1"}},
+        {17, {fx_run_blend_quad, "fx_run_blend_quad"}},
+        {18, {fx_run_top_gradient, "fx_run_top_gradient"}},
         {19, {fx_run_camera_pan, "fx_run_camera_pan"}},
+        {20, {fx_run_leader_split, "fx_run_leader_split"}},
         {22, {fx_run_world_map_slot2, "fx_run_world_map_slot2"}},
         {23, {fx_run_rolling_object, "fx_run_rolling_object"}},
         {24, {fx_run_set_piece, "fx_run_set_piece"}},
@@ -175,12 +182,40 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {52, {fx_run_tile_effect, "fx_run_tile_effect"}},
         {54, {fx_run_texture_frames, "fx_run_texture_frames"}},
         {55, {fx_run_anim_sprite, "fx_run_anim_sprite"}},
+        {56, {fx_run_screen_darken, "fx_run_screen_darken"}},
         {58, {fx_run_thrown_object, "fx_run_thrown_object"}},
+        {60, {fx_run_actor_split, "fx_run_actor_split"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {88, {fx_run_world_map_slot3, "fx_run_world_map_slot3"}},
         {89, {plat_noop, "the shared no-op"}},
         {92, {fx_run_kind92, "fx_run_kind92"}},
+        {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
+        {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
+        {118, {fx_run_tint_118, "fx_run_tint_118"}},
+        {119, {fx_run_counted_timer, "fx_run_counted_timer"}},
+        {121, {fx_run_tint_121, "fx_run_tint_121"}},
+        {122, {fx_run_tint_122, "fx_run_tint_122"}},
+        {123, {fx_run_red_tint_pulse, "fx_run_red_tint_pulse"}},
+        {124, {fx_run_red_pulse_until, "fx_run_red_pulse_until"}},
+        {129, {fx_run_rising_motes, "fx_run_rising_motes"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
+        {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
+        {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},
+        {168, {fx_run_red_bands, "fx_run_red_bands"}},
+        {169, {fx_run_red_glow, "fx_run_red_glow"}},
+        {170, {fx_run_red_flash, "fx_run_red_flash"}},
+        {171, {fx_run_rising_sparks, "fx_run_rising_sparks"}},
+        {172, {fx_run_red_flash_short, "fx_run_red_flash_short"}},
+        {175, {fx_run_red_pulse, "fx_run_red_pulse"}},
+        {176, {fx_run_red_bands_b, "fx_run_red_bands_b"}},
+        {177, {fx_run_camera_swing, "fx_run_camera_swing"}},
+        {178, {area_112_run_light_pillar, "area_112_run_light_pillar"}},
+        {179, {area_143_run_light_pillar, "area_143_run_light_pillar"}},
+        {180, {area_146_run_light_pillar, "area_146_run_light_pillar"}},
+        {181, {area_036_run_light_pillar, "area_036_run_light_pillar"}},
+        {182, {area_059_run_light_pillar, "area_059_run_light_pillar"}},
+        {183, {area_100_run_light_pillar, "area_100_run_light_pillar"}},
+        {184, {area_116_run_light_pillar, "area_116_run_light_pillar"}},
     };
     std::string listing;
     int not_built = 0;

@@ -16,6 +16,7 @@
 #include "effects/effects.h"
 #include "effects/set_piece.h"
 #include "effects/world_map.h"
+#include "events/global_events.h"
 #include "extras/extras.h"
 #include "field/field.h"
 #include "field/actors/view.h"
@@ -387,6 +388,19 @@ TEST_F(WorldMapInfo, SingleSpotListsRecordZeroAwayFromEntrances) {
     EXPECT_EQ(open(), 22);
     EXPECT_STREQ(reinterpret_cast<const char*>(g_name_strings[4]), "????????");
     EXPECT_EQ(g_name_strings[5][0], 0xAA);
+}
+
+// Through the routine table: in an area with no world-map module (index 11, past the eleven
+// routines) the routine ends in its first frame and opens nothing.
+TEST_F(WorldMapInfo, GlobalRoutine27EndsAtOnceOutsideTheWorldMaps) {
+    g_area_number = 17;
+    g_event_routine_param = 3;
+    ASSERT_EQ(fx_find_world_map_module(), 11);
+    evt_run_global_event_routine();
+    EXPECT_EQ(g_event_routine, 0);
+    EXPECT_EQ(g_event_routine_state, 0);
+    EXPECT_EQ(g_event_routine_param, 0);
+    EXPECT_NE(g_mode_request, 2);
 }
 
 TEST_F(WorldMapInfo, KindNinetyTwoGoesToTheAreasOwnRoutine) {

@@ -34,7 +34,9 @@ int8_t g_step_answer, g_arrival_answer, g_action_answer;
 ObjectHead g_stray_object;
 
 void test_run() {
-    g_calls.push_back("run state " + std::to_string(g_event_module_state));
+    // The global routines run after the module: a new game's are still to be initialised here.
+    g_calls.push_back("run state " + std::to_string(g_event_module_state) +
+                      (g_event_boot_state == 0 ? " before the global routines" : ""));
     // A start state moves the module on, as every real one does.
     if (g_event_module_state == 0) g_event_module_state = 1;
 }
@@ -125,7 +127,7 @@ TEST_F(EventCoreTest, SelectingClearsTheSceneStateAndTheChapterFlagsAndRunsTheSt
         std::memset(g_module_flag_blocks[3], 0xFF, MODULE_FLAG_BLOCK_SIZE);
         g_module_flag_blocks[4][0] = 0x5A;
         g_calls.clear();
-        g_story_calls.clear();
+        g_event_boot_state = 0;
 
         evt_select_module(3);
 
@@ -144,18 +146,19 @@ TEST_F(EventCoreTest, SelectingClearsTheSceneStateAndTheChapterFlagsAndRunsTheSt
         EXPECT_EQ(g_module_flag_blocks[4][0], 0x5A);
         EXPECT_EQ(g_module_flags, g_module_flag_blocks[3]);
         // The start state ran inside the call, then one step of the global routines.
-        EXPECT_EQ(g_calls, std::vector<std::string>{"run state 0"});
+        EXPECT_EQ(g_calls, std::vector<std::string>{"run state 0 before the global routines"});
         EXPECT_EQ(g_event_module_state, 1);
-        EXPECT_EQ(g_story_calls, std::vector<std::string>{"evt_run_global_events"});
+        EXPECT_EQ(g_event_boot_state, 1);
     }
 }
 
 TEST_F(EventCoreTest, RunCallsTheModuleThenTheGlobalRoutines) {
     g_event_module = 3;
     g_event_module_state = 2;
+    g_event_boot_state = 0;
     evt_run_module();
-    EXPECT_EQ(g_calls, std::vector<std::string>{"run state 2"});
-    EXPECT_EQ(g_story_calls, std::vector<std::string>{"evt_run_global_events"});
+    EXPECT_EQ(g_calls, std::vector<std::string>{"run state 2 before the global routines"});
+    EXPECT_EQ(g_event_boot_state, 1);
 }
 
 TEST_F(EventCoreTest, OnlyTheAdvanceRequestSetsBit7) {
@@ -166,31 +169,32 @@ TEST_F(EventCoreTest, OnlyTheAdvanceRequestSetsBit7) {
 
 TEST_F(EventCoreTest, TalksGoByBit14AndLeaveTheHandlerByteAt0xFF) {
     g_event_module = 3;
-    g_story_object_handler_result = -3;
+    g_event_boot_state = 1;
     struct Case {
         uint16_t talk_id;
         const char* module_call;
         int handler_calls;
         int8_t result;
     } cases[] = {
-        {0x0012, "talk 5", 0, 7},
-        {0x4012, nullptr, 1, -3},
-        {0xC000, nullptr, 1, -3},
-        {0xBFFF, "talk 5", 0, 7},
+        {0x0012, "talk 1", 0, 7},
+        {0x4012, nullptr, 1, 0},
+        {0xC000, nullptr, 1, 0},
+        {0xBFFF, "talk 1", 0, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.talk_id);
         g_calls.clear();
-        g_story_calls.clear();
+        g_script_scratch[0] = 0;
         FieldActor actor{};
-        actor.script.talk_handler = 5;
+        // Global handler 1 writes 240 into scratch byte 0.
+        actor.script.talk_handler = 1;
         actor.script.talk_id = c.talk_id;
         EXPECT_EQ(evt_talk_to_object(&actor), c.result);
         EXPECT_EQ(g_calls.size(), c.module_call ? 1u : 0u);
         if (c.module_call) {
             EXPECT_EQ(g_calls[0], c.module_call);
         }
-        EXPECT_EQ(story_count("evt_call_object_handler(5)"), c.handler_calls);
+        EXPECT_EQ(g_script_scratch[0], c.handler_calls ? 240 : 0);
         EXPECT_EQ(actor.script.talk_handler, TALK_HANDLER_NONE);
     }
 }

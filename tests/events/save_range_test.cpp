@@ -68,11 +68,16 @@ TEST(SaveRangeTest, SceneIndexesOutsideTheirTablesRefuseTheSave) {
     g_event_modules[6] = saved;
 }
 
-// A module not built yet has no state table to step past.
-TEST(SaveRangeTest, APlaceholderModuleTakesAnyStateAndStep) {
-    const EventModuleTableSizes t = evt_module_table_sizes(19);
-    EXPECT_EQ(t.states, 128);
-    EXPECT_EQ(t.scenes, 128);
+// A built module's tables are its own; a module not built yet has none to step past.
+TEST(SaveRangeTest, EachModuleTakesTheStatesAndStepsOfItsTables) {
+    for (uint8_t m = 0; m < STORY_MODULE_COUNT; ++m) {
+        SCOPED_TRACE(m);
+        const uint8_t n = g_event_modules[m]->state_count;
+        const EventModuleTableSizes t = evt_module_table_sizes(m);
+        EXPECT_EQ(t.states, n ? n : 128);
+        EXPECT_EQ(t.scenes, n ? n - MODULE_FIRST_SCENE_ENTRY : 128);
+    }
+    EXPECT_EQ(evt_module_table_sizes(0).states, 15);  // the prologue: 3 + 12 scenes
     EXPECT_EQ(evt_module_table_sizes(20).states, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "core/flow/area_change.h"
 #include "core/data/data_files.h"
 #include "core/party/item_use.h"
+#include "field/map/cell_objects.h"
 #include "field/objects/draw_pass.h"
 #include "field/field.h"
 #include "field/map/map.h"
@@ -184,6 +185,53 @@ TEST_F(MapWindowTest, WindowAfterLongScrollsEqualsAFreshBuild) {
             }
         EXPECT_EQ(used.size() + 1, static_cast<size_t>(g_cell_prim_free_pos));
     }
+}
+
+// A looping passage moves the origin 30 cells back at once and rebuilds: the window, the pairs in
+// use and the cell objects' index are what a fresh start at the new place gives.
+TEST_F(MapWindowTest, RebuildAfterAThirtyCellMoveMatchesAFreshStartThere) {
+    FieldMapBuilder m = flat_map(96, 96);
+    for (int z : {25, 31, 85}) m.cell_objects.push_back(FieldMapBuilder::cell_record(30, z, 2)), m.cell_objects.push_back(0);
+    g_view_target_z = 60 << 16;
+    start(m);
+    frames(2);
+    ASSERT_GT(g_cell_prim_free_pos, 1);
+    g_window_origin_z -= 30;
+    g_view_target_z -= 30 << 16;
+    g_view_pos_z = 0x8000 - (g_view_target_z >> 8);
+    fld_rebuild_window_cells();
+    EXPECT_EQ(g_map_redraw, 2);
+    frames(2);
+
+    struct Slot {
+        MapWindowEntry entry;
+        uint16_t objects;
+    };
+    auto window = [] {
+        std::vector<Slot> slots;
+        for (int r = 0; r < WINDOW_ROWS; r++)
+            for (int c = 0; c < WINDOW_COLUMNS; c++) {
+                const MapWindowEntry& e = fld_window_entry(r, c);
+                const ptrdiff_t ring = &e - &g_map_window[0][0];
+                slots.push_back({e, g_cell_object_index[ring / WINDOW_COLUMNS][ring % WINDOW_COLUMNS]});
+            }
+        return slots;
+    };
+    const std::vector<Slot> rebuilt = window();
+    const uint16_t pairs_in_use = g_cell_prim_free_pos;
+    start(m);
+    frames(2);
+    const std::vector<Slot> fresh = window();
+    EXPECT_EQ(pairs_in_use, g_cell_prim_free_pos);
+    int objects = 0;
+    for (size_t i = 0; i < fresh.size(); i++) {
+        ASSERT_EQ(rebuilt[i].entry.x, fresh[i].entry.x) << i;
+        ASSERT_EQ(rebuilt[i].entry.z, fresh[i].entry.z) << i;
+        ASSERT_EQ(rebuilt[i].entry.prim != 0, fresh[i].entry.prim != 0) << i;
+        ASSERT_EQ(rebuilt[i].objects != 0, fresh[i].objects != 0) << i;
+        objects += fresh[i].objects != 0;
+    }
+    EXPECT_EQ(objects, 2);  // z 25 and 31 are in the new window; 85 was only in the old one
 }
 
 TEST_F(MapWindowTest, YawAndDistanceNarrowTheWindow) {

@@ -338,4 +338,26 @@ TEST_F(PlacementTest, TalkDataModelsAndEffects) {
     EXPECT_EQ(fld_read_attr_grid(7, 7), 16);
 }
 
+// A creator run for a slot the caller reserved fills that slot, whatever the placement count,
+// and leaves the count and the current object as they were.
+TEST_F(PlacementTest, CreatingIntoAReservedSlotLeavesTheCallerCurrent) {
+    g_placement_count = 4;
+    ObjectHead caller{};
+    g_current_object = &caller;
+    g_current_field_actor = &g_field_actors[2];
+    g_field_actors[17].head.flags = OBJ_ACTIVE;  // reserved
+    const Bytes record = long_record(0, 3, 0x40);
+    FieldActor* a = fld_create_actor_in_slot(17, fld_create_sprite_actor, record.data());
+    ASSERT_EQ(a, &g_field_actors[17]);
+    EXPECT_EQ(a->head.slot, 17);
+    EXPECT_EQ(a->head.facing, 3);
+    EXPECT_EQ(a->head.texture_page, 5);
+    EXPECT_EQ(g_field_actors[4].head.flags, 0);  // the placement's next slot is untouched
+    EXPECT_EQ(g_placement_count, 4);
+    EXPECT_EQ(g_current_object, &caller);
+    EXPECT_EQ(g_current_field_actor, &g_field_actors[2]);
+    EXPECT_EQ(fld_create_actor_in_slot(30, fld_create_sprite_actor, record.data()), nullptr);
+    EXPECT_EQ(g_placement_count, 4);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
+#include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "field/field.h"
 #include "field/party/party.h"
@@ -129,15 +130,19 @@ TEST_F(FreeWalkButtonsTest, MarkerModeByStartUnlessBarred) {
     EXPECT_EQ(leader().state, 0);
 }
 
-// The attract demo plays on the field with the player locked: start there ends the demo (the
-// boot thread's business) and never sends the leader into marker mode.
+// The attract demo plays on the field with the player locked from its first area on: start
+// there ends the demo (the boot thread's business) and never sends the leader into marker mode.
 TEST_F(FreeWalkButtonsTest, AttractDemoKeepsStartFromTheLeader) {
     const int8_t module = g_event_module;
+    uint8_t* const flags = g_module_flags;
     g_event_module = ATTRACT_DEMO_MODULE;
-    g_scene_step = 0;
-    g_scene_wait = 0;
+    g_module_flags = g_module_flag_blocks[ATTRACT_DEMO_MODULE];
+    g_module_flags[0] = 0;
+    g_area_number = 4;
+    g_event_module_state = MODULE_STATE_AREA_LOGIC;
     g_event_modules[ATTRACT_DEMO_MODULE]->run();
     g_event_module = module;
+    g_module_flags = flags;
     EXPECT_TRUE(g_player_flags & 0x100);
     leader().state = 0;
     press(PAD_START);

@@ -570,6 +570,28 @@ TEST_F(MoveScriptCommandsTest, PositionSoundsPlayOnTheFrameTheAnimationReachesTh
     g_mode_request = 0;
 }
 
+// Over frames: a script that comes back to 0xD1 each frame while the animation runs plays its
+// sound in the one frame the animation moves onto position p, not in the frames before it nor
+// while it stays there.
+TEST_F(MoveScriptCommandsTest, APositionSoundPlaysOnTheFrameTheAnimationArrivesNotBefore) {
+    actor.head.model_id = KIT_OTHER_MODEL;
+    SoundEffectProbe probe(0x0205);
+    g_current_object = &actor.head;
+    fld_set_animation_at(3, 0);
+    actor.head.frame_timer = 2;  // the first pair lasts a frame more
+    g_mode_request = 0;
+    kit.load(Asm().mark("top").op(0xD1, {0x02, 0x05, 6, 0}).jump_to("top"));
+    std::vector<bool> played;
+    for (int frame = 0; frame < 5; frame++) {
+        kit.step();
+        played.push_back(probe.played());
+        probe.clear();
+        g_current_object = &actor.head;
+        fld_advance_animation();  // the actor pass's part of the frame
+    }
+    EXPECT_EQ(played, (std::vector<bool>{false, false, true, false, false}));
+}
+
 // Cell switches over a map with one switchable cell at (33, 32).
 class MoveScriptCellsTest : public ::testing::Test {
 protected:

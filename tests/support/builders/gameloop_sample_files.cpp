@@ -35,7 +35,7 @@ TexelImage strip_picture(TextRenderer render) {
 
 std::vector<uint16_t> strip_colours() {
     std::vector<uint16_t> c(CLUT_WIDTH, 0);
-    c[1] = rgb15(31, 30, 24), c[2] = rgb15(22, 18, 14), c[3] = rgb15(3, 2, 6);
+    c[1] = sample_title_strip_colour(), c[2] = rgb15(22, 18, 14), c[3] = rgb15(3, 2, 6);
     for (int k = 0; k < 64; k++) c[static_cast<size_t>(16 + k)] = rgb15(2 + k / 6, 3 + k / 12, 10 + k / 8);
     return c;
 }
@@ -127,6 +127,7 @@ Bytes choice_colours() {
 }  // namespace
 
 uint16_t sample_title_letter_colour() { return rgb15(31, 26, 10); }
+uint16_t sample_title_strip_colour() { return rgb15(31, 30, 24); }
 
 bool gameloop_write_sample_files(const std::string& root, TextRenderer render) {
     const std::filesystem::path dat = std::filesystem::path(root) / "DAT";

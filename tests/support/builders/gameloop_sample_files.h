@@ -14,3 +14,5 @@ bool gameloop_write_sample_files(const std::string& root, TextRenderer render = 
 
 // The colour of the title's large lettering (colour 1 of row 484).
 uint16_t sample_title_letter_colour();
+// The colour of the picture strip's lettering (colour 1 of its slices).
+uint16_t sample_title_strip_colour();

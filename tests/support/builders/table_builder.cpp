@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "areas/area_objects.h"
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
 #include "battle/rules/battle_tables.h"
+#include "battle/scripted/script_tables.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/party/items.h"
@@ -119,28 +121,29 @@ static TableBuilder sample_levels() {
     return t;
 }
 
-static TableBuilder sample_characters() {
-    TableBuilder t(sizeof(CharacterRecord));
+CharacterRecord tbl_sample_character(int index) {
     static const uint8_t k_ids[CHARACTER_RECORD_COUNT] = {0, 1, 2, 3, 4, 5, 6, 10};
     static const char* const k_names[CHARACTER_RECORD_COUNT] = {"Alpha", "Beta", "Gamma", "Delta",
                                                                 "Epsilon", "Zeta", "Eta", "Kappa"};
-    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
-        const uint8_t id = k_ids[i];
-        CharacterRecord r{};
-        const std::vector<uint8_t> name = glyph_text(k_names[i]);
-        std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
-        r.character_id = id;
-        r.level = 1;
-        r.teacher = 255;
-        r.base.max_hp = 100;
-        r.base.max_ap = 20;
-        r.base.attack = r.base.defence = r.base.agility = r.base.wisdom = r.base.stat5 = 10;
-        r.base.resistances[4] = 90;  // the hit chance: a sample party that can land a blow
-        r.current = r.base;
-        r.hp = 100;
-        r.ap = 20;
-        t.add(r);
-    }
+    CharacterRecord r{};
+    const std::vector<uint8_t> name = glyph_text(k_names[index & 7]);
+    std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
+    r.character_id = k_ids[index & 7];
+    r.level = 1;
+    r.teacher = 255;
+    r.base.max_hp = 100;
+    r.base.max_ap = 20;
+    r.base.attack = r.base.defence = r.base.agility = r.base.wisdom = r.base.stat5 = 10;
+    r.base.resistances[4] = 90;  // the hit chance: a sample party that can land a blow
+    r.current = r.base;
+    r.hp = 100;
+    r.ap = 20;
+    return r;
+}
+
+static TableBuilder sample_characters() {
+    TableBuilder t(sizeof(CharacterRecord));
+    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) t.add(tbl_sample_character(i));
     return t;
 }
 
@@ -422,6 +425,35 @@ static TableBuilder sample_game_over() {
     return t;
 }
 
+// The records area code creates itself: none yet in the sample; the areas that read one add
+// their rows.
+static TableBuilder sample_area_objects() { return TableBuilder(sizeof(AreaObjectEntry)); }
+// The scripted battles' table: empty texts, one copy step looping on itself per cycle list, two
+// closing poses, the part poses on the boss's three sheets.
+static TableBuilder sample_battle_script() {
+    BattleScriptTable r{};
+    r.learning_character = 3;
+    for (int n = 0; n < 2; n++) {
+        r.cycle_steps[n] = 2;
+        const uint8_t steps[2][4] = {{1, 2, 1, 4}, {CYCLE_LOOP, 1, 0, 0}};
+        std::memcpy(r.cycles[n], steps, sizeof steps);
+    }
+    r.closing_pose_count = 2;
+    r.closing_poses[0] = ClosingPose{6, 4, 6, 8};
+    r.closing_poses[1] = ClosingPose{3, 4, 3, 8};
+    const int8_t offsets[4][2] = {{8, 0}, {0, 8}, {-8, 0}, {0, -8}};
+    std::memcpy(r.clone_offsets, offsets, sizeof offsets);
+    const uint8_t colours[4][6] = {
+        {255, 64, 64, 255, 0, 0}, {64, 255, 64, 0, 255, 0}, {64, 64, 255, 0, 0, 255}, {255, 255, 64, 255, 255, 0}};
+    std::memcpy(r.transform_colours, colours, sizeof colours);
+    const uint16_t sheets[3] = {780, 781, 792};
+    for (int p = 0; p < PART_POSE_COUNT; p++)
+        r.part_poses[p] = PartPose{sheets[p % 3], 0, 0, static_cast<uint8_t>(p), 1, {0, 0}};
+    TableBuilder t(sizeof r);
+    t.add(r);
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -467,6 +499,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {COMMAND_NAME_TABLE_FILE, sample_command_names()},
         {FIXED_CAPTION_TABLE_FILE, sample_short_texts(FIXED_CAPTION_SIZE, FIXED_CAPTION_COUNT)},
         {GAME_OVER_TABLE_FILE, sample_game_over()},
+        {AREA_OBJECT_TABLE_FILE, sample_area_objects()},
+        {BATTLE_SCRIPT_TABLE_FILE, sample_battle_script()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

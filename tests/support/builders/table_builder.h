@@ -31,6 +31,10 @@ struct TableBuilder {
     int64_t offset_override = -1;
 };
 
+// Record `index` (0..7) of the sample's initial characters, as its table holds it.
+struct CharacterRecord;
+CharacterRecord tbl_sample_character(int index);
+
 // Writes the small synthetic table set that lets the program start without the game's data:
 // every table file the program loads, under `data_root`/TABLES. False on a write failure.
 bool tbl_write_sample_tables(const std::string& data_root);

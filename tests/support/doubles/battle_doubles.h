@@ -14,10 +14,6 @@ extern std::vector<std::string> g_battle_calls;
 // What the doubles answer.
 // The command sub-menus complete the member's command as an attack on enemy 3 (else back out).
 extern bool g_battle_double_menus_attack;
-// What btl_run_enemy_callback runs (null: it only records).
-extern uint8_t (*g_battle_double_enemy_callback)(uint8_t point);
-// What btl_run_formation_setup installs as the battle hooks (a member left null stays as it was).
-extern BattleHooks g_battle_double_formation_hooks;
 
 void battle_doubles_reset();
 int battle_count_calls(const std::string& prefix);

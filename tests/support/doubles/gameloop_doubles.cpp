@@ -85,6 +85,12 @@ WEAK void fx_run_effect_objects() {
     if (g_gameloop_effects_hook) g_gameloop_effects_hook();
 }
 WEAK void fx_area189_view_scroll() { log("fx_area189_view_scroll"); }
+// Global routine 27: the routine ends at once (its player lock is the caller's to test).
+WEAK void fx_run_world_map_info() {
+    log("fx_run_world_map_info");
+    g_event_routine = g_event_routine_state = 0;
+    g_event_routine_param = 0;
+}
 const WorldMapPoint* g_gameloop_world_map_points;
 uint8_t g_gameloop_world_map_point_count;
 WEAK const WorldMapPoint* fx_world_map_data(uint8_t* count) {

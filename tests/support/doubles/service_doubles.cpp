@@ -3,12 +3,17 @@
 #include "field/field.h"
 #include "menus/service_mode.h"
 #include "menus/service_windows.h"
+#include "menus/framed_panel.h"
 
 std::vector<std::string> g_service_double_calls;
 
 void service_doubles_reset() { g_service_double_calls.clear(); }
 
 #define WEAK __attribute__((weak))
+
+// What the story writes to open a service: storage for programs without the service mode.
+WEAK uint8_t g_shop_number;
+WEAK uint8_t g_service_kind_default;
 
 static void leave(const char* name) {
     g_service_double_calls.push_back(name);
@@ -31,5 +36,10 @@ WEAK void menu_draw_teacher_list(MenuWindow* w) { drawn("menu_draw_teacher_list"
 WEAK void menu_draw_teacher_pupils(MenuWindow* w) { drawn("menu_draw_teacher_pupils", w->x, w->y); }
 WEAK void menu_draw_item88_counter(int16_t x, int16_t y) { drawn("menu_draw_item88_counter", x, y); }
 
+
 static void called(const std::string& line) { g_service_double_calls.push_back(line); }
+WEAK void menu_draw_framed_panel(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t colour_index) {
+    called("menu_draw_framed_panel(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+           std::to_string(h) + "," + std::to_string(colour_index) + ")");
+}
 WEAK void fld_run_placement_script(const AreaScript&) { called("fld_run_placement_script"); }

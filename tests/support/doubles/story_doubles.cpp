@@ -6,12 +6,12 @@
 #include "core/flow/area_change.h"
 #include "core/data/game_state.h"
 #include "effects/effects.h"
+#include "events/event_core.h"
 #include "events/global_events.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
 
 std::vector<std::string> g_story_calls;
-int8_t g_story_object_handler_result;
 
 #define WEAK __attribute__((weak))
 
@@ -22,11 +22,11 @@ static std::string args(std::initializer_list<long long> values) {
     return s + ")";
 }
 
-// story events: the global routines and object handlers
-WEAK void evt_run_global_events() { log("evt_run_global_events"); }
-WEAK int8_t evt_call_object_handler(FieldActor* actor) {
-    log("evt_call_object_handler" + args({actor->script.talk_handler}));
-    return g_story_object_handler_result;
+// story events: programs without the story modules take any restored state, as a module not
+// built yet does
+WEAK EventModuleTableSizes evt_module_table_sizes(uint8_t module) {
+    if (module >= STORY_MODULE_COUNT) return {0, 0};
+    return {128, 128};
 }
 
 // field engine
@@ -46,7 +46,6 @@ WEAK void btl_request_battle(uint8_t formation) { log("btl_request_battle" + arg
 
 void story_doubles_reset() {
     g_story_calls.clear();
-    g_story_object_handler_result = 0;
 }
 
 int story_count(const std::string& line) {

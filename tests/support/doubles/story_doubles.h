@@ -1,7 +1,7 @@
 // Recording doubles for what the story event core and its scenes call in subsystems not built
-// yet: the global event routines and object handlers, the player lock, the effect pool's
-// allocation, cast scripts and battle requests. Real definitions replace them. The areas' story
-// hooks come from the area-code double (support/doubles/area_code_doubles.h).
+// yet: the effect pool's allocation, cast scripts and battle requests. Real definitions replace
+// them. The areas' story hooks come from the area-code double
+// (support/doubles/area_code_doubles.h).
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,6 @@
 
 
 extern std::vector<std::string> g_story_calls;
-// What evt_call_object_handler answers.
-extern int8_t g_story_object_handler_result;
 
 // Empties the log and resets the controls.
 void story_doubles_reset();

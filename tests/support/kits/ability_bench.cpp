@@ -21,6 +21,7 @@
 #include "platform/packets.h"
 #include "support/builders/dat_writer.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/menu_sounds.h"
 #include "support/kits/packet_trace.h"
 
 // Nobody draws it: the fills' palette effects belong to it.
@@ -34,8 +35,13 @@ AbilityBench::AbilityBench() {
     sys_reset_palette_effects();
     g_model_table = g_data_image + DATA_MODEL_TABLE;
     g_frame_counter = 0;
+    g_view_tilt = -682;  // the battle's standard tilt, where every shake leaves it
     snapshot();
 }
+
+AbilityBench::~AbilityBench() = default;
+
+void AbilityBench::watch_sounds() { sounds_ = std::make_unique<MenuSoundProbe>(); }
 
 PartyActor& AbilityBench::member(int slot, uint8_t character_id) {
     battle.member(slot, character_id, 100, 100);
@@ -128,6 +134,16 @@ void AbilityBench::fill_low_task_slots(int n) {
     snapshot();
 }
 
+void AbilityBench::release_task_fills() {
+    for (int i = 0; i < BATTLE_TASK_COUNT; i++) {
+        if (!filler_[i]) continue;
+        g_battle_tasks[i].head.flags = 0;
+        task_category(g_battle_tasks[i].head) = 0;
+        filler_[i] = false;
+    }
+    snapshot();
+}
+
 void AbilityBench::sprite_set(uint32_t offset, int animations) {
     ObjectDataBuilder set;
     KitSequence s;
@@ -184,20 +200,6 @@ int AbilityBench::live_palette_slots() const {
     return n;
 }
 
-// Map-row packets in list order, each line "R<row> " and the packet's trace.
-static void trace_rows(std::vector<std::string>& out) {
-    for (int row = 0; row < MAP_ROWS; row++) {
-        PacketChain& list = g_row_lists[g_frame_index & 1][row][ROW_LIST_PRIMS];
-        const uint32_t* word = &list.head;
-        for (int guard = 0; word != list.tail && guard < 4096; guard++) {
-            auto* p = static_cast<const PrimPacket*>(plat_link_target(*word));
-            std::string line = trace_packet(p, 0);
-            out.push_back("R" + std::to_string(row) + line.substr(line.find(' ')));
-            word = &p->link;
-        }
-    }
-}
-
 void AbilityBench::frame() {
     battle.frames_run = frames_run;
     battle.feed_pad();
@@ -209,7 +211,7 @@ void AbilityBench::frame() {
     if (g_model_table != g_data_image + DATA_MODEL_TABLE && model_table_frame < 0)
         model_table_frame = frames_run;
     packets.clear();
-    trace_rows(packets);
+    trace_map_rows(packets);
     plat_link_layers_into_ot();
     std::vector<std::string> layers = trace_ordering_table(&g_cur_frame->ot);
     packets.insert(packets.begin(), layers.begin(), layers.end());
@@ -284,6 +286,15 @@ void AbilityBench::record_changes() {
     }
     if ((g_battle_flags & BF_ACTION_DONE) && !(flags_ & BF_ACTION_DONE)) trace.push_back(at + "done");
     if (g_effect_hit_count != hit_count_) trace.push_back(at + "hits " + std::to_string(g_effect_hit_count));
+    if (sounds_) {
+        bool any = false;
+        for (uint16_t id = 256; id < 272; id++)
+            if (sounds_->played(id)) {
+                trace.push_back(at + "sound " + std::to_string(id));
+                any = true;
+            }
+        if (any) sounds_->clear();
+    }
     battle.frames_run = frames_run;
     const size_t before = battle.trace.size();
     battle.record_changes();
@@ -295,6 +306,13 @@ std::string AbilityBench::dump() const {
     std::string s;
     for (const std::string& line : trace) s += line + "\n";
     return s;
+}
+
+std::vector<int> AbilityBench::frames_of(const std::string& text) const {
+    std::vector<int> out;
+    for (const std::string& line : trace)
+        if (line.find(text) != std::string::npos) out.push_back(std::stoi(line.substr(1)));
+    return out;
 }
 
 int AbilityBench::count(const std::string& text) const {

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/kits/battle_harness.h"
 
 class DatWriter;
+class MenuSoundProbe;
 struct BattleTask;
 struct EnemyCombatant;
 struct ObjectHead;
@@ -22,6 +24,7 @@ struct PartyActor;
 class AbilityBench {
 public:
     AbilityBench();
+    ~AbilityBench();
 
     BattleHarness battle;
 
@@ -48,11 +51,17 @@ public:
     // Task slots 0..n - 1 taken by inert tasks (before a launcher starts: its tasks take the
     // high slots).
     void fill_low_task_slots(int n);
+    // The task slots the fills took are free again.
+    void release_task_fills();
     // Effect tasks (category 1) of `type` in use, in slot order; of one state when state >= 0.
     std::vector<BattleTask*> effects(uint8_t type, int state = -1) const;
     // Tasks and palette slots in use that the fills did not make.
     int live_tasks() const;
     int live_palette_slots() const;
+
+    // Sounds 256 to 271 (a bank of one channel each) show in the trace as "sound N" in the
+    // frame they start.
+    void watch_sounds();
 
     // A module's own sprite set at data-image `offset`: model 0 with `animations` animations of
     // four one-frame pairs.
@@ -80,6 +89,8 @@ public:
     std::string dump() const;
     // Trace lines containing `text`.
     int count(const std::string& text) const;
+    // The frames of those lines, in trace order.
+    std::vector<int> frames_of(const std::string& text) const;
     int frames_run = 0;
     // Matrix stack depth after a frame when it differs from the depth before it; -1 when never.
     int matrix_leak_frame = -1;
@@ -89,6 +100,7 @@ public:
 private:
     void snapshot();
     void record_changes();
+    std::unique_ptr<MenuSoundProbe> sounds_;
     uint8_t task_flags_[48] = {};
     uint8_t task_kind_[48][2] = {};
     bool filler_[48] = {};

@@ -97,6 +97,10 @@ void fx_kit_reset() {
     fx_kit_load_map(FieldMapBuilder(32, 32));
     g_window_origin_x = g_window_origin_z = 0;
     load_sprite_fixture();
+    // The view angles and offsets that the camera kinds move.
+    g_view_angles = {};
+    g_view_offset_x = g_view_offset_y = g_view_distance_offset = 0;
+    g_map_redraw = 0;
     set_camera();
 }
 
@@ -114,14 +118,7 @@ std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t heigh
     return {probe.screen_x, probe.screen_y};
 }
 
-EffectObject* fx_kit_spawn(uint8_t kind) {
-    const uint8_t n = fld_find_free_effect();
-    if (n == 255) return nullptr;
-    EffectObject& o = g_effect_objects[n];
-    o.flags = OBJ_ACTIVE;
-    o.slot = kind;
-    return &o;
-}
+EffectObject* fx_kit_spawn(uint8_t kind) { return fx_spawn_effect(kind); }
 
 EffectObject* fx_kit_place(uint8_t kind, uint8_t parameter) {
     EffectObject* o = fx_kit_spawn(kind);
@@ -190,6 +187,8 @@ void fx_kit_frame() {
     record(g_screen_sprite_list, g_screen_sprite_count, true);
     plat_link_layers_into_ot();
     g_fx_kit.last_trace = trace_ordering_table(&g_cur_frame->ot);
+    g_fx_kit.last_rows.clear();
+    trace_map_rows(g_fx_kit.last_rows);
     // The draw pass over the lists, on lists of its own, without the ground: the kit builds no
     // map window.
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
@@ -256,7 +255,12 @@ void fx_kit_record_kind_run() {
     if (g_fx_kit.kind_hook) g_fx_kit.kind_hook(o);
 }
 static void run_kind_double() { fx_kit_record_kind_run(); }
-WEAK void fx_run_camera_pan() { run_kind_double(); }
 WEAK void fx_run_rolling_object() { run_kind_double(); }
-WEAK void fx_run_camera_pan_height() { run_kind_double(); }
 WEAK void fx_run_tile_effect() { run_kind_double(); }
+
+std::vector<uint8_t> fx_kit_switch_cooldowns() {
+    std::vector<uint8_t> left;
+    for (const EffectObject& o : g_effect_objects)
+        if ((o.flags & OBJ_ACTIVE) && o.slot == 4) left.push_back(o.step_frames);
+    return left;
+}

@@ -63,7 +63,7 @@ struct DrawnSprite {
 };
 
 struct EffectsKit {
-    // Run by the doubles of the kinds the field starts or watches (19, 23, 27, 48, 49, 52, 58),
+    // Run by the doubles of the kinds the field starts or watches (23, 27, 48, 52, 58),
     // with g_current_object set; null: the double only records.
     void (*kind_hook)(EffectObject& o) = nullptr;
     // Run in each kit frame before the runner, after the sprite lists were emptied: what the
@@ -79,6 +79,8 @@ struct EffectsKit {
     // committed in the last frame.
     std::vector<DrawnSprite> drawn;
     std::vector<std::string> last_trace;
+    // The packets the runner linked by map row in the last frame ("R<row> kind ...").
+    std::vector<std::string> last_rows;
     // What the frames asked of the rest of the game, one line each as it began: "message N"
     // (a message window opened on message N), "fade K" (a screen transition of kind K),
     // "request N" (g_mode_request became N, 0 not recorded).
@@ -91,8 +93,9 @@ extern EffectsKit g_fx_kit;
 // Frees and dirties all 20 slots (0xCD in every byte but the flags and state bytes), clears
 // the field, extra and party actors, the sprite lists, the kit's records and the gameloop
 // doubles' log, loads a flat 32 x 32 map of ground height 0 (window origin 0, 0), the model table
-// and sprite sheet above, and sets the field camera: straight down from 4500 units over map
-// position (16, 16), the screen centre.
+// and sprite sheet above, clears the view angles, the camera offsets and the map-redraw request,
+// and sets the field camera: straight down from 4500 units over map position (16, 16), the
+// screen centre.
 void fx_kit_reset();
 // Loads and opens a field map (ground heights, attributes) built with the field kit.
 void fx_kit_load_map(const FieldMapBuilder& map);
@@ -125,5 +128,7 @@ std::vector<std::string> fx_kit_frame_trace();
 std::vector<DrawnSprite> fx_kit_drawn(int frame);
 // Where the queue pass projects world point (x, z, height) with the kit's camera.
 std::pair<int16_t, int16_t> fx_kit_projected(int32_t x, int32_t z, int32_t height);
+// The frames left of each switch cool-down (kind 4) in the pool, in slot order.
+std::vector<uint8_t> fx_kit_switch_cooldowns();
 // The sprites queued by `slot` in frame `frame`.
 std::vector<QueuedSprite> fx_kit_queued(int slot, int frame);

@@ -236,3 +236,16 @@ std::vector<std::string> trace_thread_pass() {
     plat_link_layers_into_ot();
     return trace_ordering_table(&g_cur_frame->ot);
 }
+
+void trace_map_rows(std::vector<std::string>& out) {
+    for (int row = 0; row < MAP_ROWS; row++) {
+        const PacketChain& list = g_row_lists[g_frame_index & 1][row][ROW_LIST_PRIMS];
+        const uint32_t* word = &list.head;
+        for (int guard = 0; word != list.tail && guard < 4096; guard++) {
+            auto* p = static_cast<const PrimPacket*>(plat_link_target(*word));
+            std::string line = trace_packet(p, 0);
+            out.push_back("R" + std::to_string(row) + line.substr(line.find(' ')));
+            word = &p->link;
+        }
+    }
+}

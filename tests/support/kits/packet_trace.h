@@ -17,6 +17,9 @@ std::string trace_packet(const PrimPacket* p, int layer);
 std::vector<std::string> trace_ordering_table(const OrderingTable* table);
 // The same, joined with newlines (a trailing one after each line).
 std::string trace_ordering_table_text(const OrderingTable* table);
+// The packets linked into this frame's map-row lists (fld_add_prim_at_row), row by row in list
+// order, appended to `out` as "R<row> " and the packet's trace without its layer.
+void trace_map_rows(std::vector<std::string>& out);
 // One frame-loop pass without the frame loop: the other frame record, its table cleared and
 // its lists reset, the threads run, the layers spliced in; the trace of that table.
 std::vector<std::string> trace_thread_pass();

@@ -82,69 +82,13 @@ const AreaRecord* g_areas_before[AREA_COUNT];
 const uint8_t* g_area_data_before;
 uint32_t g_area_data_size_before;
 
-// The camera pan's contract, on the fields the toolkit writes: the timer byte, the three
-// rotation words (targets) and, for kind 49, the first velocity word (camera-distance target).
-struct PanSteps {
-    int32_t acc[4];
-    int32_t step[4];
-};
-PanSteps g_pan;
-
-int16_t* pan_angle(int i) {
-    switch (i) {
-    case 0: return &g_view_tilt;
-    case 1: return &g_view_middle_angle;
-    case 2: return &g_view_yaw;
-    default: return &g_camera_distance;
-    }
-}
-
-int32_t pan_target(const EffectObject& e, int i) {
-    switch (i) {
-    case 0: return static_cast<int16_t>(e.angle_x);
-    case 1: return static_cast<int16_t>(e.angle_z);
-    case 2: return static_cast<int16_t>(e.yaw);
-    default: return static_cast<int16_t>(e.velocity_x);
-    }
-}
-
-void run_pan(EffectObject& e) {
-    const int n = e.slot == k_kind_pan_distance ? 4 : 3;
-    switch (e.mode) {
-    case 0:
-        for (int i = 0; i < n; ++i) {
-            g_pan.acc[i] = *pan_angle(i) * 65536;
-            const int32_t frames = e.step_frames ? e.step_frames : 1;
-            g_pan.step[i] = static_cast<int32_t>(
-                (static_cast<int64_t>(pan_target(e, i) - *pan_angle(i)) << 16) / frames);
-        }
-        g_event_scene_flags |= SCENE_FLAG_CAMERA_PAN;
-        e.mode = 1;
-        break;
-    case 1:
-        if (e.step_frames == 0) {
-            e.mode = 2;
-            break;
-        }
-        for (int i = 0; i < n; ++i) {
-            g_pan.acc[i] += g_pan.step[i];
-            *pan_angle(i) = static_cast<int16_t>(g_pan.acc[i] >> 16);
-        }
-        --e.step_frames;
-        break;
-    default:
-        for (int i = 0; i < n; ++i) *pan_angle(i) = static_cast<int16_t>(pan_target(e, i));
-        g_event_scene_flags &= static_cast<uint8_t>(~SCENE_FLAG_CAMERA_PAN);
-        e.flags = 0;
-        break;
-    }
-}
-
 void run_test_effects() {
     for (int i = 0; i < EFFECT_OBJECT_COUNT; ++i) {
         EffectObject& e = g_effect_objects[i];
         if (!e.flags || g_filler[i]) continue;
-        if (e.slot == k_kind_pan || e.slot == k_kind_pan_distance) run_pan(e);
+        g_current_object = &e;
+        if (e.slot == k_kind_pan) fx_run_camera_pan();
+        else if (e.slot == k_kind_pan_distance) fx_run_camera_pan_height();
     }
 }
 
@@ -159,8 +103,6 @@ std::string translate(const std::string& call) {
     };
     if (call.rfind("fld_run_cast_script(", 0) == 0) return "cast " + inner("fld_run_cast_script");
     if (call.rfind("btl_request_battle(", 0) == 0) return "battle " + inner("btl_request_battle");
-    if (call.rfind("evt_call_object_handler(", 0) == 0)
-        return "object handler " + inner("evt_call_object_handler");
     return "";
 }
 

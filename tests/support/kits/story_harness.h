@@ -3,14 +3,12 @@
 // values scripts write, closes messages, ends fades, fills or empties the effect pool, loads
 // areas and fights stand-in battles. Every call the module makes is recorded, one line each:
 //   "lock", "unlock", "cast N", "message N" (an area or system message), "area A X Z E",
-//   "battle F", "object handler H", "effect kind K slot S",
+//   "battle F", "effect kind K slot S",
 //   "flag M.N set" / "flag M.N clear" (M the module block, or "g" for the global flags),
 //   "sound N" for each id given to watch_sound, "music N" when the music chosen changes
 //   (255: none), "fade K" when a screen transition of kind K starts, and "item C:I +N" when the
 //   party gains N of item I of category C ("item key:I +1" for key items).
-// Camera pans (kinds 19 and 49) run on a test double that keeps their contract: the three angles
-// move linearly to the targets over the timer's frames, bit 5 of g_event_scene_flags is set while
-// they move and cleared when they arrive, and the slot frees itself.
+// Camera pans (kinds 19 and 49) run the real effect kinds; no other effect object runs.
 #pragma once
 
 #include <cstdint>

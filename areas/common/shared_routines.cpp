@@ -2,6 +2,7 @@
 #include "areas/area_patterns.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
+#include "events/global_events.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
 #include "field/map/map.h"
@@ -10,10 +11,7 @@
 #include "platform/random.h"
 
 int area_finish_event_routine() {
-    fld_unlock_player();
-    g_event_routine = 0;
-    g_event_routine_state = 0;
-    g_event_routine_param = 0;
+    evt_finish_event_routine();
     return 0;
 }
 

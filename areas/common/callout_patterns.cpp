@@ -2,6 +2,8 @@
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
 #include "core/data/flags.h"
+#include "core/flow/area_change.h"
+#include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
 #include "field/objects/effect_slots.h"
 #include "field/actors/field_actor.h"
@@ -17,6 +19,10 @@ namespace {
 
 constexpr uint8_t k_map_redraw_cells = 2;
 constexpr uint16_t k_callout_size = 2;  // command byte and routine number
+constexpr uint16_t k_pillar_100_area = 100;
+constexpr int32_t k_pillar_100_x = 0x460000;
+constexpr int32_t k_pillar_100_z = 0x340000;
+constexpr uint8_t k_pillar_100_entry = 0x81;
 
 int16_t& camera_offset(CameraAxis axis) {
     switch (axis) {
@@ -59,6 +65,16 @@ void area_callout_camera_y_reset() { set_camera_offset(CameraAxis::Y, 0); }
 void area_callout_camera_x_reset() { set_camera_offset(CameraAxis::X, 0); }
 void area_callout_camera_z_low() { set_camera_offset(CameraAxis::Z, -256); }
 void area_callout_camera_z_reset() { set_camera_offset(CameraAxis::Z, 0); }
+
+void area_callout_go_area_100() {
+    sys_request_area_change(k_pillar_100_area, k_pillar_100_x, k_pillar_100_z, k_pillar_100_entry);
+}
+
+void area_stop_object_palette_effects() {
+    if (!g_current_object) return;
+    g_current_object->model_flag = 0;
+    sys_stop_object_palette_effects(g_current_object);
+}
 
 void area_callout_music_fade10() { sys_fade_out_music(10); }
 void area_callout_pause_music() { plat_pause_music(); }

@@ -1,4 +1,5 @@
 // The shared message-choice handlers and patterns.
+#include "areas/area_helpers.h"
 #include "areas/area_patterns.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
@@ -73,4 +74,9 @@ void area_choice_travel(uint8_t answer0_param, uint8_t answer1_param, uint8_t fl
     if (g_message_choice != 0 && g_message_choice != 1) return;
     start_routine(EVENT_ROUTINE_TRAVEL, 0, g_message_choice == 0 ? answer0_param : answer1_param);
     sys_set_flag(g_global_flags, flag);
+}
+
+void area_choice_routine_state2() {
+    close_window();
+    if (g_message_choice == 0) area_answer_routine(2);
 }

@@ -1,0 +1,143 @@
+// Stand-ins for the global event routines and object handlers of area and community code, and
+// for the apprenticeship screen, until their code lands. A routine ends at once as every routine
+// ends (the player released, the routine cleared), so nothing waits on it for ever; a handler
+// answers 0. The tests take these from here as tarn does.
+#include <cstdint>
+
+#include "app/pending.h"
+#include "areas/areas.h"
+#include "core/data/game_state.h"
+#include "events/global_events.h"
+#include "extras/extras.h"
+#include "menus/menus.h"
+
+static void end() { evt_finish_event_routine(); }
+
+// area code: global event routines
+PENDING void area_027_event_routine_01() { PENDING_SAY("area_027_event_routine_01"); end(); }
+PENDING void area_027_event_routine_02() { PENDING_SAY("area_027_event_routine_02"); end(); }
+PENDING void area_048_event_routine_03() { PENDING_SAY("area_048_event_routine_03"); end(); }
+PENDING void area_042_event_routine_07() { PENDING_SAY("area_042_event_routine_07"); end(); }
+PENDING void area_044_event_routine_08() { PENDING_SAY("area_044_event_routine_08"); end(); }
+PENDING void area_044_event_routine_09() { PENDING_SAY("area_044_event_routine_09"); end(); }
+PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
+PENDING void area_108_event_routine_12() { PENDING_SAY("area_108_event_routine_12"); end(); }
+PENDING void area_096_event_routine_13() { PENDING_SAY("area_096_event_routine_13"); end(); }
+PENDING void area_052_event_routine_15() { PENDING_SAY("area_052_event_routine_15"); end(); }
+PENDING void area_040_event_routine_16() { PENDING_SAY("area_040_event_routine_16"); end(); }
+PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_17"); end(); }
+PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
+PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
+PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
+PENDING void area_100_event_routine_28() { PENDING_SAY("area_100_event_routine_28"); end(); }
+PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_29"); end(); }
+PENDING void area_075_event_routine_30() { PENDING_SAY("area_075_event_routine_30"); end(); }
+PENDING void area_148_event_routine_31() { PENDING_SAY("area_148_event_routine_31"); end(); }
+PENDING void area_167_event_routine_32() { PENDING_SAY("area_167_event_routine_32"); end(); }
+PENDING void area_149_event_routine_33() { PENDING_SAY("area_149_event_routine_33"); end(); }
+PENDING void area_131_event_routine_34() { PENDING_SAY("area_131_event_routine_34"); end(); }
+PENDING void area_172_event_routine_35() { PENDING_SAY("area_172_event_routine_35"); end(); }
+PENDING void area_106_event_routine_36() { PENDING_SAY("area_106_event_routine_36"); end(); }
+PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_37"); end(); }
+PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
+PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
+PENDING void area_104_event_routine_40() { PENDING_SAY("area_104_event_routine_40"); end(); }
+PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_41"); end(); }
+PENDING void area_062_event_routine_42() { PENDING_SAY("area_062_event_routine_42"); end(); }
+PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
+PENDING void area_098_event_routine_45() { PENDING_SAY("area_098_event_routine_45"); end(); }
+PENDING void area_037_event_routine_46() { PENDING_SAY("area_037_event_routine_46"); end(); }
+PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
+PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
+PENDING void area_189_event_routine_50() { PENDING_SAY("area_189_event_routine_50"); end(); }
+PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
+PENDING void area_141_event_routine_52() { PENDING_SAY("area_141_event_routine_52"); end(); }
+PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }
+PENDING void area_192_event_routine_54() { PENDING_SAY("area_192_event_routine_54"); end(); }
+PENDING void area_128_event_routine_56() { PENDING_SAY("area_128_event_routine_56"); end(); }
+PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }
+PENDING void area_150_event_routine_58() { PENDING_SAY("area_150_event_routine_58"); end(); }
+PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_59"); end(); }
+PENDING void area_104_event_routine_61() { PENDING_SAY("area_104_event_routine_61"); end(); }
+PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_62"); end(); }
+PENDING void area_130_event_routine_63() { PENDING_SAY("area_130_event_routine_63"); end(); }
+// area code: object handlers
+PENDING int8_t area_097_object_handler_00(FieldActor*, uint8_t*) { PENDING_SAY("area_097_object_handler_00"); return 0; }
+PENDING int8_t area_100_object_handler_13(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_13"); return 0; }
+PENDING int8_t area_187_object_handler_14(FieldActor*, uint8_t*) { PENDING_SAY("area_187_object_handler_14"); return 0; }
+PENDING int8_t area_131_object_handler_15(FieldActor*, uint8_t*) { PENDING_SAY("area_131_object_handler_15"); return 0; }
+PENDING int8_t area_100_object_handler_16(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_16"); return 0; }
+PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("area_148_object_handler_17"); return 0; }
+PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }
+PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
+PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
+PENDING int8_t area_061_object_handler_21(FieldActor*, uint8_t*) { PENDING_SAY("area_061_object_handler_21"); return 0; }
+PENDING int8_t area_003_object_handler_22(FieldActor*, uint8_t*) { PENDING_SAY("area_003_object_handler_22"); return 0; }
+PENDING int8_t area_055_object_handler_23(FieldActor*, uint8_t*) { PENDING_SAY("area_055_object_handler_23"); return 0; }
+PENDING int8_t area_059_object_handler_24(FieldActor*, uint8_t*) { PENDING_SAY("area_059_object_handler_24"); return 0; }
+PENDING int8_t area_068_object_handler_25(FieldActor*, uint8_t*) { PENDING_SAY("area_068_object_handler_25"); return 0; }
+PENDING int8_t area_116_object_handler_26(FieldActor*, uint8_t*) { PENDING_SAY("area_116_object_handler_26"); return 0; }
+PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
+PENDING int8_t area_074_object_handler_28(FieldActor*, uint8_t*) { PENDING_SAY("area_074_object_handler_28"); return 0; }
+PENDING int8_t area_041_object_handler_29(FieldActor*, uint8_t*) { PENDING_SAY("area_041_object_handler_29"); return 0; }
+PENDING int8_t area_100_object_handler_30(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_30"); return 0; }
+PENDING int8_t area_067_object_handler_31(FieldActor*, uint8_t*) { PENDING_SAY("area_067_object_handler_31"); return 0; }
+PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
+PENDING int8_t area_116_object_handler_33(FieldActor*, uint8_t*) { PENDING_SAY("area_116_object_handler_33"); return 0; }
+PENDING int8_t area_077_object_handler_34(FieldActor*, uint8_t*) { PENDING_SAY("area_077_object_handler_34"); return 0; }
+PENDING int8_t area_103_object_handler_35(FieldActor*, uint8_t*) { PENDING_SAY("area_103_object_handler_35"); return 0; }
+PENDING int8_t area_104_object_handler_36(FieldActor*, uint8_t*) { PENDING_SAY("area_104_object_handler_36"); return 0; }
+PENDING int8_t area_092_object_handler_37(FieldActor*, uint8_t*) { PENDING_SAY("area_092_object_handler_37"); return 0; }
+PENDING int8_t area_121_object_handler_38(FieldActor*, uint8_t*) { PENDING_SAY("area_121_object_handler_38"); return 0; }
+PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
+PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
+PENDING int8_t area_075_object_handler_41(FieldActor*, uint8_t*) { PENDING_SAY("area_075_object_handler_41"); return 0; }
+PENDING int8_t area_053_object_handler_42(FieldActor*, uint8_t*) { PENDING_SAY("area_053_object_handler_42"); return 0; }
+PENDING int8_t area_050_object_handler_43(FieldActor*, uint8_t*) { PENDING_SAY("area_050_object_handler_43"); return 0; }
+PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }
+PENDING int8_t area_037_object_handler_45(FieldActor*, uint8_t*) { PENDING_SAY("area_037_object_handler_45"); return 0; }
+PENDING int8_t area_037_object_handler_46(FieldActor*, uint8_t*) { PENDING_SAY("area_037_object_handler_46"); return 0; }
+PENDING int8_t area_037_object_handler_47(FieldActor*, uint8_t*) { PENDING_SAY("area_037_object_handler_47"); return 0; }
+PENDING int8_t area_037_object_handler_48(FieldActor*, uint8_t*) { PENDING_SAY("area_037_object_handler_48"); return 0; }
+PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
+PENDING int8_t area_034_object_handler_51(FieldActor*, uint8_t*) { PENDING_SAY("area_034_object_handler_51"); return 0; }
+PENDING int8_t area_056_object_handler_52(FieldActor*, uint8_t*) { PENDING_SAY("area_056_object_handler_52"); return 0; }
+PENDING int8_t area_057_object_handler_53(FieldActor*, uint8_t*) { PENDING_SAY("area_057_object_handler_53"); return 0; }
+PENDING int8_t area_046_object_handler_54(FieldActor*, uint8_t*) { PENDING_SAY("area_046_object_handler_54"); return 0; }
+PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
+PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
+PENDING int8_t area_141_object_handler_57(FieldActor*, uint8_t*) { PENDING_SAY("area_141_object_handler_57"); return 0; }
+PENDING int8_t area_043_object_handler_58(FieldActor*, uint8_t*) { PENDING_SAY("area_043_object_handler_58"); return 0; }
+PENDING int8_t area_041_object_handler_59(FieldActor*, uint8_t*) { PENDING_SAY("area_041_object_handler_59"); return 0; }
+PENDING int8_t area_128_object_handler_61(FieldActor*, uint8_t*) { PENDING_SAY("area_128_object_handler_61"); return 0; }
+PENDING int8_t area_113_object_handler_63(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_63"); return 0; }
+PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("area_175_object_handler_64"); return 0; }
+PENDING int8_t area_130_object_handler_65(FieldActor*, uint8_t*) { PENDING_SAY("area_130_object_handler_65"); return 0; }
+PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }
+// community: global event routines and object handlers
+PENDING void mini_commu_menu_routine() { PENDING_SAY("mini_commu_menu_routine"); end(); }
+PENDING void mini_commu_reward_by_battles_routine() { PENDING_SAY("mini_commu_reward_by_battles_routine"); end(); }
+PENDING void mini_commu_random_reward_routine() { PENDING_SAY("mini_commu_random_reward_routine"); end(); }
+PENDING void mini_commu_game_routine() { PENDING_SAY("mini_commu_game_routine"); end(); }
+PENDING void mini_commu_music_routine() { PENDING_SAY("mini_commu_music_routine"); end(); }
+PENDING void mini_commu_list_routine() { PENDING_SAY("mini_commu_list_routine"); end(); }
+PENDING void mini_commu_records_routine() { PENDING_SAY("mini_commu_records_routine"); end(); }
+PENDING void mini_commu_performance_routine() { PENDING_SAY("mini_commu_performance_routine"); end(); }
+PENDING int8_t mini_commu_talk_open_menu(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_open_menu"); return 0; }
+PENDING int8_t mini_show_play_statistics(FieldActor*, uint8_t*) { PENDING_SAY("mini_show_play_statistics"); return 0; }
+PENDING int8_t mini_show_find_statistics(FieldActor*, uint8_t*) { PENDING_SAY("mini_show_find_statistics"); return 0; }
+PENDING int8_t mini_commu_talk_start_routine(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_routine"); return 0; }
+PENDING int8_t mini_commu_talk_start_find(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_find"); return 0; }
+PENDING int8_t mini_commu_talk_start_game(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_game"); return 0; }
+PENDING int8_t mini_commu_talk_start_game_2(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_game_2"); return 0; }
+PENDING int8_t mini_commu_talk_start_game_3(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_game_3"); return 0; }
+PENDING int8_t mini_commu_talk_set_shop_stock(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_set_shop_stock"); return 0; }
+PENDING int8_t mini_commu_talk_start_music(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_music"); return 0; }
+PENDING int8_t mini_commu_talk_start_list(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_list"); return 0; }
+PENDING int8_t mini_commu_talk_start_performance(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_performance"); return 0; }
+// the apprenticeship screen: finished at once
+PENDING void menu_reset_apprentice_screen() { PENDING_SAY("menu_reset_apprentice_screen"); }
+PENDING void menu_run_apprentice_screen() {
+    PENDING_SAY("menu_run_apprentice_screen");
+    g_event_routine_state = APPRENTICE_STATE_DONE;
+}

@@ -1,0 +1,135 @@
+// The effect kinds' packet writers over the layer commit and the map-row lists.
+#include "effects/fx_draw.h"
+
+#include "core/media/camera.h"
+#include "core/media/commit.h"
+#include "effects/effects.h"
+#include "field/map/map_window.h"
+
+SVector g_fx_quad_vertices[4];
+float g_fx_screen_point[2];
+
+void fx_commit(const FxTarget& target, uint32_t size) {
+    if (target.layer == FX_TARGET_ROW) {
+        fld_add_prim_at_row(target.x, target.z, target.row_offset, size);
+    } else if (target.layer >= 0) {
+        sys_commit_primitive(static_cast<uint8_t>(target.layer), static_cast<uint8_t>(size));
+    }
+}
+
+// The packet at the cursor, as the writers fill it before the commit.
+template <typename T>
+static T* at_cursor() {
+    return reinterpret_cast<T*>(g_prim_cursor);
+}
+
+static void set_rgb(PrimPacket& head, FxColour c) {
+    head.r = c.r;
+    head.g = c.g;
+    head.b = c.b;
+}
+
+static void set_rgb(VertCXYZ& v, FxColour c) {
+    v.r = c.r;
+    v.g = c.g;
+    v.b = c.b;
+}
+
+void fx_draw_mode_page(const FxTarget& target, uint16_t texture_page, int dither, const RectI16* window) {
+    plat_make_draw_mode(at_cursor<PrimDrawMode>(), 0, dither, texture_page, window);
+    fx_commit(target, sizeof(PrimDrawMode));
+}
+
+void fx_draw_mode(const FxTarget& target, int colour_mode, int blend_mode, int vram_x, int vram_y, int dither,
+                  const RectI16* window) {
+    fx_draw_mode_page(target, plat_texture_page_word(colour_mode, blend_mode, vram_x, vram_y), dither, window);
+}
+
+void fx_draw_gouraud_rect(const FxTarget& target, float x0, float y0, float x1, float y1, FxColour top,
+                          FxColour bottom, bool semi) {
+    auto* q = at_cursor<PrimGouraudQuad>();
+    plat_init_gouraud_quad(q);
+    plat_set_semi_transparent(q, semi);
+    set_rgb(q->head, top);
+    q->v0.x = x0;
+    q->v0.y = y0;
+    q->v1.x = x1;
+    q->v1.y = y0;
+    q->v2.x = x0;
+    q->v2.y = y1;
+    q->v3.x = x1;
+    q->v3.y = y1;
+    set_rgb(q->v1, top);
+    set_rgb(q->v2, bottom);
+    set_rgb(q->v3, bottom);
+    fx_commit(target, sizeof(PrimGouraudQuad));
+}
+
+void fx_draw_gouraud_triangle(const FxTarget& target, const float points[3][2], FxColour first, FxColour rest,
+                              bool semi) {
+    auto* t = at_cursor<PrimGouraudTriangle>();
+    plat_init_gouraud_triangle(t);
+    plat_set_semi_transparent(t, semi);
+    set_rgb(t->head, first);
+    t->v0.x = points[0][0];
+    t->v0.y = points[0][1];
+    t->v1.x = points[1][0];
+    t->v1.y = points[1][1];
+    t->v2.x = points[2][0];
+    t->v2.y = points[2][1];
+    set_rgb(t->v1, rest);
+    set_rgb(t->v2, rest);
+    fx_commit(target, sizeof(PrimGouraudTriangle));
+}
+
+void fx_draw_tile(const FxTarget& target, float x, float y, float w, float h, FxColour colour, bool semi) {
+    auto* t = at_cursor<PrimTile>();
+    plat_init_tile(t);
+    plat_set_semi_transparent(t, semi);
+    set_rgb(t->head, colour);
+    t->x = x;
+    t->y = y;
+    t->w = w;
+    t->h = h;
+    fx_commit(target, sizeof(PrimTile));
+}
+
+void fx_draw_pixel(const FxTarget& target, float x, float y, FxColour colour, bool semi) {
+    auto* t = at_cursor<PrimTile1>();
+    plat_init_tile1(t);
+    plat_set_semi_transparent(t, semi);
+    set_rgb(t->head, colour);
+    t->x = x;
+    t->y = y;
+    fx_commit(target, sizeof(PrimTile1));
+}
+
+void fx_draw_sprite(const FxTarget& target, float x, float y, uint16_t w, uint16_t h, uint8_t u, uint8_t v,
+                    uint16_t clut, FxColour colour, bool semi) {
+    auto* s = at_cursor<PrimSprite>();
+    plat_init_sprite(s);
+    plat_set_semi_transparent(s, semi);
+    set_rgb(s->head, colour);
+    s->x = x;
+    s->y = y;
+    s->u = u;
+    s->v = v;
+    s->clut = clut;
+    s->w = w;
+    s->h = h;
+    fx_commit(target, sizeof(PrimSprite));
+}
+
+void fx_draw_full_screen_tint(int blend_mode, FxColour colour) {
+    fx_draw_mode(fx_to_layer(6), 2, blend_mode, 320, 320, 1);
+    fx_draw_gouraud_rect(fx_to_layer(2), 0, 0, 320, 320, colour, colour, true);
+}
+
+VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height) {
+    const int32_t position[3] = {x, z, height};
+    VertXYZ v = {};
+    sys_project_world_point(position, &v);
+    g_fx_screen_point[0] = v.x;
+    g_fx_screen_point[1] = v.y;
+    return v;
+}

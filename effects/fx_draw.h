@@ -1,0 +1,72 @@
+// The effect kinds' drawing library: draw-mode packets, screen rectangles, tiles, sprites and
+// triangles written at the packet cursor and committed to one of the eight layers or linked by
+// map row, and the projection of a map point. Every effect kind draws through it; a kind that
+// needs a packet kind not here adds its writer here rather than a copy of its own.
+//
+// Each helper writes exactly the one packet it names (fx_draw_full_screen_tint, the one
+// composite, writes the pair its comment lists). Draw-mode packets are written by the kinds
+// themselves, where their drawing has them: the packets after a draw-mode packet in its layer or
+// row take its texture page and blend mode, so one added or left out changes what is drawn.
+//
+// A packet that does not fit the frame's packet area, or whose map row lies outside the visible
+// window, is dropped and the cursor stays.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/packets.h"
+
+struct FxColour {
+    uint8_t r, g, b;
+};
+constexpr FxColour FX_BLACK = {0, 0, 0};
+
+// Where a packet goes: screen-wide packets to a layer (7 drawn first, 0 last), world-anchored ones
+// into the map row of a 16.16 point plus an offset, so that they sort with the map and sprites.
+struct FxTarget {
+    int8_t layer;        // 0..7; FX_TARGET_ROW: the map row of (x, z)
+    int8_t row_offset;
+    int32_t x, z;
+};
+constexpr int8_t FX_TARGET_ROW = -1;
+inline FxTarget fx_to_layer(uint8_t layer) { return {static_cast<int8_t>(layer), 0, 0, 0}; }
+inline FxTarget fx_at_row(int32_t x, int32_t z, int row_offset = 0) {
+    return {FX_TARGET_ROW, static_cast<int8_t>(row_offset), x, z};
+}
+
+// Commits the `size` bytes written at the cursor to the target and moves the cursor past them.
+void fx_commit(const FxTarget& target, uint32_t size);
+
+// A draw-mode packet for the texture page of (colour mode 0..2, blend mode 0..3, video-memory
+// corner x, y): blend 0 half back plus half front, 1 back plus front, 2 back minus front, 3 back
+// plus a quarter of front. `dither` 1 dithers; `window` null keeps no texture window.
+void fx_draw_mode(const FxTarget& target, int colour_mode, int blend_mode, int vram_x, int vram_y,
+                  int dither, const RectI16* window = nullptr);
+// The same from a texture-page word given whole.
+void fx_draw_mode_page(const FxTarget& target, uint16_t texture_page, int dither,
+                       const RectI16* window = nullptr);
+
+// A Gouraud quad over the screen rectangle from (x0, y0) to (x1, y1), its corners in the order
+// top-left, top-right, bottom-left, bottom-right: the top two in `top`, the bottom two in
+// `bottom`. `semi`: drawn with the blend mode in effect.
+void fx_draw_gouraud_rect(const FxTarget& target, float x0, float y0, float x1, float y1, FxColour top,
+                          FxColour bottom, bool semi);
+// A Gouraud triangle: vertex 0 in `first`, vertices 1 and 2 in `rest`.
+void fx_draw_gouraud_triangle(const FxTarget& target, const float points[3][2], FxColour first,
+                              FxColour rest, bool semi);
+// An untextured rectangle of w x h pixels from (x, y), and a one-pixel tile.
+void fx_draw_tile(const FxTarget& target, float x, float y, float w, float h, FxColour colour, bool semi);
+void fx_draw_pixel(const FxTarget& target, float x, float y, FxColour colour, bool semi);
+// A sprite of w x h texels from (u, v) of the current texture page with colour table `clut`,
+// modulated by `colour`.
+void fx_draw_sprite(const FxTarget& target, float x, float y, uint16_t w, uint16_t h, uint8_t u, uint8_t v,
+                    uint16_t clut, FxColour colour, bool semi);
+
+// The whole screen tinted: a draw-mode packet for the 15-bit page at (320, 320) with blend mode
+// `blend_mode`, dithered, on layer 6, then a semi-transparent quad from (0, 0) to (320, 320) in
+// `colour` on layer 2 (the quad reaches below the 240 lines; only the shown part matters).
+void fx_draw_full_screen_tint(int blend_mode, FxColour colour);
+
+// Projects a map point (x, z and height word, 16.16) with the current camera (sys_load_camera_view
+// loads the field's) into g_fx_screen_point and answers the screen vertex with its depth.
+VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height);
