@@ -2,6 +2,8 @@
 // data file each): a copy of the caster casts, the ability's sprite plays over the target, the
 // target takes the ability's tint, the screen flashes, the tint fades and the action ends when
 // the target's reaction is over.
+#include <iterator>
+
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "abilities/caster_copies/caster_copies.h"
@@ -227,9 +229,7 @@ static const BattleTaskFn k_sprite_steps[] = {
 
 static void ability_sprite() {
     sys_commit_draw_mode(3, 21, 1);
-    g_model_table = g_data_image + SPRITE_MODEL_TABLE;
-    dispatch(k_sprite_steps, task_sub_state(self()));
-    g_model_table = g_data_image + ABL_MODEL_TABLE_OFFSET;
+    abl_run_with_model_table(SPRITE_MODEL_TABLE, k_sprite_steps, std::size(k_sprite_steps));
 }
 
 static const BattleTaskFn k_effect_states[] = {

@@ -2,6 +2,8 @@
 // when it arrives the screen whitens while eight sparks burst on the target (the last one marks
 // it), the white fades and the copy returns. The charging copy signals the launcher by writing
 // 255 into its count, on arrival and once more when it is home.
+#include <iterator>
+
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "abilities/caster_copies/caster_copies.h"
@@ -243,9 +245,7 @@ static const BattleTaskFn k_spark_steps[] = {
 };
 
 static void spark() {
-    g_model_table = g_data_image + SPARK_MODEL_TABLE;
-    dispatch(k_spark_steps, task_sub_state(self()));
-    g_model_table = g_data_image + ABL_MODEL_TABLE_OFFSET;
+    abl_run_with_model_table(SPARK_MODEL_TABLE, k_spark_steps, std::size(k_spark_steps));
     if (abl_current_shown()) fld_queue_screen_sprite();
 }
 

@@ -1,5 +1,7 @@
 // Ability 154: the caster is hidden while a double of it plays the casting pose in its place;
 // then six images pulse in a row in front of the target, and the last one to end brings the mark.
+#include <iterator>
+
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "abilities/caster_copies/caster_copies.h"
@@ -142,10 +144,8 @@ static const BattleTaskFn k_image_steps[] = {
 
 static void image() {
     sys_commit_draw_mode(3, 0x35, 1);
-    g_model_table = g_data_image + IMAGE_MODEL_TABLE;
-    dispatch(k_image_steps, task_sub_state(self()));
+    abl_run_with_model_table(IMAGE_MODEL_TABLE, k_image_steps, std::size(k_image_steps));
     if (abl_current_shown()) fld_queue_sprite();
-    g_model_table = g_data_image + ABL_MODEL_TABLE_OFFSET;
 }
 
 static const BattleTaskFn k_effect_states[] = {
