@@ -483,30 +483,11 @@ void abl_003_spawn_sparks() {
     }
 }
 
-// Palette step by spark size (palette 176 + step).
-static const uint8_t k_spark_palette_steps[8] = {0, 1, 1, 2, 3, 4, 5, 5};
-
 static void spark_wait() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
-    if (const ObjectHead* target = g_battle_target_record) {
-        h.facing = target->facing;
-        h.x = target->x;
-        h.z = target->z;
-        h.height = target->height;
-    }
-    abl_project_current();
-    h.layer = 0;
-    h.texture_page = 29;
-    h.sprite_v_offset = 0;
-    h.draw_flags = 0x84;
-    h.model_id = 0;
-    h.depth_bias = 0;
-    h.colour_mode = 0;  // the palette bank
-    const uint8_t size = task_children(h) & 7;
-    h.colour_table = static_cast<uint8_t>(176 + k_spark_palette_steps[size]);
-    h.variant = task_parameter(h) & 1;  // every second spark mirrored
-    fld_set_animation(size);
+    // Every second spark mirrored.
+    abl_place_hit_spark(g_battle_target_record, task_children(h) & 7, task_parameter(h) & 1);
     task_sub_state(h)++;
 }
 

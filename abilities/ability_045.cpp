@@ -13,7 +13,6 @@
 #include "field/objects/sprite_layer.h"
 #include "platform/dispatch.h"
 #include "platform/frame_loop.h"
-#include "platform/geometry.h"
 
 static ObjectHead& self() { return *g_current_object; }
 
@@ -97,12 +96,7 @@ static void thrown_fly() {
     h.flags |= OBJ_SEMI_TRANSPARENT;
     h.blend_mode = 1;
     h.colour_r = h.colour_g = h.colour_b = 0;
-    if (g_battle_task_owner)
-        h.velocity_x = plat_geo_atan2(static_cast<float>(g_battle_task_owner->x - h.x),
-                                      static_cast<float>(g_battle_task_owner->z - h.z));
-    h.vertical_velocity = 64;
-    h.work_word = -8;
-    task_timer(h) = 16;
+    abl_bounce_start();
     task_sub_state(h)++;
 }
 
@@ -111,10 +105,7 @@ static void thrown_bounce() {
     if (g_frame_counter & 1) fld_advance_animation();
     // From black this wraps to 250 and fades down to 160.
     abl_add_colour(-6);
-    h.x += plat_geo_sin(h.velocity_x) * 2;
-    h.z += plat_geo_cos(h.velocity_x) * 2;
-    h.vertical_velocity += h.work_word;
-    h.height += static_cast<int32_t>(static_cast<uint32_t>(h.vertical_velocity) << 16);
+    abl_bounce_step();
     if (--task_timer(h) == 0) task_sub_state(h)++;
 }
 

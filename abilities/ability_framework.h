@@ -47,6 +47,11 @@ BattleTask* abl_spawn_signal_effect(uint8_t type);
 // A caster copy: a counted child over which the acting combatant's 128-byte head is copied, then
 // owner, category 1, type and the state bytes 0 are written. Null when the pool is full.
 BattleTask* abl_spawn_caster_copy(uint8_t type);
+// A caster copy outside the count (an after-image its owner does not wait for).
+BattleTask* abl_spawn_caster_copy_uncounted(uint8_t type);
+// A caster copy that ends its owner's wrap wait itself (param written 255): uncounted, and when it
+// cannot be made the signal is given at once, so the owner never waits for it.
+BattleTask* abl_spawn_signal_caster_copy(uint8_t type);
 // A child of the current task's owner: owned and counted there (an effect that spawns more of
 // its launcher's children). Null when the pool is full or there is no owner.
 BattleTask* abl_spawn_sibling(uint8_t type);
@@ -89,6 +94,23 @@ inline bool abl_is_group_target(uint8_t code) { return (code & 0xC0) != 0; }
 bool abl_palette_slot_start(ObjectHead* object, int8_t red, int8_t green, int8_t blue,
                             uint8_t force_semi, uint8_t* slot);
 void abl_palette_slot_add(uint8_t slot, int8_t red, int8_t green, int8_t blue);
+// Writes the slot's offsets, only while it is in use and still `owner`'s.
+void abl_palette_slot_set(uint8_t slot, const ObjectHead* owner, int8_t red, int8_t green, int8_t blue);
+
+// The current task's animation, advanced once and held at its end: true at the end, and also
+// for a task with no animation at all, which has no end to wait for.
+bool abl_animation_ended();
+// The same, looping: true when a cycle has completed (or there is no animation).
+bool abl_animation_cycled();
+// A cast delay counting down in timer: timer - 1, true at 0. A delay of 0 (a caster whose cast
+// parameter is 0) is over at once instead of wrapping to 255 frames.
+bool abl_cast_delay_over();
+
+// A target code's combatants: out when the single combatant, or every one of the group, is out
+// of action; reacting while a present combatant of the code that is not out is in its hit
+// reaction (state 6).
+bool abl_targets_out(uint8_t code);
+bool abl_targets_reacting(uint8_t code);
 
 // Matrices. Each pushes the current geometry matrix; the caller pops it (plat_geo_pop_matrix)
 // after drawing, also when nothing was drawn.
@@ -96,6 +118,8 @@ void abl_set_current_matrix();
 void abl_set_owner_matrix();
 // As abl_set_current_matrix with the height of the owner.
 void abl_set_current_matrix_owner_height();
+// As abl_set_current_matrix at another height (the high half of a height word).
+void abl_set_current_matrix_at_height(int16_t height);
 // As abl_set_current_matrix, turned about the vertical axis: a quarter turn when the task's
 // facing is odd, an eighth turn always.
 void abl_set_current_matrix_by_facing();

@@ -49,6 +49,12 @@ void abl_set_turned_velocity(int32_t vx, int32_t vz);
 // facing (left in vel_x, vel_z), with the height raised by `raise` (16.16); nothing moves for no
 // record.
 void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_t raise);
+// vel_h += aux_c, then height += vel_h height units (both kept in the words' low halves).
+void abl_vertical_step();
+// The bounce back after a blow: the heading toward the owner in vel_x, rising 64 height units a
+// frame less 8 each frame, 16 frames in timer; each step an eighth of a cell along the heading.
+void abl_bounce_start();
+void abl_bounce_step();
 // abl_move_toward_point to the record's point with its height raised by `raise` height units.
 void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed);
 // The current task at `radius` from its owner along (sin a, cos a): x = the owner's + sin(a) x
@@ -87,6 +93,10 @@ void abl_palette_set_translucent(ObjectHead* object);
 int32_t abl_palette_clear_colour(ObjectHead* object);
 uint8_t abl_palette_copy_to_work_row(ObjectHead* object);
 void abl_palette_restore_work_row();
+// The launcher's palette for its caster copies: the caster's palette copied into the work row
+// (the answer becomes the current task's palette), the caster's bank and draw flags taken, the
+// palette made translucent and, when asked, one colour of it cleared.
+void abl_take_caster_palette(bool clear_colour);
 // Copies row 26 of g_clut_backup (the data file's colours) into g_clut_image and marks it dirty.
 void abl_clut_row_copy_from_backup();
 // colour_r, colour_g and colour_b of the current task each + step, as bytes.
@@ -107,7 +117,16 @@ void abl_sprite_setup(uint8_t palette, uint8_t bank, uint8_t scale_mode, uint8_t
 // none; 0: colour 0 too).
 void abl_clut_copy_colours(int row, int first, int count, int semi_from);
 
+// A hit spark on `at` (its place, and its facing): the screen-space sprite of spark size 0..7 from
+// the module's spark set (palette 176 + the size's step, animation = size), mirrored when asked.
+void abl_place_hit_spark(const ObjectHead* at, uint8_t size, uint8_t mirror);
+
 // Shared draw routines.
+// The screen flash on layer 1: two semi-transparent gouraud quads over the 320 x 240 screen, the
+// top and bottom edges in the edge colour, the middle line (y 120) in the middle colour, between
+// draw modes 53 (add) and 21.
+void abl_draw_screen_flash(uint8_t edge_r, uint8_t edge_g, uint8_t edge_b, uint8_t middle_r, uint8_t middle_g,
+                           uint8_t middle_b);
 void abl_draw_glow_halo();
 // A semi-transparent gouraud quad at the packet cursor, v projected under the current matrix
 // (depths stored when asked), v0 and v1 in `near`, v2 and v3 in `far`; the caller links it.

@@ -7,21 +7,6 @@
 
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
 
-PENDING void abl_enemy_effect_001() { PENDING_SAY("abl_enemy_effect_001"); btl_effect_generic(); }
-
-PENDING void abl_launch_001() { PENDING_SAY("abl_launch_001"); btl_launcher_generic(); }
-PENDING void abl_launch_002() { PENDING_SAY("abl_launch_002"); btl_launcher_generic(); }
-PENDING void abl_launch_004() { PENDING_SAY("abl_launch_004"); btl_launcher_generic(); }
-PENDING void abl_launch_011() { PENDING_SAY("abl_launch_011"); btl_launcher_generic(); }
-PENDING void abl_launch_014() { PENDING_SAY("abl_launch_014"); btl_launcher_generic(); }
-PENDING void abl_launch_015() { PENDING_SAY("abl_launch_015"); btl_launcher_generic(); }
-PENDING void abl_launch_016() { PENDING_SAY("abl_launch_016"); btl_launcher_generic(); }
-PENDING void abl_launch_017() { PENDING_SAY("abl_launch_017"); btl_launcher_generic(); }
-PENDING void abl_launch_018() { PENDING_SAY("abl_launch_018"); btl_launcher_generic(); }
-PENDING void abl_launch_019() { PENDING_SAY("abl_launch_019"); btl_launcher_generic(); }
-PENDING void abl_launch_020() { PENDING_SAY("abl_launch_020"); btl_launcher_generic(); }
-PENDING void abl_launch_021() { PENDING_SAY("abl_launch_021"); btl_launcher_generic(); }
-PENDING void abl_launch_022() { PENDING_SAY("abl_launch_022"); btl_launcher_generic(); }
 PENDING void abl_launch_030() { PENDING_SAY("abl_launch_030"); btl_launcher_generic(); }
 PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
 PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
@@ -68,7 +53,6 @@ PENDING void abl_launch_103() { PENDING_SAY("abl_launch_103"); btl_launcher_gene
 PENDING void abl_launch_104() { PENDING_SAY("abl_launch_104"); btl_launcher_generic(); }
 PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
 PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
-PENDING void abl_launch_119() { PENDING_SAY("abl_launch_119"); btl_launcher_generic(); }
 PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
 PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_generic(); }
 PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
@@ -89,11 +73,8 @@ PENDING void abl_launch_146() { PENDING_SAY("abl_launch_146"); btl_launcher_gene
 PENDING void abl_launch_149() { PENDING_SAY("abl_launch_149"); btl_launcher_generic(); }
 PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
 PENDING void abl_launch_151() { PENDING_SAY("abl_launch_151"); btl_launcher_generic(); }
-PENDING void abl_launch_154() { PENDING_SAY("abl_launch_154"); btl_launcher_generic(); }
 PENDING void abl_launch_158() { PENDING_SAY("abl_launch_158"); btl_launcher_generic(); }
 PENDING void abl_launch_159() { PENDING_SAY("abl_launch_159"); btl_launcher_generic(); }
-PENDING void abl_launch_160() { PENDING_SAY("abl_launch_160"); btl_launcher_generic(); }
-PENDING void abl_launch_161() { PENDING_SAY("abl_launch_161"); btl_launcher_generic(); }
 PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_generic(); }
 PENDING void abl_launch_166() { PENDING_SAY("abl_launch_166"); btl_launcher_generic(); }
 PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_generic(); }
@@ -106,10 +87,8 @@ PENDING void abl_launch_216() { PENDING_SAY("abl_launch_216"); btl_launcher_gene
 PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_generic(); }
 PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
 PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
-PENDING void abl_launch_l002() { PENDING_SAY("abl_launch_l002"); btl_launcher_generic(); }
 EFFECT(005)
 EFFECT(008)
-EFFECT(009)
 EFFECT(010)
 EFFECT(011)
 EFFECT(012)
@@ -127,11 +106,8 @@ EFFECT(024)
 EFFECT(027)
 EFFECT(028)
 EFFECT(029)
-EFFECT(031)
 EFFECT(032)
-EFFECT(033)
 EFFECT(034)
-EFFECT(035)
 EFFECT(036)
 EFFECT(037)
 EFFECT(038)
@@ -140,7 +116,6 @@ EFFECT(040)
 EFFECT(043)
 EFFECT(044)
 EFFECT(045)
-EFFECT(046)
 EFFECT(047)
 EFFECT(052)
 EFFECT(053)
@@ -153,18 +128,13 @@ EFFECT(064)
 EFFECT(066)
 EFFECT(068)
 EFFECT(069)
-EFFECT(070)
 EFFECT(071)
-EFFECT(073)
 EFFECT(074)
 EFFECT(075)
 EFFECT(076)
 EFFECT(077)
 EFFECT(078)
-EFFECT(079)
 EFFECT(081)
-EFFECT(082)
-EFFECT(084)
 EFFECT(085)
 EFFECT(086)
 EFFECT(088)

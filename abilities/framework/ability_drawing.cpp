@@ -5,6 +5,7 @@
 
 #include "core/media/commit.h"
 #include "field/map/map_window.h"
+#include "field/objects/animation.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
 
@@ -366,4 +367,51 @@ void abl_draw_ring_wall(const int16_t tops[65][2], uint8_t r, uint8_t g, uint8_t
         q->v2.b = q->v3.b = b;
         fld_add_prim_at_row(x, z, 0, sizeof(PrimGouraudQuad));
     }
+}
+
+void abl_draw_screen_flash(uint8_t edge_r, uint8_t edge_g, uint8_t edge_b, uint8_t middle_r, uint8_t middle_g,
+                           uint8_t middle_b) {
+    sys_commit_draw_mode(1, 53, 1);
+    // The upper quad runs from the top edge to the middle line, the lower one back out.
+    for (int half = 0; half < 2; half++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) break;
+        const float y0 = half == 0 ? 0.0f : 120.0f, y1 = half == 0 ? 120.0f : 240.0f;
+        const bool edge_first = half == 0;
+        const uint8_t r0 = edge_first ? edge_r : middle_r, g0 = edge_first ? edge_g : middle_g,
+                      b0 = edge_first ? edge_b : middle_b;
+        const uint8_t r1 = edge_first ? middle_r : edge_r, g1 = edge_first ? middle_g : edge_g,
+                      b1 = edge_first ? middle_b : edge_b;
+        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
+        plat_init_gouraud_quad(q);
+        plat_set_semi_transparent(q, 1);
+        q->head.r = r0;
+        q->head.g = g0;
+        q->head.b = b0;
+        q->v0 = {0.0f, y0, PRIM_DEFAULT_Z};
+        q->v1 = coloured(r0, g0, b0, 319.0f, y0);
+        q->v2 = coloured(r1, g1, b1, 0.0f, y1);
+        q->v3 = coloured(r1, g1, b1, 319.0f, y1);
+        sys_commit_primitive(1, sizeof(PrimGouraudQuad));
+    }
+    sys_commit_draw_mode(1, 21, 1);
+}
+
+// Palette step by spark size (palette 176 + step).
+static const uint8_t k_spark_palette_steps[8] = {0, 1, 1, 2, 3, 4, 5, 5};
+
+void abl_place_hit_spark(const ObjectHead* at, uint8_t size, uint8_t mirror) {
+    ObjectHead& h = *g_current_object;
+    abl_place_at(at, true);
+    abl_project_current();
+    h.layer = 0;
+    h.texture_page = 29;
+    h.sprite_v_offset = 0;
+    h.draw_flags = 0x84;  // screen space
+    h.model_id = 0;
+    h.depth_bias = 0;
+    h.colour_mode = 0;  // the palette bank
+    size &= 7;
+    h.colour_table = static_cast<uint8_t>(176 + k_spark_palette_steps[size]);
+    h.variant = mirror;
+    fld_set_animation(size);
 }

@@ -115,6 +115,29 @@ void abl_place_ahead_of(const ObjectHead* record, int32_t vx, int32_t vz, int32_
     o.height = record->height + raise;
 }
 
+void abl_vertical_step() {
+    ObjectHead& o = cur();
+    o.vertical_velocity += o.work_word;
+    o.height += static_cast<int32_t>(static_cast<uint32_t>(o.vertical_velocity) << 16);
+}
+
+void abl_bounce_start() {
+    ObjectHead& o = cur();
+    if (g_battle_task_owner)
+        o.velocity_x = plat_geo_atan2(static_cast<float>(g_battle_task_owner->x - o.x),
+                                      static_cast<float>(g_battle_task_owner->z - o.z));
+    o.vertical_velocity = 64;
+    o.work_word = -8;
+    task_timer(o) = 16;
+}
+
+void abl_bounce_step() {
+    ObjectHead& o = cur();
+    o.x += 2 * plat_geo_sin(o.velocity_x);
+    o.z += 2 * plat_geo_cos(o.velocity_x);
+    abl_vertical_step();
+}
+
 void abl_move_toward_record(const ObjectHead* record, int16_t raise, int16_t speed) {
     if (!record) return;
     abl_move_toward_point((record->x >> 9) - 16384, (record->z >> 9) - 16384,
@@ -190,6 +213,11 @@ static void set_matrix_at(int32_t x, int32_t z, int16_t height, const Matrix* ro
 void abl_set_current_matrix() {
     const ObjectHead& o = cur();
     set_matrix_at(o.x, o.z, static_cast<int16_t>(o.height >> 16), nullptr);
+}
+
+void abl_set_current_matrix_at_height(int16_t height) {
+    const ObjectHead& o = cur();
+    set_matrix_at(o.x, o.z, height, nullptr);
 }
 
 void abl_set_current_matrix_owner_height() {

@@ -71,6 +71,17 @@ uint8_t abl_palette_copy_to_work_row(ObjectHead* object) {
     return static_cast<uint8_t>(ABL_WORK_ROW * b.per_row);
 }
 
+void abl_take_caster_palette(bool clear_colour) {
+    ObjectHead& h = *g_current_object;
+    ObjectHead* caster = abl_caster();
+    if (!caster) return;
+    h.colour_table = abl_palette_copy_to_work_row(caster);
+    h.colour_mode = caster->colour_mode;
+    h.draw_flags = caster->draw_flags;
+    abl_palette_set_translucent(&h);
+    if (clear_colour) abl_palette_clear_colour(&h);
+}
+
 void abl_palette_restore_work_row() {
     std::memcpy(g_clut_image[ABL_WORK_ROW], g_clut_backup[ABL_WORK_ROW], sizeof g_clut_image[0]);
     g_clut_dirty = 1;

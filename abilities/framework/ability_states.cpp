@@ -36,7 +36,7 @@ static void show_caster() {
 
 static bool timer_down() { return --timer() == 0; }
 
-static bool animation_ended() { return fld_advance_animation_once(); }
+static bool animation_ended() { return abl_animation_ended(); }
 
 // A slot started for the target: one that is still the target's.
 static void target_slot_add(uint8_t slot, int8_t d) {

@@ -4,15 +4,19 @@
 
 #include "battle/actors/enemy_records.h"
 #include "battle/flow/battle_state.h"
+#include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
 #include "core/media/palettes.h"
 #include "core/data/data_files.h"
 #include "core/party/characters.h"
 #include "field/field.h"
+#include "field/objects/animation.h"
 #include "field/party/party_actor.h"
 #include "platform/dispatch.h"
 
 int16_t g_effect_work[8];
+
+constexpr uint8_t REACTION_STATE = 6;  // a combatant's hit reaction
 
 static BattleTask* spawn_owned(uint8_t type) {
     uint8_t slot = btl_task_spawn(TASK_EFFECT, type);
@@ -40,10 +44,10 @@ BattleTask* abl_spawn_signal_effect(uint8_t type) {
     return t;
 }
 
-BattleTask* abl_spawn_caster_copy(uint8_t type) {
-    ObjectHead* caster = abl_caster();
-    BattleTask* t = abl_spawn_effect(type);
+// The acting combatant's head over a spawned task, then the task's own bytes again.
+static BattleTask* copy_caster_over(BattleTask* t, uint8_t type) {
     if (!t) return nullptr;
+    ObjectHead* caster = abl_caster();
     uint32_t owner = t->owner;
     if (caster) std::memcpy(&t->head, caster, sizeof(ObjectHead));
     ObjectHead& h = t->head;
@@ -54,6 +58,12 @@ BattleTask* abl_spawn_caster_copy(uint8_t type) {
     task_state(h) = task_sub_state(h) = task_sub_state2(h) = task_parameter(h) = 0;
     return t;
 }
+
+BattleTask* abl_spawn_caster_copy(uint8_t type) { return copy_caster_over(abl_spawn_effect(type), type); }
+
+BattleTask* abl_spawn_caster_copy_uncounted(uint8_t type) { return copy_caster_over(spawn_owned(type), type); }
+
+BattleTask* abl_spawn_signal_caster_copy(uint8_t type) { return copy_caster_over(abl_spawn_signal_effect(type), type); }
 
 BattleTask* abl_spawn_sibling(uint8_t type) {
     ObjectHead* owner = g_battle_task_owner;
@@ -160,6 +170,15 @@ bool abl_palette_slot_start(ObjectHead* object, int8_t red, int8_t green, int8_t
     return true;
 }
 
+void abl_palette_slot_set(uint8_t slot, const ObjectHead* owner, int8_t red, int8_t green, int8_t blue) {
+    if (slot >= PALETTE_EFFECT_COUNT) return;
+    PaletteEffectSlot& s = g_palette_effects[slot];
+    if (!(s.flags & PFX_IN_USE) || s.owner != owner) return;
+    s.red = red;
+    s.green = green;
+    s.blue = blue;
+}
+
 void abl_palette_slot_add(uint8_t slot, int8_t red, int8_t green, int8_t blue) {
     if (slot >= PALETTE_EFFECT_COUNT) return;
     PaletteEffectSlot& s = g_palette_effects[slot];
@@ -179,3 +198,41 @@ ObjectHead* abl_aim_record() {
 }
 
 void abl_finish_launcher() { btl_task_finish(); }
+
+bool abl_animation_ended() {
+    ObjectHead& o = *g_current_object;
+    // A copy of a combatant without an animation has no end to wait for.
+    return o.sequence == 0 || fld_advance_animation_once();
+}
+
+bool abl_animation_cycled() {
+    ObjectHead& o = *g_current_object;
+    return o.sequence == 0 || fld_advance_animation();
+}
+
+bool abl_cast_delay_over() {
+    uint8_t& timer = task_timer(*g_current_object);
+    // A cast parameter of 0 means no delay, not 255 frames of one.
+    if (timer == 0) return true;
+    return --timer == 0;
+}
+
+bool abl_targets_out(uint8_t code) {
+    if (!abl_is_group_target(code)) return btl_combatant_is_out(code);
+    for (int id = 0; id < COMBATANT_COUNT; id++) {
+        const bool in_group = btl_is_party(id) ? (code & TARGET_PARTY) : (code & TARGET_ENEMIES);
+        if (in_group && !btl_combatant_is_out(id)) return false;
+    }
+    return true;
+}
+
+bool abl_targets_reacting(uint8_t code) {
+    for (int id = 0; id < COMBATANT_COUNT; id++) {
+        const bool in_code = abl_is_group_target(code)
+                                 ? (btl_is_party(id) ? (code & TARGET_PARTY) : (code & TARGET_ENEMIES)) != 0
+                                 : id == code;
+        if (!in_code || btl_combatant_is_out(id)) continue;
+        if (btl_combatant_head(id)->mode == REACTION_STATE) return true;
+    }
+    return false;
+}

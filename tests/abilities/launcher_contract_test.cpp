@@ -178,23 +178,26 @@ std::vector<WideCase> homing_rows() {
     });
 }
 
-class HomingRowsContract : public testing::TestWithParam<WideCase> {};
-
-TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
-    const WideCase& c = GetParam();
-    AbilityBench b;
+// The bench of a widened case: two members, two enemies, the modules' sprite sets, the camera;
+// the launcher started with the pools taken as the case says. Answers the camera before the start.
+Camera start_wide_case(AbilityBench& b, const WideCase& c) {
     b.member(0, 0);
     b.member(1, 1);
     b.enemy(0);
     b.enemy(1);
     b.sprite_set(0xE0000, 16);
+    b.sprite_set(0xC2800, 8);
     b.look_down_at(4, 9);
     const Camera before = camera();
     if (c.taken == Taken::low_slots) b.fill_low_task_slots(BATTLE_TASK_COUNT / 2);
     if (c.taken == Taken::palettes) b.fill_palette_slots();
     b.start_launcher(static_cast<uint8_t>(c.launcher), c.caster, c.target, c.ability);
     if (c.taken == Taken::tasks) b.fill_task_pool();
-    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    return before;
+}
+
+// After the done bit: everything ends and nothing is left changed.
+void expect_nothing_left(AbilityBench& b, const WideCase& c, const Camera& before) {
     EXPECT_TRUE(b.run_until_idle(900)) << "tasks left behind\n" << b.dump();
     EXPECT_EQ(b.live_palette_slots(), 0) << b.dump();
     EXPECT_EQ(b.model_table_frame, -1);
@@ -205,6 +208,16 @@ TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
         for (const PaletteEffectSlot& s : g_palette_effects)
             EXPECT_EQ(s.red | s.green | s.blue, 0) << "a slot that was not the effect's was tinted";
     }
+}
+
+class HomingRowsContract : public testing::TestWithParam<WideCase> {};
+
+TEST_P(HomingRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
+    const WideCase& c = GetParam();
+    AbilityBench b;
+    const Camera before = start_wide_case(b, c);
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    expect_nothing_left(b, c, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, HomingRowsContract, testing::ValuesIn(homing_rows()), wide_case_name);
@@ -223,5 +236,34 @@ std::vector<WideCase> quake_rows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(QuakeRows, HomingRowsContract, testing::ValuesIn(quake_rows()), wide_case_name);
+
+}  // namespace
+
+// The caster-copy rows, as widely; there the caster must also be in sight by the frame the done
+// bit comes, not only once everything has ended.
+namespace {
+
+std::vector<WideCase> caster_copy_rows() {
+    return wide_cases({
+        {1, {1}},        {2, {0}},        {105, {160}},     {88, {4}},        {92, {156}},      {93, {157}},
+        {98, {5, 155}},  {99, {49}},      {100, {29}},      {129, {133}},     {130, {134}},     {131, {135}},
+        {132, {136, 0x24C}}, {4, {15}},   {55, {14}},       {58, {16}},       {7, {0}},         {8, {20}},
+        {33, {21}},      {43, {17, 171}}, {5, {18}},        {6, {19}},        {42, {2, 7, 164}}, {53, {22}},
+        {54, {119}},     {68, {11, 141}}, {35, {154}},      {111, {161}},
+    });
+}
+
+class CasterCopyRowsContract : public testing::TestWithParam<WideCase> {};
+
+TEST_P(CasterCopyRowsContract, ShowsTheCasterByTheDoneBitAndLeavesNothingBehind) {
+    const WideCase& c = GetParam();
+    AbilityBench b;
+    const Camera before = start_wide_case(b, c);
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    EXPECT_FALSE(btl_combatant_head(c.caster)->flags & OBJ_HIDDEN) << "the caster is hidden at the done bit";
+    expect_nothing_left(b, c, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, CasterCopyRowsContract, testing::ValuesIn(caster_copy_rows()), wide_case_name);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/media/palettes.h"
 #include "field/actors/view.h"
 #include "field/field.h"
+#include "field/objects/animation.h"
 #include "field/party/party_actor.h"
 #include "platform/frame_loop.h"
 #include "platform/geometry.h"
@@ -153,6 +154,14 @@ void AbilityBench::sprite_set(uint32_t offset, int animations, int frames) {
     set.model(0).assign(static_cast<size_t>(animations), s);
     const KitBytes b = set.bytes();
     std::memcpy(g_data_image + offset, b.data(), b.size());
+}
+
+void AbilityBench::pose(ObjectHead& o, int pairs, uint8_t animation) {
+    kit_load_models(1, 32, pairs);
+    ObjectHead* saved = g_current_object;
+    g_current_object = &o;
+    fld_set_animation(animation);
+    g_current_object = saved;
 }
 
 void AbilityBench::look_down_at(int cell_x, int cell_z, int distance) {

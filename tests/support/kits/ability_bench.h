@@ -18,6 +18,7 @@ class DatWriter;
 class MenuSoundProbe;
 struct BattleTask;
 struct EnemyCombatant;
+struct ObjectHead;
 struct PartyActor;
 
 class AbilityBench {
@@ -65,6 +66,10 @@ public:
     // A module's own sprite set at data-image `offset`: model 0 with `animations` animations of
     // `frames` one-frame pairs.
     void sprite_set(uint32_t offset, int animations, int frames = 4);
+
+    // The battle's model table with one model of 32 animations of `pairs` one-frame pairs (an
+    // animation played once ends after `pairs` advances), and `o` posed in `animation`.
+    void pose(ObjectHead& o, int pairs, uint8_t animation = 3);
 
     // A camera straight down on the middle of map cell (x, z), `distance` units above it, for the
     // projections and for g_view_matrix.
