@@ -43,7 +43,8 @@ constexpr uint8_t AREA_SAME_SLOT = 255;
 // vertical offset the height table's entry for the member id in slot `id_slot` (usually k; an id
 // past the table gives 0). Made with that party actor as g_current_object, which stays on it;
 // the new effect slot goes into the actor's owner byte (`parameter`). Nothing, and 255, when
-// either slot has no member or the pool is full.
+// either slot has no member or the pool is full. An id slot goes with the table's count: given
+// after a bare table it would be taken for the count.
 uint8_t area_balloon_over_member(uint8_t k, uint8_t symbol, const int8_t* heights, size_t count,
                                  uint8_t id_slot = AREA_SAME_SLOT);
 template <size_t N>

@@ -4,6 +4,7 @@
 #include "areas/a000_044/area_000_015.h"
 
 #include <initializer_list>
+#include <iterator>
 
 #include "areas/area_code.h"
 #include "areas/area_helpers.h"
@@ -244,7 +245,9 @@ void area_011_callout_00() {
     g_map_redraw = 2;
 }
 // Over the leader with the height of the third member: with no third member, no balloon.
-void area_011_callout_01() { area_balloon_over_member(0, 1, k_heights_011, 2); }
+void area_011_callout_01() {
+    area_balloon_over_member(0, 1, k_heights_011, std::size(k_heights_011), 2);
+}
 
 // ---- area 12 ----
 
