@@ -78,6 +78,14 @@ TEST(Area40, TheChoices) {
         {"rest", 40, C::CHOICE, 6, 0, nullptr, {"close", "routine 10 state 0 param 255"}},
         {"a person when an actor is free", 40, C::CALLOUT, 0, 0, nullptr, {}, 0, nullptr,
          [] { EXPECT_EQ(g_field_actors[1].head.flags & OBJ_ACTIVE, OBJ_ACTIVE); }},
+        {"member 2 half a cell on", 40, C::CALLOUT, 1, 0,
+         [] {
+             g_party_actors[0].character.character_id = 2;
+             g_party_member_current = &g_party_actors[0];
+         },
+         {}, 0, nullptr, [] { EXPECT_EQ(g_field_actors[0].head.x, 0x8000); }},
+        {"another member stays", 40, C::CALLOUT, 1, 0, [] { g_party_member_current = &g_party_actors[0]; }, {}, 0,
+         nullptr, [] { EXPECT_EQ(g_field_actors[0].head.x, 0); }},
         {"retried when none is", 40, C::CALLOUT, 0, 0,
          [] {
              for (FieldActor& a : g_field_actors) a.head.flags = OBJ_ACTIVE;
