@@ -200,7 +200,24 @@ void area_038_callout_03() { balloon_for_character_0(2); }
 
 // ---- area 39 ----
 
-void area_039_callout_00() { area_shake_machine(k_shake_039, k_shake_frames_039, k_shake_amplitude_039); }
+void area_039_shake_start() {
+    g_current_object->half_mark = k_shake_frames_039;
+    g_current_object->sub_sub_state = 1;
+    area_callout_repeat();
+}
+void area_039_shake_step() {
+    if (!area_shake_step(*g_current_object, k_shake_039, k_shake_amplitude_039)) {
+        g_current_object->sub_sub_state = 0;  // the script goes on
+        return;
+    }
+    area_callout_repeat();
+}
+
+namespace {
+const AreaRoutine k_039_shake[] = {area_039_shake_start, area_039_shake_step};
+}  // namespace
+
+void area_039_callout_00() { area_dispatch_local(k_039_shake, 4); }
 void area_039_callout_03() {
     AreaEffectSpawn spawn{};
     spawn.kind = 54;

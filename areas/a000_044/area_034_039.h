@@ -40,3 +40,5 @@ void area_039_callout_11();
 void area_039_callout_12();
 void area_039_callout_13();
 void area_039_callout_14();
+void area_039_shake_start();
+void area_039_shake_step();
