@@ -206,18 +206,11 @@ TEST(Areas18To32, Area32sFades) {
     FieldActor& a = g_field_actors[2];
     a.head.flags = OBJ_ACTIVE | OBJ_HIDDEN;
     a.head.x = 0x100000;
-    a.script.program_counter = 40;
     g_current_object = &a.head;
     g_current_field_actor = &a;
     g_script_context = &a.script;
     sys_reset_palette_effects();
-    int frames = 0;
-    do {
-        a.script.program_counter = 40;
-        area_032_callout_01();
-        frames++;
-    } while (a.script.program_counter == 38 && frames < 40);
-    EXPECT_EQ(frames, 17);  // the start, then 16 frames of fading
+    EXPECT_EQ(area_callout_frames(area_032_callout_01, a.script), 17);  // the start, then 16 frames of fading
     EXPECT_EQ(a.head.x, 0x100000 + 16 * 8192);
     EXPECT_EQ(a.head.colour_r, 0);
     EXPECT_EQ(a.head.blend_mode, 0);
@@ -230,17 +223,10 @@ TEST(Areas18To32, Area32sFades) {
     PartyActor& p = g_party_actors[0];
     p.head.velocity_x = 0x1000;
     p.head.x = 0;
-    p.state.script.program_counter = 40;
     g_current_object = &p.head;
     g_party_member_current = &p;
     g_script_context = &p.state.script;
-    frames = 0;
-    do {
-        p.state.script.program_counter = 40;
-        area_032_callout_00();
-        frames++;
-    } while (p.state.script.program_counter == 38 && frames < 40);
-    EXPECT_EQ(frames, 17);
+    EXPECT_EQ(area_callout_frames(area_032_callout_00, p.state.script), 17);
     EXPECT_EQ(static_cast<int8_t>(p.head.colour_g), -128);
     EXPECT_EQ(p.head.blend_mode, 1);
     EXPECT_EQ(p.head.x, 16 * 0x1000);

@@ -128,14 +128,15 @@ TEST(Areas41To44, Area41sGlide) {
     g_party_member_current = &p;
     g_script_context = &p.state.script;
     p.palette_slot = 3;
-    int peak = 0, frames = 0;
-    do {
-        p.state.script.program_counter = 50;
-        area_041_callout_02();
-        peak = std::max(peak, static_cast<int>(g_palette_effects[3].red));
-        frames++;
-    } while (p.state.script.program_counter == 48 && frames < 60);
-    EXPECT_EQ(frames, 24);
+    static int peak;
+    peak = 0;
+    EXPECT_EQ(area_callout_frames(
+                  [] {
+                      area_041_callout_02();
+                      peak = std::max(peak, static_cast<int>(g_palette_effects[3].red));
+                  },
+                  p.state.script),
+              24);
     EXPECT_EQ(p.head.x, 6 << 16);
     EXPECT_EQ(peak, 16);
     EXPECT_EQ(g_palette_effects[3].red, 0);
@@ -331,13 +332,7 @@ TEST(Areas41To44, Area43sVanish) {
     sys_reset_palette_effects();
     FieldActor& a = g_field_actors[0];
     a.head.scale_x = a.head.scale_y = 0x10000;
-    int frames = 0;
-    do {
-        a.script.program_counter = 20;
-        area_043_callout_00();
-        frames++;
-    } while (a.script.program_counter == 18 && frames < 60);
-    EXPECT_EQ(frames, 33);  // the start, then 32 frames
+    EXPECT_EQ(area_callout_frames(area_043_callout_00, a.script), 33);  // the start, then 32 frames
     EXPECT_EQ(a.head.colour_r, 128);
     EXPECT_EQ(a.head.scale_x, 0x10000 + 32 * 2048);
     EXPECT_EQ(a.head.model_flag, 2);

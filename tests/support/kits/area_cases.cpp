@@ -220,3 +220,13 @@ void area_case_check(const std::vector<AreaCase>& cases) {
         if (c.check) c.check();
     }
 }
+
+int area_callout_frames(void (*callout)(), MoveScriptState& script, int limit) {
+    int frames = 0;
+    do {
+        script.program_counter = k_start_pc;
+        callout();
+        frames++;
+    } while (script.program_counter == k_start_pc - 2 && frames < limit);
+    return frames;
+}

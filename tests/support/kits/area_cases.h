@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "field/script/move_script_state.h"
+
 struct AreaCase {
     const char* what;
     uint16_t area;
@@ -43,3 +45,8 @@ void area_case_reset(uint16_t area);
 std::vector<std::string> area_case_run(const AreaCase& c);
 // Runs every case, checking its lines.
 void area_case_check(const std::vector<AreaCase>& cases);
+
+// A local machine run frame by frame as command 0xDE runs it: each frame the callout with the
+// program counter of `script` at the callout; the frames until it no longer moves the counter
+// back (the script goes on), or `limit`.
+int area_callout_frames(void (*callout)(), MoveScriptState& script, int limit = 100);
