@@ -14,17 +14,11 @@
 static void end() { evt_finish_event_routine(); }
 
 // area code: global event routines
-PENDING void area_027_event_routine_01() { PENDING_SAY("area_027_event_routine_01"); end(); }
-PENDING void area_027_event_routine_02() { PENDING_SAY("area_027_event_routine_02"); end(); }
 PENDING void area_048_event_routine_03() { PENDING_SAY("area_048_event_routine_03"); end(); }
-PENDING void area_042_event_routine_07() { PENDING_SAY("area_042_event_routine_07"); end(); }
-PENDING void area_044_event_routine_08() { PENDING_SAY("area_044_event_routine_08"); end(); }
-PENDING void area_044_event_routine_09() { PENDING_SAY("area_044_event_routine_09"); end(); }
 PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
 PENDING void area_108_event_routine_12() { PENDING_SAY("area_108_event_routine_12"); end(); }
 PENDING void area_096_event_routine_13() { PENDING_SAY("area_096_event_routine_13"); end(); }
 PENDING void area_052_event_routine_15() { PENDING_SAY("area_052_event_routine_15"); end(); }
-PENDING void area_040_event_routine_16() { PENDING_SAY("area_040_event_routine_16"); end(); }
 PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_17"); end(); }
 PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
@@ -46,7 +40,6 @@ PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_4
 PENDING void area_062_event_routine_42() { PENDING_SAY("area_062_event_routine_42"); end(); }
 PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
 PENDING void area_098_event_routine_45() { PENDING_SAY("area_098_event_routine_45"); end(); }
-PENDING void area_037_event_routine_46() { PENDING_SAY("area_037_event_routine_46"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
 PENDING void area_189_event_routine_50() { PENDING_SAY("area_189_event_routine_50"); end(); }
@@ -72,13 +65,11 @@ PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
 PENDING int8_t area_061_object_handler_21(FieldActor*, uint8_t*) { PENDING_SAY("area_061_object_handler_21"); return 0; }
-PENDING int8_t area_003_object_handler_22(FieldActor*, uint8_t*) { PENDING_SAY("area_003_object_handler_22"); return 0; }
 PENDING int8_t area_055_object_handler_23(FieldActor*, uint8_t*) { PENDING_SAY("area_055_object_handler_23"); return 0; }
 PENDING int8_t area_059_object_handler_24(FieldActor*, uint8_t*) { PENDING_SAY("area_059_object_handler_24"); return 0; }
 PENDING int8_t area_068_object_handler_25(FieldActor*, uint8_t*) { PENDING_SAY("area_068_object_handler_25"); return 0; }
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
 PENDING int8_t area_074_object_handler_28(FieldActor*, uint8_t*) { PENDING_SAY("area_074_object_handler_28"); return 0; }
-PENDING int8_t area_041_object_handler_29(FieldActor*, uint8_t*) { PENDING_SAY("area_041_object_handler_29"); return 0; }
 PENDING int8_t area_100_object_handler_30(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_30"); return 0; }
 PENDING int8_t area_067_object_handler_31(FieldActor*, uint8_t*) { PENDING_SAY("area_067_object_handler_31"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
@@ -93,20 +84,13 @@ PENDING int8_t area_075_object_handler_41(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_053_object_handler_42(FieldActor*, uint8_t*) { PENDING_SAY("area_053_object_handler_42"); return 0; }
 PENDING int8_t area_050_object_handler_43(FieldActor*, uint8_t*) { PENDING_SAY("area_050_object_handler_43"); return 0; }
 PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }
-PENDING int8_t area_037_object_handler_45(FieldActor*, uint8_t*) { PENDING_SAY("area_037_object_handler_45"); return 0; }
-PENDING int8_t area_037_object_handler_46(FieldActor*, uint8_t*) { PENDING_SAY("area_037_object_handler_46"); return 0; }
-PENDING int8_t area_037_object_handler_47(FieldActor*, uint8_t*) { PENDING_SAY("area_037_object_handler_47"); return 0; }
-PENDING int8_t area_037_object_handler_48(FieldActor*, uint8_t*) { PENDING_SAY("area_037_object_handler_48"); return 0; }
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
-PENDING int8_t area_034_object_handler_51(FieldActor*, uint8_t*) { PENDING_SAY("area_034_object_handler_51"); return 0; }
 PENDING int8_t area_056_object_handler_52(FieldActor*, uint8_t*) { PENDING_SAY("area_056_object_handler_52"); return 0; }
 PENDING int8_t area_057_object_handler_53(FieldActor*, uint8_t*) { PENDING_SAY("area_057_object_handler_53"); return 0; }
 PENDING int8_t area_046_object_handler_54(FieldActor*, uint8_t*) { PENDING_SAY("area_046_object_handler_54"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
 PENDING int8_t area_141_object_handler_57(FieldActor*, uint8_t*) { PENDING_SAY("area_141_object_handler_57"); return 0; }
-PENDING int8_t area_043_object_handler_58(FieldActor*, uint8_t*) { PENDING_SAY("area_043_object_handler_58"); return 0; }
-PENDING int8_t area_041_object_handler_59(FieldActor*, uint8_t*) { PENDING_SAY("area_041_object_handler_59"); return 0; }
 PENDING int8_t area_128_object_handler_61(FieldActor*, uint8_t*) { PENDING_SAY("area_128_object_handler_61"); return 0; }
 PENDING int8_t area_113_object_handler_63(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_63"); return 0; }
 PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("area_175_object_handler_64"); return 0; }

@@ -20,6 +20,19 @@ struct PartyActor;
 // member id is 255 (empty) has none.
 PartyActor* area_party_slot(uint8_t k);
 
+// The field-actor slot (0..29) of g_current_field_actor; 255 when none runs or it is not one of
+// the 30 (an extra actor).
+uint8_t area_field_actor_index();
+
+// The number of entries of an area table, for its AreaCodeTables count.
+template <typename T, size_t N>
+constexpr uint16_t area_count(const T (&)[N]) {
+    return static_cast<uint16_t>(N);
+}
+
+// `value` printed with "%d" into name string `n` (text code 7 n inserts it).
+void area_print_number(uint8_t n, int value);
+
 // ---------------------------------------------------------------------------------------------
 // Balloons and emotes over members
 
@@ -30,7 +43,8 @@ constexpr uint8_t AREA_SAME_SLOT = 255;
 // vertical offset the height table's entry for the member id in slot `id_slot` (usually k; an id
 // past the table gives 0). Made with that party actor as g_current_object, which stays on it;
 // the new effect slot goes into the actor's owner byte (`parameter`). Nothing, and 255, when
-// either slot has no member or the pool is full.
+// either slot has no member or the pool is full. An id slot goes with the table's count: given
+// after a bare table it would be taken for the count.
 uint8_t area_balloon_over_member(uint8_t k, uint8_t symbol, const int8_t* heights, size_t count,
                                  uint8_t id_slot = AREA_SAME_SLOT);
 template <size_t N>
@@ -45,18 +59,6 @@ template <size_t N>
 uint8_t area_emote_over_member(uint8_t k, uint8_t type, const int8_t (&heights)[N],
                                uint8_t id_slot = AREA_SAME_SLOT) {
     return area_emote_over_member(k, type, heights, N, id_slot);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Speaker pick
-
-// The first id of the list (in list order) that stands in a party slot says message[i]:
-// sys_show_area_message and g_mode_request = 2. The message shown, or MESSAGE_NONE (nothing is
-// shown) when no listed member is in the party.
-uint16_t area_speaker_pick(const uint8_t* ids, const uint16_t* messages, size_t count);
-template <size_t N>
-uint16_t area_speaker_pick(const uint8_t (&ids)[N], const uint16_t (&messages)[N]) {
-    return area_speaker_pick(ids, messages, N);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,9 @@ constexpr uint8_t APPRENTICE_STATE_DECLINED = 6;
 
 // Unlocks the player and clears the routine index, its state and its parameter; answers 0.
 int area_finish_event_routine();
+// Starts routine `routine` at `state` with `param`; a routine that runs is replaced (there is one
+// at a time).
+void area_start_routine(uint8_t routine, uint8_t state, uint8_t param);
 
 // ---------------------------------------------------------------------------------------------
 // Message-choice handlers
@@ -127,9 +130,15 @@ struct AreaEffectSpawn {
     uint8_t timer;
     uint8_t owner;
 };
+// The slot number of an effect object the spawners answered; 255 for none.
+uint8_t area_effect_slot(const EffectObject* e);
 // A free effect object made into `spawn`; null when the pool is full, and then, when `wait` is
 // set, the program counter moves back by 2 so that the callout runs again next frame.
 EffectObject* area_callout_spawn_effect(const AreaEffectSpawn& spawn, bool wait);
+
+// The callout runs again: the running script's program counter moves back by 2 (with command
+// 0xDE, in the next frame). The waits of the local machines are written with it.
+void area_callout_repeat();
 
 // When g_party_member_current is not member `member`, skips the `n` script bytes after the
 // callout (the party script's lines meant for that member).

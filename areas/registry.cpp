@@ -7,51 +7,51 @@
 // them); its line here points at them. Areas whose code is not written yet have none. One line
 // per area, so that each area's code adds only its own.
 const AreaCodeTables* g_area_code[AREA_COUNT] = {
-    nullptr,            //   0
-    nullptr,            //   1
-    nullptr,            //   2
-    nullptr,            //   3
-    nullptr,            //   4
-    nullptr,            //   5
+    &g_area_000_code,   //   0
+    &g_area_001_code,   //   1
+    &g_area_002_code,   //   2
+    &g_area_003_code,   //   3
+    &g_area_004_code,   //   4
+    &g_area_005_code,   //   5
     nullptr,            //   6
-    nullptr,            //   7
-    nullptr,            //   8
+    &g_area_007_code,   //   7
+    &g_area_008_code,   //   8
     nullptr,            //   9
-    nullptr,            //  10
-    nullptr,            //  11
-    nullptr,            //  12
-    nullptr,            //  13
-    nullptr,            //  14
-    nullptr,            //  15
+    &g_area_010_code,   //  10
+    &g_area_011_code,   //  11
+    &g_area_012_code,   //  12
+    &g_area_013_code,   //  13
+    &g_area_014_code,   //  14
+    &g_area_015_code,   //  15
     nullptr,            //  16
     nullptr,            //  17
-    nullptr,            //  18
-    nullptr,            //  19
-    nullptr,            //  20
-    nullptr,            //  21
-    nullptr,            //  22
-    nullptr,            //  23
-    nullptr,            //  24
-    nullptr,            //  25
-    nullptr,            //  26
-    nullptr,            //  27
-    nullptr,            //  28
-    nullptr,            //  29
+    &g_area_018_code,   //  18
+    &g_area_019_code,   //  19
+    &g_area_020_code,   //  20
+    &g_area_021_code,   //  21
+    &g_area_022_code,   //  22
+    &g_area_023_code,   //  23
+    &g_area_024_code,   //  24
+    &g_area_025_code,   //  25
+    &g_area_026_code,   //  26
+    &g_area_027_code,   //  27
+    &g_area_028_code,   //  28
+    &g_area_029_code,   //  29
     nullptr,            //  30
     nullptr,            //  31
-    nullptr,            //  32
+    &g_area_032_code,   //  32
     nullptr,            //  33
-    nullptr,            //  34
-    nullptr,            //  35
+    &g_area_034_code,   //  34
+    &g_area_035_code,   //  35
     &g_area_036_code,   //  36
-    nullptr,            //  37
-    nullptr,            //  38
-    nullptr,            //  39
-    nullptr,            //  40
-    nullptr,            //  41
-    nullptr,            //  42
-    nullptr,            //  43
-    nullptr,            //  44
+    &g_area_037_code,   //  37
+    &g_area_038_code,   //  38
+    &g_area_039_code,   //  39
+    &g_area_040_code,   //  40
+    &g_area_041_code,   //  41
+    &g_area_042_code,   //  42
+    &g_area_043_code,   //  43
+    &g_area_044_code,   //  44
     nullptr,            //  45
     nullptr,            //  46
     nullptr,            //  47

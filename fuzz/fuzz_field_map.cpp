@@ -3,8 +3,8 @@
 // attribute reads and the writers at positions taken from the input's first bytes, and at the
 // map's far edges; then the map window is built with the view at the map's centre (which runs
 // the map command list and the cell changes and indexes the cell objects), scrolled a few frames
-// with the per-frame list, the cell objects and row cells drawn and switches flipped, and a tint
-// run.
+// with the per-frame list, the cell objects and row cells drawn and switches flipped and read,
+// and a tint run.
 #include <cstring>
 
 #include "core/data/data_files.h"
@@ -119,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t cz = (g_view_target_z >> 16) + static_cast<int8_t>(data[(f + 1) % size]) % 8;
         if (f & 1) fld_cell_state_on(cx, cz);
         else fld_cell_state_off(cx, cz);
+        fld_cell_state_is_on(cx, cz);
         if (f == 3) fld_clear_cell(cx, cz);
     }
     fld_tint_map(static_cast<int8_t>(size));

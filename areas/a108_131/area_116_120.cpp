@@ -21,19 +21,6 @@ constexpr uint8_t k_routine_record_entry = 44;
 constexpr uint16_t k_answer_sound = 517;
 constexpr uint16_t k_switch_sound = 515;
 
-void close_window() { g_message_id = MESSAGE_NONE; }
-
-void start_routine(uint8_t routine, uint8_t state, uint8_t param) {
-    g_event_routine = static_cast<int8_t>(routine);
-    g_event_routine_state = static_cast<int8_t>(state);
-    g_event_routine_param = param;
-}
-
-template <size_t N>
-constexpr uint16_t count_of(const AreaRoutine (&)[N]) {
-    return static_cast<uint16_t>(N);
-}
-
 // Area 116.
 constexpr uint32_t k_lesson_fee = 10000;
 constexpr uint8_t k_teacher_116 = 8;
@@ -71,7 +58,7 @@ constexpr int8_t k_scene_120 = 13;
 constexpr uint8_t k_scene_substep_120 = 8;
 
 void store_first_or_other(uint8_t first, uint8_t other) {
-    close_window();
+    area_choice_close();
     g_script_scratch[0] = g_message_choice == 0 ? first : other;
 }
 
@@ -103,7 +90,7 @@ int8_t area_116_object_handler_26(FieldActor*, uint8_t*) {
 
 int8_t area_116_object_handler_33(FieldActor*, uint8_t*) {
     fld_lock_player();
-    start_routine(k_routine_record_entry, 0, k_record_entry_116);
+    area_start_routine(k_routine_record_entry, 0, k_record_entry_116);
     return 0;
 }
 
@@ -115,15 +102,15 @@ void area_117_callout_02() { area_balloon_over_member(2, 5, k_heights_t2); }
 void area_117_callout_03() { area_balloon_over_member(2, 2, k_heights_t2); }
 
 void area_117_choice_00() {
-    close_window();
-    if (g_message_choice == 0) start_routine(EVENT_ROUTINE_REST, REST_STATE_REST, k_rest_param_117);
+    area_choice_close();
+    if (g_message_choice == 0) area_start_routine(EVENT_ROUTINE_REST, REST_STATE_REST, k_rest_param_117);
 }
 void area_117_choice_01() {
-    close_window();
+    area_choice_close();
     if (g_message_choice >= 0 && g_message_choice <= 4) answer_10_with_sound();
 }
 void area_117_choice_02() {
-    close_window();
+    area_choice_close();
     if (g_message_choice == 2) g_script_scratch[0] = 20;
     else if (g_message_choice >= 0 && g_message_choice <= 4) answer_10_with_sound();
 }
@@ -166,7 +153,7 @@ void area_120_choice_02() {
         g_message_id = 53;
         return;
     }
-    close_window();
+    area_choice_close();
     if (g_talked_actor) g_talked_actor->script.program_counter++;
     g_scene_step = k_scene_120;
     g_scene_substep = k_scene_substep_120;
@@ -201,21 +188,21 @@ const AreaRoutine k_120_choices[] = {area_120_choice_00, area_120_choice_01, are
 }  // namespace
 
 const AreaCodeTables g_area_116_code = {.choice_handlers = k_116_choices,
-                                        .choice_handler_count = count_of(k_116_choices),
+                                        .choice_handler_count = area_count(k_116_choices),
                                         .routines = k_116_callouts,
-                                        .routine_count = count_of(k_116_callouts),
+                                        .routine_count = area_count(k_116_callouts),
                                         .step_trigger = area_116_step_trigger};
 const AreaCodeTables g_area_117_code = {.choice_handlers = k_117_choices,
-                                        .choice_handler_count = count_of(k_117_choices),
+                                        .choice_handler_count = area_count(k_117_choices),
                                         .routines = k_117_callouts,
-                                        .routine_count = count_of(k_117_callouts),
+                                        .routine_count = area_count(k_117_callouts),
                                         .action_hook = area_117_action_hook};
 const AreaCodeTables g_area_118_code = {.routines = k_118_callouts,
-                                        .routine_count = count_of(k_118_callouts),
+                                        .routine_count = area_count(k_118_callouts),
                                         .action_hook = area_118_action_hook};
 const AreaCodeTables g_area_119_code = {.choice_handlers = k_119_choices,
-                                        .choice_handler_count = count_of(k_119_choices),
+                                        .choice_handler_count = area_count(k_119_choices),
                                         .routines = k_119_callouts,
-                                        .routine_count = count_of(k_119_callouts)};
+                                        .routine_count = area_count(k_119_callouts)};
 const AreaCodeTables g_area_120_code = {.choice_handlers = k_120_choices,
-                                        .choice_handler_count = count_of(k_120_choices)};
+                                        .choice_handler_count = area_count(k_120_choices)};

@@ -1,7 +1,8 @@
-// The helpers of areas/area_helpers.h: members, balloons, speakers, shakes, fades, drops,
+// The helpers of areas/area_helpers.h: members, balloons, shakes, fades, drops,
 // switches, end points of steps, choices and inline script arguments.
 #include "areas/area_helpers.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/data/flags.h"
@@ -71,6 +72,17 @@ PartyActor* area_party_slot(uint8_t k) {
     return p.character.character_id == k_empty_member ? nullptr : &p;
 }
 
+uint8_t area_field_actor_index() {
+    const FieldActor* a = g_current_field_actor;
+    if (!a || a < g_field_actors || a >= g_field_actors + FIELD_ACTOR_COUNT) return 255;
+    return static_cast<uint8_t>(a - g_field_actors);
+}
+
+void area_print_number(uint8_t n, int value) {
+    if (n >= NAME_STRING_COUNT) return;
+    std::snprintf(reinterpret_cast<char*>(g_name_strings[n]), NAME_STRING_SIZE, "%d", value);
+}
+
 uint8_t area_balloon_over_member(uint8_t k, uint8_t symbol, const int8_t* heights, size_t count, uint8_t id_slot) {
     int8_t height = 0;
     PartyActor* p = balloon_actor(k, id_slot, heights, count, &height);
@@ -84,18 +96,6 @@ uint8_t area_emote_over_member(uint8_t k, uint8_t type, const int8_t* heights, s
     PartyActor* p = balloon_actor(k, id_slot, heights, count, &height);
     if (!p) return 255;
     return keep_slot(p, fld_spawn_effect_kind25(type, 0, height, p->head.x, p->head.z, p->head.height));
-}
-
-uint16_t area_speaker_pick(const uint8_t* ids, const uint16_t* messages, size_t count) {
-    for (size_t i = 0; i < count; i++) {
-        for (uint8_t j = 0; j < g_party_count && j < PARTY_ACTOR_COUNT; j++) {
-            if (g_party_actors[j].character.character_id != ids[i]) continue;
-            sys_show_area_message(messages[i]);
-            g_mode_request = REQUEST_MESSAGE;
-            return messages[i];
-        }
-    }
-    return MESSAGE_NONE;
 }
 
 bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitude) {

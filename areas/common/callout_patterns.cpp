@@ -89,6 +89,10 @@ void area_callout_module_flag(bool set, uint8_t n) {
     else sys_clear_flag(g_module_flags, n);
 }
 
+uint8_t area_effect_slot(const EffectObject* e) {
+    return e ? static_cast<uint8_t>(e - g_effect_objects) : 255;
+}
+
 EffectObject* area_callout_spawn_effect(const AreaEffectSpawn& spawn, bool wait) {
     const uint8_t slot = fld_find_free_effect();
     if (slot >= EFFECT_OBJECT_COUNT) {
@@ -110,6 +114,8 @@ EffectObject* area_callout_spawn_effect(const AreaEffectSpawn& spawn, bool wait)
     if (spawn.fields & AREA_FX_OWNER) e.parameter = spawn.owner;
     return &e;
 }
+
+void area_callout_repeat() { move_program_counter(-k_callout_size); }
 
 void area_callout_skip_unless_member(uint8_t member, uint8_t n) {
     if (g_party_member_current && g_party_member_current->character.character_id != member) move_program_counter(n);

@@ -10,13 +10,6 @@ namespace {
 
 void close_window() { g_message_id = MESSAGE_NONE; }
 
-void start_routine(uint8_t routine, uint8_t state, uint8_t param) {
-    // A routine that runs is replaced: there is one at a time.
-    g_event_routine = static_cast<int8_t>(routine);
-    g_event_routine_state = static_cast<int8_t>(state);
-    g_event_routine_param = param;
-}
-
 void store_answer(uint8_t byte, uint8_t answer0, uint8_t answer1) {
     if (byte >= sizeof g_script_scratch) return;
     if (g_message_choice == 0) g_script_scratch[byte] = answer0;
@@ -30,16 +23,22 @@ void apprentice_option(uint8_t option) {
 
 }  // namespace
 
+void area_start_routine(uint8_t routine, uint8_t state, uint8_t param) {
+    g_event_routine = static_cast<int8_t>(routine);
+    g_event_routine_state = static_cast<int8_t>(state);
+    g_event_routine_param = param;
+}
+
 void area_choice_close() { close_window(); }
 
 void area_choice_offer_services() {
     close_window();
-    if (g_message_choice == 0) start_routine(EVENT_ROUTINE_REST, REST_STATE_SERVICES, REST_PARAM_NO_MESSAGE);
+    if (g_message_choice == 0) area_start_routine(EVENT_ROUTINE_REST, REST_STATE_SERVICES, REST_PARAM_NO_MESSAGE);
 }
 
 void area_choice_offer_rest() {
     close_window();
-    if (g_message_choice == 0) start_routine(EVENT_ROUTINE_REST, REST_STATE_REST, REST_PARAM_NO_MESSAGE);
+    if (g_message_choice == 0) area_start_routine(EVENT_ROUTINE_REST, REST_STATE_REST, REST_PARAM_NO_MESSAGE);
 }
 
 void area_choice_apprentice_option_3() { apprentice_option(3); }
@@ -72,7 +71,7 @@ void area_choice_teacher(uint16_t answer0_message, uint16_t other_message) {
 void area_choice_travel(uint8_t answer0_param, uint8_t answer1_param, uint8_t flag) {
     close_window();
     if (g_message_choice != 0 && g_message_choice != 1) return;
-    start_routine(EVENT_ROUTINE_TRAVEL, 0, g_message_choice == 0 ? answer0_param : answer1_param);
+    area_start_routine(EVENT_ROUTINE_TRAVEL, 0, g_message_choice == 0 ? answer0_param : answer1_param);
     sys_set_flag(g_global_flags, flag);
 }
 

@@ -71,6 +71,10 @@ inline uint8_t fld_service_shop_number(const FieldActor& a) { return static_cast
 // The field actor (0-29) or extra actor (30-33) whose box, widened by `margin`, holds the point;
 // ACTOR_NONE when none.
 uint8_t fld_find_actor_at_point(int32_t x, int32_t z, uint8_t margin);
+// The platform under g_current_object: the first active model actor (kind 10, object index 0-33)
+// whose model entry is a platform, whose reach (its row bias in half cells) holds the object's x
+// and z and whose height is within 0x300 of the object's; ACTOR_NONE when none.
+uint8_t fld_find_platform_under();
 // Pushes the actors standing half a cell ahead of the leader; true when any was pushed.
 bool fld_push_actors_ahead();
 // First half of a talk of the actor whose script state this is; false when it has nothing to say.

@@ -547,3 +547,18 @@ int32_t fld_ground_wave_offset(int32_t model_x, int32_t model_z) {
     if (!(C & 1)) return -8 * (P(r + 1, c) + P(r + 1, c + 1));
     return -16 * P(r + 1, c + 1);
 }
+
+bool fld_cell_state_is_on(int32_t x, int32_t z) {
+    const uint32_t head = record_of(x, z);
+    if (!head) return false;
+    bool on = false, found = false;
+    each_object(head, [&](uint32_t w, int32_t, int32_t) {
+        const uint8_t kind = kind_of(w);
+        if (found || kind < 35 || kind > 37) return;
+        const uint32_t h = word(uint32_t{g_map_info.header.cell_changes} + (word(w) & 0xFFFF));
+        if ((h & 0xF000) != 0x8000) return;
+        found = true;
+        on = h & 1;
+    });
+    return on;
+}

@@ -40,3 +40,6 @@ bool fld_cell_state_off(int32_t x, int32_t z);
 void fld_clear_cell(int32_t x, int32_t z);
 // The ground-wave displacement at a model-space point; 0 outside the grid.
 int32_t fld_ground_wave_offset(int32_t model_x, int32_t model_z);
+// Whether the switch of visible cell (x, z) stands on: bit 0 of the head of the cell-change
+// record its switch object (kinds 35 to 37) names. False outside the window or without one.
+bool fld_cell_state_is_on(int32_t x, int32_t z);

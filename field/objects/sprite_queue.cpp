@@ -86,23 +86,29 @@ static FieldActor* actor_of_index(int i) {
     return nullptr;
 }
 
+uint8_t fld_find_platform_under() {
+    const ObjectHead* o = g_current_object;
+    if (!o) return ACTOR_NONE;
+    for (int i = 0; i < FIELD_ACTOR_COUNT + EXTRA_ACTOR_COUNT; i++) {
+        const ObjectHead& p = actor_of_index(i)->head;
+        if (&p == o || !(p.flags & OBJ_ACTIVE) || !(p.draw_flags & DRAW_MODEL) || p.kind != ACTOR_KIND_MODEL) continue;
+        const AreaModelEntry* e = fld_model_entry(p);
+        if (!e || (e->flags & MODEL_NOT_PLATFORM)) continue;
+        const int64_t reach = static_cast<int64_t>(static_cast<uint8_t>(e->row_bias)) * 0x8000;
+        if (std::llabs(static_cast<int64_t>(p.x) - o->x) > reach || std::llabs(static_cast<int64_t>(p.z) - o->z) > reach) continue;
+        if (std::abs(static_cast<int16_t>(p.height >> 16) - static_cast<int16_t>(o->height >> 16)) > 768) continue;
+        return static_cast<uint8_t>(i);
+    }
+    return ACTOR_NONE;
+}
+
 void fld_carrier_depth_key() {
     ObjectHead& o = *g_current_object;
     if (o.draw_flags & DRAW_RIDING) {
         if (const FieldActor* c = actor_of_index(o.carrier & 0xFF)) o.depth_key = c->head.depth_key;
         return;
     }
-    for (int i = 0; i < FIELD_ACTOR_COUNT + EXTRA_ACTOR_COUNT; i++) {
-        const ObjectHead& p = actor_of_index(i)->head;
-        if (&p == &o || !(p.flags & OBJ_ACTIVE) || !(p.draw_flags & DRAW_MODEL) || p.kind != ACTOR_KIND_MODEL) continue;
-        const AreaModelEntry* e = fld_model_entry(p);
-        if (!e || (e->flags & MODEL_NOT_PLATFORM)) continue;
-        const int64_t reach = static_cast<int64_t>(static_cast<uint8_t>(e->row_bias)) * 0x8000;
-        if (std::llabs(static_cast<int64_t>(p.x) - o.x) > reach || std::llabs(static_cast<int64_t>(p.z) - o.z) > reach) continue;
-        if (std::abs(static_cast<int16_t>(p.height >> 16) - static_cast<int16_t>(o.height >> 16)) > 768) continue;
-        o.depth_key = p.depth_key;
-        return;
-    }
+    if (const FieldActor* p = actor_of_index(fld_find_platform_under())) o.depth_key = p->head.depth_key;
 }
 
 // Models are on screen inside margins (right, left, bottom, top) chosen by entry flag bit 3.

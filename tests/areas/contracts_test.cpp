@@ -305,8 +305,8 @@ TEST_F(AreaContractTest, StoryFallBacksReachTheListedAreasThroughTheRegistry) {
         EXPECT_EQ(g_hook_calls, c.calls) << c.area;
     }
     // An area without code in the registry answers 0 everywhere.
-    g_area_number = 44;
-    EXPECT_EQ(area_code_tables(44), nullptr);
+    g_area_number = 6;
+    EXPECT_EQ(area_code_tables(6), nullptr);
     EXPECT_EQ(evt_area_action_hooks(9, 61), 0);
     EXPECT_EQ(area_code_tables(AREA_COUNT), nullptr);
 }

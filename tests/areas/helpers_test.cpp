@@ -116,24 +116,6 @@ TEST_F(AreaHelpers, BalloonsOverMembersSkipEmptySlotsAndIdsPastTheirTable) {
     EXPECT_EQ(g_party_actors[0].head.parameter, 77);
 }
 
-TEST_F(AreaHelpers, TheSpeakerIsTheFirstListedIdInTheParty) {
-    AreaKit kit(30);
-    kit.install();
-    const uint8_t ids[] = {5, 8, 4, 2};
-    const uint16_t messages[] = {14, 15, 16, 17};
-    party({2, 4});
-    EXPECT_EQ(area_speaker_pick(ids, messages), 16);  // 4 is listed before 2
-    EXPECT_EQ(g_mode_request, REQUEST_MESSAGE);
-    g_mode_request = REQUEST_NONE;
-    party({0, 1, 3});
-    EXPECT_EQ(area_speaker_pick(ids, messages), MESSAGE_NONE);
-    EXPECT_EQ(g_mode_request, REQUEST_NONE);
-    // A member past g_party_count does not speak.
-    party({0, 5});
-    g_party_count = 1;
-    EXPECT_EQ(area_speaker_pick(ids, messages), MESSAGE_NONE);
-}
-
 TEST_F(AreaHelpers, AShakeEndsWhereItBegan) {
     AreaKit kit(39);
     kit.routines[0] = [] { area_shake_machine(k_shake, 64, 2048); };

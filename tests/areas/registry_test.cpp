@@ -6,16 +6,23 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "areas/a000_044/area_000_015.h"
+#include "areas/a000_044/area_018_032.h"
+#include "areas/a000_044/area_034_039.h"
+#include "areas/a000_044/area_040_044.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
+#include "battle/flow/battle_state.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "events/event_core.h"
+#include "events/global_events.h"
 #include "field/party/party_actor.h"
 
 namespace {
@@ -39,7 +46,146 @@ struct AreaListing {
 
 const std::map<int, AreaListing>& listings() {
     static const std::map<int, AreaListing> k = {
-        {36, {{}, {}, nullptr, area_036_step_trigger, nullptr, nullptr}},
+        {0, {{E(area_000_choice_00), E(area_000_choice_01)}, {E(area_000_callout_00), E(area_000_callout_01)}, nullptr,
+             nullptr, nullptr, nullptr}},
+        {1,
+         {{E(area_choice_offer_services), E(area_choice_offer_rest)},
+          {E(area_001_callout_00), E(area_001_callout_01)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {2, {{E(area_002_choice_00)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {3,
+         {{E(area_003_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_003_choice_03), E(area_003_choice_03)},
+          {E(area_003_callout_00), E(area_003_callout_01)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {4, {{E(area_004_choice_00)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {5,
+         {{E(area_005_choice_00), E(area_005_choice_01), E(area_005_choice_02), E(area_005_choice_03)},
+          {},
+          nullptr, nullptr, nullptr, nullptr}},
+        {7,
+         {{},
+          {E(area_callout_view_script_0), E(area_callout_view_script_1), E(area_callout_view_script_2),
+           E(area_callout_view_script_3), E(area_007_callout_04), E(area_callout_music_fade10), E(area_007_callout_06),
+           E(area_007_callout_07), E(area_callout_camera_y_reset)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {8,
+         {{E(area_008_choice_00)},
+          {E(area_008_callout_00), E(area_008_callout_01), E(area_008_callout_02), E(area_008_callout_03),
+           E(area_008_callout_04), E(area_008_callout_05), E(area_callout_camera_x_reset), E(area_callout_camera_y_up20),
+           E(area_callout_camera_y_down20), E(area_callout_camera_y_reset), E(area_008_callout_10),
+           E(area_008_callout_11), E(area_003_callout_00)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {10,
+         {{E(area_005_choice_00), E(area_005_choice_01), E(area_010_choice_02), E(area_010_choice_03)},
+          {E(area_010_callout_00)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {11, {{}, {E(area_011_callout_00), E(area_011_callout_01)}, area_011_entry, nullptr, nullptr, nullptr}},
+        {12, {{}, {E(area_012_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {13,
+         {{E(area_013_choice_00)},
+          {E(area_013_callout_00), E(area_013_callout_01), E(area_013_callout_02), E(area_013_callout_03),
+           E(area_013_callout_04)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {14, {{}, {E(area_callout_view_script_0)}, nullptr, nullptr, nullptr, nullptr}},
+        {15,
+         {{E(area_005_choice_00)},
+          {E(area_015_callout_00), E(area_callout_camera_y_down20), E(area_callout_camera_y_up20),
+           E(area_callout_camera_y_reset), E(area_015_callout_04), E(area_015_callout_05)},
+          area_015_entry, nullptr, nullptr, nullptr}},
+        {18, {{}, {E(area_018_callout_00), E(area_018_callout_01)}, area_018_entry, nullptr, nullptr, nullptr}},
+        {19,
+         {{},
+          {E(area_019_callout_00), E(area_019_callout_01), E(area_callout_view_script_1), E(area_callout_view_script_2),
+           E(area_callout_view_script_3), E(area_019_callout_05), E(area_018_callout_01), E(area_callout_music_fade10)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {20, {{}, {}, area_020_entry, nullptr, nullptr, nullptr}},
+        {21,
+         {{E(btl_nop), E(area_021_choice_01), E(area_021_choice_02), E(area_021_choice_03), E(area_021_choice_03)},
+          {},
+          nullptr, nullptr, nullptr, nullptr}},
+        {22,
+         {{E(area_022_choice_00), E(area_022_choice_01), E(area_022_choice_02)},
+          {E(area_022_callout_00)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {23,
+         {{E(area_choice_offer_services), E(area_choice_offer_rest)},
+          {E(area_023_callout_00), E(area_023_callout_01), E(area_023_callout_02), E(area_023_callout_03),
+           E(area_callout_camera_y_reset)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {24, {{E(area_choice_close), E(area_choice_close)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {25, {{}, {E(area_025_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {26,
+         {{E(area_026_choice_00), E(area_026_choice_01)},
+          {E(area_026_callout_00), E(area_026_callout_01), E(area_026_callout_02), E(area_026_callout_03),
+           E(area_026_callout_04), E(area_026_callout_05), E(area_026_callout_06), E(area_026_callout_07),
+           E(area_026_callout_08), E(area_callout_camera_y_down20), E(area_callout_camera_y_up20),
+           E(area_026_callout_11), E(area_026_callout_12), E(area_026_callout_13), E(area_026_callout_14)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {27,
+         {{E(area_027_choice_00), E(area_027_choice_01), E(area_027_choice_02), E(area_027_choice_03),
+           E(area_027_choice_04)},
+          {E(area_027_callout_00), E(area_027_callout_01)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {28, {{}, {E(btl_nop), E(btl_nop), E(area_028_callout_02)}, nullptr, nullptr, nullptr, nullptr}},
+        {29, {{}, {}, area_029_entry, nullptr, nullptr, nullptr}},
+        {32,
+         {{E(area_032_choice_00), E(area_choice_offer_services)},
+          {E(area_032_callout_00), E(area_032_callout_01), E(area_032_callout_02), E(area_032_callout_03),
+           E(area_032_callout_04), E(area_032_callout_05)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {34, {{E(area_034_choice_00)}, {E(area_034_callout_00), E(area_034_callout_01)}, nullptr, nullptr, nullptr, nullptr}},
+        {35,
+         {{},
+          {E(area_035_callout_00), E(area_035_callout_01), E(area_035_callout_02), E(area_035_callout_03)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {36,
+         {{},
+          {E(area_callout_go_area_100), E(area_stop_object_palette_effects)},
+          nullptr, area_036_step_trigger, nullptr, nullptr}},
+        {37,
+         {{E(area_037_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_037_choice_03), E(area_037_choice_03), E(area_037_choice_05), E(area_choice_apprentice_option_3),
+           E(area_choice_apprentice_option_5), E(area_037_choice_08), E(area_037_choice_08), E(area_037_choice_10),
+           E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5), E(area_037_choice_13),
+           E(area_037_choice_13), E(area_037_choice_15), E(area_choice_apprentice_option_3),
+           E(area_choice_apprentice_option_5), E(area_037_choice_18), E(area_037_choice_18), E(area_037_choice_20),
+           E(area_037_choice_21)},
+          {E(area_037_callout_00)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {38,
+         {{},
+          {E(area_038_callout_00), E(area_038_callout_01), E(area_038_callout_02), E(area_038_callout_03)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {39,
+         {{},
+          {E(area_039_callout_00), E(area_callout_camera_z_low), E(area_callout_camera_z_reset), E(area_039_callout_03),
+           E(area_039_callout_04), E(area_039_callout_05), E(area_039_callout_06), E(btl_nop), E(btl_nop),
+           E(area_callout_pause_music), E(area_039_callout_10), E(area_039_callout_11), E(area_039_callout_12),
+           E(area_039_callout_13), E(area_039_callout_14)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {40,
+         {{E(area_040_choice_00), E(area_040_choice_01), E(area_040_choice_02), E(area_040_choice_03),
+           E(area_040_choice_04), E(area_040_choice_05), E(area_choice_offer_rest), E(area_choice_offer_services)},
+          {E(area_040_callout_00), E(area_040_callout_01)},
+          area_040_entry, nullptr, area_040_arrival_trigger, nullptr}},
+        {41,
+         {{E(area_041_choice_00), E(area_041_choice_01), E(area_choice_offer_rest), E(area_041_choice_03),
+           E(area_041_choice_04), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_041_choice_07), E(area_041_choice_07), E(area_choice_offer_services)},
+          {E(area_callout_camera_z_low), E(area_callout_camera_z_reset), E(area_041_callout_02), E(area_041_callout_03),
+           E(area_041_callout_04)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {42,
+         {{E(area_042_choice_00)},
+          {E(area_042_callout_00), E(area_042_callout_01), E(area_042_callout_02), E(area_042_callout_03),
+           E(area_042_callout_04), E(area_042_callout_05)},
+          area_042_entry, area_042_step_trigger, nullptr, nullptr}},
+        {43,
+         {{},
+          {E(area_043_callout_00), E(area_043_callout_01), E(area_043_callout_02)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {44, {{}, {}, area_044_entry, nullptr, nullptr, area_044_action_hook}},
         {59, {{}, {}, nullptr, area_059_step_trigger, nullptr, nullptr}},
         {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
@@ -100,6 +246,24 @@ TEST(AreaRegistry, ListsEachEntryOfTheAreasWithCodeAndNoneElsewhere) {
     }
     EXPECT_EQ(area_code_tables(AREA_COUNT), nullptr);
     std::printf("%s", listing.c_str());
+}
+
+// The global event routines and object handlers of areas 0 to 44 stand in the story core's
+// tables at their numbers.
+TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas0To44) {
+    const std::pair<int, EventRoutineFn> routines[] = {
+        {1, area_027_event_routine_01}, {2, area_027_event_routine_02}, {7, area_042_event_routine_07},
+        {8, area_044_event_routine_08}, {9, area_044_event_routine_09}, {16, area_040_event_routine_16},
+        {46, area_037_event_routine_46},
+    };
+    for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
+    const std::pair<int, ObjectHandlerFn> handlers[] = {
+        {22, area_003_object_handler_22}, {29, area_041_object_handler_29}, {45, area_037_object_handler_45},
+        {46, area_037_object_handler_46}, {47, area_037_object_handler_47}, {48, area_037_object_handler_48},
+        {51, area_034_object_handler_51}, {58, area_043_object_handler_58}, {59, area_041_object_handler_59},
+        {60, area_041_object_handler_59},
+    };
+    for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }
 
 // The story's action fall-back reaches the switches of areas 117 and 118 through their tables.

@@ -210,7 +210,9 @@ TEST_F(InventoryListTest, KeyItemsCountOneEachAndShowUsedOverThirtyTwo) {
     for (int e = 0; e < 9; e++) EXPECT_EQ(glyph_y(got, 101 + e), 30 + 26 + 13 * e + 1) << e;
     EXPECT_EQ(glyph_y(got, 110), -1);
     // No "*" counts; " 12/ 32" in the 8x8 font at (x + 85, y + 146): '1' is the 2nd character.
-    EXPECT_FALSE(std::any_of(got.begin(), got.end(), [](const std::string& l) { return l.find("uv=80,0 ") != std::string::npos; }));
+    EXPECT_FALSE(std::any_of(got.begin(), got.end(), [](const std::string& l) {
+        return l.find("sprite8") != std::string::npos && l.find("uv=80,0 ") != std::string::npos;
+    })) << testing::PrintToString(got);
     EXPECT_TRUE(has_sprite8_at(got, 80 + 85 + 8, 30 + 146));
     EXPECT_TRUE(has_sprite8_at(got, 80 + 85 + 5 * 8, 30 + 146));  // the '3' of 32
     EXPECT_FALSE(has_sprite8_at(got, 80 + 85, 30 + 146));         // leading blank

@@ -302,6 +302,28 @@ TEST_F(CellObjectsTest, SwitchCycles35To36To37To35AndAppliesTwice) {
     EXPECT_EQ(fld_read_attr_grid(34, 32), 0x10);
 }
 
+// The state a switch stands in is its record's bit 0, whichever half of the cycle it is in.
+TEST_F(CellObjectsTest, ASwitchTellsWhetherItStandsOn) {
+    map.cell_changes = {0x8000, 0x8001};
+    record(33, 32, {object(35, 1, 0)});
+    record(34, 32, {object(35, 1, 1)});
+    record(35, 32, {object(3, 1)});
+    start();
+    EXPECT_FALSE(fld_cell_state_is_on(33, 32));
+    EXPECT_FALSE(fld_cell_state_is_on(34, 32));  // every switch starts off
+    fld_set_map_word(g_map_info.header.cell_changes + 1u, 0x8001);
+    EXPECT_TRUE(fld_cell_state_is_on(34, 32));
+    EXPECT_FALSE(fld_cell_state_is_on(35, 32));  // no switch there
+    EXPECT_FALSE(fld_cell_state_is_on(2, 2));    // outside the window
+    ASSERT_TRUE(fld_cell_state_on(33, 32));
+    EXPECT_TRUE(fld_cell_state_is_on(33, 32));   // at once, before the halves are drawn
+    draw();
+    EXPECT_TRUE(fld_cell_state_is_on(33, 32));
+    draw();
+    ASSERT_TRUE(fld_cell_state_off(33, 32));
+    EXPECT_FALSE(fld_cell_state_is_on(33, 32));
+}
+
 TEST_F(CellObjectsTest, ClearCellTakesThePropsOfTheNextCell) {
     g_view_target_x = 12 << 16;
     g_view_target_z = 6 << 16;
