@@ -39,3 +39,7 @@ bool fld_cell_state_off(int32_t x, int32_t z);
 void fld_clear_cell(int32_t x, int32_t z);
 // The ground-wave displacement at a model-space point; 0 outside the grid.
 int32_t fld_ground_wave_offset(int32_t model_x, int32_t model_z);
+// Rewrites the kinds of the cell objects in every record the window indexes: a kind found in
+// `from` becomes the kind at the same place in `to`, the other 24 bits of the word stay. The walk
+// stops at each record's end, at an object of length 0 and at the block's end.
+void fld_swap_window_cell_kinds(const uint8_t* from, const uint8_t* to, int count);

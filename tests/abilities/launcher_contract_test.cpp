@@ -204,3 +204,16 @@ std::vector<WideCase> quake_rows() {
 INSTANTIATE_TEST_SUITE_P(QuakeRows, HomingRowsContract, testing::ValuesIn(quake_rows()), wide_case_name);
 
 }  // namespace
+
+// The ground ring, twister, ground wave, crescent, dome and bolt modules' rows, as widely.
+namespace {
+
+std::vector<WideCase> ground_rows() {
+    return wide_cases({
+        {82, {58}}, {83, {59}}, {69, {102, 204}}, {13, {100, 202}}, {26, {101, 203}}, {57, {103, 205}}, {14, {104, 206}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundRows, HomingRowsContract, testing::ValuesIn(ground_rows()), wide_case_name);
+
+}  // namespace
