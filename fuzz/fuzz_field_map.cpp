@@ -4,9 +4,13 @@
 // map's far edges; then the map window is built with the view at the map's centre (which runs
 // the map command list and the cell changes and indexes the cell objects), scrolled a few frames
 // with the per-frame list, the cell objects and row cells drawn and switches flipped, and a tint
-// run.
+// run; last the ground wave's start, a few of its frames and its end, which rewrite the kinds of
+// the indexed cell objects and the strip's corner heights.
 #include <cstring>
 
+#include "abilities/ability_effects.h"
+#include "battle/flow/battle_state.h"
+#include "battle/flow/battle_tasks.h"
 #include "core/data/data_files.h"
 #include "field/map/cell_objects.h"
 #include "field/field.h"
@@ -28,6 +32,25 @@ static void probe(int32_t x, int32_t z) {
     uint32_t word;
     const uint16_t index = fld_cell_index(cx, cz);
     for (uint32_t k = 0; k < 3; k++) fld_definition_word(index + k, &word);
+}
+
+// The ground wave's launcher run by hand: its start, three wave frames and its end.
+static void run_ground_wave(uint8_t side_bits) {
+    BattleTask& t = g_battle_tasks[0];
+    std::memset(&t, 0, sizeof t);
+    g_battle_task_current = &t;
+    g_current_object = &t.head;
+    g_action_actor_record = nullptr;
+    g_action_actor = 0;
+    g_battle_target = static_cast<uint8_t>(side_bits & 0xC0);
+    for (uint8_t state : {0, 2, 2, 2, 3}) {
+        t.head.flags = OBJ_ACTIVE;
+        task_category(t.head) = TASK_LAUNCHER;
+        task_state(t.head) = state;
+        abl_launch_102();
+    }
+    g_current_object = nullptr;
+    g_battle_task_current = nullptr;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fld_tint_map(static_cast<int8_t>(size));
     fld_run_map_commands();
+    run_ground_wave(data[size / 2]);
     return 0;
 }
