@@ -8,11 +8,11 @@
 
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
+#include "abilities/ground/ground_drawing.h"
 #include "battle/display/captions.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
-#include "core/media/commit.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/message_window.h"
 #include "platform/dispatch.h"
@@ -29,15 +29,6 @@ constexpr uint8_t REACHED = 255;
 constexpr int RING_LAST_RADIUS = 1537;  // the ring stops once it has reached this
 constexpr uint16_t MESSAGE_TEXT = 20;
 
-// A flat ring between additive modes on layer 5: the outside in `grey`, the inside black.
-static void draw_additive_ring(int segments, int32_t step, int outer, int inner, uint8_t grey) {
-    static const uint8_t k_black[3] = {1, 1, 1};
-    const uint8_t lit[3] = {grey, grey, grey};
-    sys_commit_draw_mode(5, 53);
-    abl_draw_ground_ring(segments, step, outer, lit, inner, k_black, 5);
-    sys_commit_draw_mode(5, 21);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The pulses (the private pool): param the combatant, vel_x the radius, aux_a its growth,
 // counter the brightness
@@ -47,7 +38,7 @@ static uint8_t abl_058_pulse_alloc() {
     return r ? static_cast<uint8_t>(r - g_abl_pulse_pool) : TASK_NONE;
 }
 
-static void pulse_start() {
+static void abl_058_pulse_start() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
     abl_place_at(btl_combatant_head(task_children(h)), false);
@@ -57,7 +48,7 @@ static void pulse_start() {
     task_sub_state(h) = static_cast<uint8_t>(task_sub_state(h) + 2);
 }
 
-static void pulse_fade() {
+static void abl_058_pulse_fade() {
     ObjectHead& h = self();
     h.velocity_x += h.carrier;
     if (g_frame_counter & 1) {
@@ -70,14 +61,14 @@ static void pulse_fade() {
 }
 
 static const BattleTaskFn k_pulse_steps[] = {
-    pulse_start,  // 0
-    abl_nop,      // 1: the start skips it
-    pulse_fade,   // 2
+    abl_058_pulse_start,  // 0
+    abl_nop,              // 1: the start skips it
+    abl_058_pulse_fade,   // 2
 };
 
 static void abl_058_pulse_draw() {
     ObjectHead& h = self();
-    draw_additive_ring(16, 256, h.velocity_x + 64, h.velocity_x, static_cast<uint8_t>(task_counter(h) * 6));
+    abl_draw_glow_ring(16, 256, h.velocity_x + 64, h.velocity_x, static_cast<uint8_t>(task_counter(h) * 6));
 }
 
 static void abl_058_pulse() {
@@ -95,7 +86,7 @@ static void abl_058_pulse_run() { dispatch(k_pulse_states, task_state(self())); 
 // ---------------------------------------------------------------------------------------------
 // Launcher 82
 
-static void launch_start() {
+static void abl_launch_058_start() {
     ObjectHead& h = self();
     abl_pool_clear(g_abl_pulse_pool, ABL_PULSE_COUNT);
     std::memset(g_abl_ring_reached, 0, sizeof g_abl_ring_reached);
@@ -106,20 +97,20 @@ static void launch_start() {
     sys_play_se(256);
 }
 
-static void launch_message() {
+static void abl_launch_058_message() {
     if (task_children(self()) != 0) return;
     btl_queue_message(1, 60, sys_system_text(MESSAGE_TEXT));
     task_state(self())++;
 }
 
-static void launch_finish() {
+static void abl_launch_058_finish() {
     if (g_battle_message_busy == 0) btl_task_finish_mark();
 }
 
 static const BattleTaskFn k_launcher_states[] = {
-    launch_start,    // 0
-    launch_message,  // 1
-    launch_finish,   // 2
+    abl_launch_058_start,    // 0
+    abl_launch_058_message,  // 1
+    abl_launch_058_finish,   // 2
 };
 
 void abl_launch_058() {
@@ -130,7 +121,7 @@ void abl_launch_058() {
 // ---------------------------------------------------------------------------------------------
 // The ring (type 63): vel_x its radius in 1/128 cell
 
-static void ring_start() {
+static void abl_effect_063_ring_start() {
     ObjectHead& h = self();
     abl_place_at(g_battle_task_owner, true);
     h.velocity_x = 8;
@@ -156,7 +147,7 @@ static void reach(uint8_t id) {
     start_pulses(id);
 }
 
-static void ring_grow() {
+static void abl_effect_063_ring_grow() {
     ObjectHead& h = self();
     h.velocity_x += 32;
     g_effect_work[0] = static_cast<int16_t>(h.velocity_x);
@@ -166,16 +157,16 @@ static void ring_grow() {
 }
 
 static const BattleTaskFn k_ring_steps[] = {
-    ring_start,            // 0
-    ring_grow,             // 1
-    abl_effect_end_child,  // 2
+    abl_effect_063_ring_start,  // 0
+    abl_effect_063_ring_grow,   // 1
+    abl_effect_end_child,       // 2
 };
 
 static void abl_effect_063_draw_ring() {
     const int32_t r0 = self().velocity_x, r1 = r0 + 128;
     g_effect_work[0] = static_cast<int16_t>(r1);
     g_effect_work[1] = static_cast<int16_t>(r0);
-    draw_additive_ring(64, 64, r1, r0, 96);
+    abl_draw_glow_ring(64, 64, r1, r0, 96);
 }
 
 static void abl_effect_063_ring() {

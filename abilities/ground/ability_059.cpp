@@ -57,7 +57,7 @@ static uint8_t abl_059_spark_alloc() {
     return r ? static_cast<uint8_t>(r - g_abl_spark59_pool) : TASK_NONE;
 }
 
-static void spark_start() {
+static void abl_059_spark_start() {
     ObjectHead& h = self();
     if (const ObjectHead* l = g_battle_task_owner) {
         h.x = l->x;
@@ -68,13 +68,13 @@ static void spark_start() {
     task_sub_state(h)++;
 }
 
-static void spark_in() {
+static void abl_059_spark_in() {
     ObjectHead& h = self();
     task_timer(h)++;
     if (++task_counter(h) == 32) task_sub_state(h)++;
 }
 
-static void spark_out() {
+static void abl_059_spark_out() {
     ObjectHead& h = self();
     task_timer(h)++;
     if (--task_counter(h) != 0) return;
@@ -83,10 +83,10 @@ static void spark_out() {
 }
 
 static const BattleTaskFn k_spark_steps[] = {
-    spark_start,            // 0
-    spark_in,               // 1
+    abl_059_spark_start,    // 0
+    abl_059_spark_in,       // 1
     abl_state_timer_to160,  // 2
-    spark_out,              // 3
+    abl_059_spark_out,      // 3
 };
 
 static void spark_orbit() {
@@ -150,7 +150,7 @@ static void abl_launch_059_opponent_height() {
     if (n != 0) self().height = static_cast<int32_t>(sum / n);
 }
 
-static void launch_start() {
+static void abl_launch_059_start() {
     ObjectHead& h = self();
     abl_pool_clear(g_abl_spark59_pool, ABL_SPARK59_COUNT);
     task_children(h) = 0;
@@ -182,7 +182,7 @@ static void launch_start() {
     task_state(h)++;
 }
 
-static void launch_circle() {
+static void abl_launch_059_circle() {
     ObjectHead& h = self();
     task_timer(h)++;
     const int32_t angle = task_timer(h) * 16;
@@ -193,8 +193,8 @@ static void launch_circle() {
 }
 
 static const BattleTaskFn k_launcher_states[] = {
-    launch_start,   // 0
-    launch_circle,  // 1
+    abl_launch_059_start,   // 0
+    abl_launch_059_circle,  // 1
 };
 
 void abl_launch_059() {
@@ -206,14 +206,14 @@ void abl_launch_059() {
 // ---------------------------------------------------------------------------------------------
 // The twister (type 64): timer its turn, counter its brightness
 
-static void twister_start() {
+static void abl_effect_064_twister_start() {
     ObjectHead& h = self();
     task_timer(h) = 0;
     task_counter(h) = 0;
     task_sub_state(h)++;
 }
 
-static void twister_rise() {
+static void abl_effect_064_twister_rise() {
     ObjectHead& h = self();
     task_timer(h)++;
     task_counter(h) = static_cast<uint8_t>(task_counter(h) + 2);
@@ -221,10 +221,10 @@ static void twister_rise() {
 }
 
 static const BattleTaskFn k_twister_steps[] = {
-    twister_start,          // 0
-    twister_rise,           // 1
-    abl_state_timer_to160,  // 2
-    abl_end_fade_timer1,    // 3
+    abl_effect_064_twister_start,  // 0
+    abl_effect_064_twister_rise,   // 1
+    abl_state_timer_to160,         // 2
+    abl_end_fade_timer1,           // 3
 };
 
 static void abl_effect_064_set_matrix() {

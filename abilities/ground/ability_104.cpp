@@ -176,15 +176,10 @@ static void abl_104_draw_dome() {
 
 // A flat ring spreading out, two turns of quads.
 static void abl_104_draw_ring() {
-    static const uint8_t k_dark[3] = {1, 1, 1};
     const int t = task_timer(self());
-    const int outer = -34 * (t + 1), inner = -34 * t;
+    const int outer = -34 * (t + 1);
     g_effect_work[0] = static_cast<int16_t>(outer);
-    const uint8_t grey = static_cast<uint8_t>(t < 9 ? 32 : 49 - 2 * t);
-    const uint8_t lit[3] = {grey, grey, grey};
-    sys_commit_draw_mode(5, 53);
-    abl_draw_ground_ring(32, 256, outer, lit, inner, k_dark, 5);
-    sys_commit_draw_mode(5, 21);
+    abl_draw_glow_ring(32, 256, outer, -34 * t, static_cast<uint8_t>(t < 9 ? 32 : 49 - 2 * t));
 }
 
 // A flat fan of rays, two turns of triangles, each linked by the map row of its new rim point.

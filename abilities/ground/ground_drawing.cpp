@@ -39,3 +39,11 @@ void abl_draw_crescent(int phase, int base, int bulge, int inner, const uint8_t 
         inner_prev = inner_now;
     }
 }
+
+void abl_draw_glow_ring(int segments, int32_t step, int outer, int inner, uint8_t grey) {
+    static const uint8_t k_dark[3] = {1, 1, 1};
+    const uint8_t lit[3] = {grey, grey, grey};
+    sys_commit_draw_mode(5, 53);
+    abl_draw_ground_ring(segments, step, outer, lit, inner, k_dark, 5);
+    sys_commit_draw_mode(5, 21);
+}

@@ -17,3 +17,8 @@ SVector abl_sphere_point(int32_t lat, int32_t lon, int32_t r);
 // at the current task's map row + 2 (layer ABL_AT_ROW) or committed to `layer`; no draw modes.
 void abl_draw_crescent(int phase, int base, int bulge, int inner, const uint8_t outer[32], uint8_t inner_grey,
                        int layer);
+
+// A flat ring of `segments` quads, `step` angle units each, between an additive draw mode (53)
+// and the standard one (21) on layer 5: its outer edge at `outer` in `grey`, its inner edge at
+// `inner` dark.
+void abl_draw_glow_ring(int segments, int32_t step, int outer, int inner, uint8_t grey);
