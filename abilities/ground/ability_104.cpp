@@ -26,11 +26,11 @@ constexpr uint8_t PLACES = 8;
 // The launcher's param before any task of a wave has ended, and its substep before any was made.
 constexpr uint8_t NONE = 255;
 
-// Place offsets in 16.16 cells (x, z) before turning by the launcher's facing.
-static const int32_t k_place_offsets[PLACES][2] = {
-    {-4 << 16, -0x18000}, {-2 << 16, 2 << 16},  {-2 << 16, -1 << 16}, {-4 << 16, 0x18000},
-    {-1 << 16, -0x18000}, {-3 << 16, -2 << 16}, {-3 << 16, 2 << 16},  {-1 << 16, 0x18000},
+// Place offsets in half cells (x, z) before turning by the launcher's facing.
+static const int8_t k_place_offsets[PLACES][2] = {
+    {-8, -3}, {-4, 4}, {-4, -2}, {-8, 3}, {-2, -3}, {-6, -4}, {-6, 4}, {-2, 3},
 };
+constexpr int32_t HALF_CELL = 0x8000;
 
 // ---------------------------------------------------------------------------------------------
 // Launcher 14: param the index of the task that ended last, substep the last one made
@@ -42,7 +42,7 @@ static void spawn_wave(uint8_t part) {
     task_children(h) = NONE;
     task_parameter(h) = NONE;
     for (uint8_t i = 0; i < PLACES; i++) {
-        abl_set_turned_velocity(k_place_offsets[i][0], k_place_offsets[i][1]);
+        abl_set_turned_velocity(k_place_offsets[i][0] * HALF_CELL, k_place_offsets[i][1] * HALF_CELL);
         BattleTask* t = abl_spawn_effect_uncounted(EFFECT_TYPE);
         if (!t) continue;
         ObjectHead& e = t->head;
