@@ -139,6 +139,12 @@ PrimGouraudQuad* abl_project_gouraud_quad(const SVector (&v)[4], const uint8_t n
 void abl_draw_shadow_fan(int segments, int radius, uint8_t centre, uint8_t rim, uint8_t layer);
 void abl_053_draw_shadow(int radius, uint8_t grey, uint8_t layer);
 void abl_draw_shadow_ring(int radius, uint8_t grey, uint8_t layer);
+// A flat ring of `segments` quads in the ground plane of the current matrix, `step` angle units
+// each from angle 0 (past a turn when segments x step passes 4096): vertices 0 and 1 the previous
+// and the new point at `near_radius` in `near`, 2 and 3 at `far_radius` in `far`; depths stored,
+// each committed to `layer`, no draw modes.
+void abl_draw_ground_ring(int segments, int32_t step, int near_radius, const uint8_t near[3], int far_radius,
+                          const uint8_t far[3], uint8_t layer);
 // The dust square: a textured square standing on a corner, two cells across, on the ground of
 // the current matrix (texels 0..32, 128..160 of the 4-bit page at (832, 256), colour table
 // (0, 482)) in `grey`, after a draw mode `mode_word`; committed to `layer`, or with

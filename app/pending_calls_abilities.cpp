@@ -15,8 +15,6 @@ PENDING void abl_launch_036() { PENDING_SAY("abl_launch_036"); btl_launcher_gene
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
-PENDING void abl_launch_058() { PENDING_SAY("abl_launch_058"); btl_launcher_generic(); }
-PENDING void abl_launch_059() { PENDING_SAY("abl_launch_059"); btl_launcher_generic(); }
 PENDING void abl_launch_060() { PENDING_SAY("abl_launch_060"); btl_launcher_generic(); }
 PENDING void abl_launch_062() { PENDING_SAY("abl_launch_062"); btl_launcher_generic(); }
 PENDING void abl_launch_063() { PENDING_SAY("abl_launch_063"); btl_launcher_generic(); }
@@ -46,11 +44,6 @@ PENDING void abl_launch_096() { PENDING_SAY("abl_launch_096"); btl_launcher_gene
 PENDING void abl_launch_097() { PENDING_SAY("abl_launch_097"); btl_launcher_generic(); }
 PENDING void abl_launch_098() { PENDING_SAY("abl_launch_098"); btl_launcher_generic(); }
 PENDING void abl_launch_099() { PENDING_SAY("abl_launch_099"); btl_launcher_generic(); }
-PENDING void abl_launch_100() { PENDING_SAY("abl_launch_100"); btl_launcher_generic(); }
-PENDING void abl_launch_101() { PENDING_SAY("abl_launch_101"); btl_launcher_generic(); }
-PENDING void abl_launch_102() { PENDING_SAY("abl_launch_102"); btl_launcher_generic(); }
-PENDING void abl_launch_103() { PENDING_SAY("abl_launch_103"); btl_launcher_generic(); }
-PENDING void abl_launch_104() { PENDING_SAY("abl_launch_104"); btl_launcher_generic(); }
 PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
 PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
 PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
@@ -89,8 +82,6 @@ PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_gene
 PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
 EFFECT(005)
 EFFECT(008)
-EFFECT(010)
-EFFECT(011)
 EFFECT(012)
 EFFECT(013)
 EFFECT(014)
@@ -103,7 +94,6 @@ EFFECT(021)
 EFFECT(022)
 EFFECT(023)
 EFFECT(024)
-EFFECT(027)
 EFFECT(028)
 EFFECT(029)
 EFFECT(032)
@@ -115,7 +105,6 @@ EFFECT(039)
 EFFECT(040)
 EFFECT(043)
 EFFECT(044)
-EFFECT(045)
 EFFECT(047)
 EFFECT(052)
 EFFECT(053)
@@ -123,8 +112,6 @@ EFFECT(054)
 EFFECT(056)
 EFFECT(057)
 EFFECT(058)
-EFFECT(063)
-EFFECT(064)
 EFFECT(066)
 EFFECT(068)
 EFFECT(069)

@@ -4,9 +4,14 @@
 // map's far edges; then the map window is built with the view at the map's centre (which runs
 // the map command list and the cell changes and indexes the cell objects), scrolled a few frames
 // with the per-frame list, the cell objects and row cells drawn and switches flipped and read,
-// and a tint run.
+// and a tint run; then the ground wave's start, a few of its frames and its end, which rewrite the
+// kinds of the indexed cell objects and the strip's corner heights; last the set pieces' map
+// access and the doors.
 #include <cstring>
 
+#include "abilities/ability_effects.h"
+#include "battle/flow/battle_state.h"
+#include "battle/flow/battle_tasks.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/party/characters.h"
@@ -33,6 +38,25 @@ static void probe(int32_t x, int32_t z) {
     uint32_t word;
     const uint16_t index = fld_cell_index(cx, cz);
     for (uint32_t k = 0; k < 3; k++) fld_definition_word(index + k, &word);
+}
+
+// The ground wave's launcher run by hand: its start, three wave frames and its end.
+static void run_ground_wave(uint8_t side_bits) {
+    BattleTask& t = g_battle_tasks[0];
+    std::memset(&t, 0, sizeof t);
+    g_battle_task_current = &t;
+    g_current_object = &t.head;
+    g_action_actor_record = nullptr;
+    g_action_actor = 0;
+    g_battle_target = static_cast<uint8_t>(side_bits & 0xC0);
+    for (uint8_t state : {0, 2, 2, 2, 3}) {
+        t.head.flags = OBJ_ACTIVE;
+        task_category(t.head) = TASK_LAUNCHER;
+        task_state(t.head) = state;
+        abl_launch_102();
+    }
+    g_current_object = nullptr;
+    g_battle_task_current = nullptr;
 }
 
 // The set pieces' map access at cells and pair indexes from the input, then every door's first
@@ -124,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fld_tint_map(static_cast<int8_t>(size));
     fld_run_map_commands();
+    run_ground_wave(data[size / 2]);
     set_piece_access(data, size);
     return 0;
 }

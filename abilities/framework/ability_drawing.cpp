@@ -178,18 +178,23 @@ void abl_draw_shadow_fan(int segments, int radius, uint8_t centre, uint8_t rim, 
 
 void abl_053_draw_shadow(int radius, uint8_t grey, uint8_t layer) { abl_draw_shadow_fan(64, radius, grey, grey, layer); }
 
+void abl_draw_ground_ring(int segments, int32_t step, int near_radius, const uint8_t near[3], int far_radius,
+                          const uint8_t far[3], uint8_t layer) {
+    for (int k = 1; k <= segments; k++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
+        const int32_t a0 = step * (k - 1), a1 = step * k;
+        const SVector v[4] = {shadow_point(a0, near_radius), shadow_point(a1, near_radius),
+                              shadow_point(a0, far_radius), shadow_point(a1, far_radius)};
+        abl_project_gouraud_quad(v, near, far, true);
+        sys_commit_primitive(layer, sizeof(PrimGouraudQuad));
+    }
+}
+
 void abl_draw_shadow_ring(int radius, uint8_t grey, uint8_t layer) {
     static const uint8_t k_faded[3] = {1, 1, 1};
     const uint8_t inner[3] = {grey, grey, grey};
     sys_commit_draw_mode(layer, 0x55);
-    for (int k = 1; k <= 64; k++) {
-        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
-        const int32_t a0 = 64 * (k - 1), a1 = 64 * k;
-        const SVector v[4] = {shadow_point(a0, radius), shadow_point(a1, radius), shadow_point(a0, 2 * radius),
-                              shadow_point(a1, 2 * radius)};
-        abl_project_gouraud_quad(v, inner, k_faded, true);
-        sys_commit_primitive(layer, sizeof(PrimGouraudQuad));
-    }
+    abl_draw_ground_ring(64, 64, radius, inner, 2 * radius, k_faded, layer);
 }
 
 void abl_dust_square_draw(uint8_t grey, uint16_t mode_word, int layer) {

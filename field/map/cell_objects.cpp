@@ -534,6 +534,21 @@ void fld_clear_cell(int32_t x, int32_t z) {
     });
 }
 
+void fld_swap_window_cell_kinds(const uint8_t* from, const uint8_t* to, int count) {
+    for (const auto& row : g_cell_object_index)
+        for (uint16_t at : row) {
+            if (!at) continue;
+            each_object(at - 1u, [&](uint32_t w, int32_t, int32_t) {
+                const uint8_t kind = kind_of(w);
+                for (int i = 0; i < count; i++)
+                    if (kind == from[i]) {
+                        set_kind(w, to[i]);
+                        return;
+                    }
+            });
+        }
+}
+
 int32_t fld_ground_wave_offset(int32_t model_x, int32_t model_z) {
     const int32_t hx = (model_x + 0x4000) >> 6, hz = (model_z + 0x4000) >> 6;
     const int32_t gx = hx - 2 * g_ground_wave.origin_x, gz = hz - 2 * g_ground_wave.origin_z;

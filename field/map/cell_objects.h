@@ -43,3 +43,7 @@ int32_t fld_ground_wave_offset(int32_t model_x, int32_t model_z);
 // Whether the switch of visible cell (x, z) stands on: bit 0 of the head of the cell-change
 // record its switch object (kinds 35 to 37) names. False outside the window or without one.
 bool fld_cell_state_is_on(int32_t x, int32_t z);
+// Rewrites the kinds of the cell objects in every record the window indexes: a kind found in
+// `from` becomes the kind at the same place in `to`, the other 24 bits of the word stay. The walk
+// stops at each record's end, at an object of length 0 and at the block's end.
+void fld_swap_window_cell_kinds(const uint8_t* from, const uint8_t* to, int count);

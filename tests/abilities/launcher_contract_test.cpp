@@ -267,3 +267,16 @@ TEST_P(CasterCopyRowsContract, ShowsTheCasterByTheDoneBitAndLeavesNothingBehind)
 INSTANTIATE_TEST_SUITE_P(EveryTarget, CasterCopyRowsContract, testing::ValuesIn(caster_copy_rows()), wide_case_name);
 
 }  // namespace
+
+// The ground ring, twister, ground wave, crescent, dome and bolt modules' rows, as widely.
+namespace {
+
+std::vector<WideCase> ground_rows() {
+    return wide_cases({
+        {82, {58}}, {83, {59}}, {69, {102, 204}}, {13, {100, 202}}, {26, {101, 203}}, {57, {103, 205}}, {14, {104, 206}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundRows, HomingRowsContract, testing::ValuesIn(ground_rows()), wide_case_name);
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "battle/actors/enemy_setup.h"
 #include "core/data/data_files.h"
 #include "field/party/party_actor.h"
+#include "platform/input.h"
 #include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/effects_kit.h"
@@ -220,8 +221,15 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         btl_preload_ability_effect(static_cast<uint8_t>(ability));
         btl_start_ability_effect(static_cast<uint16_t>(ability), owner);
         g_battle_flags |= BF_RELEASE;
-        // The combo strike's button game alone runs over 200 frames.
-        ASSERT_TRUE(h.run_until([] { return (g_battle_flags & BF_ACTION_DONE) != 0; }, 600));
+        // The combo strike's button game alone runs over 200 frames. The ground ring's message
+        // stays until a button is pressed.
+        ASSERT_TRUE(h.run_until(
+            [&] {
+                if (ability == 58) h.hold((h.frames_run & 1) ? PAD_CIRCLE : 0);
+                return (g_battle_flags & BF_ACTION_DONE) != 0;
+            },
+            600));
+        h.hold(0);
         if (ability == 38 || ability == 40) {
             // Their stat change is their whole effect: nobody is marked.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;

@@ -272,6 +272,36 @@ TEST_F(CellObjectsTest, GroundWaveOffsets) {
     EXPECT_EQ(fld_ground_wave_offset((3 + 4) * 64 - 0x4000, (5 + 2) * 64 - 0x4000), -16 * P(2, 3));
 }
 
+TEST_F(CellObjectsTest, KindSwapsWalkEachIndexedRecordByItsObjectsAndStopAtABadLength) {
+    // Record A: a data word that reads like kind 0x27 inside a two-word object. Record B: an
+    // object of length 0 ends the walk. Record C: an object running past the record's end.
+    record(33, 32, {object(0x00, 1, 0x1234), object(0x21, 2, 7), 0x27000000, object(0x27, 1), object(4, 1)});
+    record(34, 32, {object(0x22, 1), object(0x00, 0), object(0x21, 1)});
+    record(35, 32, {object(0x00, 1), object(0x21, 5)});
+    start();
+    const uint32_t list = g_map_info.header.cell_objects;
+    std::vector<uint32_t> words;
+    for (uint32_t w = list; w < list + 15; w++) words.push_back(fld_map_word(w));
+    static const uint8_t plain[] = {0x00, 0x21, 0x22, 0x27}, wave[] = {0x28, 0x29, 0x2A, 0x2B};
+    fld_swap_window_cell_kinds(plain, wave, 4);
+    auto kind = [&](uint32_t at) { return fld_map_word(list + at) >> 24; };
+    EXPECT_EQ(fld_map_word(list + 1), 0x28011234u);
+    EXPECT_EQ(kind(2), 0x29u);
+    EXPECT_EQ(fld_map_word(list + 3), 0x27000000u);
+    EXPECT_EQ(kind(4), 0x2Bu);
+    EXPECT_EQ(kind(5), 4u);
+    EXPECT_EQ(kind(7), 0x2Au);
+    EXPECT_EQ(kind(8), 0x00u);
+    EXPECT_EQ(kind(9), 0x21u);
+    EXPECT_EQ(kind(11), 0x28u);
+    EXPECT_EQ(kind(12), 0x21u);
+    // Swapping again changes nothing; swapping back restores every word.
+    fld_swap_window_cell_kinds(plain, wave, 4);
+    EXPECT_EQ(kind(2), 0x29u);
+    fld_swap_window_cell_kinds(wave, plain, 4);
+    for (uint32_t w = 0; w < words.size(); w++) EXPECT_EQ(fld_map_word(list + w), words[w]) << w;
+}
+
 TEST_F(CellObjectsTest, SwitchCycles35To36To37To35AndAppliesTwice) {
     map.attribute(34, 32, 0x10);
     map.cell_changes = {0x8000 | 2u << 16, 3u << 24 | 34u << 8 | 32, 0x00200010};
