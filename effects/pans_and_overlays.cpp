@@ -21,7 +21,6 @@
 // target angles in their low 16 bits; kind 49's velocity_x the distance target, velocity_z its
 // 16.16 step.
 
-constexpr uint8_t KIND_CAMERA_PAN = 19;
 constexpr uint8_t KIND_CAMERA_PAN_HEIGHT = 49;
 
 int32_t g_pan_angle_acc[3];

@@ -22,6 +22,7 @@
 #include "field/map/area_tables.h"
 #include "field/script/move_script.h"
 #include "fuzz_harness.h"
+#include "fuzz_table_list.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
@@ -29,23 +30,7 @@
 #include "platform/frame_loop.h"
 #include "support/builders/table_builder.h"
 
-static const char* const k_tables[] = {
-    ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
-    KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
-    BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
-    SHOP_STOCK_TABLE_FILE,
-    PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
-    BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
-    SETTINGS_TEXT_TABLE_FILE,
-    SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE, SCRIPT_ANIMATION_TABLE_FILE, MEMBER_BUBBLE_TABLE_FILE,
-    CAMP_CHOICE_TABLE_FILE, MENU_LABEL_TABLE_FILE,
-    ZONE_MUSIC_TABLE_FILE,
-    COMMAND_NAME_TABLE_FILE, FIXED_CAPTION_TABLE_FILE,
-    GAME_OVER_TABLE_FILE,
-    AREA_OBJECT_TABLE_FILE,
-    BATTLE_SCRIPT_TABLE_FILE,
-};
-constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
+constexpr size_t k_table_count = k_fuzz_table_count;
 
 static std::string s_paths[k_table_count];
 static std::vector<uint8_t> s_samples[k_table_count];
@@ -55,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!tbl_write_sample_tables(root)) return 1;
     g_drive_prefix = root + "/";
     for (size_t i = 0; i < k_table_count; ++i) {
-        s_paths[i] = plat_resolve_path(root, k_tables[i]);
+        s_paths[i] = plat_resolve_path(root, k_fuzz_tables[i]);
         std::ifstream in(s_paths[i], std::ios::binary);
         s_samples[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

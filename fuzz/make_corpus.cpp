@@ -20,6 +20,7 @@
 #include "effects/effects.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
+#include "fuzz_table_list.h"
 #include "support/builders/dat_writer.h"
 #include "support/kits/effects_kit.h"
 #include "support/builders/mp3_tone.h"
@@ -105,19 +106,8 @@ void table_seeds() {
     const fs::path root = fs::temp_directory_path() / "tarn_fuzz_corpus_tables";
     fs::remove_all(root);
     if (!tbl_write_sample_tables(root.string())) return;
-    // The same order as the fuzz target's choice byte.
-    const char* const tables[] = {
-        ITEM_TABLE_FILE,     WEAPON_TABLE_FILE, ARMOUR_TABLE_FILE,           ACCESSORY_TABLE_FILE,
-        KEY_ITEM_TABLE_FILE, LEVEL_TABLE_FILE,  INITIAL_CHARACTER_TABLE_FILE, RESISTANCE_BONUS_TABLE_FILE,
-        BATTLE_FORMATION_TABLE_FILE, BATTLE_SET_TABLE_FILE, ABILITY_TABLE_FILE,
-        SHOP_STOCK_TABLE_FILE,
-        PAUSE_PROMPT_TABLE_FILE,    AREA_TABLE_FILE,
-        BATTLE_SOUND_TABLE_FILE,    CAST_VOICE_TABLE_FILE,
-        SETTINGS_TEXT_TABLE_FILE,
-        SPRITE_ID_TABLE_FILE, MEMBER_ANIMATION_TABLE_FILE,
-    };
-    for (uint8_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
-        std::string rel = tables[i];
+    for (uint8_t i = 0; i < k_fuzz_table_count; ++i) {
+        std::string rel = k_fuzz_tables[i];
         for (char& c : rel) c = c == '\\' ? '/' : c;
         Bytes b = {i};
         const Bytes file = read_file(root / rel);

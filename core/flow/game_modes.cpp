@@ -45,7 +45,6 @@ constexpr uint8_t WARP_ENTRY = 4;
 constexpr int32_t WARP_CELL_X = 67 << 16;
 constexpr int32_t WARP_CELL_Z = 22 << 16;
 constexpr uint16_t FIELD_FISHING_LEFT = 0x0040;
-constexpr uint16_t PLAYER_LOCKED = 0x0100;
 constexpr uint8_t SERVICE_KIND_NONE = 9;
 
 

@@ -27,7 +27,6 @@
 #include "platform/geometry.h"
 
 constexpr uint16_t SOUND_CELL_SWITCH = 259;
-constexpr int32_t HALF_CELL = 0x8000;
 
 static int16_t word(const uint8_t* p) { return static_cast<int16_t>(p[0] << 8 | p[1]); }
 static int32_t units(int32_t height) { return height >> 16; }

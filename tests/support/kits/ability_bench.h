@@ -14,7 +14,7 @@
 
 #include "support/kits/battle_harness.h"
 
-class DatWriter;
+struct DatWriter;
 class MenuSoundProbe;
 struct BattleTask;
 struct EnemyCombatant;

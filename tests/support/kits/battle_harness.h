@@ -17,7 +17,7 @@
 #include "battle/actors/enemy_records.h"
 #include "core/party/character_record.h"
 
-class DatWriter;
+struct DatWriter;
 class TempDir;
 class SoundEffectProbe;
 
