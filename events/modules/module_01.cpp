@@ -508,14 +508,13 @@ constexpr uint8_t k_treasure_flag_scene6 = 4;
 constexpr uint8_t k_fade_leave = 4;
 constexpr uint8_t k_kind_strike_partner = 21, k_kind_strike_clock = 85;
 constexpr uint8_t k_script_animation_held = 0x40;  // the member's animation is the script's
-constexpr uint16_t k_pad_strike = 0x0040;
+constexpr uint16_t k_pad_strike = PAD_CROSS;
 constexpr uint8_t k_strike_judged = 2, k_game_over = 0x80;
 
 uint8_t& script_flags(uint8_t k) { return g_party_actors[k].state.script.flags; }
 
 void s6_0() {
-    if (g_mode_request != REQUEST_MESSAGE || g_message_id != k_message_item_found || !evt_message_finished())
-        return;
+    if (g_message_id != k_message_item_found || !evt_message_finished()) return;
     if (!sys_test_flag(g_treasure_flags, k_treasure_flag_scene6)) return;
     fld_lock_player();
     s0 = 5;
