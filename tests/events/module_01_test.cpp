@@ -576,7 +576,9 @@ TEST_F(ChapterOneTest, TheAreaLogicByAreaAndByte2) {
         go_to(c.area, c.zone);
         EXPECT_EQ(g_scene_step, c.step);
         EXPECT_EQ(g_scene_substep, c.substep);
-        if (c.also) EXPECT_TRUE(c.also());
+        if (c.also) {
+            EXPECT_TRUE(c.also());
+        }
     }
 }
 
@@ -626,14 +628,18 @@ TEST_F(ChapterOneTest, TheStepRowsAtTheEndsOfTheirRanges) {
                 EXPECT_EQ(locked(), r.locks);
             }
         }
-        if (r.area == 96) EXPECT_TRUE(flag(24));
+        if (r.area == 96) {
+            EXPECT_TRUE(flag(24));
+        }
         const int32_t x_mid = r.x_from, z_mid = r.z_from;
         for (auto [x, z] : {std::pair{r.x_from - 0x8000, z_mid}, std::pair{r.x_to + 0x8000, z_mid},
                             std::pair{x_mid, r.z_from - 0x8000}, std::pair{x_mid, r.z_to + 0x8000}}) {
             EXPECT_EQ(probe(r, x, z), 0) << std::hex << x << " " << z;
             EXPECT_EQ(g_scene_substep, 6);
             EXPECT_FALSE(locked());
-            if (r.area == 96) EXPECT_FALSE(flag(24));
+            if (r.area == 96) {
+                EXPECT_FALSE(flag(24));
+            }
         }
     }
     g_mode_request = REQUEST_NONE;
@@ -735,7 +741,9 @@ TEST_F(ChapterOneTest, Scene6StrikesOnTheFaceButtonAlone) {
         EXPECT_EQ(g_script_scratch[1], c.strikes ? 1 : c.byte1);
         EXPECT_EQ((g_party_actors[0].state.script.flags & 0x40) != 0, c.strikes);
         EXPECT_EQ(world_.recorded("sound 527"), c.strikes);
-        if (c.strikes) EXPECT_EQ(g_party_actors[0].head.animation, 68);
+        if (c.strikes) {
+            EXPECT_EQ(g_party_actors[0].head.animation, 68);
+        }
     }
     kit_hold_pad(0);
     // The swing: the leader's animation byte and frame word.
