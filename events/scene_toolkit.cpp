@@ -71,9 +71,9 @@ void evt_start_scene(int8_t step, uint8_t substep) {
     g_scene_substep = substep;
 }
 
-int8_t evt_take_with_scene(int8_t step) {
+int8_t evt_take_with_scene(int8_t step, uint8_t substep) {
     fld_lock_player();
-    evt_start_scene(step);
+    evt_start_scene(step, substep);
     return 1;
 }
 

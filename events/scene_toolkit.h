@@ -90,7 +90,16 @@ void evt_set_member_animation(uint8_t k, uint8_t id);
 // Starting and ending scenes.
 void evt_start_scene(int8_t step, uint8_t substep = 0);
 // A hook that takes the step: locks the player, starts the scene, answers 1.
-int8_t evt_take_with_scene(int8_t step);
+int8_t evt_take_with_scene(int8_t step, uint8_t substep = 0);
+// A talk handler that only starts a scene: the player locked, scene `Step` at `Substep`, and with
+// BYTES_1_2 scratch bytes 1 and 2 cleared.
+enum class TalkClears : uint8_t { NOTHING, BYTES_1_2 };
+template <int8_t Step, uint8_t Substep, TalkClears Clears = TalkClears::NOTHING>
+int8_t evt_talk_start_scene(FieldActor*, uint8_t*) {
+    evt_take_with_scene(Step, Substep);
+    if (Clears == TalkClears::BYTES_1_2) g_script_scratch[1] = g_script_scratch[2] = 0;
+    return 0;
+}
 void evt_end_scene();
 // Unlocks the player and ends the scene.
 void evt_finish_scene();

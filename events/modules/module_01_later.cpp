@@ -30,7 +30,6 @@ namespace module01 {
 namespace {
 
 void redraw() { g_map_redraw = 2; }
-bool party_of(uint8_t n) { return g_party_count == n; }
 
 // ---------------------------------------------------------------------------------------------
 // Scene 10: area 22, from scene 9's exit
@@ -534,38 +533,14 @@ void run_script_facing_leader(FieldActor* a, uint8_t script, bool from_start) {
     a->head.behaviour_flags |= ACTOR_FACING_FIXED;
 }
 
-void start_locked(int8_t step, uint8_t substep) {
-    fld_lock_player();
-    evt_start_scene(step, substep);
-}
-// The handlers of a scene at a sub-step with bytes 1 and 2 cleared.
-void start_clearing_1_2(int8_t step, uint8_t substep) {
-    start_locked(step, substep);
-    s1 = s2 = 0;
-}
+constexpr auto k_bytes_1_2 = TalkClears::BYTES_1_2;
 
 int8_t talk_none(FieldActor*, uint8_t*) { return 0; }
 int8_t talk_1(FieldActor*, uint8_t*) {
     if (evt_flag(20)) return 0;
     s0 = 0;
-    start_locked(18, 0);
+    evt_take_with_scene(18, 0);
     evt_set_flag(20);
-    return 0;
-}
-int8_t talk_2(FieldActor*, uint8_t*) {
-    start_clearing_1_2(23, 0);
-    return 0;
-}
-int8_t talk_3(FieldActor*, uint8_t*) {
-    start_clearing_1_2(23, 5);
-    return 0;
-}
-int8_t talk_4(FieldActor*, uint8_t*) {
-    start_clearing_1_2(23, 2);
-    return 0;
-}
-int8_t talk_5(FieldActor*, uint8_t*) {
-    start_clearing_1_2(17, 2);
     return 0;
 }
 int8_t talk_6(FieldActor* a, uint8_t*) {
@@ -598,20 +573,9 @@ int8_t talk_9(FieldActor* a, uint8_t*) {
     return 0;
 }
 // Answers for the scene that asked.
-int8_t talk_10(FieldActor*, uint8_t*) {
-    s0 = 100;
-    return 0;
-}
-int8_t talk_11(FieldActor*, uint8_t*) {
-    s0 = 102;
-    return 0;
-}
-int8_t talk_12(FieldActor*, uint8_t*) {
-    s0 = 103;
-    return 0;
-}
-int8_t talk_13(FieldActor*, uint8_t*) {
-    s0 = 104;
+template <uint8_t Answer>
+int8_t talk_answer(FieldActor*, uint8_t*) {
+    s0 = Answer;
     return 0;
 }
 int8_t talk_14(FieldActor*, uint8_t*) {
@@ -620,23 +584,22 @@ int8_t talk_14(FieldActor*, uint8_t*) {
     evt_start_scene(9, 40);
     return 0;
 }
-int8_t talk_15(FieldActor*, uint8_t*) {
-    start_clearing_1_2(17, 0);
-    return 0;
-}
-int8_t talk_16(FieldActor*, uint8_t*) {
-    start_clearing_1_2(17, 5);
-    return 0;
-}
-int8_t talk_17(FieldActor*, uint8_t*) {
-    start_locked(11, 15);
-    return 0;
-}
 
 const TalkHandlerFn k_talk[] = {
-    talk_none, talk_1,  talk_2,  talk_3,  talk_4,  talk_5,  talk_6,  talk_7,  talk_8,
-    talk_9,    talk_10, talk_11, talk_12, talk_13, talk_14, talk_15, talk_16, talk_17,
+    talk_none,                                  // 0
+    talk_1,                                     // 1
+    evt_talk_start_scene<23, 0, k_bytes_1_2>,   // 2
+    evt_talk_start_scene<23, 5, k_bytes_1_2>,   // 3
+    evt_talk_start_scene<23, 2, k_bytes_1_2>,   // 4
+    evt_talk_start_scene<17, 2, k_bytes_1_2>,   // 5
+    talk_6, talk_7, talk_8, talk_9,             // 6 to 9
+    talk_answer<100>, talk_answer<102>, talk_answer<103>, talk_answer<104>,  // 10 to 13
+    talk_14,                                    // 14
+    evt_talk_start_scene<17, 0, k_bytes_1_2>,   // 15
+    evt_talk_start_scene<17, 5, k_bytes_1_2>,   // 16
+    evt_talk_start_scene<11, 15>,               // 17
 };
+static_assert(std::size(k_talk) == 18);
 
 // ---------------------------------------------------------------------------------------------
 // Step entry
@@ -675,10 +638,6 @@ int8_t step_area_22(int32_t x, int32_t z) {
     return 0;
 }
 
-int8_t take(int8_t step, uint8_t substep = 0) {
-    start_locked(step, substep);
-    return 1;
-}
 
 }  // namespace
 
@@ -704,15 +663,15 @@ int8_t evt_module01_step_hook(int32_t x, int32_t z) {
     const int32_t tile_z = z >> 16;
     switch (g_area_number) {
     case 10:
-        if (!evt_flag(28) && x == 0x698000 && (tile_z == 6 || tile_z == 7)) return take(20);
+        if (!evt_flag(28) && x == 0x698000 && (tile_z == 6 || tile_z == 7)) return evt_take_with_scene(20);
         break;
     case 7:
-        if (!evt_flag(27) && area_7_edge(x, z)) return take(11, 10);
+        if (!evt_flag(27) && area_7_edge(x, z)) return evt_take_with_scene(11, 10);
         break;
     case 8:
         if (!evt_flag(6) && x == 0x548000 && (tile_z == 28 || tile_z == 29)) {
             sys_play_sound_effect(514);
-            return take(21);
+            return evt_take_with_scene(21);
         }
         if (evt_flag(6) && !evt_flag(5) && evt_within(x, 0x558000, 0x568000) && evt_within(z, 0x1C0000, 0x1D8000)) {
             fld_lock_player();
@@ -725,10 +684,10 @@ int8_t evt_module01_step_hook(int32_t x, int32_t z) {
     case 19:
         if (evt_flag(27) && !evt_flag(2) && evt_within(x, 0x1A0000, 0x1C8000) && evt_within(z, 0x1A0000, 0x1D8000)) {
             s0 = 30;
-            return take(3, 0);
+            return evt_take_with_scene(3, 0);
         }
         if (evt_flag(2) && !evt_flag(3) && x == 0x160000 && evt_within(z, 0xC0000, 0xD8000)) {
-            take(3, 10);
+            evt_take_with_scene(3, 10);
             s0 = 0;
             return 1;
         }

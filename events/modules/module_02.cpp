@@ -244,7 +244,7 @@ constexpr Watcher k_watchers[] = {
     {-0x18000, 0x18000, 0, 0x40000},         // L
 };
 
-void caught() {
+void evt_module02_caught() {
     s0 = 31;
     evt_clear_scratch_bytes(1, 3);
     evt_start_scene(7, 0);
@@ -255,7 +255,8 @@ void watch(uint8_t watcher, uint8_t actor) {
     const Watcher& w = k_watchers[watcher];
     const ObjectHead& a = g_field_actors[actor].head;
     const ObjectHead& l = evt_leader();
-    if (evt_within(l.x, a.x + w.x_from, a.x + w.x_to) && evt_within(l.z, a.z + w.z_from, a.z + w.z_to)) caught();
+    if (evt_within(l.x, a.x + w.x_from, a.x + w.x_to) && evt_within(l.z, a.z + w.z_from, a.z + w.z_to))
+        evt_module02_caught();
 }
 
 // The hiding places: the cell, the pose and the facing that hide the leader.
@@ -365,7 +366,7 @@ void s2_20() {
     s2 = 0;
     evt_end_scene();
     g_player_flags ^= k_keeps_music;
-    sys_request_area_change(26, 0x310000, 0x4B0000, party_of_3() ? 0x85 : 0x8B);
+    sys_request_area_change(26, 0x310000, 0x4B0000, party_of(3) ? 0x85 : 0x8B);
 }
 void refuse_rest() {
     fld_unlock_player();
@@ -554,7 +555,7 @@ void s8_8() {
     evt_clear_script_scratch();
     evt_end_scene();
 }
-void switch_done(uint8_t byte_3) {
+void evt_module02_switch_done(uint8_t byte_3) {
     if (s3 != byte_3) return;
     if (s2 == 3) {
         fld_lock_player();
@@ -565,9 +566,9 @@ void switch_done(uint8_t byte_3) {
     g_scene_substep = 8;
     ++s2;
 }
-void s8_9() { switch_done(2); }
-void s8_10() { switch_done(6); }
-void s8_11() { switch_done(11); }
+void s8_9() { evt_module02_switch_done(2); }
+void s8_10() { evt_module02_switch_done(6); }
+void s8_11() { evt_module02_switch_done(11); }
 const ModuleStateFn k_scene8[] = {s8_0, s8_1, s8_2, s8_3, s8_4, s8_5, s8_6, s8_7, s8_8, s8_9, s8_10, s8_11};
 void scene_8() { evt_scene_run_substeps(k_scene8); }
 
@@ -693,7 +694,7 @@ void s11_22() { evt_scene_rest_stream_end(23); }
 void s11_23() {
     s2 = 5;
     g_scene_substep = 24;
-    if (party_of_3()) sys_request_area_change(5, 0x510000, 0x80000, 0x85);
+    if (party_of(3)) sys_request_area_change(5, 0x510000, 0x80000, 0x85);
     else sys_request_area_change(5, 0x500000, 0x50000, 0x86);
     sys_play_music(7, 8);
 }

@@ -152,7 +152,7 @@ void s15_1() { evt_scene_rest_dark(2); }
 void s15_2() { evt_scene_rest_stream(3); }
 void s15_3() { evt_scene_rest_stream_end(4); }
 void s15_4() {
-    const uint8_t entry = party_of_3() ? 0x8E : leader_is(0) ? 0x8C : 0x8D;
+    const uint8_t entry = party_of(3) ? 0x8E : leader_is(0) ? 0x8C : 0x8D;
     evt_scene_go_to_area(27, 0x5E0000, 0x490000, entry, 5);
     sys_play_music(33, 8);
 }
@@ -230,7 +230,7 @@ void s16_17() {
     view_then(1, 18);
 }
 void s16_18() {
-    if (s0 != 23 || fld_turn_view(90, 2)) return;
+    if (s0 != 23 || fld_turn_view_yaw(90, 2)) return;
     s3 = 0;
     g_scene_substep = 19;
 }
@@ -241,7 +241,7 @@ void s16_19() {
     g_scene_substep = 20;
 }
 void s16_20() {
-    if (s0 == 24 && !fld_turn_view(40, -2)) g_scene_substep = 21;
+    if (s0 == 24 && !fld_turn_view_yaw(40, -2)) g_scene_substep = 21;
 }
 void s16_21() {
     if (s0 != 26) return;
@@ -725,130 +725,87 @@ const SceneSubstep k_scene27[] = {
 // ---------------------------------------------------------------------------------------------
 // Talk handlers
 
-void start_locked(int8_t step, uint8_t substep) {
-    fld_lock_player();
-    evt_start_scene(step, substep);
-}
-void start_clearing_1_2(int8_t step, uint8_t substep) {
-    start_locked(step, substep);
-    s1 = s2 = 0;
-}
+constexpr auto k_bytes_1_2 = TalkClears::BYTES_1_2;
 
 int8_t talk_none(FieldActor*, uint8_t*) { return 0; }
-int8_t talk_1(FieldActor*, uint8_t*) {
-    start_clearing_1_2(11, 7);
-    return 0;
-}
-int8_t talk_2(FieldActor*, uint8_t*) {
-    start_clearing_1_2(11, 2);
-    return 0;
-}
 // Only before the party has gone on to area 26.
-void way_through_area_15(uint8_t substep) {
-    if (evt_flag(5)) return;
+template <uint8_t Substep>
+int8_t talk_way_through_area_15(FieldActor*, uint8_t*) {
+    if (evt_flag(5)) return 0;
     g_player_flags ^= bit(1) | bit(2) | bit(4) | bit(5);
-    start_clearing_1_2(4, substep);
+    return evt_talk_start_scene<4, Substep, k_bytes_1_2>(nullptr, nullptr);
 }
-int8_t talk_4(FieldActor*, uint8_t*) {
-    way_through_area_15(5);
+// Signals without a lock: byte n = 1, or a flag of the module's block.
+template <int N>
+int8_t talk_byte_is_1(FieldActor*, uint8_t*) {
+    g_script_scratch[N] = 1;
     return 0;
 }
-int8_t talk_5(FieldActor*, uint8_t*) {
-    way_through_area_15(7);
+template <uint8_t Flag>
+int8_t talk_set_flag(FieldActor*, uint8_t* flags) {
+    sys_set_flag(flags, Flag);
     return 0;
 }
-int8_t talk_byte_1(FieldActor*, uint8_t*) {
-    s1 = 1;
-    return 0;
-}
-int8_t talk_7(FieldActor*, uint8_t*) {
-    s2 = 1;
-    return 0;
-}
-int8_t talk_9(FieldActor*, uint8_t* flags) {
-    sys_set_flag(flags, 13);
-    return 0;
-}
-int8_t talk_11(FieldActor*, uint8_t*) {
-    fld_lock_player();
-    s0 = 1;
-    s1 = s2 = 0;
-    evt_start_scene(7, 0);
-    return 0;
-}
-int8_t talk_12(FieldActor*, uint8_t*) {
-    start_clearing_1_2(11, 0);
-    return 0;
-}
-// Sub-step 5 has no handler: the scene waits for other code to move it.
-int8_t talk_13(FieldActor*, uint8_t*) {
-    start_clearing_1_2(11, 5);
-    return 0;
-}
-int8_t talk_14(FieldActor*, uint8_t*) {
-    fld_lock_player();
-    s0 = 20;
-    s1 = s2 = 0;
-    evt_start_scene(2, 20);
-    return 0;
-}
-int8_t talk_15(FieldActor*, uint8_t*) {
-    start_clearing_1_2(15, 0);
+// The scene starts with byte 0 = `Byte0` and bytes 1 and 2 cleared.
+template <int8_t Step, uint8_t Substep, uint8_t Byte0>
+int8_t talk_scene_with_byte_0(FieldActor*, uint8_t*) {
+    evt_talk_start_scene<Step, Substep, k_bytes_1_2>(nullptr, nullptr);
+    s0 = Byte0;
     return 0;
 }
 int8_t talk_16(FieldActor*, uint8_t*) {
-    start_locked(16, 15);
+    evt_take_with_scene(16, 15);
     sys_play_sound_effect(262);
     return 0;
 }
 int8_t talk_17(FieldActor*, uint8_t*) {
-    start_locked(18, 0);
+    evt_take_with_scene(18, 0);
     evt_clear_script_scratch();
     return 0;
 }
 int8_t talk_19(FieldActor*, uint8_t*) {
-    start_locked(2, 30);
+    evt_take_with_scene(2, 30);
     evt_clear_scratch_bytes(1, 3);
     return 0;
 }
-int8_t talk_20(FieldActor*, uint8_t*) {
-    start_locked(27, 10);
-    return 0;
-}
-int8_t talk_21(FieldActor*, uint8_t*) {
-    start_locked(23, 0);
-    return 0;
-}
-int8_t talk_22(FieldActor*, uint8_t*) {
+// The key item: taken (scene 25 at 0) or given back (at 10, with its sound).
+template <uint8_t Substep>
+int8_t talk_key_item(FieldActor*, uint8_t*) {
     fld_lock_player();
     evt_clear_script_scratch();
-    evt_start_scene(25, 0);
-    return 0;
-}
-int8_t talk_23(FieldActor*, uint8_t*) {
-    fld_lock_player();
-    evt_clear_script_scratch();
-    evt_start_scene(25, 10);
-    sys_play_sound_effect(262);
-    return 0;
-}
-int8_t talk_24(FieldActor*, uint8_t* flags) {
-    sys_set_flag(flags, 49);
-    return 0;
-}
-int8_t talk_25(FieldActor*, uint8_t*) {
-    start_locked(26, 25);
-    return 0;
-}
-int8_t talk_26(FieldActor*, uint8_t*) {
-    start_locked(27, 5);
+    evt_start_scene(25, Substep);
+    if (Substep == 10) sys_play_sound_effect(262);
     return 0;
 }
 
 const TalkHandlerFn k_talk[] = {
-    talk_none,   talk_1,  talk_2,  talk_none, talk_4,  talk_5,  talk_byte_1, talk_7,  talk_byte_1,
-    talk_9,      evt_talk_set_flag_14, talk_11, talk_12, talk_13, talk_14, talk_15, talk_16, talk_17,
-    talk_none,   talk_19, talk_20, talk_21, talk_22, talk_23, talk_24, talk_25, talk_26,
+    talk_none,                                   // 0
+    evt_talk_start_scene<11, 7, k_bytes_1_2>,    // 1
+    evt_talk_start_scene<11, 2, k_bytes_1_2>,    // 2
+    talk_none,                                   // 3
+    talk_way_through_area_15<5>,                 // 4
+    talk_way_through_area_15<7>,                 // 5
+    talk_byte_is_1<1>,                           // 6
+    talk_byte_is_1<2>,                           // 7
+    talk_byte_is_1<1>,                           // 8
+    talk_set_flag<13>,                           // 9
+    evt_talk_set_flag_14,                        // 10
+    talk_scene_with_byte_0<7, 0, 1>,             // 11
+    evt_talk_start_scene<11, 0, k_bytes_1_2>,    // 12
+    evt_talk_start_scene<11, 5, k_bytes_1_2>,    // 13: sub-step 5 waits for other code
+    talk_scene_with_byte_0<2, 20, 20>,           // 14
+    evt_talk_start_scene<15, 0, k_bytes_1_2>,    // 15
+    talk_16,                                     // 16
+    talk_17,                                     // 17
+    talk_none,                                   // 18
+    talk_19,                                     // 19
+    evt_talk_start_scene<27, 10>,                // 20
+    evt_talk_start_scene<23, 0>,                 // 21
+    talk_key_item<0>,                            // 22
+    talk_key_item<10>,                           // 23
+    talk_set_flag<49>,                           // 24
+    evt_talk_start_scene<26, 25>,                // 25
+    evt_talk_start_scene<27, 5>,                 // 26
 };
 static_assert(std::size(k_talk) == 27);
 
@@ -856,10 +813,6 @@ static_assert(std::size(k_talk) == 27);
 // Step entry
 
 bool at(int32_t v, int32_t a, int32_t b) { return v == a || v == b; }
-int8_t take(int8_t step, uint8_t substep) {
-    start_locked(step, substep);
-    return 1;
-}
 
 int8_t step_area_3(int32_t x, int32_t z) {
     if (!evt_flag(31) || evt_flag(32) || !evt_within(x, 0x558000, 0x568000) || !evt_within(z, 0x1C0000, 0x1D8000))
@@ -880,14 +833,14 @@ int8_t fee_rows(int32_t x, int32_t z) {
     if (s1 == 1) {
         s0 = 1;
         evt_clear_scratch_bytes(1, 3);
-        take(24, 20);
+        evt_take_with_scene(24, 20);
         fld_run_cast_script(13);
         return 1;
     }
     if (s1 != 0) return 0;
     evt_clear_script_scratch();
-    if (!evt_flag(37)) return take(24, 0);
-    take(24, 10);
+    if (!evt_flag(37)) return evt_take_with_scene(24, 0);
+    evt_take_with_scene(24, 10);
     fld_run_cast_script(13);
     return 1;
 }
@@ -909,44 +862,44 @@ int8_t step_area_26(int32_t x, int32_t z) {
         }
     }
     if (g_area_entry_zone == 1 && evt_flag(52) && !evt_flag(53) && evt_within(x, 0x50000, 0x90000) && z > 0xF0000)
-        return take(8, 6);
+        return evt_take_with_scene(8, 6);
     if (evt_flag(7) && !evt_flag(52) && at(z, 0x320000, 0x328000) && evt_within(x, 0x1D0000, 0x200000)) {
         s0 = 160;
-        return take(9, 0);
+        return evt_take_with_scene(9, 0);
     }
-    if (at(x, 0x350000, 0x358000) && evt_within(z, 0x4C0000, 0x4D8000)) return take(6, 0);
+    if (at(x, 0x350000, 0x358000) && evt_within(z, 0x4C0000, 0x4D8000)) return evt_take_with_scene(6, 0);
     if (at(z, 0x4C0000, 0x4C8000) && evt_within(x, 0x250000, 0x278000)) {
         evt_clear_script_scratch();
-        return take(25, 15);
+        return evt_take_with_scene(25, 15);
     }
-    if (!evt_flag(47) && evt_within(x, 0x300000, 0x320000) && at(z, 0x2A0000, 0x298000)) return take(26, 5);
-    if (!evt_flag(48) && evt_within(x, 0x310000, 0x320000) && at(z, 0x250000, 0x248000)) return take(26, 15);
-    if (!evt_flag(48) && at(x, 0x3B0000, 0x3B8000) && evt_within(z, 0x260000, 0x298000)) return take(26, 20);
+    if (!evt_flag(47) && evt_within(x, 0x300000, 0x320000) && at(z, 0x2A0000, 0x298000)) return evt_take_with_scene(26, 5);
+    if (!evt_flag(48) && evt_within(x, 0x310000, 0x320000) && at(z, 0x250000, 0x248000)) return evt_take_with_scene(26, 15);
+    if (!evt_flag(48) && at(x, 0x3B0000, 0x3B8000) && evt_within(z, 0x260000, 0x298000)) return evt_take_with_scene(26, 20);
     return fee_rows(x, z);
 }
 
 int8_t step_area_27(int32_t x, int32_t z) {
-    if (at(x, 0x278000, 0x288000) && evt_within(z, 0x250000, 0x278000)) return take(27, 0);
+    if (at(x, 0x278000, 0x288000) && evt_within(z, 0x250000, 0x278000)) return evt_take_with_scene(27, 0);
     if (g_party_count == 2 && !evt_flag(15) && evt_within(x, 0x1B0000, 0x1C8000) && z == 0x1C8000) {
         evt_start_scene(10, 0);
         return 1;
     }
     if (!evt_flag(16) && evt_within(x, 0x178000, 0x188000) && evt_within(z, 0x250000, 0x278000)) {
         s0 = 0;
-        return take(10, 5);
+        return evt_take_with_scene(10, 5);
     }
     if (!evt_flag(17) && evt_within(x, 0x90000, 0xB8000) && evt_within(z, 0x400000, 0x418000)) {
         s0 = 20;
-        return take(12, 0);
+        return evt_take_with_scene(12, 0);
     }
     const int32_t tile_z = z >> 16;
     if (!evt_flag(19) && x == 0xD8000 && (tile_z == 3 || tile_z == 4)) {
         s0 = 37;
-        return take(13, 0);
+        return evt_take_with_scene(13, 0);
     }
     if (!evt_flag(20) && evt_within(x, 0x390000, 0x3B8000) && evt_within(z, 0x480000, 0x490000)) {
         s0 = 49;
-        return take(14, 0);
+        return evt_take_with_scene(14, 0);
     }
     if (!evt_flag(24) && evt_within(z, 0x340000, 0x358000) && x == 0x208000) {
         s0 = 0;
@@ -980,12 +933,12 @@ int8_t evt_module02_step_hook(int32_t x, int32_t z) {
     switch (g_area_number) {
     case 3: return step_area_3(x, z);
     case 15:
-        if (!evt_flag(25) && z > 0x510000 && evt_within(x, 0x360000, 0x378000)) return take(5, 0);
+        if (!evt_flag(25) && z > 0x510000 && evt_within(x, 0x360000, 0x378000)) return evt_take_with_scene(5, 0);
         return 0;
     case 26: return step_area_26(x, z);
     case 27: return step_area_27(x, z);
     case 28:
-        if (!evt_flag(25) && at(x, 0x230000, 0x238000) && evt_within(z, 0x5F0000, 0x600000)) return take(17, 0);
+        if (!evt_flag(25) && at(x, 0x230000, 0x238000) && evt_within(z, 0x5F0000, 0x600000)) return evt_take_with_scene(17, 0);
         return 0;
     default: return 0;
     }

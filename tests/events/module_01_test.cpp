@@ -33,65 +33,23 @@
 #include "support/kits/field_kit.h"
 #include "support/kits/pad_kit.h"
 #include "support/kits/story_harness.h"
+#include "chapter_walk.h"
 
 namespace {
 
-constexpr uint8_t k_module = 1;
-bool flag(uint8_t n) { return sys_test_flag(g_module_flag_blocks[k_module], n); }
-void set(uint8_t n) { sys_set_flag(g_module_flag_blocks[k_module], n); }
-void clear_flags() { std::memset(g_module_flag_blocks[k_module], 0, 8); }
-bool locked() { return g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED; }
+// What the victory hooks of formations 2 and 3 write into byte 0.
+uint8_t won(uint8_t formation) { return formation == 2 ? 36 : 109; }
 
-// Talks to `actor` with talk-handler byte `handler`, as the field does once its message is out.
-void talk(FieldActor& actor, uint8_t handler) {
-    actor.script.talk_handler = handler;
-    actor.script.talk_id = 0;
-    evt_talk_to_object(&actor);
-}
-
-// What the victory hooks of the chapter's formations write: byte 0.
-uint8_t victory_byte_0(uint8_t formation) { return formation == 2 ? 36 : 109; }
-
-// The leader on cell (x, z).
-void stand_at(int x, int z) {
-    g_party_actors[0].head.x = x << 16;
-    g_party_actors[0].head.z = z << 16;
-}
-
-class ChapterOneTest : public ::testing::Test {
+class ChapterOneTest : public ChapterWalk {
 protected:
+    ChapterOneTest() : ChapterWalk(1) {}
     void SetUp() override {
-        FieldMapBuilder map(112, 96);
-        map.ground_everywhere(0x00F80023);
-        world_.use_map(map);
         // The prologue's last sub-step asks for area 9 and the next module.
         world_.start(0, 24, 1);
         evt_start_scene(11, 9);
         world_.clear_record();
         if (!arrived(9)) ADD_FAILURE() << "area 9 not reached";
     }
-    bool reach(int8_t step, uint8_t substep, int limit = 600) {
-        return world_.run_until([=] { return g_scene_step == step && g_scene_substep == substep; }, limit);
-    }
-    // The field back in `area` after a load, with nothing requested.
-    bool arrived(uint16_t area, int limit = 60) {
-        return world_.run_until(
-            [=] { return g_area_number == area && g_game_mode == GAME_MODE_FIELD && g_mode_request == REQUEST_NONE; },
-            limit);
-    }
-    // An area change made by the test, as an exit would, with byte 2 as the exit leaves it.
-    void go_to(uint16_t area, uint8_t zone = 0) {
-        world_.next_zone(zone);
-        sys_request_area_change(area, 0x100000, 0x100000, 0);
-        ASSERT_TRUE(arrived(area));
-    }
-    void signal(uint8_t byte0) { world_.script_writes(0, byte0); }
-    // A won battle: the scene stays where it parked and goes on from the hook's byte 0.
-    void win(uint8_t formation) {
-        world_.win_battle(g_scene_substep);
-        signal(victory_byte_0(formation));
-    }
-    StoryHarness world_;
 };
 
 TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Current) {
@@ -100,8 +58,7 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     EXPECT_EQ(g_scene_step, 1);
     EXPECT_EQ(g_field_draw_flags, 0);
     EXPECT_TRUE(locked());
-    signal(1);
-    ASSERT_TRUE(reach(1, 2, 60));
+    ASSERT_TRUE(cue(1, 1, 2, 60));
     EXPECT_TRUE(world_.recorded("area 9 4653056 1900544 3"));
     EXPECT_EQ(g_field_draw_flags, FIELD_DRAW_ALL);
     signal(30);
@@ -110,31 +67,24 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
 
     // Scene 2: area 10, entered four more times.
     EXPECT_EQ(g_scene_step, 2);
-    signal(2);
-    ASSERT_TRUE(reach(2, 1));
+    ASSERT_TRUE(cue(2, 2, 1));
     ASSERT_TRUE(arrived(10));
-    signal(4);
-    ASSERT_TRUE(reach(2, 2));
+    ASSERT_TRUE(cue(4, 2, 2));
     ASSERT_TRUE(arrived(10));
-    signal(10);
-    ASSERT_TRUE(reach(2, 3));
+    ASSERT_TRUE(cue(10, 2, 3));
     ASSERT_TRUE(arrived(10));
     const uint8_t gradient = g_scene_effect_slot;
     ASSERT_LT(gradient, EFFECT_OBJECT_COUNT);
     EXPECT_EQ(g_effect_objects[gradient].slot, 18);
-    signal(1);
-    ASSERT_TRUE(reach(2, 4, 3));
+    ASSERT_TRUE(cue(1, 2, 4, 3));
     ASSERT_TRUE(reach(2, 8, 200));
     EXPECT_FALSE(g_effect_objects[gradient].flags);
     ASSERT_TRUE(reach(2, 9, 200));
-    signal(3);
-    ASSERT_TRUE(reach(2, 10));
+    ASSERT_TRUE(cue(3, 2, 10));
     ASSERT_TRUE(arrived(10));
-    signal(1);
-    ASSERT_TRUE(reach(2, 11));
+    ASSERT_TRUE(cue(1, 2, 11));
     ASSERT_TRUE(arrived(10));
-    signal(1);
-    ASSERT_TRUE(reach(0, 0, 100));
+    ASSERT_TRUE(cue(1, 0, 0, 100));
     EXPECT_TRUE(flag(1));
     EXPECT_FALSE(locked());
 
@@ -145,28 +95,22 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     EXPECT_TRUE(flag(25));
     ASSERT_TRUE(arrived(7));
     ASSERT_TRUE(reach(11, 2));
-    signal(1);
-    ASSERT_TRUE(reach(11, 3, 2));
+    ASSERT_TRUE(cue(1, 11, 3));
     EXPECT_TRUE(world_.recorded("effect kind 19 slot 0"));
-    signal(3);
-    ASSERT_TRUE(reach(11, 4, 2));
-    signal(18);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(3, 11, 4));
+    ASSERT_TRUE(cue(18, 0, 0));
     EXPECT_TRUE(flag(26));
-    FieldActor talker{};
-    talk(talker, 17);
+    talk(17);
     EXPECT_EQ(g_scene_step, 11);
     EXPECT_EQ(g_scene_substep, 15);
     ASSERT_TRUE(reach(11, 16, 2));
-    signal(25);
-    ASSERT_TRUE(reach(11, 18, 60));
+    ASSERT_TRUE(cue(25, 11, 18, 60));
     EXPECT_TRUE(flag(27));
     ASSERT_TRUE(arrived(14));
     EXPECT_TRUE(flag(28));
     ASSERT_TRUE(reach(11, 19, 60));
     EXPECT_EQ(g_camera_distance, 0);
-    signal(25);
-    ASSERT_TRUE(reach(0, 0, 200));
+    ASSERT_TRUE(cue(25, 0, 0, 200));
     EXPECT_FALSE(locked());
 
     // Scene 3: area 19, from its two step rows.
@@ -176,8 +120,7 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(reach(3, 1, 2));
     ASSERT_TRUE(reach(3, 2, 90));
     EXPECT_EQ(g_camera_distance, 2560);
-    signal(31);
-    ASSERT_TRUE(reach(3, 3, 90));
+    ASSERT_TRUE(cue(31, 3, 3, 90));
     EXPECT_EQ(g_camera_distance, 0);
     signal(40);
     world_.frames(3);
@@ -186,28 +129,20 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(reach(3, 4, 2));
     kit_hold_pad(0);
     EXPECT_EQ(g_script_scratch[0], 41);
-    signal(42);
-    ASSERT_TRUE(reach(0, 0, 100));
+    ASSERT_TRUE(cue(42, 0, 0, 100));
     EXPECT_TRUE(flag(2));
     EXPECT_EQ(evt_call_step_hook(0x160000, 0xD8000), 1);
     ASSERT_TRUE(reach(3, 11, 3));
-    signal(1);
-    ASSERT_TRUE(reach(3, 13, 200));
+    ASSERT_TRUE(cue(1, 3, 13, 200));
     EXPECT_EQ(g_script_scratch[0], 2);
-    signal(3);
-    ASSERT_TRUE(reach(3, 17, 200));
-    signal(10);
-    ASSERT_TRUE(reach(3, 18, 2));
-    signal(11);
-    ASSERT_TRUE(reach(3, 19, 2));
-    signal(16);
-    ASSERT_TRUE(reach(3, 20, 2));
-    signal(24);
-    ASSERT_TRUE(reach(3, 21, 2));
+    ASSERT_TRUE(cue(3, 3, 17, 200));
+    ASSERT_TRUE(cue(10, 3, 18));
+    ASSERT_TRUE(cue(11, 3, 19));
+    ASSERT_TRUE(cue(16, 3, 20));
+    ASSERT_TRUE(cue(24, 3, 21));
     ASSERT_TRUE(reach(3, 22, 40));
     EXPECT_EQ(g_script_scratch[0], 25);
-    signal(34);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(34, 0, 0));
     EXPECT_TRUE(flag(3));
     EXPECT_FALSE(locked());
 
@@ -222,8 +157,7 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(reach(5, 11, 60));
     ASSERT_TRUE(arrived(8));
     ASSERT_TRUE(reach(5, 12, 3));
-    signal(22);
-    ASSERT_TRUE(reach(0, 0, 3));
+    ASSERT_TRUE(cue(22, 0, 0, 3));
     EXPECT_TRUE(flag(4));
     EXPECT_TRUE(world_.recorded("item 0:34 +1"));
     EXPECT_EQ(g_script_scratch[2], 2);
@@ -239,43 +173,34 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(reach(6, 2, 5));
     EXPECT_TRUE(flag(6));
     EXPECT_TRUE(locked());
-    signal(12);
-    ASSERT_TRUE(reach(6, 3, 2));
-    signal(35);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(12, 6, 3));
+    ASSERT_TRUE(cue(35, 0, 0));
     EXPECT_EQ(g_script_scratch[2], 3);
     go_to(8);
     EXPECT_EQ(g_scene_step, 6);
     EXPECT_EQ(g_scene_substep, 10);
-    signal(2);
-    ASSERT_TRUE(reach(6, 11, 2));
-    signal(3);
-    ASSERT_TRUE(reach(6, 12, 2));
-    signal(26);
-    ASSERT_TRUE(reach(6, 16, 200));
+    ASSERT_TRUE(cue(2, 6, 11));
+    ASSERT_TRUE(cue(3, 6, 12));
+    ASSERT_TRUE(cue(26, 6, 16, 200));
     ASSERT_TRUE(arrived(8));
     EXPECT_TRUE(flag(5));
     EXPECT_FALSE(sys_record_of_id(4)->roster & ROSTER_PRESENT);
     EXPECT_EQ(g_script_scratch[2], 0);  // area 8's arrival with byte 2 = 4 has cleared the bytes
-    signal(1);
-    ASSERT_TRUE(reach(6, 17, 2));
-    signal(5);
-    ASSERT_TRUE(reach(6, 18, 2));
+    ASSERT_TRUE(cue(1, 6, 17));
+    ASSERT_TRUE(cue(5, 6, 18));
     EXPECT_TRUE(world_.recorded("effect kind 21 slot 0"));
     EXPECT_TRUE(world_.recorded("effect kind 85 slot 1"));
     // The game, as kinds 21 and 85 end it: lost once, then won.
     world_.script_writes(3, 0x80);
     ASSERT_TRUE(reach(6, 21, 3));
     EXPECT_EQ(g_script_scratch[0], 7);
-    signal(30);
-    ASSERT_TRUE(reach(6, 18, 2));
+    ASSERT_TRUE(cue(30, 6, 18));
     EXPECT_EQ(g_script_scratch[3], 0);
     world_.script_writes(2, 0x80);
     world_.script_writes(3, 0x80);
     ASSERT_TRUE(reach(6, 26, 3));
     EXPECT_EQ(g_script_scratch[0], 6);
-    signal(15);
-    ASSERT_TRUE(reach(0, 0, 100));
+    ASSERT_TRUE(cue(15, 0, 0, 100));
     EXPECT_TRUE(flag(7));
     EXPECT_FALSE(locked());
 
@@ -288,8 +213,7 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(reach(8, 1, 2));
     EXPECT_EQ(g_area_effect_step, 1);
     EXPECT_EQ(g_module01_sunset_marks[0], 0x7F);
-    signal(3);
-    ASSERT_TRUE(reach(8, 2, 60));
+    ASSERT_TRUE(cue(3, 8, 2, 60));
     EXPECT_EQ(g_view_tilt, -90 * 4096 / 360 & 0xFFF);
     ASSERT_TRUE(reach(8, 3, 111));
     EXPECT_EQ(g_script_scratch[0], 5);
@@ -298,13 +222,11 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     EXPECT_EQ(g_script_scratch[0], 8);
     ASSERT_TRUE(reach(8, 6, 200));
     EXPECT_EQ(g_script_scratch[0], 15);
-    signal(18);
-    ASSERT_TRUE(reach(8, 14, 2));
+    ASSERT_TRUE(cue(18, 8, 14));
     EXPECT_TRUE(flag(9));
     ASSERT_TRUE(arrived(23));
     EXPECT_TRUE(world_.recorded("effect kind 17 slot 0"));
-    signal(20);
-    ASSERT_TRUE(reach(8, 15, 2));
+    ASSERT_TRUE(cue(20, 8, 15));
     ASSERT_TRUE(arrived(23));
     EXPECT_TRUE(flag(57));
     EXPECT_TRUE(flag(63));
@@ -314,22 +236,18 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     world_.close_message();
     ASSERT_TRUE(reach(8, 19, 200));
     EXPECT_EQ(g_script_scratch[0], 6);
-    signal(11);
-    ASSERT_TRUE(reach(8, 0, 2));
+    ASSERT_TRUE(cue(11, 8, 0));
     EXPECT_EQ(g_script_scratch[2], 7);
     g_party_actors[0].head.x = 40 << 16;
     // Battle 2, from the step row of area 23.
     EXPECT_EQ(evt_call_step_hook(0x480000, 0xC8000), 1);
     ASSERT_TRUE(arrived(23));
     EXPECT_EQ(g_scene_substep, 55);
-    signal(31);
-    ASSERT_TRUE(reach(8, 56, 2));
-    signal(32);
-    ASSERT_TRUE(reach(8, 57, 2));
-    signal(35);
-    ASSERT_TRUE(reach(8, 58, 2));
+    ASSERT_TRUE(cue(31, 8, 56));
+    ASSERT_TRUE(cue(32, 8, 57));
+    ASSERT_TRUE(cue(35, 8, 58));
     EXPECT_TRUE(world_.recorded("battle 2"));
-    win(2);
+    win(won(2));
     ASSERT_TRUE(reach(0, 0, 5));
     EXPECT_TRUE(flag(10));
     EXPECT_FALSE(locked());
@@ -359,19 +277,15 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     EXPECT_TRUE(flag(13));
     EXPECT_TRUE(locked());
     EXPECT_EQ(g_scene_substep, 8);
-    signal(7);
-    ASSERT_TRUE(reach(9, 9, 2));
+    ASSERT_TRUE(cue(7, 9, 9));
     EXPECT_EQ(fld_read_attr_grid(82, 31), 192);
     EXPECT_EQ(fld_read_attr_grid(82, 32), 161);
     stand_at(65, 9);
     ASSERT_TRUE(reach(9, 11, 2));
-    signal(30);
-    ASSERT_TRUE(reach(9, 12, 2));
+    ASSERT_TRUE(cue(30, 9, 12));
     EXPECT_TRUE(flag(15));
-    signal(33);
-    ASSERT_TRUE(reach(9, 13, 2));
-    signal(34);
-    ASSERT_TRUE(reach(9, 15, 200));
+    ASSERT_TRUE(cue(33, 9, 13));
+    ASSERT_TRUE(cue(34, 9, 15, 200));
     EXPECT_EQ(fld_read_attr_grid(4, 8), 192);
     EXPECT_EQ(fld_read_attr_grid(3, 7), 161);
     EXPECT_EQ(evt_call_step_hook(0x3D0000, 0xA0000), 1);
@@ -379,36 +293,28 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     EXPECT_TRUE(world_.recorded("message 12"));
     world_.close_message();
     ASSERT_TRUE(reach(9, 20, 3));
-    signal(60);
-    ASSERT_TRUE(reach(9, 23, 4));
+    ASSERT_TRUE(cue(60, 9, 23, 4));
     EXPECT_TRUE(flag(16));
-    signal(69);
-    ASSERT_TRUE(reach(9, 24, 2));
+    ASSERT_TRUE(cue(69, 9, 24));
     ASSERT_TRUE(arrived(22));
-    signal(4);
-    ASSERT_TRUE(reach(9, 25, 2));
+    ASSERT_TRUE(cue(4, 9, 25));
     EXPECT_TRUE(flag(29));
     ASSERT_TRUE(arrived(22));
     EXPECT_TRUE(world_.recorded("area 22 3997696 4653056 135"));
-    signal(9);
-    ASSERT_TRUE(reach(9, 26, 2));
+    ASSERT_TRUE(cue(9, 9, 26));
     stand_at(62, 42);
     ASSERT_TRUE(reach(9, 31, 3));
     EXPECT_EQ(g_script_scratch[0], 101);
-    signal(102);
-    ASSERT_TRUE(reach(9, 35, 5));
-    signal(104);
-    ASSERT_TRUE(reach(9, 36, 2));
-    signal(108);
-    ASSERT_TRUE(reach(9, 37, 2));
+    ASSERT_TRUE(cue(102, 9, 35, 5));
+    ASSERT_TRUE(cue(104, 9, 36));
+    ASSERT_TRUE(cue(108, 9, 37));
     EXPECT_TRUE(world_.recorded("battle 3"));
-    win(3);
+    win(won(3));
     ASSERT_TRUE(reach(9, 39, 5));
     EXPECT_TRUE(flag(18));
     EXPECT_FALSE(flag(63));
     EXPECT_EQ(g_script_scratch[0], 110);
-    signal(120);
-    ASSERT_TRUE(reach(9, 45, 2));
+    ASSERT_TRUE(cue(120, 9, 45));
     EXPECT_FALSE(locked());
 
     // Scene 10: the hall's way out, then area 23 and area 5.
@@ -422,8 +328,7 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(reach(10, 11, 5));
     EXPECT_FALSE(flag(16));
     EXPECT_EQ(g_script_scratch[0], 11);
-    signal(20);
-    ASSERT_TRUE(reach(10, 30, 2));  // battle 3 fought, talk handler 1's scene not
+    ASSERT_TRUE(cue(20, 10, 30));  // battle 3 fought, talk handler 1's scene not
     ASSERT_TRUE(arrived(23));
     ASSERT_TRUE(reach(10, 31, 2));
     signal(10);
@@ -435,13 +340,10 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(reach(12, 1, 3));
     ASSERT_TRUE(arrived(5));
     ASSERT_TRUE(reach(12, 2, 3));
-    signal(2);
-    ASSERT_TRUE(reach(12, 4, 200));
-    signal(5);
-    ASSERT_TRUE(reach(12, 5, 2));
+    ASSERT_TRUE(cue(2, 12, 4, 200));
+    ASSERT_TRUE(cue(5, 12, 5));
     ASSERT_TRUE(world_.run_until([] { return !evt_camera_pan_running(); }, 70));
-    signal(6);
-    ASSERT_TRUE(reach(12, 6, 60));
+    ASSERT_TRUE(cue(6, 12, 6, 60));
     signal(8);
     ASSERT_TRUE(world_.run_until([this] { return world_.message_open(); }, 200));
     EXPECT_TRUE(world_.recorded("message 4"));
@@ -449,8 +351,7 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(reach(12, 9, 3));
     EXPECT_TRUE(flag(21));
     ASSERT_TRUE(arrived(5));
-    signal(20);
-    ASSERT_TRUE(reach(12, 10, 2));
+    ASSERT_TRUE(cue(20, 12, 10));
     EXPECT_TRUE(flag(22));
     ASSERT_TRUE(arrived(5));
     ASSERT_TRUE(reach(0, 0, 2));
@@ -463,28 +364,21 @@ TEST_F(ChapterOneTest, TheChapterFromArea9ToTheLoadOfArea15ThatMakesModule2Curre
     ASSERT_TRUE(arrived(0));
     ASSERT_TRUE(reach(13, 2, 30));
     EXPECT_EQ(g_camera_distance, 0);
-    signal(6);
-    ASSERT_TRUE(reach(13, 3, 2));
-    signal(19);
-    ASSERT_TRUE(reach(13, 4, 2));
-    signal(30);
-    ASSERT_TRUE(reach(13, 5, 2));
-    signal(40);
-    ASSERT_TRUE(reach(13, 6, 2));
+    ASSERT_TRUE(cue(6, 13, 3));
+    ASSERT_TRUE(cue(19, 13, 4));
+    ASSERT_TRUE(cue(30, 13, 5));
+    ASSERT_TRUE(cue(40, 13, 6));
     EXPECT_TRUE(flag(58));
     ASSERT_TRUE(arrived(0));
     EXPECT_EQ(g_scene_step, 13);
-    signal(4);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(4, 0, 0));
     EXPECT_TRUE(flag(59));
     FieldActor elder{};
     elder.head.flags = OBJ_ACTIVE;
     talk(elder, 6);
     EXPECT_EQ(g_scene_substep, 10);
-    signal(11);
-    ASSERT_TRUE(reach(13, 11, 2));
-    signal(13);
-    ASSERT_TRUE(reach(13, 12, 2));
+    ASSERT_TRUE(cue(11, 13, 11));
+    ASSERT_TRUE(cue(13, 13, 12));
     world_.script_writes(3, 20);
     ASSERT_TRUE(reach(0, 0, 2));
     EXPECT_TRUE(flag(60));
@@ -545,17 +439,17 @@ TEST_F(ChapterOneTest, TheAreaLogicByAreaAndByte2) {
         {"area 13, byte 2 = 1 alone", 13, 1, 1, {60, 62}, 4, 9, [] { return g_field_draw_flags == FIELD_DRAW_ALL; }},
         {"area 14, byte 2 = 1 returns", 14, 0, 1, {}, 4, 9, nullptr},
         {"area 14, flag 27 clear ends the scene", 14, 0, 0, {}, 0, 0, nullptr},
-        {"area 14, flag 27 set", 14, 0, 0, {27}, 4, 9, [] { return flag(28) && g_camera_distance == 2944; }},
+        {"area 14, flag 27 set", 14, 0, 0, {27}, 4, 9, [this] { return flag(28) && g_camera_distance == 2944; }},
         {"area 17", 17, 0, 5, {}, 0, 0, [] { return g_script_scratch[2] == 0; }},
-        {"area 22, first", 22, 0, 0, {}, 9, 0, [] { return flag(11); }},
+        {"area 22, first", 22, 0, 0, {}, 9, 0, [this] { return flag(11); }},
         {"area 22, flag 11", 22, 0, 0, {11}, 9, 3, nullptr},
-        {"area 22, flag 12", 22, 0, 0, {11, 12}, 9, 8, [] { return flag(13) && locked(); }},
+        {"area 22, flag 12", 22, 0, 0, {11, 12}, 9, 8, [this] { return flag(13) && locked(); }},
         {"area 22, flag 13", 22, 0, 0, {11, 12, 13}, 9, 9, nullptr},
         {"area 22, flag 15", 22, 0, 0, {11, 12, 13, 15}, 9, 17, nullptr},
         {"area 22, flag 16", 22, 0, 0, {11, 12, 13, 15, 16}, 4, 9, nullptr},
         {"area 23, byte 2 = 0", 23, 0, 0, {}, 8, 0, nullptr},
         {"area 23, byte 2 = 2", 23, 0, 2, {}, 8, 55, nullptr},
-        {"area 23, byte 2 = 4", 23, 0, 4, {}, 4, 9, [] { return flag(57) && flag(63); }},
+        {"area 23, byte 2 = 4", 23, 0, 4, {}, 4, 9, [this] { return flag(57) && flag(63); }},
         {"area 23, byte 2 = 5 returns", 23, 0, 5, {}, 4, 9, [] { return g_script_scratch[0] == 0 && g_script_scratch[2] == 5; }},
         {"area 23, byte 2 = 7", 23, 0, 7, {}, 8, 55, nullptr},
         {"area 33", 33, 0, 3, {}, 0, 0, [] { return g_scene_wait == 0 && g_script_scratch[2] == 0; }},
@@ -609,7 +503,7 @@ TEST_F(ChapterOneTest, TheStepRowsAtTheEndsOfTheirRanges) {
         {"area 22, the far door", 22, {12, 13, 15}, 0x3D0000, 0x3D0000, 0xA0000, 0xB8000, -1, 18, 1, true},
         {"area 96 lets the step go on", 96, {}, 0x10000, 0x18000, 0x110000, 0x128000, 0, 0, 0, false},
     };
-    auto probe = [](const Row& r, int32_t x, int32_t z) {
+    auto probe = [this](const Row& r, int32_t x, int32_t z) {
         clear_flags();
         for (uint8_t f : r.flags) set(f);
         fld_unlock_player();
@@ -810,8 +704,7 @@ TEST_F(ChapterOneTest, AFullPoolLeavesScene2NothingToFree) {
     world_.empty_effect_pool();
     g_effect_objects[4].flags = OBJ_ACTIVE;  // another object took slot 4 meanwhile
     g_effect_objects[4].slot = 47;
-    signal(1);
-    ASSERT_TRUE(reach(2, 4, 3));
+    ASSERT_TRUE(cue(1, 2, 4, 3));
     ASSERT_TRUE(reach(2, 8, 200));
     EXPECT_TRUE(g_effect_objects[4].flags);
     // A slot past the pool frees nothing either.
@@ -850,8 +743,7 @@ TEST_F(ChapterOneTest, TheRestsGoOnByPartySize) {
         EXPECT_TRUE(world_.recorded(c.area));
         ASSERT_TRUE(arrived(c.area[5] == '5' ? 5 : 10));
         EXPECT_EQ(g_scene_substep, 24);
-        signal(1);
-        ASSERT_TRUE(reach(0, 0, 2));
+        ASSERT_TRUE(cue(1, 0, 0));
     }
 }
 

@@ -28,38 +28,20 @@
 #include "field/story_names.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/story_harness.h"
+#include "chapter_walk.h"
 
 namespace {
 
-constexpr uint8_t k_module = 2;
-bool flag(uint8_t n) { return sys_test_flag(g_module_flag_blocks[k_module], n); }
-void set(uint8_t n) { sys_set_flag(g_module_flag_blocks[k_module], n); }
-void clear_flags() { std::memset(g_module_flag_blocks[k_module], 0, 8); }
-bool locked() { return g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED; }
-
-void talk(FieldActor& actor, uint8_t handler) {
-    actor.script.talk_handler = handler;
-    actor.script.talk_id = 0;
-    evt_talk_to_object(&actor);
-}
-ObjectHead& leader() { return g_party_actors[0].head; }
-void place_leader(int32_t x, int32_t z) {
-    leader().x = x;
-    leader().z = z;
-}
-
 // What the victory hooks of formations 8 to 15 write into byte 0 (13 writes it won or lost).
-uint8_t victory_byte_0(uint8_t formation) {
+uint8_t won(uint8_t formation) {
     static const uint8_t k_bytes[] = {0x11, 0x20, 0x30, 0x44, 0x23, 0x32, 0x0C, 0x4B};
     return k_bytes[formation - 8];
 }
 
-class ChapterTwoTest : public ::testing::Test {
+class ChapterTwoTest : public ChapterWalk {
 protected:
+    ChapterTwoTest() : ChapterWalk(2) {}
     void SetUp() override {
-        FieldMapBuilder map(112, 96);
-        map.ground_everywhere(0x00F80023);
-        world_.use_map(map);
         // Module 1's last sub-step asks for area 15 and the next module.
         world_.start(1, 9);
         evt_start_scene(14, 9);
@@ -68,29 +50,6 @@ protected:
         if (!arrived(15)) ADD_FAILURE() << "area 15 not reached";
         sys_add_money(1000, false);
     }
-    bool reach(int8_t step, uint8_t substep, int limit = 600) {
-        return world_.run_until([=] { return g_scene_step == step && g_scene_substep == substep; }, limit);
-    }
-    bool arrived(uint16_t area, int limit = 60) {
-        return world_.run_until(
-            [=] { return g_area_number == area && g_game_mode == GAME_MODE_FIELD && g_mode_request == REQUEST_NONE; },
-            limit);
-    }
-    void go_to(uint16_t area, uint8_t zone = 0) {
-        world_.next_zone(zone);
-        sys_request_area_change(area, 0x100000, 0x100000, 0);
-        ASSERT_TRUE(arrived(area));
-    }
-    bool message_shown(uint16_t n, int limit = 5) {
-        return world_.run_until([this] { return world_.message_open(); }, limit) &&
-               world_.recorded("message " + std::to_string(n));
-    }
-    void signal(uint8_t byte0) { world_.script_writes(0, byte0); }
-    void win(uint8_t formation) {
-        world_.win_battle(g_scene_substep);
-        signal(victory_byte_0(formation));
-    }
-    StoryHarness world_;
 };
 
 TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
@@ -101,17 +60,14 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     ASSERT_TRUE(reach(2, 1, 3));
     ASSERT_TRUE(arrived(15));
     ASSERT_TRUE(reach(2, 2, 3));
-    signal(8);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(8, 0, 0));
     EXPECT_TRUE(flag(4));
     EXPECT_FALSE(locked());
-    FieldActor guide{};
-    talk(guide, 4);
+    talk(4);
     EXPECT_EQ(g_scene_step, 4);
     EXPECT_EQ(g_scene_substep, 5);
     ASSERT_TRUE(reach(4, 6, 2));
-    signal(34);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(34, 0, 0));
     EXPECT_TRUE(flag(5));
     EXPECT_EQ(g_area_transition, 1);
     ASSERT_TRUE(arrived(26));
@@ -124,8 +80,7 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     world_.close_message();
     ASSERT_TRUE(reach(24, 2, 3));
     const uint32_t money = g_money;
-    signal(8);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(8, 0, 0));
     EXPECT_EQ(g_money, money - 50);
     EXPECT_TRUE(flag(36));
     EXPECT_TRUE(flag(37));
@@ -135,29 +90,23 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(evt_call_step_hook(0x300000, 0x2A0000), 1);
     ASSERT_TRUE(reach(26, 6, 2));
     EXPECT_EQ(g_script_scratch[0], 55);
-    signal(57);
-    ASSERT_TRUE(reach(26, 7, 2));
+    ASSERT_TRUE(cue(57, 26, 7));
     EXPECT_EQ(g_script_scratch[0], 58);
-    signal(60);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(60, 0, 0));
     EXPECT_TRUE(flag(50));
     EXPECT_EQ(evt_call_step_hook(0x340000, 0x80000), 0);
     EXPECT_EQ(g_scene_step, 8);
     ASSERT_TRUE(arrived(26));
-    signal(3);
-    ASSERT_TRUE(reach(8, 1, 2));
-    signal(8);
-    ASSERT_TRUE(reach(8, 2, 2));
-    signal(11);
-    ASSERT_TRUE(reach(8, 3, 2));
+    ASSERT_TRUE(cue(3, 8, 1));
+    ASSERT_TRUE(cue(8, 8, 2));
+    ASSERT_TRUE(cue(11, 8, 3));
     EXPECT_TRUE(world_.recorded("battle 14"));
-    win(14);
+    win(won(14));
     ASSERT_TRUE(reach(8, 4, 3));
     EXPECT_TRUE(flag(7));
     EXPECT_TRUE(flag(62));
     ASSERT_TRUE(arrived(26));
-    signal(49);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(49, 0, 0));
     EXPECT_TRUE(flag(12));
 
     // Scene 6: the way back to area 15 after battle 14 brings the second guard phase.
@@ -177,8 +126,7 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     // The fee paid before: the step starts scene 24 at sub-step 10.
     EXPECT_EQ(evt_call_step_hook(0x2A8000, 0x540000), 1);
     ASSERT_TRUE(reach(24, 12, 2));
-    signal(8);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(8, 0, 0));
     EXPECT_TRUE(flag(36));
 
     // Scene 8 at 5: the three switches, worked by character 0 at animation 66 facing 1.
@@ -187,8 +135,7 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(g_scene_substep, 5);
     ASSERT_TRUE(arrived(26));
     EXPECT_EQ(g_area_music, 31);
-    signal(1);
-    ASSERT_TRUE(reach(8, 8, 2));
+    ASSERT_TRUE(cue(1, 8, 8));
     g_party_members[0] = 0;
     struct Switch {
         int tile_x, tile_z;
@@ -215,15 +162,11 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(evt_call_step_hook(0x200000, 0x328000), 1);
     EXPECT_EQ(g_script_scratch[0], 160);
     ASSERT_TRUE(reach(9, 2, 3));
-    signal(162);
-    ASSERT_TRUE(reach(9, 3, 2));
+    ASSERT_TRUE(cue(162, 9, 3));
     ASSERT_TRUE(reach(9, 4, 40));
-    signal(99);
-    ASSERT_TRUE(reach(9, 5, 2));
-    signal(113);
-    ASSERT_TRUE(reach(9, 6, 2));
-    signal(126);
-    ASSERT_TRUE(reach(9, 7, 2));
+    ASSERT_TRUE(cue(99, 9, 5));
+    ASSERT_TRUE(cue(113, 9, 6));
+    ASSERT_TRUE(cue(126, 9, 7));
     ASSERT_TRUE(arrived(27));
     ASSERT_TRUE(reach(0, 0, 2));
     EXPECT_TRUE(flag(63));
@@ -236,54 +179,42 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(g_scene_step, 10);
     ASSERT_TRUE(reach(10, 1, 2));
     EXPECT_TRUE(locked());
-    signal(1);
-    ASSERT_TRUE(reach(10, 3, 2));
+    ASSERT_TRUE(cue(1, 10, 3));
     ASSERT_TRUE(arrived(27));
-    signal(9);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(9, 0, 0));
     EXPECT_TRUE(flag(15));
     EXPECT_EQ(evt_call_step_hook(0x188000, 0x278000), 1);
     ASSERT_TRUE(reach(10, 6, 2));
-    signal(1);
-    ASSERT_TRUE(reach(10, 7, 2));
-    signal(2);
-    ASSERT_TRUE(reach(10, 8, 2));
-    signal(16);
-    ASSERT_TRUE(reach(10, 9, 2));
+    ASSERT_TRUE(cue(1, 10, 7));
+    ASSERT_TRUE(cue(2, 10, 8));
+    ASSERT_TRUE(cue(16, 10, 9));
     EXPECT_TRUE(world_.recorded("battle 8"));
-    win(8);
+    win(won(8));
     ASSERT_TRUE(reach(10, 10, 3));
-    signal(20);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(20, 0, 0));
     EXPECT_TRUE(flag(16));
 
     // Scenes 12 and 13: battles 9 and 10.
     EXPECT_EQ(evt_call_step_hook(0xB8000, 0x418000), 1);
     EXPECT_EQ(g_script_scratch[0], 20);
     ASSERT_TRUE(reach(12, 1, 2));
-    signal(21);
-    ASSERT_TRUE(reach(12, 2, 2));
-    signal(31);
-    ASSERT_TRUE(reach(12, 3, 2));
+    ASSERT_TRUE(cue(21, 12, 2));
+    ASSERT_TRUE(cue(31, 12, 3));
     EXPECT_TRUE(world_.recorded("battle 9"));
-    win(9);
+    win(won(9));
     ASSERT_TRUE(reach(12, 4, 3));
-    signal(37);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(37, 0, 0));
     EXPECT_TRUE(flag(17));
     EXPECT_EQ(evt_call_step_hook(0xD8000, 0x48000), 1);
     EXPECT_EQ(g_script_scratch[0], 37);
     ASSERT_TRUE(reach(13, 1, 2));
-    signal(43);
-    ASSERT_TRUE(reach(13, 3, 3));
-    signal(47);
-    ASSERT_TRUE(reach(13, 4, 2));
+    ASSERT_TRUE(cue(43, 13, 3, 3));
+    ASSERT_TRUE(cue(47, 13, 4));
     EXPECT_TRUE(world_.recorded("battle 10"));
-    win(10);
+    win(won(10));
     ASSERT_TRUE(reach(13, 6, 3));
     ASSERT_TRUE(world_.run_until([] { return !evt_camera_pan_running(); }, 30));
-    signal(49);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(49, 0, 0));
     EXPECT_TRUE(flag(18));
     EXPECT_TRUE(flag(19));
 
@@ -291,24 +222,18 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(evt_call_step_hook(0x3B8000, 0x490000), 1);
     EXPECT_EQ(g_script_scratch[0], 49);
     ASSERT_TRUE(reach(14, 1, 2));
-    signal(62);
-    ASSERT_TRUE(reach(14, 2, 2));
-    signal(65);
-    ASSERT_TRUE(reach(14, 3, 2));
-    signal(66);
-    ASSERT_TRUE(reach(14, 4, 2));
+    ASSERT_TRUE(cue(62, 14, 2));
+    ASSERT_TRUE(cue(65, 14, 3));
+    ASSERT_TRUE(cue(66, 14, 4));
     EXPECT_TRUE(flag(23));
-    signal(67);
-    ASSERT_TRUE(reach(14, 5, 2));
+    ASSERT_TRUE(cue(67, 14, 5));
     EXPECT_TRUE(world_.recorded("battle 11"));
-    win(11);
+    win(won(11));
     ASSERT_TRUE(reach(14, 6, 3));
-    signal(70);
-    ASSERT_TRUE(reach(14, 7, 2));
+    ASSERT_TRUE(cue(70, 14, 7));
     ASSERT_TRUE(arrived(27));
     EXPECT_TRUE(world_.recorded("area 27 3866624 1703936 138"));  // character 0 leads
-    signal(75);
-    ASSERT_TRUE(reach(14, 10, 3));
+    ASSERT_TRUE(cue(75, 14, 10, 3));
     EXPECT_TRUE(flag(20));
     ASSERT_TRUE(arrived(27));
     ASSERT_TRUE(reach(0, 0, 2));
@@ -319,8 +244,7 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     ASSERT_TRUE(reach(15, 11, 2));
     EXPECT_TRUE(flag(24));
     EXPECT_TRUE(locked());
-    signal(1);
-    ASSERT_TRUE(reach(15, 12, 2));
+    ASSERT_TRUE(cue(1, 15, 12));
     ASSERT_TRUE(arrived(27));
     g_message_flags &= ~MSG_FINISHED;
     signal(5);
@@ -335,8 +259,7 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     ASSERT_TRUE(reach(15, 5, 2));
     ASSERT_TRUE(arrived(27));
     EXPECT_TRUE(world_.recorded("area 27 6160384 4784128 140"));  // two members, led by 0
-    signal(1);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(1, 0, 0));
     EXPECT_FALSE(locked());
 
     // Area 28: scene 16, then talk handler 16's part with the yaw turns.
@@ -344,15 +267,11 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(g_scene_step, 16);
     ASSERT_TRUE(reach(16, 1, 2));
     ASSERT_TRUE(arrived(28));
-    signal(1);
-    ASSERT_TRUE(reach(16, 2, 2));
-    signal(6);
-    ASSERT_TRUE(reach(16, 6, 2));
-    signal(7);
-    ASSERT_TRUE(reach(16, 7, 2));
+    ASSERT_TRUE(cue(1, 16, 2));
+    ASSERT_TRUE(cue(6, 16, 6));
+    ASSERT_TRUE(cue(7, 16, 7));
     ASSERT_TRUE(arrived(28));
-    signal(9);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(9, 0, 0));
     EXPECT_TRUE(flag(21));
     FieldActor elder{};
     g_party_actors[1].walk.action = PARTY_ACTION_FADE_IN;
@@ -361,37 +280,29 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(g_scene_substep, 15);  // the second member is still fading in
     g_party_actors[1].walk.action = PARTY_ACTION_NONE;
     ASSERT_TRUE(reach(16, 16, 2));
-    signal(2);
-    ASSERT_TRUE(reach(16, 17, 2));
+    ASSERT_TRUE(cue(2, 16, 17));
     EXPECT_TRUE(flag(1));
     ASSERT_TRUE(arrived(28));
-    signal(18);
-    ASSERT_TRUE(reach(16, 18, 2));
-    signal(23);
-    ASSERT_TRUE(reach(16, 19, 60));
+    ASSERT_TRUE(cue(18, 16, 18));
+    ASSERT_TRUE(cue(23, 16, 19, 60));
     EXPECT_EQ(g_view_yaw, 90 * 4096 / 360);
     ASSERT_TRUE(reach(16, 20, 7));
     EXPECT_EQ(g_script_scratch[0], 24);
     ASSERT_TRUE(reach(16, 21, 60));
     EXPECT_EQ(g_view_yaw, 40 * 4096 / 360);
-    signal(26);
-    ASSERT_TRUE(reach(16, 22, 2));
+    ASSERT_TRUE(cue(26, 16, 22));
     ASSERT_TRUE(arrived(28));
     EXPECT_TRUE(flag(22));
-    signal(7);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(7, 0, 0));
 
     // Scene 17 from area 28's step row: the shake, battle 12, area 0, then area 5.
     EXPECT_EQ(evt_call_step_hook(0x238000, 0x600000), 1);
     ASSERT_TRUE(message_shown(20));
     world_.close_message();
     ASSERT_TRUE(reach(17, 2, 3));
-    signal(1);
-    ASSERT_TRUE(reach(17, 3, 2));
-    signal(6);
-    ASSERT_TRUE(reach(17, 4, 2));
-    signal(14);
-    ASSERT_TRUE(reach(17, 5, 2));
+    ASSERT_TRUE(cue(1, 17, 3));
+    ASSERT_TRUE(cue(6, 17, 4));
+    ASSERT_TRUE(cue(14, 17, 5));
     std::vector<int> offsets;
     for (int f = 0; f < 4; ++f) {
         world_.frames(1);
@@ -403,15 +314,12 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     world_.frames(1);
     EXPECT_EQ(g_camera_offset_y, 0);
     EXPECT_EQ(g_scene_substep, 15);
-    signal(25);
-    ASSERT_TRUE(reach(17, 16, 2));
+    ASSERT_TRUE(cue(25, 17, 16));
     ASSERT_TRUE(reach(17, 17, 200));
-    signal(27);
-    ASSERT_TRUE(reach(17, 18, 2));
-    signal(29);
-    ASSERT_TRUE(reach(17, 19, 2));
+    ASSERT_TRUE(cue(27, 17, 18));
+    ASSERT_TRUE(cue(29, 17, 19));
     EXPECT_TRUE(world_.recorded("battle 12"));
-    win(12);
+    win(won(12));
     ASSERT_TRUE(reach(17, 20, 3));
     signal(43);
     ASSERT_TRUE(message_shown(41, 200));
@@ -427,8 +335,7 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(g_scene_step, 17);  // area 5's logic started it again
     EXPECT_TRUE(flag(25));
     EXPECT_TRUE(flag(55));
-    signal(6);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(6, 0, 0));
     EXPECT_FALSE(locked());
     EXPECT_EQ(evt_call_step_hook(0x238000, 0x600000), 0);
 
@@ -437,11 +344,9 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     FieldActor sage{};
     talk(sage, 17);
     ASSERT_TRUE(reach(18, 1, 2));
-    signal(2);
-    ASSERT_TRUE(reach(18, 2, 2));
+    ASSERT_TRUE(cue(2, 18, 2));
     EXPECT_TRUE(flag(26));
-    signal(4);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(4, 0, 0));
     g_script_scratch[2] = 0;
     go_to(13, 1);
     EXPECT_EQ(g_scene_step, 18);
@@ -449,8 +354,7 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     world_.next_zone(0);
     ASSERT_TRUE(reach(18, 6, 2));
     ASSERT_TRUE(arrived(13));
-    signal(17);
-    ASSERT_TRUE(reach(0, 0, 3));
+    ASSERT_TRUE(cue(17, 0, 0, 3));
     EXPECT_TRUE(flag(27));
     EXPECT_TRUE(flag(28));
     EXPECT_TRUE(flag(56));
@@ -463,20 +367,15 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     ASSERT_TRUE(reach(19, 13, 200));
     EXPECT_EQ(g_script_scratch[0], 1);
     ASSERT_TRUE(world_.run_until([] { return !evt_camera_pan_running(); }, 200));
-    signal(2);
-    ASSERT_TRUE(reach(19, 14, 2));
-    signal(3);
-    ASSERT_TRUE(reach(19, 15, 2));
-    signal(1);
-    ASSERT_TRUE(reach(19, 16, 2));
+    ASSERT_TRUE(cue(2, 19, 14));
+    ASSERT_TRUE(cue(3, 19, 15));
+    ASSERT_TRUE(cue(1, 19, 16));
     ASSERT_TRUE(arrived(11));
-    signal(39);
-    ASSERT_TRUE(reach(19, 17, 2));
+    ASSERT_TRUE(cue(39, 19, 17));
     EXPECT_TRUE(world_.recorded("battle 13"));
-    win(13);
+    win(won(13));
     world_.frames(2);
-    signal(60);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(60, 0, 0));
     EXPECT_TRUE(flag(30));
 
     // Area 3: scene 21, the chapter's end, and the next load makes module 3 current.
@@ -495,13 +394,11 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     EXPECT_EQ(evt_call_step_hook(0x558000, 0x1C0000), 1);
     ASSERT_TRUE(reach(21, 5, 2));
     ASSERT_TRUE(arrived(3));
-    signal(1);
-    ASSERT_TRUE(reach(21, 6, 2));
+    ASSERT_TRUE(cue(1, 21, 6));
     ASSERT_TRUE(reach(21, 7, 200));
     EXPECT_EQ(g_script_scratch[0], 2);
     world_.clear_record();
-    signal(15);
-    ASSERT_TRUE(reach(0, 0, 2));
+    ASSERT_TRUE(cue(15, 0, 0));
     EXPECT_TRUE(flag(32));
     EXPECT_EQ(g_event_module, 2);
     EXPECT_FALSE(world_.recorded("area 3 0 0 0"));
