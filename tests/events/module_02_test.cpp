@@ -303,16 +303,25 @@ TEST_F(ChapterTwoTest, TheChapterFromArea15ToTheLoadThatMakesModule3Current) {
     ASSERT_TRUE(cue(1, 17, 3));
     ASSERT_TRUE(cue(6, 17, 4));
     ASSERT_TRUE(cue(14, 17, 5));
-    std::vector<int> offsets;
+    // The drawn frames: the map moves down by the shake's 10 and back on alternate frames, and
+    // stands as before the shake once byte 0 is 20.
+    const std::vector<std::string> still = world_.last_trace();
+    std::vector<std::vector<std::string>> drawn;
     for (int f = 0; f < 4; ++f) {
         world_.frames(1);
-        offsets.push_back(g_camera_offset_y);
+        drawn.push_back(world_.last_trace());
     }
-    EXPECT_EQ(offsets, (std::vector<int>{10, 0, 10, 0}));
+    EXPECT_NE(drawn[0], still);
+    EXPECT_EQ(drawn[1], still);
+    EXPECT_EQ(drawn[2], drawn[0]);
+    EXPECT_EQ(drawn[3], still);
+    EXPECT_EQ(g_camera_offset_y, 0);
     world_.frames(1);
+    EXPECT_EQ(g_camera_offset_y, 10);
     signal(20);
     world_.frames(1);
     EXPECT_EQ(g_camera_offset_y, 0);
+    EXPECT_EQ(world_.last_trace(), still);
     EXPECT_EQ(g_scene_substep, 15);
     ASSERT_TRUE(cue(25, 17, 16));
     ASSERT_TRUE(reach(17, 17, 200));
