@@ -892,6 +892,17 @@ TEST_F(ChapterTwoTest, TheTalkHandlers) {
             EXPECT_TRUE(flag(static_cast<uint8_t>(c.flag)));
         }
     }
+    // Handlers 16 and 23 sound 262 as they start their scenes.
+    world_.watch_sound(262);
+    for (auto [handler, sounds] : {std::pair{16, true}, std::pair{23, true}, std::pair{20, false}}) {
+        SCOPED_TRACE(handler);
+        evt_end_scene();
+        world_.frames(2);
+        world_.clear_record();
+        talk(static_cast<uint8_t>(handler));
+        world_.frames(1);
+        EXPECT_EQ(world_.recorded("sound 262"), sounds);
+    }
     // Handlers 4 and 5 only before the way on to area 26 (flag 5).
     clear_flags();
     set(5);
