@@ -5,10 +5,13 @@
 #include <iterator>
 
 #include "core/flow/game_loop.h"
+#include "core/flow/transitions.h"
+#include "core/media/sound_driver.h"
 #include "core/party/characters.h"
 #include "core/ui/message_window.h"
 #include "field/actors/field_actor.h"
 #include "field/actors/view_actor.h"
+#include "field/field.h"
 #include "field/objects/placement.h"
 #include "field/party/party_roster.h"
 #include "menus/services/service_mode.h"
@@ -100,6 +103,93 @@ void evt_open_event_inn() {
 }
 
 bool evt_event_inn_closed() { return g_game_mode == GAME_MODE_FIELD; }
+
+void evt_scene_refuse() {
+    evt_clear_scratch_bytes(0, 2);
+    evt_finish_scene();
+}
+
+namespace {
+constexpr uint8_t k_answer_rest = 100, k_answer_no_rest = 101;
+constexpr uint8_t k_answer_inn = 200, k_answer_no_inn = 201;
+constexpr uint32_t k_stream_rest = 0;
+constexpr uint16_t k_message_rested = 10;
+}  // namespace
+
+void evt_scene_offer_inn(uint8_t next) {
+    if (evt_message_open()) return;
+    if (g_script_scratch[0] == k_answer_inn) {
+        evt_open_event_inn();
+        g_scene_substep = next;
+    } else if (g_script_scratch[0] == k_answer_no_inn) {
+        evt_scene_refuse();
+    }
+}
+
+void evt_scene_end_after_inn() {
+    if (!evt_event_inn_closed()) return;
+    evt_clear_script_scratch();
+    evt_finish_scene();
+}
+
+void evt_rest_in_the_dark() {
+    g_field_draw_flags = 0;
+    fld_restore_party_records();
+    sys_fade_out_music(30);
+}
+
+void evt_scene_rest_dark(uint8_t next) {
+    if (g_fade_busy) return;
+    evt_rest_in_the_dark();
+    g_scene_substep = next;
+}
+
+void evt_scene_rest_stream(uint8_t next) {
+    sys_play_sound_stream(k_stream_rest);
+    g_scene_substep = next;
+}
+
+void evt_scene_rest_stream_end(uint8_t next) {
+    if (sys_sound_stream_done()) g_scene_substep = next;
+}
+
+void evt_scene_offered_rest(uint8_t first, uint8_t music, void (*refuse)()) {
+    uint8_t& s0 = g_script_scratch[0];
+    const int at = g_scene_substep - first;
+    switch (at) {
+    case 0:
+        if (evt_message_open()) return;
+        if (s0 == k_answer_rest) {
+            s0 = 0;
+            sys_start_fade(EVT_FADE_REST_DARK);
+            fld_restore_party_records();
+            sys_fade_out_music(30);
+            g_scene_substep = first + 1;
+        } else if (s0 == k_answer_no_rest && refuse) {
+            refuse();
+        }
+        break;
+    case 1: evt_scene_rest_stream(first + 2); break;
+    case 2:
+        if (g_fade_busy) return;
+        g_field_draw_flags = 0;
+        evt_scene_rest_stream_end(first + 3);
+        break;
+    case 3:
+        evt_scene_fade(EVT_FADE_REST_LIGHT, first + 4);
+        g_field_draw_flags = FIELD_DRAW_ALL;
+        break;
+    case 4:
+        if (g_fade_busy) return;
+        sys_play_music(music, 8);
+        evt_scene_message(k_message_rested, first + 5);
+        break;
+    case 5:
+        if (!evt_message_open()) evt_finish_scene();
+        break;
+    default: break;
+    }
+}
 
 void evt_open_party_change() {
     g_party_change_done = 0;

@@ -13,6 +13,7 @@
 #include "core/flow/transitions.h"
 #include "effects/effects.h"
 #include "field/field.h"
+#include "field/objects/animation.h"
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "field/actors/view.h"
@@ -20,6 +21,32 @@
 
 void evt_scene_run_substeps(const ModuleStateFn* substeps, size_t count) {
     if (g_scene_substep < count && substeps[g_scene_substep]) substeps[g_scene_substep]();
+}
+
+void evt_scene_run_listed(const SceneSubstep* substeps, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (substeps[i].substep != g_scene_substep) continue;
+        if (substeps[i].handler) substeps[i].handler();
+        return;
+    }
+}
+
+void evt_clear_scratch_bytes(int first, int last) {
+    for (int i = first < 0 ? 0 : first; i <= last && i < 4; ++i) g_script_scratch[i] = 0;
+}
+
+ObjectHead& evt_leader() { return g_party_actors[0].head; }
+uint8_t evt_leader_id() { return g_party_members[0]; }
+
+void evt_set_member_animation(uint8_t k, uint8_t id) {
+    if (k >= PARTY_ACTOR_COUNT) return;
+    ObjectHead* const object = g_current_object;
+    PartyActor* const member = g_party_member_current;
+    g_current_object = &g_party_actors[k].head;
+    g_party_member_current = &g_party_actors[k];
+    fld_set_animation(id);
+    g_current_object = object;
+    g_party_member_current = member;
 }
 
 void evt_module_start_area_logic() { g_event_module_state = MODULE_STATE_AREA_LOGIC; }
@@ -44,9 +71,9 @@ void evt_start_scene(int8_t step, uint8_t substep) {
     g_scene_substep = substep;
 }
 
-int8_t evt_take_with_scene(int8_t step) {
+int8_t evt_take_with_scene(int8_t step, uint8_t substep) {
     fld_lock_player();
-    evt_start_scene(step);
+    evt_start_scene(step, substep);
     return 1;
 }
 
@@ -79,6 +106,8 @@ void evt_show_system_message(uint16_t id) {
 }
 
 bool evt_message_open() { return g_mode_request == REQUEST_MESSAGE; }
+
+bool evt_message_finished() { return (g_message_flags & MSG_FINISHED) != 0; }
 
 void evt_scene_message(uint16_t n, uint8_t next) {
     evt_show_message(n);

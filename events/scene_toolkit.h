@@ -42,6 +42,18 @@ void evt_scene_run_substeps(const ModuleStateFn (&substeps)[N]) {
     evt_scene_run_substeps(substeps, N);
 }
 
+// A scene whose sub-steps are sparse lists them as (value, handler) pairs; a value not listed
+// does nothing, so the scene parks there.
+struct SceneSubstep {
+    uint8_t substep;
+    ModuleStateFn handler;
+};
+void evt_scene_run_listed(const SceneSubstep* substeps, size_t count);
+template <size_t N>
+void evt_scene_run_listed(const SceneSubstep (&substeps)[N]) {
+    evt_scene_run_listed(substeps, N);
+}
+
 // The shared start state: the module begins where the previous one left the party.
 void evt_module_start_area_logic();
 
@@ -58,10 +70,36 @@ int8_t evt_module_call_talk(const TalkHandlerFn (&table)[N], FieldActor* actor) 
 int8_t evt_module_action(const TriggerZone* zones, const ZoneHandlerFn* handlers, uint8_t count,
                          int32_t tile_x, int32_t tile_z);
 
+// Shorthands the scenes and hooks are written with: flag n of the running module's block, the
+// inclusive ranges of the hooks' rows, bytes of g_script_scratch cleared, and the leader.
+inline bool evt_flag(uint8_t n) { return sys_test_flag(g_module_flags, n) != 0; }
+inline void evt_set_flag(uint8_t n) { sys_set_flag(g_module_flags, n); }
+inline void evt_clear_flag(uint8_t n) { sys_clear_flag(g_module_flags, n); }
+constexpr bool evt_within(int32_t v, int32_t lo, int32_t hi) { return lo <= v && v <= hi; }
+// Bytes first..last (0..3) of g_script_scratch set to 0.
+void evt_clear_scratch_bytes(int first, int last);
+// The leader's object, its character id (the first party member) and its cell.
+ObjectHead& evt_leader();
+uint8_t evt_leader_id();
+inline int32_t evt_leader_tile_x() { return evt_leader().x >> 16; }
+inline int32_t evt_leader_tile_z() { return evt_leader().z >> 16; }
+// Animation `id` on party actor k, made current for the call (the member too), as a script
+// would set it; the current object and member are left as they were.
+void evt_set_member_animation(uint8_t k, uint8_t id);
+
 // Starting and ending scenes.
 void evt_start_scene(int8_t step, uint8_t substep = 0);
 // A hook that takes the step: locks the player, starts the scene, answers 1.
-int8_t evt_take_with_scene(int8_t step);
+int8_t evt_take_with_scene(int8_t step, uint8_t substep = 0);
+// A talk handler that only starts a scene: the player locked, scene `Step` at `Substep`, and with
+// BYTES_1_2 scratch bytes 1 and 2 cleared.
+enum class TalkClears : uint8_t { NOTHING, BYTES_1_2 };
+template <int8_t Step, uint8_t Substep, TalkClears Clears = TalkClears::NOTHING>
+int8_t evt_talk_start_scene(FieldActor*, uint8_t*) {
+    evt_take_with_scene(Step, Substep);
+    if (Clears == TalkClears::BYTES_1_2) g_script_scratch[1] = g_script_scratch[2] = 0;
+    return 0;
+}
 void evt_end_scene();
 // Unlocks the player and ends the scene.
 void evt_finish_scene();
@@ -77,6 +115,8 @@ bool evt_scene_countdown();
 void evt_show_message(uint16_t n);
 void evt_show_system_message(uint16_t id);
 bool evt_message_open();
+// The message window's text has finished (it may still be open, waiting for the button).
+bool evt_message_finished();
 // Shows area message n and goes to sub-step `next`.
 void evt_scene_message(uint16_t n, uint8_t next);
 // Goes to sub-step `next` once the message has closed.
@@ -249,6 +289,27 @@ bool evt_create_actor_pair(const uint8_t* first, const uint8_t* second, uint8_t 
 // back.
 void evt_open_event_inn();
 bool evt_event_inn_closed();
+// The rests and the inn that chapters offer through a message whose choice handler answers in
+// byte 0. A refusal clears bytes 0 to 2, frees the player and ends the scene.
+void evt_scene_refuse();
+// Once no message is open: 200 opens the event inn and goes to `next`, 201 refuses.
+void evt_scene_offer_inn(uint8_t next);
+// Once the inn has closed: g_script_scratch cleared, the player free, the scene ended.
+void evt_scene_end_after_inn();
+// A rest darkens the screen with fade 13. In the dark the field is not drawn, the party is
+// restored and the music fades out over 30 frames; then the rest's sound stream (stream 0)
+// plays and is waited for.
+constexpr uint8_t EVT_FADE_REST_DARK = 13, EVT_FADE_REST_LIGHT = 14;
+void evt_rest_in_the_dark();
+// The same once the fade has ended, then sub-step `next`.
+void evt_scene_rest_dark(uint8_t next);
+void evt_scene_rest_stream(uint8_t next);
+void evt_scene_rest_stream_end(uint8_t next);
+// A rest offered by a message choice, sub-steps first to first + 5: once the message has closed,
+// 100 rests (fade 13 with the party restored and the music out, the stream, fade 14, then music
+// `music` and area message 10) and 101 refuses through `refuse`.
+void evt_scene_offered_rest(uint8_t first, uint8_t music, void (*refuse)());
+
 // The party change screen: the done byte cleared, request 6; done once the screen has set it.
 void evt_open_party_change();
 bool evt_party_change_done();

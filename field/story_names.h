@@ -5,6 +5,7 @@
 
 #include "field/script/move_script_state.h"
 #include "field/actors/view.h"
+#include "field/actors/view_actor.h"
 
 // The middle one of the three view angles.
 inline int16_t& g_view_middle_angle = g_view_angles.y;
@@ -21,3 +22,7 @@ inline uint8_t& g_view_catch_up = g_view_scrolling;
 inline int16_t& g_view_vertical_step = g_view_height_step;
 // The move-script state the interpreter is running; callouts move its program counter.
 inline MoveScriptState*& g_script_context = g_current_move_state;
+// One frame of a yaw turn toward an angle in degrees (fld_turn_view).
+inline bool fld_turn_view_yaw(int16_t target_degrees, int8_t step_degrees) {
+    return fld_turn_view(target_degrees, step_degrees);
+}

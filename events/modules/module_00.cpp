@@ -540,22 +540,11 @@ void s6_50() {
     evt_end_scene();
 }
 
-// Sub-steps by value; the others do nothing.
-struct SubstepHandler {
-    uint8_t substep;
-    ModuleStateFn handler;
-};
-const SubstepHandler k_scene6[] = {
+const SceneSubstep k_scene6[] = {
     {0, s6_0},   {10, s6_10}, {11, s6_11}, {13, s6_13}, {20, s6_20}, {21, s6_21},
     {23, s6_23}, {30, s6_30}, {31, s6_31}, {33, s6_23}, {50, s6_50},
 };
-void scene_6() {
-    for (const SubstepHandler& h : k_scene6) {
-        if (h.substep != g_scene_substep) continue;
-        h.handler();
-        return;
-    }
-}
+void scene_6() { evt_scene_run_listed(k_scene6); }
 
 // ---------------------------------------------------------------------------------------------
 // Scene 7: battle 7 in area 2 and the view's way to area 31
