@@ -27,7 +27,7 @@
 #include "field/objects/placement.h"
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
-#include "menus/service_mode.h"
+#include "menus/services/service_mode.h"
 #include "menus/subscreen_state.h"
 #include "platform/input.h"
 #include "support/kits/field_kit.h"
