@@ -10,6 +10,7 @@
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
+#include "battle/display/gene_menu_table.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/scripted/script_tables.h"
 #include "core/flow/area_change.h"
@@ -43,6 +44,7 @@ static const char* const k_tables[] = {
     GAME_OVER_TABLE_FILE,
     AREA_OBJECT_TABLE_FILE,
     BATTLE_SCRIPT_TABLE_FILE,
+    GENE_MENU_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 

@@ -29,7 +29,6 @@
 #include "platform/random.h"
 #include "platform/threads.h"
 #include "core/party/characters.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/builders/dat_writer.h"
 #include "support/kits/effects_kit.h"
 #include "support/builders/sound_bank_builder.h"
@@ -95,7 +94,6 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     plat_reset_frame_lists();
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     g_field_draw_flags = 0;
-    battle_doubles_reset();
     // The effects kit's model table: every animation is a few one-frame pairs, so the poses and
     // effects that wait for one end quickly.
     fx_kit_reset();
