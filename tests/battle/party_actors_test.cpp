@@ -35,28 +35,11 @@
 
 namespace {
 
-constexpr int POSE_FRAMES = 3;  // every animation of the fixture: three one-frame pairs
-
-// Models 0..2 with every pose a member can take.
-void install_member_models() {
-    KitSequence s;
-    for (int i = 0; i < POSE_FRAMES; i++) {
-        s.pairs.push_back({1, static_cast<uint8_t>(i)});
-        s.frames.push_back(kit_frame({{0, -8, -16, 8 * i, 0}}));
-    }
-    ObjectDataBuilder models;
-    for (int m = 0; m < 3; m++) models.model(m).assign(96, s);
-    const KitBytes table = models.bytes();
-    std::memset(g_data_image + DATA_MODEL_TABLE, 0, DATA_FIELD_MAP - DATA_MODEL_TABLE);
-    std::memcpy(g_data_image + DATA_MODEL_TABLE, table.data(), table.size());
-    g_model_table = g_data_image + DATA_MODEL_TABLE;
-}
-
 struct Battle {
     BattleHarness h;
 
     Battle() {
-        install_member_models();
+        h.member_models();
         g_battle_phase = 3;
         g_party_living = 0;
         g_battle_over = 0;

@@ -170,6 +170,21 @@ void BattleHarness::encounter(int slot, uint8_t enemy_data, int32_t x, int32_t z
 
 AbilityRecord& BattleHarness::ability(int n) { return g_ability_records[n]; }
 
+void BattleHarness::member_models() {
+    constexpr int POSE_FRAMES = 3;
+    KitSequence s;
+    for (int i = 0; i < POSE_FRAMES; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({{0, -8, -16, 8 * i, 0}}));
+    }
+    ObjectDataBuilder models;
+    for (int m = 0; m < 3; m++) models.model(m).assign(96, s);
+    const KitBytes table = models.bytes();
+    std::memset(g_data_image + DATA_MODEL_TABLE, 0, DATA_FIELD_MAP - DATA_MODEL_TABLE);
+    std::memcpy(g_data_image + DATA_MODEL_TABLE, table.data(), table.size());
+    g_model_table = g_data_image + DATA_MODEL_TABLE;
+}
+
 void BattleHarness::field_enemy(int actor, uint8_t battle_index) {
     FieldActor& a = g_field_actors[actor];
     a.head.flags = OBJ_ACTIVE;
