@@ -68,6 +68,8 @@ void begin() {
     if (nothing_to_restore()) return;
     PartyActor& p = owner();
     p.condition_word |= COND_CHANGING_BACK;
+    // A member not yet drawn at a scale of its own shrinks from its whole size.
+    if (p.head.model_flag != 2) p.head.scale_x = SCALE_ONE;
     p.head.model_flag = 2;
     p.head.scale_y = SCALE_ONE;
     task_state(self())++;

@@ -202,23 +202,6 @@ void grid_move() {
     menu_sound(MENU_SOUND_TARGET);
 }
 
-void grid() {
-    btl_set_caption_slot(0, 1, 1, 0, CAPTION_UNTIL_REMOVED,
-                         sys_system_text(cell_available() ? static_cast<uint16_t>(TEXT_GENE_NAME + cell()) : TEXT_NOTHING));
-    if (menu_cancel()) {
-        grid_cancel();
-    } else if (menu_confirm()) {
-        grid_confirm();
-    } else {
-        grid_move();
-    }
-    if (g_battle_step != 7 || g_battle_substep != 4) return;
-    if (on_cell())
-        menu_help_system_text(cell_available() ? static_cast<uint16_t>(TEXT_GENE_HELP + cell()) : TEXT_NOTHING);
-    else
-        menu_help_system_text(g_gene_pick_count ? TEXT_DECIDE : TEXT_PICK_FIRST);
-}
-
 void new_chosen() {
     menu_sound(MENU_SOUND_DONE);
     menu_window(MENU_SLOT_CHOICE).sub_state = 2;
@@ -248,13 +231,31 @@ void new_complete() {
     menu_help_close();
 }
 
-const Step k_new_steps[] = {new_hide_bar, grid, new_chosen, new_close, new_complete};
+const Step k_new_steps[] = {new_hide_bar, btl_gene_grid, new_chosen, new_close, new_complete};
 void new_combination() { dispatch(k_new_steps, g_battle_substep2); }
 
 const Step k_dragon_steps[] = {enter, open_windows, mode_choice, gene_history, new_combination, gene_registered,
                                gene_registering};
 
 }  // namespace
+
+// Sub-step 4 part 1, each frame: the grid's caption, input and help line.
+void btl_gene_grid() {
+    btl_set_caption_slot(0, 1, 1, 0, CAPTION_UNTIL_REMOVED,
+                         sys_system_text(cell_available() ? static_cast<uint16_t>(TEXT_GENE_NAME + cell()) : TEXT_NOTHING));
+    if (menu_cancel()) {
+        grid_cancel();
+    } else if (menu_confirm()) {
+        grid_confirm();
+    } else {
+        grid_move();
+    }
+    if (g_battle_step != 7 || g_battle_substep != 4) return;
+    if (on_cell())
+        menu_help_system_text(cell_available() ? static_cast<uint16_t>(TEXT_GENE_HELP + cell()) : TEXT_NOTHING);
+    else
+        menu_help_system_text(g_gene_pick_count ? TEXT_DECIDE : TEXT_PICK_FIRST);
+}
 
 void btl_menu_dragon() { dispatch(k_dragon_steps, g_battle_substep); }
 

@@ -43,6 +43,8 @@ extern uint8_t g_dragon_members;
 bool btl_member_in_dragon_form(int id);
 
 void btl_gene_cost_update();
+// The new combination's grid (sub-step 4, part 1), run once a frame.
+void btl_gene_grid();
 void btl_apply_dragon_genes();
 
 // DragonGeneTable: a gene's AP cost (0 past the genes), a combination's cost (its genes' sum,
