@@ -29,8 +29,6 @@ constexpr int ABILITY_MAX_TOP = ABILITY_ROWS - 7;
 // Type-8 ability list bytes and words.
 enum : uint8_t { AB_CONTEXT = 0, AB_MARKS = 1, AB_POSITION = 2, AB_KIND = 3, AB_CURSOR = 4, AB_PICKED = 5 };
 enum : uint8_t { AB_TOP = 0, AB_SCROLL = 1, AB_DRAGON_TITLE = 2 };
-constexpr uint8_t MARK_RIGHT = 0x31;
-constexpr uint8_t MARK_LEFT = 0x32;
 
 bool dragon_lists_only() {
     const uint32_t f = menu_member().flag_word;
@@ -53,12 +51,8 @@ void remember_position() {
 
 // A remembered position that a damaged save left out of range starts the list from its top.
 ListMemory remembered_position() {
-    ListMemory m = g_ability_list_memory[menu_member_id()];
-    if (m.kind >= ABILITY_LIST_KINDS) m.kind = 0;
-    if (m.cursor_row >= ABILITY_ROWS) m.cursor_row = 0;
-    if (m.top_row > ABILITY_MAX_TOP || m.cursor_row < m.top_row || m.cursor_row >= m.top_row + 7)
-        m.top_row = static_cast<uint8_t>(m.cursor_row < ABILITY_MAX_TOP ? m.cursor_row : ABILITY_MAX_TOP);
-    return m;
+    return menu_list_memory_in_range(g_ability_list_memory[menu_member_id()], ABILITY_LIST_KINDS, ABILITY_ROWS,
+                                     ABILITY_MAX_TOP);
 }
 
 void prepare_list(uint8_t kind, uint16_t dragon_title) {
@@ -81,11 +75,6 @@ void prepare_list(uint8_t kind, uint16_t dragon_title) {
 }
 
 // Step 0: the help line, then the list.
-void open_help() {
-    menu_help_open();
-    g_battle_substep2 = 1;
-}
-
 void open_list() {
     menu_action().kind = ACTION_ABILITY;
     btl_open_ability_list();
@@ -93,7 +82,7 @@ void open_list() {
     g_battle_substep2 = 0;
 }
 
-const Step k_open_steps[] = {open_help, open_list};
+const Step k_open_steps[] = {menu_help_open_step, open_list};
 void open_step() { dispatch(k_open_steps, g_battle_substep2); }
 
 // Step 1: the list takes input once it has slid in.
@@ -103,18 +92,8 @@ void list_input() {
     uint8_t& cursor = w.bytes[AB_CURSOR];
     menu_cursor_at(static_cast<int16_t>(w.x + 7), static_cast<int16_t>((cursor - w.word[AB_TOP] + 2) * 13 + w.y));
     const uint16_t keys = menu_repeat(PAD_LIST_KEYS);
-    if (!dragon_lists_only()) {
-        uint8_t& kind = w.bytes[AB_KIND];
-        if (keys & PAD_LEFT) {
-            kind = static_cast<uint8_t>((kind + 3) & 3);
-            w.bytes[AB_MARKS] = MARK_LEFT;
-            menu_sound(MENU_SOUND_TARGET);
-        } else if (keys & PAD_RIGHT) {
-            kind = static_cast<uint8_t>((kind + 1) & 3);
-            w.bytes[AB_MARKS] = MARK_RIGHT;
-            menu_sound(MENU_SOUND_TARGET);
-        }
-    }
+    if (!dragon_lists_only())
+        if (const uint8_t mark = menu_turn_page(keys, w.bytes[AB_KIND])) w.bytes[AB_MARKS] = mark;
     int top = w.word[AB_TOP];
     if (menu_list_cursor(keys, cursor, top, w.word[AB_SCROLL], ABILITY_ROWS, ABILITY_MAX_TOP))
         menu_sound(MENU_SOUND_CURSOR);

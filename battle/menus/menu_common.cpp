@@ -57,6 +57,11 @@ static BattleMessage& newest_message() {
 }
 
 void menu_help_open() { btl_queue_message(MESSAGE_ENDS_BY_TIME, MESSAGE_NEVER_BY_TIME, sys_system_text(HELP_NONE)); }
+
+void menu_help_open_step() {
+    menu_help_open();
+    g_battle_substep2 = 1;
+}
 void menu_help_text(const uint8_t* text) { newest_message().text = text; }
 void menu_help_system_text(uint16_t id) { menu_help_text(sys_system_text(id)); }
 void menu_help_close() { newest_message().frames = 1; }
@@ -106,6 +111,28 @@ void menu_cursor_off() { menu_window(MENU_SLOT_CURSOR).active = 0; }
 constexpr uint16_t SCROLL_DOWN = 16;
 constexpr uint16_t SCROLL_UP = 240;
 constexpr int VISIBLE_ROWS = 7;
+
+uint8_t menu_turn_page(uint16_t keys, uint8_t& page) {
+    constexpr uint8_t MARK_RIGHT = 0x31, MARK_LEFT = 0x32;
+    uint8_t mark = 0;
+    if (keys & PAD_LEFT) {
+        page = static_cast<uint8_t>((page + 3) & 3);
+        mark = MARK_LEFT;
+    } else if (keys & PAD_RIGHT) {
+        page = static_cast<uint8_t>((page + 1) & 3);
+        mark = MARK_RIGHT;
+    }
+    if (mark) menu_sound(MENU_SOUND_TARGET);
+    return mark;
+}
+
+ListMemory menu_list_memory_in_range(ListMemory m, int pages, int rows, int max_top) {
+    if (m.kind >= pages) m.kind = 0;
+    if (m.cursor_row >= rows) m.cursor_row = 0;
+    if (m.top_row > max_top || m.cursor_row < m.top_row || m.cursor_row >= m.top_row + 7)
+        m.top_row = static_cast<uint8_t>(m.cursor_row < max_top ? m.cursor_row : max_top);
+    return m;
+}
 
 bool menu_list_cursor(uint16_t keys, uint8_t& cursor, int& top, uint16_t& scroll, int rows, int max_top) {
     const uint8_t before = cursor;

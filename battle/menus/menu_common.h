@@ -8,6 +8,7 @@
 
 struct MenuWindow;
 struct CombatantAction;
+struct ListMemory;
 struct PartyActor;
 
 // Sounds of the menus.
@@ -53,6 +54,8 @@ uint8_t menu_member_id();
 
 // The help line: the newest entry of the battle message ring.
 void menu_help_open();
+// A list's step 0, part 0: the help line queued, then part 1 opens the list.
+void menu_help_open_step();
 void menu_help_text(const uint8_t* text);
 void menu_help_system_text(uint16_t id);
 void menu_help_close();
@@ -72,6 +75,12 @@ void menu_cursor_off();
 // window's smooth-scroll word set when the cursor leaves the shown rows), page up and down by
 // seven (the top row at most `max_top`). Answers whether the cursor moved.
 bool menu_list_cursor(uint16_t keys, uint8_t& cursor, int& top, uint16_t& scroll, int rows, int max_top);
+// Left and right turn a list's page (its kind or category, 0..3) with sound 257; answers the
+// window's slide mark (0x32 left, 0x31 right), 0 when neither was pressed.
+uint8_t menu_turn_page(uint16_t keys, uint8_t& page);
+// A remembered position that a damaged save left out of range: the page and cursor start from 0
+// and the top row shows the cursor.
+ListMemory menu_list_memory_in_range(ListMemory m, int pages, int rows, int max_top);
 
 // The target choice shared by attack, abilities, items and the equipped item's use, by the
 // command's rules.

@@ -29,8 +29,6 @@ constexpr uint16_t HELP_USE = 47, HELP_CHANGE = 49, HELP_USE_SLOT = 48, HELP_CHA
 // Type-8 item list bytes and words.
 enum : uint8_t { IT_CHECK = 0, IT_GREYED = 1, IT_CATEGORY = 2, IT_TOP = 3, IT_CURSOR = 4, IT_PICKED = 5 };
 enum : uint8_t { IT_MARKS = 0, IT_SCROLL = 1 };
-constexpr uint16_t MARK_RIGHT = 0x31;
-constexpr uint16_t MARK_LEFT = 0x32;
 // The choice box: p2 the highlighted choice, p3 the result (255 none).
 enum : uint8_t { CHOICE_HIGHLIGHT = 2, CHOICE_RESULT = 3 };
 constexpr uint8_t CHOICE_CHANGE = 1;
@@ -61,22 +59,12 @@ void remember_position() {
 }
 
 ListMemory remembered_position() {
-    ListMemory m = g_item_list_memory;
-    if (m.kind >= ITEM_CATEGORIES_COUNTED) m.kind = 0;
-    if (m.cursor_row >= ITEM_ROWS) m.cursor_row = 0;
-    if (m.top_row > ITEM_MAX_TOP || m.cursor_row < m.top_row || m.cursor_row >= m.top_row + 7)
-        m.top_row = static_cast<uint8_t>(m.cursor_row < ITEM_MAX_TOP ? m.cursor_row : ITEM_MAX_TOP);
-    return m;
+    return menu_list_memory_in_range(g_item_list_memory, ITEM_CATEGORIES_COUNTED, ITEM_ROWS, ITEM_MAX_TOP);
 }
 
 void show_caption_window(bool shown) { menu_window(MENU_SLOT_CAPTION).active = shown ? 1 : 0; }
 
 // Step 0: the help line, then the list.
-void open_help() {
-    menu_help_open();
-    g_battle_substep2 = 1;
-}
-
 void open_list() {
     menu_action().kind = ACTION_ITEM;
     btl_open_item_list();
@@ -84,7 +72,7 @@ void open_list() {
     g_battle_substep2 = 0;
 }
 
-const Step k_open_steps[] = {open_help, open_list};
+const Step k_open_steps[] = {menu_help_open_step, open_list};
 void open_step() { dispatch(k_open_steps, g_battle_substep2); }
 
 void open_choice_box() {
@@ -108,16 +96,7 @@ void list_input() {
     menu_cursor_at(static_cast<int16_t>(w.x + 7), static_cast<int16_t>((cursor - w.bytes[IT_TOP] + 2) * 13 + w.y));
     menu_member().condition_word &= ~COND_EQUIPPED_ITEM;
     const uint16_t keys = menu_repeat(PAD_LIST_KEYS);
-    uint8_t& cat = w.bytes[IT_CATEGORY];
-    if (keys & PAD_LEFT) {
-        cat = static_cast<uint8_t>((cat + 3) & 3);
-        w.word[IT_MARKS] = MARK_LEFT;
-        menu_sound(MENU_SOUND_TARGET);
-    } else if (keys & PAD_RIGHT) {
-        cat = static_cast<uint8_t>((cat + 1) & 3);
-        w.word[IT_MARKS] = MARK_RIGHT;
-        menu_sound(MENU_SOUND_TARGET);
-    }
+    if (const uint8_t mark = menu_turn_page(keys, w.bytes[IT_CATEGORY])) w.word[IT_MARKS] = mark;
     const bool up_at_top = (menu_pressed() & PAD_UP) && cursor == 0;
     int top = w.bytes[IT_TOP];
     if (menu_list_cursor(keys, cursor, top, w.word[IT_SCROLL], ITEM_ROWS, ITEM_MAX_TOP))
