@@ -10,6 +10,7 @@
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
+#include "battle/display/gene_menu_table.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/scripted/script_tables.h"
 #include "core/flow/area_change.h"

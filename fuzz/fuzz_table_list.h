@@ -7,6 +7,7 @@
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
+#include "battle/display/gene_menu_table.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/scripted/script_tables.h"
 #include "core/flow/area_change.h"
@@ -37,5 +38,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     GAME_OVER_TABLE_FILE,
     AREA_OBJECT_TABLE_FILE,
     BATTLE_SCRIPT_TABLE_FILE,
+    GENE_MENU_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

@@ -14,6 +14,7 @@
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
 #include "battle/actors/enemy_records.h"
+#include "battle/menus/dragon_menu.h"
 #include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"
@@ -286,7 +287,7 @@ static void knockout_decide() {
     if (p.condition_word & COND_RISES) {
         h.step_frames = RESCUE_FRAMES;
         h.sub_state = KNOCKOUT_RISE;
-    } else if (in_dragon_form()) {
+    } else if (btl_member_in_dragon_form(id)) {
         release_link();
         h.sub_state = KNOCKOUT_CHANGE_BACK;
         h.sub_sub_state = 0;

@@ -12,7 +12,7 @@ struct MenuWindow;
 
 void btl_window_party_panel();   // type 3
 void btl_window_item_detail();   // type 4
-void btl_window_member_rows();   // type 5
+void btl_window_member_rows();   // type 5, the dragon gene menu's windows
 
 // Type-3 states.
 enum : uint8_t {
@@ -36,6 +36,18 @@ enum : uint8_t {
     BTL_PANEL_HP_DRAIN = 5,
     BTL_PANEL_AP_DRAIN = 6,
 };
+// Type-5 states (the dragon gene menu's windows) and their fields: the frame's size in 8-pixel
+// cells; the grid panel's slide direction; the lists' cursor row, top record and record count.
+enum : uint8_t {
+    GENE_WINDOW_GRID = 0,             // slot 21
+    GENE_WINDOW_MODES = 1,            // slot 17
+    GENE_WINDOW_HISTORY = 2,          // slot 18
+    GENE_WINDOW_REGISTRY = 3,         // slot 19
+    GENE_WINDOW_REGISTRY_TARGET = 4,  // slot 19, beside the history
+};
+enum : uint8_t { GENE_FRAME_WIDTH = 0, GENE_FRAME_HEIGHT = 1, GENE_SLIDE_FROM_LEFT = 2 };
+enum : uint8_t { GENE_LIST_ROW = 0, GENE_LIST_TOP = 1, GENE_LIST_COUNT = 2 };
+constexpr uint8_t MENU_WINDOW_TYPE_GENES = 5;
 constexpr uint8_t BTL_RESULT_HEIGHT = 1;   // type 4
 constexpr uint8_t BTL_RESULT_RECORD = 2;   // type 4 state 0
 constexpr uint8_t BTL_RESULT_LEVEL = 3;

@@ -4,6 +4,7 @@
 
 #include "battle/display/battle_display.h"
 #include "battle/display/captions.h"
+#include "battle/display/gene_menu_table.h"
 #include "core/data/table_file.h"
 #include "core/ui/text.h"
 
@@ -34,6 +35,7 @@ const char* btl_load_display_tables() {
     out.note(sys_load_text_table(COMMAND_NAME_TABLE_FILE, g_command_names) ? nullptr : COMMAND_NAME_TABLE_FILE);
     out.note(btl_load_caption_table());
     out.note(load_game_over_table());
+    out.note(btl_load_gene_menu_table());
     return out.first_failure;
 }
 

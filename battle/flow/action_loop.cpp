@@ -476,7 +476,7 @@ void btl_use_ability_check() {
         return;
     }
     uint8_t cost = g_ability_current == k_dragon_transformation
-                       ? g_dragon_cost
+                       ? g_gene_ap_cost
                        : sys_ability_cost(g_action_actor, static_cast<uint8_t>(g_ability_current), true);
     g_ability_cost = cost;
     if (cost > *v.ap) {

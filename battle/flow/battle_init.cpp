@@ -9,6 +9,7 @@
 #include "battle/flow/battle_tasks.h"
 #include "battle/rules/combatants.h"
 #include "battle/actors/enemy_setup.h"
+#include "battle/menus/dragon_menu.h"
 #include "core/flow/area_change.h"
 #include "core/data/data_files.h"
 #include "core/flow/area_change.h"
@@ -66,6 +67,7 @@ void btl_battle_init() {
     g_exclusive_rounds = 0;
     g_condition_switch = 0;
     g_dragon_form = 0;
+    g_dragon_members = 0;
     g_view_vertical_step = 0;
     g_command_icon_size[0] = 8;
     g_battle_round = 1;

@@ -113,14 +113,16 @@ extern ObjectHead* g_hit_record;
 extern CombatantAction* g_hit_result;
 extern BattleHooks g_battle_hooks;
 extern uint16_t g_battle_delay;
-extern uint8_t g_dragon_cost;
+extern uint8_t g_gene_ap_cost;      // the AP cost of the gene combination chosen
 extern uint8_t g_extra_round;
 extern uint16_t g_battle_script_timer;
 extern uint16_t g_ability_current;  // ability number, or the whole item id of an item action
 extern uint16_t g_battle_busy;      // bit n: combatant n animates
-extern uint8_t g_gene_picks[4];
+extern uint8_t g_gene_picks[4];     // the genes chosen in order, then their count
+inline uint8_t& g_gene_pick_count = g_gene_picks[3];
 extern uint8_t g_ability_cost;
-extern uint8_t g_dragon_form;
+extern uint8_t g_dragon_form;       // of the last transformation, 0..24
+extern uint8_t g_dragon_variant;    // its variant 0..7
 extern uint8_t g_linked_actor;
 extern uint8_t g_linked_target;
 extern uint8_t g_cast_ability;

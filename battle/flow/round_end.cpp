@@ -8,6 +8,7 @@
 #include "battle/display/battle_windows.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_state.h"
+#include "battle/menus/dragon_menu.h"
 #include "battle/rules/ability_damage.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
@@ -253,11 +254,11 @@ static bool regeneration() {
 
 static bool dragon_upkeep() {
     bool any = false;
-    const int cost = (g_dragon_cost + 1) / 2;
+    const int cost = (g_gene_ap_cost + 1) / 2;
     for (int id = 0; id < PARTY_COMBATANTS; id++) {
         if (excluded(id)) continue;
         PartyActor& p = g_party_actors[id];
-        if (!(p.flag_word & FLAG_DRAGON_FORM)) continue;
+        if (!btl_member_in_dragon_form(id)) continue;
         if (p.flag_word & FLAG_FORM_PAID) {
             p.flag_word &= ~FLAG_FORM_PAID;
             continue;

@@ -7,6 +7,7 @@
 #include "battle/flow/battle_tasks.h"
 #include "battle/rules/combatants.h"
 #include "battle/actors/enemy_records.h"
+#include "battle/menus/dragon_menu.h"
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"
 #include "field/party/party_actor.h"
@@ -279,8 +280,11 @@ bool btl_lower_stat_marked(uint8_t index) {
 }
 
 void btl_apply_form_stats() {
-    for (PartyActor& p : g_party_actors) {
-        if (!(p.flag_word & 0x2)) continue;
+    for (int k = 0; k < PARTY_ACTOR_COUNT; k++) {
+        PartyActor& p = g_party_actors[k];
+        // Only a form taken in this battle: scripted battles set the form bit on a member that
+        // never changed, and the form stats would be some other battle's.
+        if (!btl_member_in_dragon_form(k)) continue;
         CharacterRecord& c = p.character;
         int count = c.knockout_count;
         uint16_t max_hp = static_cast<uint16_t>(g_form_stats.max_hp - (count * g_form_stats.max_hp + 5) / 10);

@@ -171,14 +171,27 @@ void btl_refund_queued_item(int id) {
     }
 }
 
+// The row the item was taken from takes it back only while it is empty or holds the same item:
+// another member's equipment change may have put a piece there since, which must not turn into
+// this item. Otherwise the item goes wherever the inventory has room for it.
 bool btl_return_item_to_slot(uint8_t slot, uint16_t item) {
-    unsigned category = item >> 8;
-    if (category >= ITEM_CATEGORIES_COUNTED || slot >= INVENTORY_ENTRIES) return true;
+    const unsigned category = item >> 8;
+    const uint8_t id = static_cast<uint8_t>(item);
+    if (category >= ITEM_CATEGORIES_COUNTED || slot >= INVENTORY_ENTRIES || id == 0) return true;
     uint8_t& count = g_inventory.counts[category][slot];
-    if (count >= ITEM_COUNT_CAP) return true;
-    count++;
-    g_inventory.ids[category][slot] = static_cast<uint8_t>(item);
-    return false;
+    uint8_t& row = g_inventory.ids[category][slot];
+    const bool empty = count == 0 || row == 0;
+    if (!empty && row == id) {
+        if (count >= ITEM_COUNT_CAP) return true;
+        count++;
+        return false;
+    }
+    if (empty && sys_count_item(static_cast<int>(category), id, false) == 0) {
+        row = id;
+        count = 1;
+        return false;
+    }
+    return !sys_add_item(static_cast<int>(category), id, 1);
 }
 
 void btl_calc_status_damage(int id) {

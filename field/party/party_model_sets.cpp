@@ -171,6 +171,14 @@ const uint16_t* fld_party_model_palette(uint8_t model, uint8_t n) {
     return reinterpret_cast<const uint16_t*>(g_data_image + at);
 }
 
+void fld_reload_party_palette(uint8_t slot) {
+    if (slot >= PARTY_ACTOR_COUNT) return;
+    ObjectHead* saved = g_current_object;
+    g_current_object = &g_party_actors[slot].head;
+    fld_load_actor_palette(party_palette(slot), 0);
+    g_current_object = saved;
+}
+
 void fld_reset_party_palettes() {
     for (uint8_t i = 0; i < PARTY_ACTOR_COUNT; i++) {
         PartyActor& p = g_party_actors[i];

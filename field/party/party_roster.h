@@ -44,6 +44,8 @@ void fld_build_party_actors(int group);
 void fld_init_party_actor_model(uint8_t member_id, uint8_t slot);
 // Stops every party actor's palette effects and reloads its palette 0.
 void fld_reset_party_palettes();
+// Party actor `slot`'s palette 0 from the loaded model set again.
+void fld_reload_party_palette(uint8_t slot);
 // Every present character recovers fully; the party actors get the new records.
 void fld_restore_party_records();
 // Joins a member at the end of both groups; true when the party was full (the party-change

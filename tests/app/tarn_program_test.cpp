@@ -400,13 +400,14 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
 }
 
 // After the slice's exit, area 1's random battle: the first step along the diagonal meets the
-// foe (the slice's walk in area 0 has counted its steps); confirm on attack, whose sub-menu (not built yet) backs out to the command menu; the automatic
+// foe (the slice's walk in area 0 has counted its steps); confirm on attack, then cancel in its
+// target choice, back to the command menu; the automatic
 // command (A, the shoulder button, then confirm with it held) in round 1; confirm tapped every
 // 45 passes through the reward screens; then a cell along +x, the field walkable.
 std::string battle_pad_script() {
     std::string s = k_slice_pad_script;
     s += "1110 down {down arrow}\n1150 up {down arrow}\n";
-    s += "1225 down {V}\n1227 up {V}\n";
+    s += "1225 down {V}\n1227 up {V}\n1229 down {X}\n1231 up {X}\n";
     s += "1240 down {A}\n1242 down {V}\n1244 up {V}\n1244 up {A}\n";
     for (int pass = 1320; pass <= 1680; pass += 45)
         s += std::to_string(pass) + " down {V}\n" + std::to_string(pass + 2) + " up {V}\n";
@@ -425,12 +426,11 @@ TEST_F(TarnSlice, AnEncounterInArea1IsFoughtAutomaticallyToVictoryAndTheFieldRes
     const long money = std::stol(state["g_money"]), experience = std::stol(state["member0_experience"]);
     EXPECT_EQ(money, 0);
 
-    // Confirm on attack: the sub-menu backs out, and the command cross (window 2) and the name
+    // Confirm on attack, cancel in its target choice: the command cross (window 2) and the name
     // box (window 3) are shown again, the box in the same place of the picture as before.
     const std::string shots = dir.path() + "/shots";
     std::filesystem::create_directories(shots);
     state = play(1235, "TARN_SCREENSHOTS=1223,1234 TARN_SCREENSHOT_DIR='" + shots + "'");
-    EXPECT_NE(outcome.output.find("not built yet: btl_menu_attack"), std::string::npos) << outcome.output;
     EXPECT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
     const std::string windows = " " + state["g_menu_windows"] + " ";
     EXPECT_NE(windows.find(" 2:3:1:1 "), std::string::npos) << windows;

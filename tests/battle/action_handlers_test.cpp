@@ -638,6 +638,7 @@ const std::vector<Case> k_special = {
          queued.argument = 2;
          queued.inventory_row = 6;
          g_inventory.counts[0][6] = 1;
+         g_inventory.ids[0][6] = 2;
      },
      0, 0, 0x30, [] {
          for (int i = 0; i < 5; i++) EXPECT_EQ(g_turn_order[i], COMBATANT_NONE) << i;

@@ -186,6 +186,7 @@ TEST(ActionLoop, AnUnsuitableTargetTooLittleApOrASealedAbilityLosesTheTurnAtNoCo
             g_party_actors[1].character.status = STATUS_OUT;
         }
         g_inventory.counts[0][3] = 1;
+        g_inventory.ids[0][3] = static_cast<uint8_t>(c.argument);
         command(0, c.kind, c.target, c.argument);
         btl_combatant(0).action->inventory_row = 3;
         act_in_order({0, 3, 0});

@@ -14,6 +14,8 @@
 #include "battle/display/captions.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_state.h"
+#include "battle/flow/battle_tasks.h"
+#include "battle/menus/dragon_menu.h"
 #include "battle/rules/battle_rules.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
@@ -29,7 +31,6 @@
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/threads.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/packet_trace.h"
 
@@ -334,33 +335,73 @@ TEST(BattleEnd, DefeatShowsTheGameOverScreenAndRestartsTheGameThread) {
     EXPECT_EQ(g_field_draw_flags, 0x1F) << "the game entry ran again";
 }
 
+// The form-end task running for party position `owner`: its type, or -1 when there is none.
+int form_end_task(int owner) {
+    for (const BattleTask& t : g_battle_tasks) {
+        ObjectHead h = t.head;
+        if ((h.flags & 1) && task_category(h) == TASK_SPRITE && t.owner == OWNER_PARTY + static_cast<uint32_t>(owner))
+            if (task_type(h) == 11 || task_type(h) == 12) return task_type(h);
+    }
+    return -1;
+}
+
 TEST(BattleEnd, EscapeChangesDragonFormsBackOneByOneAndKeepsPoison) {
     BattleHarness h;
     h.member(0, 3, 50, 100).status = 0x0080 | 0x0004;
     h.member(1, 4, 50, 100);
     h.store_records();
+    h.expect_load(744);  // character 4's own model files, facing front with model 0
     start(h);
-    g_party_actors[0].flag_word |= 0x2;
-    g_party_actors[1].flag_word |= 0x2;
-    for (PartyActor& s : g_party_snapshot) s.flag_word = 0x3;
+    // Both took forms in this battle: the copies from before them are theirs.
+    for (int k = 0; k < 2; k++) {
+        g_party_snapshot[k] = g_party_actors[k];
+        g_party_snapshot[k].flag_word = 0x3;
+        g_party_actors[k].flag_word |= 0x2;
+        g_party_actors[k].character.current.max_hp = 900;
+    }
+    g_dragon_members = 0x3;
     g_game_submode = 5;
-    battle_doubles_reset();
     btl_end_battle_3();
 
     ASSERT_TRUE(h.run_until([] { return g_party_actors[0].condition_word & COND_CHANGING_BACK; }, 5));
-    EXPECT_EQ(battle_count_calls("btl_sprite_form_end"), 1) << "type 12 for character 3, run in the same frame";
-    for (const PartyActor& s : g_party_snapshot) EXPECT_EQ(s.flag_word, 0x2u);
+    EXPECT_EQ(form_end_task(0), 12) << "type 12 for character 3";
+    EXPECT_EQ(g_party_actors[0].head.model_flag, 2) << "run in the same frame";
+    for (const PartyActor& s : g_party_snapshot) EXPECT_EQ(s.flag_word & 0x1u, 0u);
     h.run_frames(3);
     EXPECT_EQ(g_battle_subphase, 3) << "waits for the change back";
     EXPECT_FALSE(g_party_actors[1].condition_word & COND_CHANGING_BACK) << "one member at a time";
-    g_party_actors[0].condition_word &= ~COND_CHANGING_BACK;
-    ASSERT_TRUE(h.run_until([] { return g_party_actors[1].condition_word & COND_CHANGING_BACK; }, 5));
-    EXPECT_EQ(battle_count_calls("btl_sprite_form_end_second"), 1) << "type 11 for character 4";
-    g_party_actors[1].condition_word &= ~COND_CHANGING_BACK;
+    ASSERT_TRUE(h.run_until([] { return g_party_actors[1].condition_word & COND_CHANGING_BACK; }, 40)) << h.dump();
+    EXPECT_EQ(g_party_actors[0].character.current.max_hp, 100) << "restored from its copy";
+    EXPECT_EQ(g_party_actors[0].flag_word & 0x30006u, 0u);
+    EXPECT_EQ(form_end_task(1), 11) << "type 11 for character 4";
+    ASSERT_TRUE(h.run_until([] { return !(g_party_actors[1].condition_word & COND_CHANGING_BACK); }, 40));
+    EXPECT_TRUE(has_line(h, "load 744")) << h.dump();
 
     ASSERT_TRUE(h.run_until(torn_down, 50)) << h.dump();
     EXPECT_EQ(lasting(0).status & (0x0080 | 0x0004), 0x0080);
     EXPECT_EQ(g_game_submode, 6);
+}
+
+// Scripted battles mark member 0 with the form bit to keep it from items and observing; at the
+// end it never changed, so nothing shrinks it or takes it back to another moment's copy.
+TEST(BattleEnd, AMemberThatTookNoFormIsNotChangedBack) {
+    BattleHarness h;
+    h.member(0, 3, 50, 100);
+    h.store_records();
+    start(h);
+    std::memset(g_party_snapshot, 0, sizeof g_party_snapshot);  // some other battle's copies
+    g_party_actors[0].flag_word |= 0x2;
+    g_game_submode = 5;
+    btl_end_battle_3();
+    bool shrunk = false;
+    ASSERT_TRUE(h.run_until([&] {
+        shrunk = shrunk || g_party_actors[0].head.model_flag == 2 || (g_party_actors[0].head.flags & OBJ_HIDDEN);
+        return torn_down();
+    }, 80)) << h.dump();
+    EXPECT_FALSE(shrunk);
+    EXPECT_TRUE(g_party_actors[0].head.flags & OBJ_ACTIVE);
+    EXPECT_EQ(g_party_actors[0].character.current.max_hp, 100);
+    EXPECT_EQ(g_party_actors[0].flag_word & 0x30006u, 0u);
 }
 
 TEST(BattleEnd, AStoryDefeatAfterArea189TakesTheEscapeEndAndStillLeaves) {

@@ -16,7 +16,6 @@
 #include "core/ui/text.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/doubles/gameloop_doubles.h"
 

@@ -10,6 +10,7 @@
 #include "battle/rules/combatants.h"
 #include "battle/actors/enemy_setup.h"
 #include "core/data/game_state.h"
+#include "core/party/items.h"
 #include "core/ui/menu_windows.h"
 #include "field/party/party_actor.h"
 #include "platform/random.h"
@@ -232,9 +233,27 @@ TEST(Combatants, TurnOrderEditsAndTheItemRefund) {
     EXPECT_EQ(g_turn_index, 2);
     EXPECT_EQ(g_turn_order[2], 0);
     g_inventory.counts[1][9] = 99;
+    g_inventory.ids[1][9] = 3;
     EXPECT_TRUE(btl_return_item_to_slot(9, 0x100 | 3));
     EXPECT_EQ(g_inventory.counts[1][9], 99);
-    EXPECT_EQ(g_inventory.ids[1][9], 0);
+    EXPECT_EQ(g_inventory.ids[1][9], 3);
+}
+
+// A row that another member's equipment change filled since the item was taken keeps its piece:
+// the item goes in beside it, and into its own entry when the inventory holds it elsewhere.
+TEST(Combatants, AReturnedItemNeverTurnsAnotherPieceIntoItself) {
+    BattleHarness h;
+    g_inventory.ids[1][0] = 8;  // the piece put there since
+    g_inventory.counts[1][0] = 1;
+    EXPECT_FALSE(btl_return_item_to_slot(0, 0x100 | 3));
+    EXPECT_EQ(g_inventory.ids[1][0], 8);
+    EXPECT_EQ(g_inventory.counts[1][0], 1);
+    EXPECT_EQ(sys_count_item(1, 3, false), 1);
+    g_inventory.ids[1][5] = 4;  // the row is empty again, but the item is in another entry
+    g_inventory.counts[1][5] = 2;
+    EXPECT_FALSE(btl_return_item_to_slot(7, 0x100 | 4));
+    EXPECT_EQ(g_inventory.counts[1][5], 3);
+    EXPECT_EQ(g_inventory.ids[1][7], 0);
 }
 
 TEST(Targets, AConfusedLoneMemberAlwaysAttacksALivingEnemy) {

@@ -10,6 +10,7 @@
 #include "battle/rules/ability_record.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/display/battle_sounds.h"
+#include "battle/display/gene_menu_table.h"
 #include "battle/flow/battle_state.h"
 #include "field/party/party_actor.h"
 #include "support/builders/sound_bank_builder.h"
@@ -79,7 +80,31 @@ TEST(BattleTables, DamagedTableIsRefusedWithItsName) {
         t.add(r);
         return t;
     };
+    // A gene menu table that loads, changed by `damage`.
+    auto genes = [](void (*damage)(GeneMenuTable&)) {
+        GeneMenuTable r{};
+        for (int k = 0; k < 3; k++)
+            for (int g = 0; g < k_gene_mode_label_glyphs[k]; g++) r.mode_labels[k][2 * g] = 0x81;
+        r.outlines[0][0].glyph = r.outlines[1][3].glyph = FRAME_LAYOUT_END;
+        damage(r);
+        TableBuilder t(sizeof r);
+        t.add(r);
+        return t;
+    };
     const Case cases[] = {
+        {"gene menu: a one-byte glyph in a label", GENE_MENU_TABLE_FILE,
+         [&] { return genes([](GeneMenuTable& r) { r.mode_labels[1][2] = 0x41; }); }},
+        {"gene menu: the third label one glyph short", GENE_MENU_TABLE_FILE,
+         [&] { return genes([](GeneMenuTable& r) { r.mode_labels[2][4] = 0; }); }},
+        {"gene menu: a label without its end", GENE_MENU_TABLE_FILE,
+         [&] { return genes([](GeneMenuTable& r) { r.mode_labels[0][4] = 0x82; }); }},
+        {"gene menu: an outline without its end", GENE_MENU_TABLE_FILE,
+         [&] { return genes([](GeneMenuTable& r) { r.outlines[1][3].glyph = 40; }); }},
+        {"gene menu: two records", GENE_MENU_TABLE_FILE, [&] {
+             TableBuilder t = genes([](GeneMenuTable&) {});
+             t.add_record();
+             return t;
+         }},
         {"script table: a cycle list without its loop step", BATTLE_SCRIPT_TABLE_FILE,
          [&] { return script([](BattleScriptTable& r) { r.cycles[0][1][0] = 0; }); }},
         {"script table: a cycle list looping past its start", BATTLE_SCRIPT_TABLE_FILE,

@@ -18,7 +18,6 @@
 #include "battle/rules/effect_start.h"
 #include "battle/actors/sprite_tasks.h"
 #include "field/party/party_actor.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/effects_kit.h"
 #include "support/kits/packet_trace.h"

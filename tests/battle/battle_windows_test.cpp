@@ -20,7 +20,6 @@
 #include "field/party/party_actor.h"
 #include "platform/frame_loop.h"
 #include "platform/packets.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/packet_trace.h"
 

@@ -12,7 +12,6 @@
 #include "field/party/party_actor.h"
 #include "core/ui/text.h"
 #include "platform/input.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 
 namespace {

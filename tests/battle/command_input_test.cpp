@@ -19,7 +19,6 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
 #include "platform/input.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/builders/sound_bank_builder.h"
 
@@ -203,7 +202,7 @@ TEST(CommandInput, DoublePressWithinEightFramesOpensTheSubMenu) {
     EXPECT_EQ(g_battle_subphase, 4);
     EXPECT_EQ(g_battle_step, 1);
     btl_phase_command();
-    EXPECT_EQ(battle_count_calls("btl_menu_ability"), 1);
+    EXPECT_EQ(g_battle_message_write, 1) << "the ability menu queued its help line";
 
     // The second press nine frames later only highlights.
     at_menu(0);
@@ -234,8 +233,8 @@ TEST(CommandInput, TwoHeldDirectionsHighlightTheLowerIndexAndConfirmTakesIt) {
     EXPECT_EQ(g_battle_step, 1);
 }
 
-// A sub-menu that backs out (the doubles' do) shows the command cross and the name box again,
-// with the member's name, the cancel sound and the target cursor off.
+// A sub-menu that backs out (cancel in the attack's target choice) shows the command cross and
+// the name box again, with the member's name, the cancel sound and the target cursor off.
 TEST(CommandInput, BackingOutOfASubMenuShowsTheCommandCrossAgain) {
     BattleHarness h;
     SoundEffectProbe cancel(262);
@@ -253,8 +252,13 @@ TEST(CommandInput, BackingOutOfASubMenuShowsTheCommandCrossAgain) {
     EXPECT_EQ(g_menu_windows[3].sub_state, 2);
     g_captions[0] = BattleCaption{};
     pad(0);
+    btl_phase_command();  // the attack's caption
+    btl_phase_command();  // its target cursor
+    EXPECT_EQ(g_target_cursor_on, 1);
+    pad(kCancel);
+    btl_phase_command();
+    pad(0);
     btl_phase_command();  // the attack menu backs out
-    EXPECT_EQ(battle_count_calls("btl_menu_attack"), 1);
     EXPECT_EQ(g_battle_subphase, 2);
     EXPECT_EQ(g_battle_step, 0);
     EXPECT_EQ(g_menu_windows[2].sub_state, 1);
@@ -347,6 +351,7 @@ TEST(CommandInput, AutomaticBattleReturnsItemsAttacksAndSkipsThePause) {
     member(h, 1, 10);
     btl_build_input_order();
     g_inventory.counts[0][2] = 1;
+    g_inventory.ids[0][2] = 5;
     CombatantAction& first = *btl_combatant(0).action;
     first.kind = ACTION_ITEM;
     first.argument = 5;
@@ -380,6 +385,7 @@ TEST(InputEnd, ReturnsOtherCategoriesShowsAnnouncementsNewestFirstAndPauses) {
     g_enemy_combatants[0].name[0] = 'A';
     g_enemy_combatants[1].name[0] = 'B';
     g_inventory.counts[2][1] = 1;
+    g_inventory.ids[2][1] = 3;
     CombatantAction& a = *btl_combatant(0).action;
     a.kind = ACTION_ITEM;
     a.argument = 0x0203;

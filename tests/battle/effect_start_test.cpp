@@ -13,7 +13,6 @@
 #include "core/data/data_files.h"
 #include "field/party/party_actor.h"
 #include "platform/input.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/effects_kit.h"
 
@@ -230,8 +229,9 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
             },
             600));
         h.hold(0);
-        if (ability == 38 || ability == 40) {
-            // Their stat change is their whole effect: nobody is marked.
+        if (ability == 38 || ability == 40 || ability == 217) {
+            // Their stat change is their whole effect, and 217 changes its caster back from its
+            // dragon form: nobody is marked.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
         } else if (ability == 12) {
             // Under a single combatant's code the cards fly at the party.

@@ -9,7 +9,6 @@
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "field/party/party_actor.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "core/flow/area_change.h"
 #include "core/media/palettes.h"
 #include "field/party/party_actor.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/effects_kit.h"
 

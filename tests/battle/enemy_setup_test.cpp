@@ -14,7 +14,6 @@
 #include "field/field.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include "field/field.h"
 #include "field/map/map_window.h"
 #include "field/party/party_actor.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/effects_kit.h"
 
@@ -40,9 +39,9 @@ bool caption_open(const uint8_t* text) {
     return false;
 }
 
-// Member 0 attacks the one enemy (id 3) in round 1 (the command sub-menu's double completes the
-// attack on the first enemy at confirm), on raised ground under a view that sees them both; the
-// draw pass draws sprites.
+// Member 0 attacks the one enemy (id 3) in round 1 (confirm on the attack command, confirm on the
+// target the cursor starts on), on raised ground under a view that sees them both; the draw pass
+// draws sprites.
 struct Attack {
     BattleHarness h;
     explicit Attack(uint8_t critical_pct) {
@@ -55,7 +54,6 @@ struct Attack {
         g_area_number = 0;
         for (int file : {209, 349}) h.expect_load(file);
         g_button_map[BUTTON_CONFIRM] = kConfirm;
-        g_battle_double_menus_attack = true;
         h.raised_ground(64);
         g_view_target_x = g_view_target_z = 0x80000;
         fld_init_map();
@@ -64,7 +62,7 @@ struct Attack {
     bool to_actions() {
         if (!h.run_until([] { return g_battle_phase == 1 && g_battle_subphase == 2; }, 300)) return false;
         std::vector<uint16_t> pad(h.frames_run, 0);
-        pad.push_back(kConfirm);
+        for (uint16_t word : {kConfirm, uint16_t{0}, uint16_t{0}, uint16_t{0}, kConfirm}) pad.push_back(word);
         h.pad_script(pad);
         return h.run_until([] { return g_battle_phase == 3; }, 120);
     }

@@ -15,6 +15,7 @@
 #include "battle/display/captions.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
+#include "battle/menus/dragon_menu.h"
 #include "battle/rules/ability_damage.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
@@ -29,34 +30,16 @@
 #include "field/objects/animation.h"
 #include "field/party/party_actor.h"
 #include "platform/random.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/field_kit.h"
 
 namespace {
 
-constexpr int POSE_FRAMES = 3;  // every animation of the fixture: three one-frame pairs
-
-// Models 0..2 with every pose a member can take.
-void install_member_models() {
-    KitSequence s;
-    for (int i = 0; i < POSE_FRAMES; i++) {
-        s.pairs.push_back({1, static_cast<uint8_t>(i)});
-        s.frames.push_back(kit_frame({{0, -8, -16, 8 * i, 0}}));
-    }
-    ObjectDataBuilder models;
-    for (int m = 0; m < 3; m++) models.model(m).assign(96, s);
-    const KitBytes table = models.bytes();
-    std::memset(g_data_image + DATA_MODEL_TABLE, 0, DATA_FIELD_MAP - DATA_MODEL_TABLE);
-    std::memcpy(g_data_image + DATA_MODEL_TABLE, table.data(), table.size());
-    g_model_table = g_data_image + DATA_MODEL_TABLE;
-}
-
 struct Battle {
     BattleHarness h;
 
     Battle() {
-        install_member_models();
+        h.member_models();
         g_battle_phase = 3;
         g_party_living = 0;
         g_battle_over = 0;
@@ -447,6 +430,7 @@ TEST(PartyActorKnockout, ArmourRescueKeepsAnotherMembersDragonForm) {
     armoured_member(b);
     PartyActor& dragon = b.member(1, 3);
     dragon.flag_word |= MEMBER_DRAGON_FORM;
+    g_dragon_members = 0x2;  // its form was taken in this battle
     g_form_stats = CharacterStats{};
     g_form_stats.max_hp = 300;
     g_form_stats.attack = 100;
@@ -455,23 +439,45 @@ TEST(PartyActorKnockout, ArmourRescueKeepsAnotherMembersDragonForm) {
     EXPECT_EQ(dragon.character.current.max_hp, 300);
 }
 
+// The fall of a member in a form it took: it shrinks away, comes back as it was before the
+// form (its copy had 80 HP) and rests; a member with the form bit but no form stays down.
 TEST(PartyActorKnockout, ADragonFormFallChangesBack) {
     Battle b;
     PartyActor& p = b.member(0, 3, 1);
     stat_evade_pct(p.character.current) = 0;
+    g_party_snapshot[0] = p;
+    g_party_snapshot[0].character.hp = 80;
     p.flag_word |= MEMBER_DRAGON_FORM;
+    g_dragon_members = 0x1;
     p.character.status = STATUS_0010;
     b.enemy_attacks(0, 999);
     ASSERT_GE(b.frames_until([&] { return p.condition_word & COND_CHANGING_BACK; }), 0);
     EXPECT_EQ(p.character.status, STATUS_0010 | STATUS_OUT);  // a form only adds the bit
     EXPECT_EQ(p.head.sub_state, KNOCKOUT_CHANGE_BACK);
-    EXPECT_EQ(battle_count_calls("btl_sprite_form_end"), 1);  // type 12 for this character
-    for (int n = 0; n < 5; n++) b.frame();
-    EXPECT_EQ(p.head.mode, MEMBER_REACTION) << "waits for the change-back task";
-    p.condition_word &= ~COND_CHANGING_BACK;
-    b.frame();
-    EXPECT_EQ(p.head.mode, MEMBER_REST);
+    int32_t smallest = p.head.scale_x;
+    ASSERT_GE(b.frames_until([&] {
+        smallest = std::min(smallest, p.head.scale_x);
+        return p.head.mode == MEMBER_REST;
+    }, 60), 0);
+    EXPECT_EQ(smallest, 0) << "shrunk away before coming back";
+    EXPECT_EQ(p.head.scale_x, 0x10000);
+    EXPECT_EQ(p.character.hp, 80);
+    EXPECT_EQ(p.flag_word & 0x30006u, 0u);
     EXPECT_FALSE(g_battle_busy & 1);
+    EXPECT_EQ(g_party_living, 1);
+}
+
+TEST(PartyActorKnockout, TheFormBitWithoutAFormStaysDown) {
+    Battle b;
+    PartyActor& p = b.member(0, 3, 1);
+    b.member(1, 5);
+    stat_evade_pct(p.character.current) = 0;
+    p.flag_word |= MEMBER_DRAGON_FORM;  // as scripted battles set it
+    g_dragon_members = 0;
+    b.enemy_attacks(0, 999);
+    ASSERT_GE(b.frames_until([&] { return p.head.mode == MEMBER_WAIT; }, 60), 0);
+    EXPECT_FALSE(p.condition_word & COND_CHANGING_BACK);
+    EXPECT_TRUE(p.character.status & STATUS_OUT);
     EXPECT_EQ(g_party_living, 1);
 }
 

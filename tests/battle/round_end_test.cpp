@@ -10,6 +10,7 @@
 #include "battle/display/captions.h"
 #include "battle/flow/battle_flow.h"
 #include "battle/flow/battle_state.h"
+#include "battle/menus/dragon_menu.h"
 #include "battle/rules/combatants.h"
 #include "core/data/game_state.h"
 #include "core/party/characters.h"
@@ -61,7 +62,8 @@ TEST(RoundEnd, PoisonRegenerationAndUpkeepRunOncePerRoundAndNotInAnExtraRound) {
     h.member(2, 2, 100, 100).current.agility = 60;  // twice the enemy's 20: an extra round
     start(h);
     g_party_actors[2].flag_word |= 0x2;  // a dragon form costing (5 + 1) / 2 a round
-    g_dragon_cost = 5;
+    g_dragon_members = 0x4;
+    g_gene_ap_cost = 5;
 
     end_round(h);
     EXPECT_EQ(g_extra_round, 1);

@@ -10,6 +10,7 @@
 #include "battle/display/battle_display.h"
 #include "battle/display/battle_sounds.h"
 #include "battle/display/captions.h"
+#include "battle/display/gene_menu_table.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/scripted/script_tables.h"
 #include "core/party/characters.h"
@@ -455,6 +456,29 @@ static TableBuilder sample_battle_script() {
     return t;
 }
 
+// The gene menu's table: mode labels of two-byte glyphs 0x8010 on, a four-corner outline of a
+// mode box and a second one for the chosen box, the icons on sprite sheet 30.
+static TableBuilder sample_gene_menu() {
+    GeneMenuTable r{};
+    uint8_t glyph = 0x10;
+    for (int k = 0; k < 3; k++)
+        for (int g = 0; g < k_gene_mode_label_glyphs[k]; g++) {
+            r.mode_labels[k][2 * g] = 0x80;
+            r.mode_labels[k][2 * g + 1] = glyph++;
+        }
+    for (int o = 0; o < 2; o++) {
+        const uint8_t first = o == 0 ? 35 : 44;
+        const FrameLayoutEntry corners[5] = {{0, 0, first}, {5, 0, static_cast<uint8_t>(first + 1)},
+                                             {0, 2, static_cast<uint8_t>(first + 2)},
+                                             {5, 2, static_cast<uint8_t>(first + 3)}, {0, 0, FRAME_LAYOUT_END}};
+        std::memcpy(r.outlines[o], corners, sizeof corners);
+    }
+    r.icon_sprite_sheet = 30;
+    TableBuilder t(sizeof r);
+    t.add(r);
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -503,6 +527,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {GAME_OVER_TABLE_FILE, sample_game_over()},
         {AREA_OBJECT_TABLE_FILE, sample_area_objects()},
         {BATTLE_SCRIPT_TABLE_FILE, sample_battle_script()},
+        {GENE_MENU_TABLE_FILE, sample_gene_menu()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -31,7 +31,6 @@
 #include "platform/random.h"
 #include "platform/threads.h"
 #include "core/party/characters.h"
-#include "support/doubles/battle_doubles.h"
 #include "support/builders/dat_writer.h"
 #include "support/kits/effects_kit.h"
 #include "support/builders/sound_bank_builder.h"
@@ -97,7 +96,6 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     plat_reset_frame_lists();
     plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
     g_field_draw_flags = 0;
-    battle_doubles_reset();
     // The effects kit's model table: every animation is a few one-frame pairs, so the poses and
     // effects that wait for one end quickly.
     fx_kit_reset();
@@ -173,6 +171,21 @@ void BattleHarness::encounter(int slot, uint8_t enemy_data, int32_t x, int32_t z
 }
 
 AbilityRecord& BattleHarness::ability(int n) { return g_ability_records[n]; }
+
+void BattleHarness::member_models() {
+    constexpr int POSE_FRAMES = 3;
+    KitSequence s;
+    for (int i = 0; i < POSE_FRAMES; i++) {
+        s.pairs.push_back({1, static_cast<uint8_t>(i)});
+        s.frames.push_back(kit_frame({{0, -8, -16, 8 * i, 0}}));
+    }
+    ObjectDataBuilder models;
+    for (int m = 0; m < 3; m++) models.model(m).assign(96, s);
+    const KitBytes table = models.bytes();
+    std::memset(g_data_image + DATA_MODEL_TABLE, 0, DATA_FIELD_MAP - DATA_MODEL_TABLE);
+    std::memcpy(g_data_image + DATA_MODEL_TABLE, table.data(), table.size());
+    g_model_table = g_data_image + DATA_MODEL_TABLE;
+}
 
 void BattleHarness::field_enemy(int actor, uint8_t battle_index) {
     FieldActor& a = g_field_actors[actor];

@@ -42,6 +42,9 @@ public:
     // ground `height` (a multiple of 32), so the party and the enemies stand raised. Until then,
     // and again after this harness, the ground is 0 everywhere.
     void raised_ground(int16_t height = 64);
+    // Party models 0..2 in the model table with every pose a member can take: each animation
+    // three one-frame pairs of one 8 x 8 part.
+    void member_models();
     // A scripted formation's enemy on the map: field actor `actor` of kind 7 with battle index.
     void field_enemy(int actor, uint8_t battle_index);
 
