@@ -18,6 +18,7 @@
 #include "core/party/items.h"
 #include "core/flow/settings_screen.h"
 #include "core/data/table_file.h"
+#include "extras/fishing/fishing_texts.h"
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"
 #include "field/script/move_script.h"
@@ -44,6 +45,7 @@ static const char* const k_tables[] = {
     GAME_OVER_TABLE_FILE,
     AREA_OBJECT_TABLE_FILE,
     BATTLE_SCRIPT_TABLE_FILE,
+    FISHING_TEXT_TABLE_FILE,
 };
 constexpr size_t k_table_count = sizeof k_tables / sizeof k_tables[0];
 
