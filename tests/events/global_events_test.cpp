@@ -260,7 +260,7 @@ TEST_F(GlobalEventsTest, TheApprenticeshipRunsTheScreenThenPutsThePartysSoundsBa
     g_party_file = 11;
     g_field_flags = 0;
     fld_lock_player();
-    start(EVENT_ROUTINE_APPRENTICE, 0, 6);
+    start(EVENT_ROUTINE_APPRENTICE, 0, 17);  // no such teacher: the screen hands back at once
     world_.frames(1);
     EXPECT_EQ(g_field_flags & 7, 7);  // the party stands still meanwhile
     ASSERT_TRUE(run_until_ended(10));
@@ -269,7 +269,7 @@ TEST_F(GlobalEventsTest, TheApprenticeshipRunsTheScreenThenPutsThePartysSoundsBa
     EXPECT_FALSE(locked());
 
     // Entered at its waiting state, it starts once the area's screen is ready.
-    start(EVENT_ROUTINE_APPRENTICE, APPRENTICE_STATE_WAIT_AREA, 15);
+    start(EVENT_ROUTINE_APPRENTICE, APPRENTICE_STATE_WAIT_AREA, 17);
     g_area_effect_step = 1;
     world_.frames(5);
     EXPECT_EQ(g_event_routine_state, APPRENTICE_STATE_WAIT_AREA);

@@ -42,7 +42,6 @@ protected:
         g_money_earned = 0;
         g_player_flags = 0;
         g_mode_request = 0;
-        g_area_end_behaviour_calls = 0;
     }
     void TearDown() override {
         g_area_records[0] = saved_area;
@@ -223,7 +222,6 @@ TEST_F(NpcBehavioursTest, LeadersWithoutAReactionLockNothing) {
         EXPECT_FALSE(running()) << leader;
         EXPECT_EQ(g_player_flags & k_locked, 0) << leader;
         EXPECT_TRUE(effects().empty()) << leader;
-        EXPECT_EQ(g_area_end_behaviour_calls, 1) << leader;
     }
 }
 

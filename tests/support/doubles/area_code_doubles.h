@@ -5,6 +5,3 @@
 
 extern const AreaCodeTables* g_area_code_double[AREA_COUNT];
 
-// Calls of the double of area_end_npc_behaviour, which ends the behaviour as the real one does
-// (programs that link the area handlers get the real one).
-extern int g_area_end_behaviour_calls;

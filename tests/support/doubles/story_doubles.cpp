@@ -10,7 +10,6 @@
 #include "events/global_events.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
-#include "menus/menus.h"
 
 std::vector<std::string> g_story_calls;
 
@@ -28,13 +27,6 @@ static std::string args(std::initializer_list<long long> values) {
 WEAK EventModuleTableSizes evt_module_table_sizes(uint8_t module) {
     if (module >= STORY_MODULE_COUNT) return {0, 0};
     return {128, 128};
-}
-
-// the apprenticeship screen, for programs below the menus: logged, and handed back at once
-WEAK void menu_reset_apprentice_screen() { log("menu_reset_apprentice_screen"); }
-WEAK void menu_run_apprentice_screen() {
-    log("menu_run_apprentice_screen");
-    g_event_routine_state = APPRENTICE_STATE_DONE;
 }
 
 // field engine
