@@ -153,6 +153,40 @@ TEST_F(Angler, AFullGaugeCastsFiftyOneAndAHalfCellsOut) {
     EXPECT_EQ(lure().z, 13 * CELL);
 }
 
+// Gauge 100: p = 95 x 100 / 255 + 8 = 45 half cells, landing at 42 cells, class 3. Each new
+// press of the cast button while the lure flies level pulls the landing point in a quarter
+// cell; once the lure is down and waits for the view, a press no longer moves the landing point
+// past it (it would fly on for ever).
+TEST_F(Angler, TheBrakePullsTheLandingPointInButNeverPastTheLure) {
+    ASSERT_TRUE(fishing_kit_to_ready());
+    ASSERT_TRUE(throw_at(100));
+    ASSERT_TRUE(fishing_run_until([this] { return lure().mode == LURE_FLIGHT; }, 30));
+    ASSERT_EQ(lure_landing_z(lure()), 42 * CELL);
+    ASSERT_TRUE(fishing_run_until([this] { return lure().mode == LURE_FLIGHT && lure().vertical_velocity == 0; }, 60));
+    fishing_pass(FISHING_KEY_CAST);
+    EXPECT_EQ(lure_landing_z(lure()), 42 * CELL + CELL / 4);
+    fishing_pass(FISHING_KEY_CAST);  // held: not a new press
+    EXPECT_EQ(lure_landing_z(lure()), 42 * CELL + CELL / 4);
+    bool slowed = false;
+    ASSERT_TRUE(fishing_run_until(
+        [&] {
+            if (!slowed && lure().z < 60 * CELL) {
+                g_view_scroll_speed = 8;
+                slowed = true;
+            }
+            return lure().z == lure_landing_z(lure());
+        },
+        400));
+    const int32_t landing = lure_landing_z(lure());
+    for (int i = 0; i < 40 && lure().mode == LURE_FLIGHT; i++) {
+        fishing_tap(FISHING_KEY_CAST);
+        EXPECT_EQ(lure().z, landing) << i;
+    }
+    ASSERT_TRUE(fishing_run_until([this] { return lure().mode != LURE_FLIGHT; }, 2000));
+    EXPECT_EQ(lure().z, landing);
+    EXPECT_EQ(lure().mode, LURE_SPLASH);
+}
+
 TEST_F(Angler, AnEmptyGaugeGivesAFourCellFlight) {
     ASSERT_TRUE(fishing_kit_to_ready());
     // The gauge is 0 again after its bounce; the throw takes the value it holds.
