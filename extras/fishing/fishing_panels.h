@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "extras/extras.h"
 #include "platform/packets.h"
 
 constexpr int PANEL_DRAW_MODE_COUNT = 10;
@@ -50,7 +51,6 @@ void mini_dim_screen();
 void mini_draw_quit_panel(int16_t x, int16_t y);
 void mini_draw_full_panel(int16_t x, int16_t y);
 
-// The grade the points panel last stored: how many of its 12 thresholds the fishing points
-// reach (area code reads it under its other name).
-extern uint8_t g_fishing_grade;
+// The grade the points panel last stored (extras/extras.h): how many of its 12 thresholds the
+// fishing points reach; area code reads it under its other name.
 inline uint8_t& g_fishing_rank = g_fishing_grade;
