@@ -82,7 +82,9 @@ TEST_F(Angler, EachCommandButtonAloneActs) {
         ASSERT_TRUE(fishing_kit_to_ready());
         fishing_pass(c.buttons);
         EXPECT_EQ(angler().state, c.state) << c.buttons;
-        if (c.state == ANGLER_READY) EXPECT_EQ(angler().sub_state, c.sub) << c.buttons;
+        if (c.state == ANGLER_READY) {
+            EXPECT_EQ(angler().sub_state, c.sub) << c.buttons;
+        }
         EXPECT_EQ(mini_fishing_object_state(FISHING_SLOT_BANNER), c.hides ? BANNER_HIDE : BANNER_SHOWN) << c.buttons;
         const bool meter_out = c.hides && c.state != ANGLER_CAST;
         EXPECT_EQ(mini_fishing_object_state(FISHING_SLOT_METER), meter_out ? METER_SLIDE_OUT : METER_SHOWN) << c.buttons;
@@ -256,7 +258,9 @@ TEST_F(Angler, ASnagOnTheFirstSixteenthFrameOnTheBottom) {
         fishing_kit_end();
         fishing_kit_reset();
         g_fishing_lure = c.lure;
-        if (c.spare) ASSERT_TRUE(sys_add_item(3, c.lure, 1));
+        if (c.spare) {
+            ASSERT_TRUE(sys_add_item(3, c.lure, 1));
+        }
         ASSERT_TRUE(fishing_kit_to_ready());
         ASSERT_TRUE(throw_at(255));
         ASSERT_TRUE(to_lure_control());
@@ -266,7 +270,9 @@ TEST_F(Angler, ASnagOnTheFirstSixteenthFrameOnTheBottom) {
         for (int i = 0; i < 64 && angler().state == ANGLER_LURE_IN_WATER; i++) {
             snag_frame = g_frame_counter;
             fishing_pass();
-            if (!c.snags) EXPECT_EQ(lure().height >> 16, FISHING_KIT_BOTTOM - 1) << "held on the ground, then sinking";
+            if (!c.snags) {
+                EXPECT_EQ(lure().height >> 16, FISHING_KIT_BOTTOM - 1) << "held on the ground, then sinking";
+            }
         }
         if (!c.snags) {
             EXPECT_EQ(angler().state, ANGLER_LURE_IN_WATER);

@@ -140,7 +140,9 @@ TEST_F(Banner, HidingTheBannerRemovesItsTickers) {
     while (box().mode != BANNER_IDLE && frames < 20) {
         fx_kit_frame();
         frames++;
-        if (box().mode != BANNER_IDLE) EXPECT_FALSE(tickers().empty()) << "the tickers stay while the box slides out";
+        if (box().mode != BANNER_IDLE) {
+            EXPECT_FALSE(tickers().empty()) << "the tickers stay while the box slides out";
+        }
     }
     EXPECT_EQ(frames, 6);
     EXPECT_TRUE(tickers().empty());

@@ -56,7 +56,9 @@ TEST_F(Fish, EachSpotSpawnsItsRowAndASpotPastTheRowsNone) {
         int total = 0;
         for (int k = 0; k < FISH_KIND_COUNT; k++) {
             total += n[k];
-            if (index < FISHING_SPOT_COUNT) EXPECT_EQ(n[k], g_fishing_spot_counts[index].count[k]) << int(index) << " " << k;
+            if (index < FISHING_SPOT_COUNT) {
+                EXPECT_EQ(n[k], g_fishing_spot_counts[index].count[k]) << int(index) << " " << k;
+            }
         }
         EXPECT_EQ(total, index < FISHING_SPOT_COUNT ? totals[index] : 0) << int(index);
         // Consecutive slots from 0, each knowing its own index, active and see-through.
@@ -118,7 +120,9 @@ TEST_F(Fish, KindTwentyOneNeverGrowsPastItsMaximum) {
         for (FieldActor& a : g_field_actors) {
             if (!a.head.flags) continue;
             const uint8_t max = g_fish_kinds[a.head.kind].max_size;
-            if (a.head.kind == 21) EXPECT_LE(fish_size(a), max);
+            if (a.head.kind == 21) {
+                EXPECT_LE(fish_size(a), max);
+            }
             grew = grew || fish_size(a) > max;
             EXPECT_GE(fish_size(a), max / 2);
         }
@@ -199,7 +203,9 @@ TEST_F(Fish, BitesByKindLureAndChance) {
                 EXPECT_EQ(f.head.facing, 1) << c.what;
             } else {
                 EXPECT_EQ(mini_angler_head().state, ANGLER_LURE_IN_WATER) << c.what;
-                if (c.hooked_before != FISH_NONE) EXPECT_EQ(fish_state(f), FISH_SWIM) << c.what << ": back to swimming";
+                if (c.hooked_before != FISH_NONE) {
+                    EXPECT_EQ(fish_state(f), FISH_SWIM) << c.what << ": back to swimming";
+                }
             }
         }
         if (c.bites >= 0) EXPECT_EQ(bites, c.bites) << c.what;

@@ -212,8 +212,12 @@ TEST_F(Hud, ALevelAboveTheBaseFallsBackByOneEveryHold) {
     for (int i = 0; i < 120; i++) {
         fx_kit_frame();
         if (levels.empty() || levels.back() != lure_level(lure())) levels.push_back(lure_level(lure()));
-        if (i == 28) EXPECT_EQ(lure_level(lure()), 4);
-        if (i == 29) EXPECT_EQ(lure_level(lure()), 3);
+        if (i == 28) {
+            EXPECT_EQ(lure_level(lure()), 4);
+        }
+        if (i == 29) {
+            EXPECT_EQ(lure_level(lure()), 3);
+        }
     }
     EXPECT_EQ(levels, (std::vector<int>{4, 3, 2, 1}));
 }
