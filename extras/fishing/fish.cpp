@@ -201,14 +201,18 @@ static void fish_start() {
     fish_state(a) = FISH_SWIM;
 }
 
+// A step under way goes on, animated; the next choice waits for its end.
+static bool still_stepping(const ObjectHead& h) {
+    if (!h.step_frames) return false;
+    mini_fish_step();
+    fld_advance_animation();
+    return true;
+}
+
 static void fish_swim() {
     FieldActor& a = fish();
     ObjectHead& h = a.head;
-    if (h.step_frames) {
-        mini_fish_step();
-        fld_advance_animation();
-        return;
-    }
+    if (still_stepping(h)) return;
     if (mini_fish_notices_lure()) {
         fish_state(a) = FISH_APPROACH;
         mini_fish_step();
@@ -280,11 +284,7 @@ static void face_lure(ObjectHead& h) {
 static void fish_approach() {
     FieldActor& a = fish();
     ObjectHead& h = a.head;
-    if (h.step_frames) {
-        mini_fish_step();
-        fld_advance_animation();
-        return;
-    }
+    if (still_stepping(h)) return;
     if (!mini_fish_notices_lure()) {
         mini_fish_step();
         return;
