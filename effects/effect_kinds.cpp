@@ -3,6 +3,8 @@
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
 #include "areas/areas.h"
+#include "extras/fishing/fishing_fight.h"
+#include "extras/fishing/fishing_hud.h"
 #include "effects/world_map.h"
 #include "platform/dispatch.h"
 
@@ -12,20 +14,20 @@
 const EffectKindFn g_effect_kinds[] = {
     fx_run_world_map_slot0,       //   0 world-map destination sign (module slot 0)
     NOT_BUILT,                    //   1 ray of scrolling texture onto an extra actor's model point
-    NOT_BUILT,                    //   2 fishing distance meter
-    NOT_BUILT,                    //   3 fishing power gauge
+    mini_fx_distance_meter,       //   2 fishing distance meter
+    mini_fx_power_gauge,          //   3 fishing power gauge
     fx_run_switch_cooldown,       //   4 switch cool-down timer
-    NOT_BUILT,                    //   5 fishing lure
+    mini_fx_lure,                 //   5 fishing lure
     fx_run_balloon,               //   6 balloon over an actor
     fx_run_full_screen_glow,      //   7 full-screen glow: fade in, hold, fade out
     NOT_BUILT,                    //   8 line chains reaching for a field actor
     NOT_BUILT,                    //   9 star sigil drawn line by line
-    NOT_BUILT,                    //  10 fishing lure shadow
+    mini_fx_lure_shadow,          //  10 fishing lure shadow
     NOT_BUILT,                    //  11 glow puffs rising or drifting over extra actor 0
-    NOT_BUILT,                    //  12 fishing fight display
-    NOT_BUILT,                    //  13 fishing result sprite
+    mini_fx_fight_display,        //  12 fishing fight display
+    mini_fx_result_sprite,        //  13 fishing result sprite
     fx_run_world_map_slot1,       //  14 world-map fishing spot (module slot 1)
-    NOT_BUILT,                    //  15 fishing information banner
+    mini_fx_info_banner,          //  15 fishing information banner
     NOT_BUILT,                    //  16 textured strip between two extra actors
     fx_run_blend_quad,            //  17 full-screen blend quad
     fx_run_top_gradient,          //  18 darkening gradient over the top of the screen
@@ -36,7 +38,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_rolling_object,        //  23 sliding block pushed by the leader
     fx_run_set_piece,             //  24 map set pieces (105 sub-kinds)
     fx_run_emote,                 //  25 emote over an actor
-    NOT_BUILT,                    //  26 fishing tackle panels
+    mini_fx_tackle_panel,         //  26 fishing tackle panels
     fx_run_party_shot,            //  27 object thrown by the leader
     NOT_BUILT,                    //  28 light ring with rising sparks
     NOT_BUILT,                    //  29 wide light ring held by a script value

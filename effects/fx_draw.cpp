@@ -164,3 +164,75 @@ VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height) {
     g_fx_screen_point[1] = v.y;
     return v;
 }
+
+void fx_draw_line(const FxTarget& target, float x0, float y0, float x1, float y1, FxColour colour, bool semi) {
+    auto* l = at_cursor<PrimFlatLine>();
+    plat_init_flat_line(l);
+    plat_set_semi_transparent(l, semi);
+    set_rgb(l->head, colour);
+    l->v[0].x = x0;
+    l->v[0].y = y0;
+    l->v[1].x = x1;
+    l->v[1].y = y1;
+    fx_commit(target, sizeof(PrimFlatLine));
+}
+
+void fx_draw_polyline3(const FxTarget& target, const float points[3][2], FxColour colour, bool semi) {
+    auto* l = at_cursor<PrimFlatPolyline3>();
+    plat_init_flat_polyline3(l);
+    plat_set_semi_transparent(l, semi);
+    set_rgb(l->head, colour);
+    for (int i = 0; i < 3; i++) {
+        l->v[i].x = points[i][0];
+        l->v[i].y = points[i][1];
+    }
+    fx_commit(target, sizeof(PrimFlatPolyline3));
+}
+
+void fx_draw_flat_quad(const FxTarget& target, const float points[4][2], FxColour colour, bool semi) {
+    auto* q = at_cursor<PrimFlatQuad>();
+    plat_init_flat_quad(q);
+    plat_set_semi_transparent(q, semi);
+    set_rgb(q->head, colour);
+    for (int i = 0; i < 4; i++) {
+        q->v[i].x = points[i][0];
+        q->v[i].y = points[i][1];
+    }
+    fx_commit(target, sizeof(PrimFlatQuad));
+}
+
+void fx_draw_textured_rect(const FxTarget& target, float x0, float y0, float x1, float y1, uint8_t u0,
+                           uint8_t v0, uint8_t u1, uint8_t v1, uint16_t texture_page, uint16_t clut,
+                           FxColour colour, bool semi) {
+    auto* q = at_cursor<PrimTexturedQuad>();
+    plat_init_textured_quad(q);
+    plat_set_semi_transparent(q, semi);
+    set_rgb(q->head, colour);
+    const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+    const uint8_t us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; i++) {
+        q->v[i].x = xs[i];
+        q->v[i].y = ys[i];
+        q->v[i].u = us[i];
+        q->v[i].v = vs[i];
+        q->v[i].word = 0;
+    }
+    q->v[0].word = clut;
+    q->v[1].word = texture_page;
+    fx_commit(target, sizeof(PrimTexturedQuad));
+}
+
+void fx_draw_glyph(const FxTarget& target, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t u0, uint8_t u1,
+                   uint16_t glyph, uint16_t clut) {
+    auto* p = at_cursor<PrimGlyphQuad>();
+    plat_init_glyph_quad(p);
+    p->head.r = p->head.g = p->head.b = 128;
+    plat_set_semi_transparent(p, 1);
+    const int16_t x1 = static_cast<int16_t>(x + w), y1 = static_cast<int16_t>(y + h);
+    const uint8_t v1 = static_cast<uint8_t>(h);
+    p->c[0] = {x, y, u0, 0, clut};
+    p->c[1] = {x1, y, u1, 0, glyph};
+    p->c[2] = {x, y1, u0, v1, 0};
+    p->c[3] = {x1, y1, u1, v1, 0};
+    fx_commit(target, sizeof(PrimGlyphQuad));
+}

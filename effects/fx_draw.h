@@ -87,3 +87,18 @@ void fx_pop_turned_frame();
 // Projects a map point (x, z and height word, 16.16) with the current camera (sys_load_camera_view
 // loads the field's) into g_fx_screen_point and answers the screen vertex with its depth.
 VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height);
+
+// Screen-space shapes given by their points: a flat line, a flat three-point poly-line, and a
+// flat quad whose corners are in the order top-left, top-right, bottom-left, bottom-right.
+void fx_draw_line(const FxTarget& target, float x0, float y0, float x1, float y1, FxColour colour, bool semi);
+void fx_draw_polyline3(const FxTarget& target, const float points[3][2], FxColour colour, bool semi);
+void fx_draw_flat_quad(const FxTarget& target, const float points[4][2], FxColour colour, bool semi);
+// A textured quad over the screen rectangle from (x0, y0) to (x1, y1), texels u0..u1 by v0..v1
+// of the texture page `texture_page` with colour table `clut` (u0 > u1 mirrors it).
+void fx_draw_textured_rect(const FxTarget& target, float x0, float y0, float x1, float y1, uint8_t u0,
+                           uint8_t v0, uint8_t u1, uint8_t v1, uint16_t texture_page, uint16_t clut,
+                           FxColour colour, bool semi);
+// One glyph of the glyph set as a glyph quad from (x, y), w x h pixels, over glyph cell texels
+// u0..u1 (of 12) and 0..h.
+void fx_draw_glyph(const FxTarget& target, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t u0, uint8_t u1,
+                   uint16_t glyph, uint16_t clut);

@@ -21,8 +21,11 @@ void mini_spawn_fish();
 void mini_roll_community_stock();
 // Counts a battle for the community.
 void mini_commu_entry_tick();
-// The fixed name of fish kind 22, which has no item record of its own.
+// The fixed name of fish kind 22, which has no item record of its own (from TABLES\FISHTXT.TBL,
+// extras/fishing/fishing_texts.h).
 extern uint8_t g_fish_kind22_name[16];
+// The fishing grade 0..12 the points panel last stored (`g_fishing_rank` elsewhere).
+extern uint8_t g_fishing_grade;
 
 // The community's global event routines (events/global_events.h runs them) and its object
 // handlers (the actor talked to and the global flags).

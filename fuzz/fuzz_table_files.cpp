@@ -19,6 +19,7 @@
 #include "core/party/items.h"
 #include "core/flow/settings_screen.h"
 #include "core/data/table_file.h"
+#include "extras/fishing/fishing_texts.h"
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"
 #include "field/script/move_script.h"

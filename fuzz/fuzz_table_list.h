@@ -15,6 +15,7 @@
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/party/items.h"
+#include "extras/fishing/fishing_texts.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
@@ -39,5 +40,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     AREA_OBJECT_TABLE_FILE,
     BATTLE_SCRIPT_TABLE_FILE,
     GENE_MENU_TABLE_FILE,
+    FISHING_TEXT_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

@@ -94,6 +94,8 @@ extern KeyItemRecord g_key_item_records[KEY_ITEM_COUNT];
 // The scratch byte that placement scripts, battle code and area code share; sys_add_item leaves
 // 1 in it after taking a new inventory entry, else 0.
 extern uint8_t g_work_byte;
+// The fishing's name for it: its down pulse, written each frame just before it is read.
+inline uint8_t& g_scratch_flag = g_work_byte;
 
 constexpr const char* ITEM_TABLE_FILE = "TABLES\\ITEM.TBL";
 constexpr const char* WEAPON_TABLE_FILE = "TABLES\\WEAPON.TBL";

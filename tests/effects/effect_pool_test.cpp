@@ -10,6 +10,8 @@
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
 #include "effects/world_map.h"
+#include "extras/fishing/fishing_fight.h"
+#include "extras/fishing/fishing_hud.h"
 #include "field/objects/effect_slots.h"
 #include "platform/dispatch.h"
 #include "platform/packets.h"
@@ -163,10 +165,17 @@ TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
 TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
     const std::map<int, std::pair<EffectKindFn, const char*>> built = {
         {0, {fx_run_world_map_slot0, "fx_run_world_map_slot0"}},
+        {2, {mini_fx_distance_meter, "mini_fx_distance_meter"}},
+        {3, {mini_fx_power_gauge, "mini_fx_power_gauge"}},
         {4, {fx_run_switch_cooldown, "fx_run_switch_cooldown"}},
+        {5, {mini_fx_lure, "mini_fx_lure"}},
         {6, {fx_run_balloon, "fx_run_balloon"}},
         {7, {fx_run_full_screen_glow, "fx_run_full_screen_glow"}},
+        {10, {mini_fx_lure_shadow, "mini_fx_lure_shadow"}},
+        {12, {mini_fx_fight_display, "mini_fx_fight_display"}},
+        {13, {mini_fx_result_sprite, "mini_fx_result_sprite"}},
         {14, {fx_run_world_map_slot1, "fx_run_world_map_slot1"}},
+        {15, {mini_fx_info_banner, "mini_fx_info_banner"}},
         {17, {fx_run_blend_quad, "fx_run_blend_quad"}},
         {18, {fx_run_top_gradient, "fx_run_top_gradient"}},
         {19, {fx_run_camera_pan, "fx_run_camera_pan"}},
@@ -175,6 +184,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {23, {fx_run_rolling_object, "fx_run_rolling_object"}},
         {24, {fx_run_set_piece, "fx_run_set_piece"}},
         {25, {fx_run_emote, "fx_run_emote"}},
+        {26, {mini_fx_tackle_panel, "mini_fx_tackle_panel"}},
         {27, {fx_run_party_shot, "fx_run_party_shot"}},
         {48, {fx_run_pushable_model, "fx_run_pushable_model"}},
         {49, {fx_run_camera_pan_height, "fx_run_camera_pan_height"}},

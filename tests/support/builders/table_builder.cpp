@@ -21,6 +21,7 @@
 #include "field/script/move_script.h"
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
+#include "extras/fishing/fishing_texts.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
@@ -479,6 +480,20 @@ static TableBuilder sample_gene_menu() {
     return t;
 }
 
+// The fishing's texts: numbered banner texts, four one-glyph symbols and kind 22's name.
+static TableBuilder sample_fishing_texts() {
+    TableBuilder t(FISHING_TEXT_SIZE);
+    static const char* const k_symbols[BANNER_SYMBOL_COUNT] = {"*", "+", "!", "?"};
+    for (int i = 0; i < FISHING_TEXT_COUNT; i++) {
+        std::string text = i < BANNER_TEXT_COUNT ? "Text " + std::to_string(i)
+                           : i < FISHING_TEXT_KIND22_NAME ? k_symbols[i - BANNER_TEXT_COUNT]
+                                                          : "Fish 22";
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), bytes.size());
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -528,6 +543,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {AREA_OBJECT_TABLE_FILE, sample_area_objects()},
         {BATTLE_SCRIPT_TABLE_FILE, sample_battle_script()},
         {GENE_MENU_TABLE_FILE, sample_gene_menu()},
+        {FISHING_TEXT_TABLE_FILE, sample_fishing_texts()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -28,8 +28,7 @@ int party_count(const std::string& prefix) {
 static void log(const std::string& s) { g_party_calls.push_back(s); }
 static void call(const char* name) { log(name); }
 
-// the fishing angler, the areas' own leader modes
-WEAK void mini_run_fishing_angler() { call("mini_run_fishing_angler"); }
+// the areas' own leader modes
 WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
 WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
 WEAK void area_121_run_leader_mode12() { call("area_121_run_leader_mode12"); }
