@@ -168,7 +168,8 @@ VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height) {
 // ---------------------------------------------------------------------------------------------
 // Packets from whole vertices
 
-static void put(VertXYZ& p, const FxVertex& v) {
+template <typename V>
+static void put(V& p, const FxVertex& v) {
     p.x = v.x;
     p.y = v.y;
     p.z = v.z;
@@ -176,15 +177,12 @@ static void put(VertXYZ& p, const FxVertex& v) {
 
 static void put(VertCXYZ& p, const FxVertex& v) {
     set_rgb(p, v.c);
-    p.x = v.x;
-    p.y = v.y;
-    p.z = v.z;
+    put<VertCXYZ>(p, v);
 }
 
-static void put(VertXYZUV& p, const FxVertex& v, uint16_t word) {
-    p.x = v.x;
-    p.y = v.y;
-    p.z = v.z;
+template <typename V>
+static void put(V& p, const FxVertex& v, uint16_t word) {
+    put<V>(p, v);
     p.u = v.u;
     p.v = v.v;
     p.word = word;
@@ -194,12 +192,7 @@ static void put(VertCXYZUV& p, const FxVertex& v, uint16_t word) {
     p.r = v.c.r;
     p.g = v.c.g;
     p.b = v.c.b;
-    p.x = v.x;
-    p.y = v.y;
-    p.z = v.z;
-    p.u = v.u;
-    p.v = v.v;
-    p.word = word;
+    put<VertCXYZUV>(p, v, word);
 }
 
 void fx_draw_gouraud_triangle(const FxTarget& target, const FxVertex (&v)[3], bool semi) {

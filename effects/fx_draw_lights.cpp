@@ -53,6 +53,10 @@ static int16_t scaled(int32_t x, int32_t z, int32_t height, int16_t width) {
     return out[0];
 }
 
+int32_t fx_ground_word(int32_t x, int32_t z) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(fld_ground_height(x, z))) << 16);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Orbs
 
@@ -382,10 +386,6 @@ FxRay* fx_find_free_ray() {
     return nullptr;
 }
 
-static int32_t ground_word(int32_t x, int32_t z) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(fld_ground_height(x, z))) << 16);
-}
-
 void fx_spawn_ray(FxRay& ray) {
     const EffectObject& o = *g_current_object;
     ray.active = 1;
@@ -397,7 +397,7 @@ void fx_spawn_ray(FxRay& ray) {
     const int32_t a = plat_rand() & 0xFC0;
     ray.x = fx_wrap_add(o.x, (plat_geo_cos(a) * d) >> 12);
     ray.z = fx_wrap_add(o.z, (plat_geo_sin(a) * d) >> 12);
-    ray.ground = ray.height = ground_word(ray.x, ray.z);
+    ray.ground = ray.height = fx_ground_word(ray.x, ray.z);
 }
 
 int fx_draw_ray(const FxRay& ray) {
@@ -419,7 +419,7 @@ int fx_draw_ray(const FxRay& ray) {
 }
 
 void fx_draw_ray_splash(const FxRay& ray) {
-    const int32_t h = ground_word(ray.x, ray.z);
+    const int32_t h = fx_ground_word(ray.x, ray.z);
     const VertXYZ centre = fx_project_point(ray.x, ray.z, h);
     VertXYZ rim = fx_project_point(fx_wrap_add(ray.x, plat_geo_cos(0) * 4), fx_wrap_add(ray.z, plat_geo_sin(0) * 4), h);
     for (int32_t a = 256; a <= 4096; a += 256) {

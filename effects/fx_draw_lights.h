@@ -18,6 +18,9 @@
 
 #include "platform/packets.h"
 
+// The ground's height at a map point as a height word (the height in the upper half).
+int32_t fx_ground_word(int32_t x, int32_t z);
+
 // ---------------------------------------------------------------------------------------------
 // Orbs
 

@@ -5,7 +5,6 @@
 #include "effects/effects.h"
 #include "effects/fx_draw_lights.h"
 #include "effects/lights/lights.h"
-#include "field/map/map.h"
 #include "field/objects/effect_slots.h"
 #include "platform/dispatch.h"
 
@@ -43,7 +42,7 @@ const StateFn k_orbs[] = {orbs_start, orbs_spawn, orbs_finish};
 void ribbon_to(EffectObject& o, int32_t x, int32_t z) {
     o.x = x;
     o.z = z;
-    o.height = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(fld_ground_height(x, z))) << 16);
+    o.height = fx_ground_word(x, z);
     o.step_frames = 32;
     sys_play_sound_effect(SOUND_RIBBON);
     next(o);

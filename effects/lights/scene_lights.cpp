@@ -7,7 +7,6 @@
 #include "effects/effects.h"
 #include "effects/fx_draw_lights.h"
 #include "effects/lights/lights.h"
-#include "field/map/map.h"
 #include "field/objects/effect_slots.h"
 #include "field/party/party_actor.h"
 #include "platform/dispatch.h"
@@ -29,11 +28,7 @@ constexpr uint16_t RIBBON_WIDTH = 192;
 void next(EffectObject& o) { o.state++; }
 void end(EffectObject&) { fld_deactivate_current(); }
 
-int32_t ground_word(int32_t x, int32_t z) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(fld_ground_height(x, z))) << 16);
-}
-
-void settle_on_ground(EffectObject& o) { o.height = ground_word(o.x, o.z); }
+void settle_on_ground(EffectObject& o) { o.height = fx_ground_word(o.x, o.z); }
 
 void take_leader_point(EffectObject& o) {
     o.x = g_party_actors[0].head.x;

@@ -22,6 +22,7 @@
 #include "support/builders/sound_bank_builder.h"
 #include "support/doubles/area_code_doubles.h"
 #include "support/kits/effects_kit.h"
+#include "support/kits/light_kit.h"
 #include "support/kits/packet_trace.h"
 
 namespace {
@@ -34,30 +35,14 @@ constexpr int32_t CELL = 0x10000;
 class Lights : public ::testing::Test {
 protected:
     void SetUp() override {
-        fx_kit_reset();
+        light_kit_reset();
         fx_kit_load_map(FieldMapBuilder(64, 80));
-        std::memset(g_script_scratch, 0, sizeof g_script_scratch);
-        plat_rand_reset();
-        g_frame_counter = 0;
         g_fx_ring_trail_current = nullptr;
         g_fx_light_column_current = nullptr;
         g_shift_palette_calls.clear();
-        // The field camera the light routines load: straight down over cell (16, 16).
-        g_view_pos_x = g_view_pos_z = 2 * (16384 - 16 * 128);
-        g_view_height = 0;
     }
-    // A frame of the pool with the frame counter moving on, as the frame loop has it.
-    std::vector<std::string> frame() {
-        g_frame_counter++;
-        return fx_kit_frame_trace();
-    }
+    std::vector<std::string> frame() { return light_kit_frame(); }
 };
-
-int count(const std::vector<std::string>& lines, const std::string& kind) {
-    int n = 0;
-    for (const std::string& l : lines) n += l.find(" " + kind + " ") != std::string::npos;
-    return n;
-}
 
 // The packets `draw` commits, traced from a cleared table.
 std::vector<std::string> trace_of(const std::function<void()>& draw) {
@@ -94,13 +79,6 @@ TracedQuad parse_quad(const std::string& line) {
     return q;
 }
 
-std::vector<std::string> only(const std::vector<std::string>& lines, const std::string& kind) {
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        if (l.find(" " + kind + " ") != std::string::npos) out.push_back(l);
-    return out;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Ribbon
 
@@ -135,9 +113,9 @@ TEST_F(Lights, ARibbonOnOnePointHasDirectionZeroAndDrawsOnlyItsCaps) {
     for (const FxRibbonNode& n : r.nodes) EXPECT_EQ(n.direction, 0);
     sys_load_camera_view();
     const std::vector<std::string> t = trace_of([&] { fx_draw_ribbon(r); });
-    EXPECT_EQ(count(t, "gouraud_quad"), 0);
-    EXPECT_EQ(count(t, "gouraud_triangle"), 16);  // two half discs
-    EXPECT_EQ(count(t, "draw_mode"), 1);
+    EXPECT_EQ(trace_count(t, "gouraud_quad"), 0);
+    EXPECT_EQ(trace_count(t, "gouraud_triangle"), 16);  // two half discs
+    EXPECT_EQ(trace_count(t, "draw_mode"), 1);
 }
 
 TEST_F(Lights, ASegmentWithoutDirectionBorrowsTheNextAndTheBandDimsBy4PerDrawnSegment) {
@@ -166,7 +144,7 @@ TEST_F(Lights, ASegmentWithoutDirectionBorrowsTheNextAndTheBandDimsBy4PerDrawnSe
     for (const bool depths : {false, true}) {
         SCOPED_TRACE(depths);
         const std::vector<std::string> t = trace_of([&] { depths ? fx_draw_ribbon_depth(r) : fx_draw_ribbon(r); });
-        const std::vector<std::string> quads = only(t, "gouraud_quad");
+        const std::vector<std::string> quads = trace_only(t, "gouraud_quad");
         ASSERT_EQ(quads.size(), 4u);  // two drawn segments, each on both sides of the centre line
         const int greys[4][2] = {{128, 124}, {128, 124}, {124, 120}, {124, 120}};
         for (int k = 0; k < 4; k++) {
@@ -189,7 +167,7 @@ TEST_F(Lights, ASegmentWithoutDirectionBorrowsTheNextAndTheBandDimsBy4PerDrawnSe
             }
         }
         // The tail cap in the last grey.
-        const std::vector<std::string> tris = only(t, "gouraud_triangle");
+        const std::vector<std::string> tris = trace_only(t, "gouraud_triangle");
         ASSERT_EQ(tris.size(), 16u);
         EXPECT_NE(tris[0].find("rgb=128,128,128"), std::string::npos) << tris[0];
         EXPECT_NE(tris[15].find("rgb=120,120,120"), std::string::npos) << tris[15];
@@ -281,7 +259,7 @@ TEST_F(Lights, TheOrbsInsideTheRingRiseSilentlyAndTheTrailRunsTwiceAFrame) {
             const std::vector<std::string> t = frame();
             frames++;
             if (two) {
-                EXPECT_EQ(count(t, "gouraud_quad"), 2 * 224);
+                EXPECT_EQ(trace_count(t, "gouraud_quad"), 2 * 224);
                 both++;
             }
             sounds += probe.played();
@@ -326,8 +304,8 @@ TEST_F(Lights, RaysFeedTheColumnTo400ThenItLiftsAway) {
     int32_t h = g_fx_light_column.height;
     frame();
     EXPECT_EQ(g_fx_light_column.height - h, 0x1000000);  // 0x100 height units a frame
-    EXPECT_EQ(count(g_fx_kit.last_rows, "draw_mode"), 32);
-    const std::vector<std::string> quads = only(g_fx_kit.last_rows, "gouraud_quad");
+    EXPECT_EQ(trace_count(g_fx_kit.last_rows, "draw_mode"), 32);
+    const std::vector<std::string> quads = trace_only(g_fx_kit.last_rows, "gouraud_quad");
     ASSERT_EQ(quads.size(), 32u);
     int brightest = 0;
     for (const std::string& q : quads) {
@@ -365,8 +343,8 @@ TEST_F(Lights, TheDomeDraws512QuadsAndTheRingTrail224) {
     EffectObject* dome = scene_light(8, 0, 0);
     frame();
     std::vector<std::string> t = frame();
-    EXPECT_EQ(count(t, "gouraud_quad"), 512);
-    EXPECT_EQ(count(t, "draw_mode"), 1);
+    EXPECT_EQ(trace_count(t, "gouraud_quad"), 512);
+    EXPECT_EQ(trace_count(t, "draw_mode"), 1);
     EXPECT_EQ(dome->x, 20 * CELL);
     // Every quad of the mesh joins vertices of the sphere, the poles' caps with a repeated one.
     EXPECT_EQ(g_fx_dome_mesh.quads[0][0], g_fx_dome_mesh.quads[0][1]);
@@ -380,7 +358,7 @@ TEST_F(Lights, TheDomeDraws512QuadsAndTheRingTrail224) {
     frame();
     const uint8_t first_rows = g_fx_ring_trail.brightness[7][0];
     t = frame();
-    EXPECT_EQ(count(t, "gouraud_quad"), 224);
+    EXPECT_EQ(trace_count(t, "gouraud_quad"), 224);
     EXPECT_EQ(g_fx_ring_trail.tilt, 64);
     int frames = 2;
     while (ring->flags) {
@@ -516,7 +494,7 @@ TEST_F(Lights, TheSceneOrbsRiseWithOneSoundAndTheRibbonRunsItsTwoPaths) {
     while (ribbon->flags && frames < 400) {
         const std::vector<std::string> t = frame();
         frames++;
-        drawn += count(t, "gouraud_triangle") == 16;
+        drawn += trace_count(t, "gouraud_triangle") == 16;
         z.push_back(ribbon->z);
         if (frames == 1) {
             EXPECT_EQ(g_fx_ribbon.nodes[0].x, 0x6B0000);
@@ -541,7 +519,7 @@ TEST_F(Lights, TheFlightRibbonGrowsOutOfAPointAndDrawsFor70Frames) {
     int sounds = 0;
     while (o->flags && quads.size() < 200) {
         const std::vector<std::string> t = frame();
-        quads.push_back(count(t, "gouraud_quad") + (count(t, "gouraud_triangle") ? 1000 : 0));
+        quads.push_back(trace_count(t, "gouraud_quad") + (trace_count(t, "gouraud_triangle") ? 1000 : 0));
         sounds += probe.played();
         probe.clear();
     }

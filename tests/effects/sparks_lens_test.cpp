@@ -23,6 +23,7 @@
 #include "platform/random.h"
 #include "support/files/screen_png.h"
 #include "support/kits/effects_kit.h"
+#include "support/kits/light_kit.h"
 #include "support/kits/packet_trace.h"
 #include "support/kits/render_scene.h"
 
@@ -35,32 +36,9 @@ constexpr int32_t CELL = 0x10000;
 
 class SparksLens : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fx_kit_reset();
-        std::memset(g_script_scratch, 0, sizeof g_script_scratch);
-        plat_rand_reset();
-        g_frame_counter = 0;
-        g_view_pos_x = g_view_pos_z = 2 * (16384 - 16 * 128);  // the field camera over cell (16, 16)
-        g_view_height = 0;
-    }
-    std::vector<std::string> frame() {
-        g_frame_counter++;
-        return fx_kit_frame_trace();
-    }
+    void SetUp() override { light_kit_reset(); }
+    std::vector<std::string> frame() { return light_kit_frame(); }
 };
-
-int count(const std::vector<std::string>& lines, const std::string& kind) {
-    int n = 0;
-    for (const std::string& l : lines) n += l.find(" " + kind + " ") != std::string::npos;
-    return n;
-}
-
-std::vector<std::string> only(const std::vector<std::string>& lines, const std::string& kind) {
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        if (l.find(" " + kind + " ") != std::string::npos) out.push_back(l);
-    return out;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Kind 80
@@ -122,14 +100,14 @@ TEST_F(SparksLens, ASparkLives33FramesAndFxRunSparksAnswers1OnlyWhenNoneRan) {
         plat_link_layers_into_ot();
         t = trace_ordering_table(&g_cur_frame->ot);
         if (answer == 1) {
-            EXPECT_EQ(count(t, "textured_quad"), 0);
+            EXPECT_EQ(trace_count(t, "textured_quad"), 0);
             break;
         }
         frames++;
-        EXPECT_EQ(count(t, "textured_quad"), 1);  // drawn in its last frame too
+        EXPECT_EQ(trace_count(t, "textured_quad"), 1);  // drawn in its last frame too
         if (g_fx_sparks[0].brightness > peak) {
             peak = g_fx_sparks[0].brightness;
-            brightest = only(t, "textured_quad")[0];
+            brightest = trace_only(t, "textured_quad")[0];
         }
         ASSERT_LT(frames, 100);
     }
@@ -155,7 +133,7 @@ std::vector<std::string> capture_at(float x, float y) {
     fx_capture_screen_patch();
     plat_link_layers_into_ot();
     o->flags = 0;
-    return only(trace_ordering_table(&g_cur_frame->ot), "move_image");
+    return trace_only(trace_ordering_table(&g_cur_frame->ot), "move_image");
 }
 
 void use_frame(uint8_t index) {
@@ -249,7 +227,7 @@ struct Extent {
 };
 Extent quad_extent(const std::vector<std::string>& lines) {
     Extent e;
-    for (const std::string& l : only(lines, "gouraud_textured_quad")) {
+    for (const std::string& l : trace_only(lines, "gouraud_textured_quad")) {
         size_t at = 0;
         while ((at = l.find(" (", at)) != std::string::npos) {
             float x = 0, y = 0;
@@ -278,7 +256,7 @@ TEST_F(SparksLens, ALensOfRadius0IsDegenerateAndOneOf320CoversTheScreen) {
         fx_draw_lens(r);
         plat_link_layers_into_ot();
         const std::vector<std::string> t = trace_ordering_table(&g_cur_frame->ot);
-        EXPECT_EQ(count(t, "gouraud_textured_quad"), 32);
+        EXPECT_EQ(trace_count(t, "gouraud_textured_quad"), 32);
         const Extent e = quad_extent(t);
         if (r == 0) {
             EXPECT_EQ(e.x0, 160);
@@ -307,7 +285,7 @@ LensRun run_lens(EffectObject* o, int cue_frame, int limit = 600) {
         g_frame_counter++;
         const std::vector<std::string> t = fx_kit_frame_trace();
         run.radius.push_back(o->depth_key);
-        run.quads.push_back(count(t, "gouraud_textured_quad"));
+        run.quads.push_back(trace_count(t, "gouraud_textured_quad"));
     }
     return run;
 }
