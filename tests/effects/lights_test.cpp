@@ -234,10 +234,15 @@ TEST_F(Lights, FxRunOrbsAnswers1InTheFrameTheLastOrbEnds) {
     g_current_object = fx_kit_spawn(KIND_SCENE_LIGHTS);
     g_current_object->kind = 0;
     fx_clear_orbs();
-    EXPECT_EQ(fx_run_orbs(), 0);
+    // Each call on fresh packet lists, as each frame has them.
+    auto run = [] {
+        plat_reset_frame_lists();
+        return fx_run_orbs();
+    };
+    EXPECT_EQ(run(), 0);
     fx_spawn_orb_scatter(g_fx_orbs[3]);
     int frames = 0;
-    while (fx_run_orbs() == 1) frames++;
+    while (run() == 1) frames++;
     EXPECT_EQ(frames, 8 + 64 + 32);
     EXPECT_EQ(fx_find_free_orb(), &g_fx_orbs[0]);
 }

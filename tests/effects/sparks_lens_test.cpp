@@ -87,6 +87,7 @@ TEST_F(SparksLens, ASparkLives33FramesAndFxRunSparksAnswers1OnlyWhenNoneRan) {
     o->velocity_x = 0;
     g_current_object = o;
     fx_clear_sparks();
+    plat_reset_frame_lists();
     EXPECT_EQ(fx_run_sparks(), 1);
     fx_spawn_spark();
     int frames = 0, peak = 0;
