@@ -391,44 +391,7 @@ TEST_F(Lights, ThePaletteBrighteningStepsFromMinus8ToMinus1) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The scene of story module 7, its spawns in the order and at the gaps it has, each next one
-// when the one before has ended where no gap is given.
-
-void run_until_ended(std::initializer_list<EffectObject*> objects, int limit, int& frames) {
-    auto live = [&] {
-        for (EffectObject* o : objects)
-            if (o->flags) return true;
-        return false;
-    };
-    int n = 0;
-    while (live() && n < limit) {
-        g_frame_counter++;
-        fx_kit_frame();
-        n++;
-    }
-    frames += n;
-    for (EffectObject* o : objects) EXPECT_EQ(o->flags, 0) << "slot " << (o - g_effect_objects) << " kind " << +o->mode;
-}
-
-void wait_frames(int n) {
-    for (int i = 0; i < n; i++) {
-        g_frame_counter++;
-        fx_kit_frame();
-    }
-}
-
-EffectObject* flight(int32_t x, int32_t z, int32_t height, int32_t vx, int32_t vy, int32_t tx, int32_t tz,
-                     uint8_t param) {
-    EffectObject* o = scene_light(9, x, z);
-    o->height = height;
-    o->kind = param;
-    o->velocity_x = vx;
-    o->velocity_z = 0;
-    o->vertical_velocity = vy;
-    o->carrier = tx;
-    o->carrier_offset = tz;
-    return o;
-}
+// The scene of story module 7 (light_kit_module7_scene) through the kit's pool runner.
 
 TEST_F(Lights, TheModule7SceneRunsToItsEndAlsoWithSpeedsThatPassTheTarget) {
     for (const bool passing : {false, true}) {
@@ -436,36 +399,11 @@ TEST_F(Lights, TheModule7SceneRunsToItsEndAlsoWithSpeedsThatPassTheTarget) {
         SetUp();
         g_party_actors[0].head.x = 37 * CELL;
         g_party_actors[0].head.z = 65 * CELL;
-        int frames = 0;
-        EffectObject* first = scene_light(0, 22 * CELL, 62 * CELL);
-        first->height = 0;
-        wait_frames(64);
-        EffectObject* palette = scene_light(1, 0, 0);
-        EffectObject* second = scene_light(0, 54 * CELL, 65 * CELL);
-        second->height = 0;
-        run_until_ended({first, palette, second}, 600, frames);
-        // The swoop's target half a cell off its one-cell steps when passing.
-        EffectObject* swoop = scene_light(2, 57 * CELL, 65 * CELL);
-        swoop->height = 0;
-        swoop->velocity_x = 39 * CELL + (passing ? CELL / 2 : 0);
-        swoop->velocity_z = 65 * CELL;
-        run_until_ended({swoop}, 600, frames);
-        EffectObject* straight = flight(23 * CELL, 63 * CELL, 0x5C00000, CELL, -0x200000, 45 * CELL, 63 * CELL, 0);
-        wait_frames(120);
-        // The second flight at 1.75 cells a frame passes 39 cells between frames.
-        EffectObject* back = flight(45 * CELL, 65 * CELL, 0x3000000, passing ? -0x1C000 : -CELL, 0, 39 * CELL,
-                                    65 * CELL, 1);
-        run_until_ended({straight, back}, 600, frames);
-        EffectObject* rays = scene_light(3, 37 * CELL + CELL / 2, 65 * CELL);
-        EffectObject* column = scene_light(4, 37 * CELL + CELL / 2, 65 * CELL);
-        wait_frames(112);
-        EffectObject* ring = scene_light(5, 37 * CELL + CELL / 2, 65 * CELL);
-        EffectObject* dome = scene_light(8, 37 * CELL + CELL / 2, 65 * CELL);
-        run_until_ended({rays, column, ring, dome}, 600, frames);
-        EffectObject* inner = scene_light(6, 0, 0);
-        EffectObject* up = scene_light(7, 0, 0);
-        run_until_ended({inner, up}, 600, frames);
+        std::vector<int> stuck;
+        const int frames = light_kit_module7_scene([] { light_kit_frame(); }, passing, stuck);
+        EXPECT_EQ(stuck, std::vector<int>{});
         EXPECT_LT(frames, 1200);
+        for (const EffectObject& o : g_effect_objects) EXPECT_EQ(o.flags, 0);
     }
 }
 

@@ -3,6 +3,7 @@
 // counter on as the frame loop does, and counts of traced packets by kind.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,11 @@ std::vector<std::string> light_kit_frame();
 // The traced packets of `kind` ("gouraud_quad", "draw_mode" ...), with or without a layer or row.
 int trace_count(const std::vector<std::string>& lines, const std::string& kind);
 std::vector<std::string> trace_only(const std::vector<std::string>& lines, const std::string& kind);
+
+// The scene of story module 7 that starts the ten scene-light sub-kinds (kind 73), in its order
+// and at its gaps; where it gives no gap the next spawn waits until the ones before have ended.
+// `frame` runs one frame of whatever drives the pool. `passing`: the swoop's target lies half a
+// cell off its one-cell steps and the second flight moves 1.75 cells a frame, so both step past
+// their targets. Answers the frames run; `stuck` gets the sub-kinds still running after 600
+// frames of waiting.
+int light_kit_module7_scene(const std::function<void()>& frame, bool passing, std::vector<int>& stuck);
