@@ -6,6 +6,7 @@
 #include "extras/fishing/fishing_fight.h"
 #include "extras/fishing/fishing_hud.h"
 #include "effects/world_map.h"
+#include "effects/lights/lights.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -85,16 +86,16 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  70 pulsing darkness with lit actors
     NOT_BUILT,                    //  71 leader or field actor 2 split into a red and a blue ghost
     NOT_BUILT,                    //  72 sparkle bursts at a fixed point
-    NOT_BUILT,                    //  73 scene lights (ten sub-kinds)
+    fx_run_scene_lights,          //  73 scene lights (ten sub-kinds)
     NOT_BUILT,                    //  74 glowing ball with a twisting trail
     NOT_BUILT,                    //  75 burst of 32 rays at a fixed place
     NOT_BUILT,                    //  76 spark crackle at a fixed place
     NOT_BUILT,                    //  77 light helix around an actor
     NOT_BUILT,                    //  78 white disc flash at the leader
     NOT_BUILT,                    //  79 calling field actor split into a red and a blue ghost
-    NOT_BUILT,                    //  80 spark spray
-    NOT_BUILT,                    //  81 screen lens: ripple or magnifier
-    NOT_BUILT,                    //  82 rising orbs or light ribbon of one scene
+    fx_run_spark_spray,           //  80 spark spray
+    fx_run_screen_lens,           //  81 screen lens: ripple or magnifier
+    fx_run_orb_ribbon,            //  82 rising orbs or light ribbon of one scene
     NOT_BUILT,                    //  83 sky beam onto an extra actor's model point
     NOT_BUILT,                    //  84 strike timing game: the target actor
     NOT_BUILT,                    //  85 strike timing game: clock and score
@@ -140,13 +141,13 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 125 sliding panel grid of area 170
     NOT_BUILT,                    // 126 area 148's searchlights (area code)
     NOT_BUILT,                    // 127 expanding upright ring
-    NOT_BUILT,                    // 128 ribbon of light flying along a fixed line
+    fx_run_ribbon_flight,         // 128 ribbon of light flying along a fixed line
     fx_run_rising_motes,          // 129 rising dark motes
     NOT_BUILT,                    // 130 pulling contest: field actor 0
     NOT_BUILT,                    // 131 pulling contest: field actor 1
     NOT_BUILT,                    // 132 pulling contest: input and referee
     NOT_BUILT,                    // 133 darkness with a chain of messages
-    NOT_BUILT,                    // 134 red and blue doubles gliding together
+    fx_run_merging_doubles,       // 134 red and blue doubles gliding together
     NOT_BUILT,                    // 135 box faces lighting up one after another
     NOT_BUILT,                    // 136 comets flying toward a target point
     NOT_BUILT,                    // 137 full darkness with the party lit

@@ -44,6 +44,16 @@ inline EffectObject* fx_spawn_effect(uint8_t kind) {
     return &o;
 }
 
+// The object in effect slot `slot` when that slot is in use by an object of kind `kind`; null for
+// a slot past the pool, a free slot or one another kind has taken since. Code that keeps a slot
+// number (an owner byte, a record, a registry) reads and writes the object only through this: the
+// effect it started may have ended and its slot gone to another.
+inline EffectObject* fx_live_effect(uint8_t slot, uint8_t kind) {
+    if (slot >= EFFECT_OBJECT_COUNT) return nullptr;
+    EffectObject& o = g_effect_objects[slot];
+    return o.flags != 0 && o.slot == kind ? &o : nullptr;
+}
+
 // The shared state routine of the effect kinds: the current object's state byte (mode) one on.
 void fx_next_state();
 

@@ -236,3 +236,94 @@ void fx_draw_glyph(const FxTarget& target, int16_t x, int16_t y, int16_t w, int1
     p->c[3] = {x1, y1, u1, v1, 0};
     fx_commit(target, sizeof(PrimGlyphQuad));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Packets from whole vertices
+
+template <typename V>
+static void put(V& p, const FxVertex& v) {
+    p.x = v.x;
+    p.y = v.y;
+    p.z = v.z;
+}
+
+static void put(VertCXYZ& p, const FxVertex& v) {
+    set_rgb(p, v.c);
+    put<VertCXYZ>(p, v);
+}
+
+template <typename V>
+static void put(V& p, const FxVertex& v, uint16_t word) {
+    put<V>(p, v);
+    p.u = v.u;
+    p.v = v.v;
+    p.word = word;
+}
+
+static void put(VertCXYZUV& p, const FxVertex& v, uint16_t word) {
+    p.r = v.c.r;
+    p.g = v.c.g;
+    p.b = v.c.b;
+    put<VertCXYZUV>(p, v, word);
+}
+
+void fx_draw_gouraud_triangle(const FxTarget& target, const FxVertex (&v)[3], bool semi) {
+    auto* t = at_cursor<PrimGouraudTriangle>();
+    plat_init_gouraud_triangle(t);
+    plat_set_semi_transparent(t, semi);
+    set_rgb(t->head, v[0].c);
+    put(t->v0, v[0]);
+    put(t->v1, v[1]);
+    put(t->v2, v[2]);
+    fx_commit(target, sizeof(PrimGouraudTriangle));
+}
+
+void fx_draw_gouraud_quad(const FxTarget& target, const FxVertex (&v)[4], bool semi) {
+    auto* q = at_cursor<PrimGouraudQuad>();
+    plat_init_gouraud_quad(q);
+    plat_set_semi_transparent(q, semi);
+    set_rgb(q->head, v[0].c);
+    put(q->v0, v[0]);
+    put(q->v1, v[1]);
+    put(q->v2, v[2]);
+    put(q->v3, v[3]);
+    fx_commit(target, sizeof(PrimGouraudQuad));
+}
+
+void fx_draw_flat_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, bool semi) {
+    auto* q = at_cursor<PrimFlatQuad>();
+    plat_init_flat_quad(q);
+    plat_set_semi_transparent(q, semi);
+    set_rgb(q->head, colour);
+    for (int i = 0; i < 4; i++) put(q->v[i], v[i]);
+    fx_commit(target, sizeof(PrimFlatQuad));
+}
+
+void fx_draw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, uint16_t clut,
+                           uint16_t texture_page, bool semi) {
+    auto* q = at_cursor<PrimTexturedQuad>();
+    plat_init_textured_quad(q);
+    plat_set_semi_transparent(q, semi);
+    set_rgb(q->head, colour);
+    const uint16_t words[4] = {clut, texture_page, 0, 0};
+    for (int i = 0; i < 4; i++) put(q->v[i], v[i], words[i]);
+    fx_commit(target, sizeof(PrimTexturedQuad));
+}
+
+void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
+                                   uint16_t texture_page, bool semi) {
+    auto* q = at_cursor<PrimGouraudTexturedQuad>();
+    plat_init_gouraud_textured_quad(q);
+    plat_set_semi_transparent(q, semi);
+    set_rgb(q->head, v[0].c);
+    put(q->v0, v[0], clut);
+    put(q->v1, v[1], texture_page);
+    put(q->v2, v[2], 0);
+    put(q->v3, v[3], 0);
+    fx_commit(target, sizeof(PrimGouraudTexturedQuad));
+}
+
+void fx_draw_move_image(const FxTarget& target, const RectI16& source, uint32_t dest_x, uint32_t dest_y) {
+    plat_make_move_image(at_cursor<PrimMoveImage>(), &source, dest_x, dest_y);
+    fx_commit(target, sizeof(PrimMoveImage));
+}

@@ -102,3 +102,27 @@ void fx_draw_textured_rect(const FxTarget& target, float x0, float y0, float x1,
 // u0..u1 (of 12) and 0..h.
 void fx_draw_glyph(const FxTarget& target, int16_t x, int16_t y, int16_t w, int16_t h, uint8_t u0, uint8_t u1,
                    uint16_t glyph, uint16_t clut);
+
+// ---------------------------------------------------------------------------------------------
+// Packets from whole vertices: screen position, depth, colour and texel of each corner. The light
+// helpers (effects/fx_draw_lights.h) and the screen lens draw through these.
+
+struct FxVertex {
+    float x, y, z;      // screen position and the depth the renderer takes
+    FxColour c;         // Gouraud kinds: this corner's colour (vertex 0's is the packet's)
+    uint8_t u, v;       // textured kinds: the texel
+};
+
+// Gouraud triangle and quad (corner order as the packets': quads 0 1 / 2 3).
+void fx_draw_gouraud_triangle(const FxTarget& target, const FxVertex (&v)[3], bool semi);
+void fx_draw_gouraud_quad(const FxTarget& target, const FxVertex (&v)[4], bool semi);
+// One colour for the whole quad; the corners' own colours are not read.
+void fx_draw_flat_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, bool semi);
+// Textured quads: `clut` the colour-table word, `texture_page` the page word of the texels.
+void fx_draw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, uint16_t clut,
+                           uint16_t texture_page, bool semi);
+void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
+                                   uint16_t texture_page, bool semi);
+// A copy of a video-memory rectangle to (dest_x, dest_y), made when the packet is drawn: a source
+// in the frame's draw area takes what the layers before it have drawn.
+void fx_draw_move_image(const FxTarget& target, const RectI16& source, uint32_t dest_x, uint32_t dest_y);

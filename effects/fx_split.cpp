@@ -14,7 +14,7 @@ constexpr uint8_t SPLIT_FRAMES = 4;
 constexpr int8_t SPLIT_TINT = 15;
 
 // The copies' indexes come from the object's own state bytes: a slot past the pool has no copy.
-static FieldActor* split_copy(uint8_t index) {
+FieldActor* fx_split_copy(uint8_t index) {
     return index < FIELD_ACTOR_COUNT ? &g_field_actors[index] : nullptr;
 }
 
@@ -65,13 +65,13 @@ void fx_split_hold(ObjectHead* source) {
     }
     if (source) source->flags &= static_cast<uint8_t>(~OBJ_HIDDEN);
     for (uint8_t index : {o.sub_state, o.sub_sub_state})
-        if (FieldActor* copy = split_copy(index)) copy->head.flags = 0;
+        if (FieldActor* copy = fx_split_copy(index)) copy->head.flags = 0;
     o.mode = 2;
 }
 
 void fx_split_end() {
     const EffectObject& o = *g_current_object;
     for (uint8_t index : {o.sub_state, o.sub_sub_state})
-        if (FieldActor* copy = split_copy(index)) sys_stop_object_palette_effects(&copy->head);
+        if (FieldActor* copy = fx_split_copy(index)) sys_stop_object_palette_effects(&copy->head);
     fld_deactivate_current();
 }

@@ -25,6 +25,10 @@ struct FxSplitCopies {
     const int32_t* height;       // null: the record's placement; else both copies' height word
 };
 
+struct FieldActor;
+// The copy at a field-actor index the object keeps; null for an index past the pool.
+FieldActor* fx_split_copy(uint8_t index);
+
 // State 0. Takes two free field actors and makes the copies: moved, half-transparent without
 // their colour, red (+15, 0, 0) and blue (0, 0, +15) through palette effects; timer 4, state 1.
 // With fewer than two free actors nothing is taken and it answers false: the kind tries again in

@@ -84,7 +84,7 @@ struct ObjectHead {
     uint8_t unused_113[3];
     float float_screen_x;
     float float_screen_y;
-    uint8_t unused_124[4];
+    float float_screen_z;   // the depth beside float_screen_x and _y (effect objects)
 };
 static_assert(sizeof(ObjectHead) == 128);
 static_assert(offsetof(ObjectHead, velocity_x) == 12);

@@ -8,6 +8,7 @@
 
 #include "areas/areas.h"
 #include "effects/effects.h"
+#include "effects/lights/lights.h"
 #include "effects/scene_effects.h"
 #include "effects/world_map.h"
 #include "extras/fishing/fishing_fight.h"
@@ -196,6 +197,10 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {58, {fx_run_thrown_object, "fx_run_thrown_object"}},
         {60, {fx_run_actor_split, "fx_run_actor_split"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
+        {73, {fx_run_scene_lights, "fx_run_scene_lights"}},
+        {80, {fx_run_spark_spray, "fx_run_spark_spray"}},
+        {81, {fx_run_screen_lens, "fx_run_screen_lens"}},
+        {82, {fx_run_orb_ribbon, "fx_run_orb_ribbon"}},
         {88, {fx_run_world_map_slot3, "fx_run_world_map_slot3"}},
         {89, {plat_noop, "the shared no-op"}},
         {92, {fx_run_kind92, "fx_run_kind92"}},
@@ -207,7 +212,9 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {122, {fx_run_tint_122, "fx_run_tint_122"}},
         {123, {fx_run_red_tint_pulse, "fx_run_red_tint_pulse"}},
         {124, {fx_run_red_pulse_until, "fx_run_red_pulse_until"}},
+        {128, {fx_run_ribbon_flight, "fx_run_ribbon_flight"}},
         {129, {fx_run_rising_motes, "fx_run_rising_motes"}},
+        {134, {fx_run_merging_doubles, "fx_run_merging_doubles"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},
