@@ -1,5 +1,4 @@
-// Weak placeholders for the effect kinds that the field starts or watches and that are not built
-// yet, and for the field's sprite layer and script step that the built kinds call.
+// Weak placeholders for the area bodies of effect kinds that are not built yet.
 // Each kind ends at once, so that nothing waits for ever on it.
 #include <cstdint>
 
@@ -9,12 +8,6 @@
 #include "field/objects/effect_slots.h"
 #include "field/party/movement.h"
 #include "field/objects/sprite_layer.h"
-
-PENDING void fx_run_rolling_object() { PENDING_SAY("fx_run_rolling_object"); fld_deactivate_current(); }
-PENDING void fx_run_party_shot() { PENDING_SAY("fx_run_party_shot"); fld_deactivate_current(); }
-PENDING void fx_run_pushable_model() { PENDING_SAY("fx_run_pushable_model"); fld_deactivate_current(); }
-PENDING void fx_run_tile_effect() { PENDING_SAY("fx_run_tile_effect"); fld_deactivate_current(); }
-PENDING void fx_run_thrown_object() { PENDING_SAY("fx_run_thrown_object"); fld_deactivate_current(); }
 
 // movement
 // the model in the leader's place (areas 104 and 121): ends at once

@@ -33,11 +33,11 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_leader_split,          //  20 leader split into a red and a blue copy
     NOT_BUILT,                    //  21 strike timing game: the second party member
     fx_run_world_map_slot2,       //  22 world-map flocks of flying sprites (module slot 2)
-    fx_run_rolling_object,        //  23 sliding block pushed by the leader
+    fx_run_sliding_block,        //  23 sliding block pushed by the leader
     fx_run_set_piece,             //  24 map set pieces (105 sub-kinds)
     fx_run_emote,                 //  25 emote over an actor
     NOT_BUILT,                    //  26 fishing tackle panels
-    fx_run_party_shot,            //  27 object thrown by the leader
+    fx_run_leader_throw,            //  27 object thrown by the leader
     NOT_BUILT,                    //  28 light ring with rising sparks
     NOT_BUILT,                    //  29 wide light ring held by a script value
     NOT_BUILT,                    //  30 wire-frame dissolve and shatter of extra actor 0
@@ -58,7 +58,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  45 sigil between two field actors with a message
     NOT_BUILT,                    //  46 glow particles welling up at field actor 1
     NOT_BUILT,                    //  47 three red spiral trails
-    fx_run_pushable_model,        //  48 pushable model boulder that can shatter
+    fx_run_boulder,        //  48 pushable model boulder that can shatter
     fx_run_camera_pan_height,     //  49 camera pan with camera distance
     fx_run_coin_pop,              //  50 coin popping out of an actor
     NOT_BUILT,                    //  51 expanding dark fan
@@ -68,7 +68,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_anim_sprite,           //  55 animated sprite
     fx_run_screen_darken,         //  56 screen darkening around a message
     NOT_BUILT,                    //  57 flash disc at a screen position
-    fx_run_thrown_object,         //  58 leader's strike that breaks cells
+    fx_run_leader_strike,         //  58 leader's strike that breaks cells
     NOT_BUILT,                    //  59 three ribbons spiralling down around a glow
     fx_run_actor_split,           //  60 field actor split into a red and a blue copy
     NOT_BUILT,                    //  61 light column with rings over the leader

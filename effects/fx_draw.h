@@ -87,3 +87,43 @@ void fx_pop_turned_frame();
 // Projects a map point (x, z and height word, 16.16) with the current camera (sys_load_camera_view
 // loads the field's) into g_fx_screen_point and answers the screen vertex with its depth.
 VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height);
+
+// ---------------------------------------------------------------------------------------------
+// Packets of the field gimmicks (laser beams, the shatter's sparks)
+
+// A flat line from screen point (x0, y0) to (x1, y1).
+void fx_draw_line(const FxTarget& target, float x0, float y0, float x1, float y1, FxColour colour, bool semi);
+// A Gouraud quad through four screen points in strip order (0 and 1 one edge, 2 and 3 the other):
+// 0 and 1 in `first`, 2 and 3 in `second`.
+void fx_draw_gouraud_quad(const FxTarget& target, const float points[4][2], FxColour first, FxColour second,
+                          bool semi);
+// A textured quad over the screen rectangle (x0, y0)-(x1, y1), texels (u0, v0)-(u1, v1) of the
+// page word `page` with colour table `clut`, modulated by `colour`.
+void fx_draw_textured_rect(const FxTarget& target, float x0, float y0, float x1, float y1, uint8_t u0, uint8_t v0,
+                           uint8_t u1, uint8_t v1, uint16_t page, uint16_t clut, FxColour colour, bool semi);
+
+// The laser beam: the one drawer of every beam between two map points (the barriers of kinds 40,
+// 42, 111 and 138, and the beams of kinds 63 and 156), each kind with its colour and style. In
+// this order: a draw-mode packet for the additive page at (960, 0), 4-bit and dithered; an opaque
+// flat line between the projected ends in the colour; with `fans`, a half fan of 8
+// semi-transparent Gouraud triangles round each end away from the other (colour at the end,
+// black on the rim); the glow's two quads along the line (fx_draw_beam_glow); with
+// `closing_mode`, the same draw-mode packet again without dither. The glow's radius at an end is
+// the perspective size of 64 there, one pixel more on odd frames. The ends are projected with the
+// current transform.
+struct FxBeamEnd {
+    int32_t x, z;     // 16.16 map position
+    int32_t height;   // height word (16.16, growing upward)
+};
+struct FxBeamStyle {
+    FxTarget target;
+    FxColour colour;
+    bool fans;
+    bool closing_mode;
+};
+void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style);
+// The glow of a beam from screen point A to B: two semi-transparent Gouraud quads, each with A
+// and B in `colour` and two black outer corners, A and B moved by their widths toward one angle
+// (4096 per turn): quad 1 toward `angle_a`, quad 2 toward `angle_b`.
+void fx_draw_beam_glow(const FxTarget& target, FxColour colour, float ax, float ay, float width_a, int32_t angle_a,
+                       float bx, float by, float width_b, int32_t angle_b);
