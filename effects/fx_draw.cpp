@@ -260,6 +260,7 @@ static float fx_beam_width(const FxBeamEnd& e) {
 void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style) {
     const FxTarget& t = style.target;
     fx_draw_mode(t, 0, 1, 960, 0, 1);
+    sys_load_camera_view();
     const VertXYZ pa = fx_project_point(a.x, a.z, a.height);
     const VertXYZ pb = fx_project_point(b.x, b.z, b.height);
     fx_draw_line(t, pa.x, pa.y, pb.x, pb.y, style.colour, false);

@@ -110,7 +110,7 @@ void fx_draw_textured_rect(const FxTarget& target, float x0, float y0, float x1,
 // black on the rim); the glow's two quads along the line (fx_draw_beam_glow); with
 // `closing_mode`, the same draw-mode packet again without dither. The glow's radius at an end is
 // the perspective size of 64 there, one pixel more on odd frames. The ends are projected with the
-// current transform.
+// field's camera, which the drawer loads.
 struct FxBeamEnd {
     int32_t x, z;     // 16.16 map position
     int32_t height;   // height word (16.16, growing upward)

@@ -8,6 +8,7 @@
 
 #include "areas/areas.h"
 #include "effects/effects.h"
+#include "effects/map_gimmicks/map_gimmicks.h"
 #include "effects/scene_effects.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
@@ -190,6 +191,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {24, {fx_run_set_piece, "fx_run_set_piece"}},
         {25, {fx_run_emote, "fx_run_emote"}},
         {27, {fx_run_leader_throw, "fx_run_leader_throw"}},
+        {40, {fx_run_laser_barrier, "fx_run_laser_barrier"}},
+        {42, {fx_run_laser_gate, "fx_run_laser_gate"}},
         {48, {fx_run_boulder, "fx_run_boulder"}},
         {49, {fx_run_camera_pan_height, "fx_run_camera_pan_height"}},
         {50, {fx_run_coin_pop, "fx_run_coin_pop"}},
@@ -205,6 +208,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {92, {fx_run_kind92, "fx_run_kind92"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
+        {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
+        {112, {fx_run_conveyors, "fx_run_conveyors"}},
         {118, {fx_run_tint_118, "fx_run_tint_118"}},
         {119, {fx_run_counted_timer, "fx_run_counted_timer"}},
         {121, {fx_run_tint_121, "fx_run_tint_121"}},
@@ -212,6 +217,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {123, {fx_run_red_tint_pulse, "fx_run_red_tint_pulse"}},
         {124, {fx_run_red_pulse_until, "fx_run_red_pulse_until"}},
         {129, {fx_run_rising_motes, "fx_run_rising_motes"}},
+        {138, {fx_run_area168_barrier, "fx_run_area168_barrier"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},
