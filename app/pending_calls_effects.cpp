@@ -1,4 +1,5 @@
-// Weak placeholders for the area bodies of effect kinds that are not built yet.
+// Weak placeholders for the effect kinds that the field starts or watches and that are not built
+// yet, and for the field's sprite layer and script step that the built kinds call.
 // Each kind ends at once, so that nothing waits for ever on it.
 #include <cstdint>
 
