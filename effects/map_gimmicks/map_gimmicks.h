@@ -11,6 +11,19 @@
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
 
+// The integer half of the current object's height word, as the gimmicks keep their heights.
+inline int16_t fx_height_units() { return static_cast<int16_t>(g_current_object->height >> 16); }
+inline void fx_set_height_units(int32_t h) {
+    g_current_object->height = static_cast<int32_t>(static_cast<uint32_t>(h) << 16);
+}
+// One frame of a fall: gravity (work_word) added to the vertical speed, the speed to the integer
+// height.
+inline void fx_fall() {
+    EffectObject& o = *g_current_object;
+    o.vertical_velocity = fx_wrap_add(o.vertical_velocity, o.work_word);
+    fx_set_height_units(fx_height_units() + o.vertical_velocity);
+}
+
 // ---- the leader's throw and strike ----
 
 // The leader's look taken over by a thrown object (sprite, animation work word, layer; the

@@ -43,8 +43,6 @@ enum : uint8_t { BLOCK_INIT, BLOCK_WAITING, BLOCK_SLIDING, BLOCK_LAST_MOVE, BLOC
 
 EffectObject& self() { return *g_current_object; }
 const ObjectHead& leader() { return g_party_actors[0].head; }
-int16_t height_units() { return static_cast<int16_t>(self().height >> 16); }
-void set_height_units(int32_t h) { self().height = static_cast<int32_t>(static_cast<uint32_t>(h) << 16); }
 int16_t cell(int32_t p) { return static_cast<int16_t>(p >> 16); }
 bool along_x() { return self().velocity_x != 0; }
 int32_t whole(int32_t p) { return static_cast<int32_t>(static_cast<uint32_t>(p) & 0xFFFF0000u); }
@@ -72,18 +70,12 @@ void show() {
 void settle_on_ground() {
     EffectObject& o = self();
     const int16_t g = fld_ground_height(o.x, o.z);
-    if (height_units() > g) {
+    if (fx_height_units() > g) {
         o.work_word = GRAVITY;
     } else {
         o.vertical_velocity = o.work_word = 0;
-        set_height_units(g);
+        fx_set_height_units(g);
     }
-}
-
-void fall() {
-    EffectObject& o = self();
-    o.vertical_velocity = fx_wrap_add(o.vertical_velocity, o.work_word);
-    set_height_units(height_units() + o.vertical_velocity);
 }
 
 // While the view rests on the leader and the block slides far from him, the view goes on ahead.
@@ -185,7 +177,7 @@ void block_slide() {
         o.z = fx_wrap_add(o.z, o.velocity_z);
     }
     if (o.carrier == 0 && o.carrier_offset == 0) o.kind = 1;
-    fall();
+    fx_fall();
     view_follow();
     settle_on_ground();
     if (fx_block_hit_actor()) return;
@@ -224,10 +216,10 @@ void block_last_move() {
         at = approach(at, o.carrier, along_x() ? o.velocity_x : o.velocity_z);
         if (at == o.carrier) o.carrier = 0;
     }
-    fall();
-    if (fld_ground_height(o.x, o.z) > height_units()) {
+    fx_fall();
+    if (fld_ground_height(o.x, o.z) > fx_height_units()) {
         // Up against a step: it stays at the height it had.
-        set_height_units(fld_ground_height(before_x, before_z));
+        fx_set_height_units(fld_ground_height(before_x, before_z));
         o.vertical_velocity = o.work_word = 0;
     } else {
         settle_on_ground();
@@ -277,7 +269,7 @@ const EffectKindFn k_block_states[] = {block_init, block_wait, block_slide, bloc
 
 bool fx_block_cell_blocked(int32_t cx, int32_t cz) {
     if (!fld_cell_on_map(cx, cz)) return true;
-    const int16_t h = height_units();
+    const int16_t h = fx_height_units();
     const int16_t g = fld_ground_height(static_cast<int32_t>(static_cast<uint32_t>(cx) << 16),
                                         static_cast<int32_t>(static_cast<uint32_t>(cz) << 16));
     const uint8_t a = fld_read_attr_grid(static_cast<int16_t>(cx), static_cast<int16_t>(cz));
@@ -296,7 +288,7 @@ bool fx_block_path_blocked(int32_t x, int32_t z) {
     // Between two cells: a step up on the border stops it.
     const int32_t mx = x_axis ? whole(x) | 0x8000 : x, mz = x_axis ? z : whole(z) | 0x8000;
     fld_ground_height_slope(mx, mz, o.facing & 7);
-    if (g_slope_flag && fld_ground_height(mx, mz) > height_units()) return true;
+    if (g_slope_flag && fld_ground_height(mx, mz) > fx_height_units()) return true;
     if ((x_axis ? o.velocity_x : o.velocity_z) < 0) return false;
     return x_axis ? fx_block_cell_blocked((x >> 16) + 1, z >> 16) : fx_block_cell_blocked(x >> 16, (z >> 16) + 1);
 }

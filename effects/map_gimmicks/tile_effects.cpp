@@ -37,8 +37,6 @@ constexpr uint8_t ANIM_FALLING = 9;
 constexpr uint8_t ANIM_SPARKLE = 11;    // + 0, 1 or 2
 
 EffectObject& self() { return *g_current_object; }
-int16_t height_units() { return static_cast<int16_t>(self().height >> 16); }
-void set_height_units(int32_t h) { self().height = static_cast<int32_t>(static_cast<uint32_t>(h) << 16); }
 int16_t ground() { return fld_ground_height(self().x, self().z); }
 void next_step() { self().state++; }
 bool odd_frame() { return (g_frame_counter & 1) != 0; }
@@ -65,13 +63,6 @@ EffectObject* spawn_child(uint8_t sub_kind, uint8_t step) {
     c->z = o.z;
     c->height = o.height;
     return c;
-}
-
-// The integer height falls by the speed, which gravity changes first.
-void fall() {
-    EffectObject& o = self();
-    o.vertical_velocity = fx_wrap_add(o.vertical_velocity, o.work_word);
-    set_height_units(height_units() + o.vertical_velocity);
 }
 
 // ---- rubble ----
@@ -102,7 +93,7 @@ void rubble_piece_start() {
         fld_deactivate_current();
         return;
     }
-    set_height_units(height_units() + (plat_rand() & 127));
+    fx_set_height_units(fx_height_units() + (plat_rand() & 127));
     o.x = fx_wrap_add(o.x, plat_rand() & 0x7FFF);
     o.z = fx_wrap_add(o.z, plat_rand() & 0x7FFF);
     o.velocity_x = plat_rand() & 0xFFF;
@@ -151,14 +142,14 @@ void coin_start() {
 
 // Up and back down to the ground; blinking on the way down near it.
 void coin_fly() {
-    fall();
+    fx_fall();
     fld_advance_animation();
     const int16_t g = ground();
-    if (height_units() <= g) {
+    if (fx_height_units() <= g) {
         fld_deactivate_current();
         return;
     }
-    if (height_units() > g + COIN_HIGH || odd_frame()) fld_queue_sprite();
+    if (fx_height_units() > g + COIN_HIGH || odd_frame()) fld_queue_sprite();
 }
 
 const EffectKindFn k_coin[] = {coin_start, coin_fly};
@@ -195,8 +186,8 @@ void sparkle_start() {
 
 void sparkle_fall() {
     fld_advance_animation();
-    fall();
-    if (height_units() > ground()) fld_queue_sprite();
+    fx_fall();
+    if (fx_height_units() > ground()) fld_queue_sprite();
     else fld_deactivate_current();
 }
 
@@ -215,9 +206,9 @@ void falling_start() {
 }
 
 void falling_fall() {
-    fall();
+    fx_fall();
     fld_advance_animation();
-    if (height_units() >= ground()) fld_queue_sprite();
+    if (fx_height_units() >= ground()) fld_queue_sprite();
     else fld_deactivate_current();
 }
 
@@ -245,7 +236,7 @@ void drifting_fly() {
     EffectObject& o = self();
     o.x = fx_wrap_add(o.x, o.velocity_x);
     o.z = fx_wrap_add(o.z, o.velocity_z);
-    set_height_units(height_units() + o.vertical_velocity);
+    fx_set_height_units(fx_height_units() + o.vertical_velocity);
     fld_queue_sprite();
     if (o.flags & OBJ_OFF_SCREEN) fld_deactivate_current();
 }
