@@ -351,7 +351,9 @@ TEST_F(MapGimmicks, TheShatterLasts16FramesWithGrowingThenFadingSparks) {
 }
 
 // The fragments tumble the copy, never the area's model; at most 24 move and at most 127 are
-// copied; a negative count copies and draws nothing.
+// copied; a negative count copies and draws nothing. The copy is what the model is drawn from.
+EffectObject* g_shattering;
+uint32_t g_shatter_drawn;
 TEST_F(MapGimmicks, ModelsOfAnyPolygonCountShatterSafely) {
     struct Case {
         uint16_t count;
@@ -362,27 +364,29 @@ TEST_F(MapGimmicks, ModelsOfAnyPolygonCountShatterSafely) {
         SetUp();
         model(c.count);
         const std::vector<uint8_t> original = polygons_;
-        EffectObject* o = fx_kit_spawn(200);  // any model actor of area code
-        g_current_object = o;
-        o->facing = 0;
-        fld_init_model_object(0);
-        o->x = o->z = cells(16);
-        o->height = 0;
-        fx_start_model_shatter();
-        EXPECT_EQ(o->frame_table, c.copied);
-        EXPECT_EQ(o->sequence, MODEL_OWN_POLYGONS);
-        EXPECT_EQ(o->step_frames, 16);
-        for (int i = 0; i < 3; i++) fx_update_model_shatter();
+        fx_kit_load_map(FieldMapBuilder(32, 32).flat(11, 10, 1));
+        EffectObject& o = boulder(10, 10);
+        push_boulder(o, 3);
+        fx_kit_frame();
+        ASSERT_EQ(o.mode, 3);
+        EXPECT_EQ(o.frame_table, c.copied);
+        EXPECT_EQ(o.sequence, MODEL_OWN_POLYGONS);
+        g_shattering = &o;
+        g_shatter_drawn = 0xFFFF;
+        g_fx_kit.capture_hook = [] {
+            static SpriteListEntry entries[ROW_DRAW_LIST_MAX];
+            g_current_object = g_shattering;
+            g_shatter_drawn = fld_add_model_primitives(entries);
+        };
+        for (int i = 0; i < 3; i++) fx_kit_frame();
+        g_fx_kit.capture_hook = nullptr;
+        EXPECT_EQ(g_shatter_drawn, c.copied);
         EXPECT_EQ(polygons_, original);
-        // Past the 24th the copy is as it was.
         for (uint32_t i = 0; i < c.copied; i++) {
             const bool moved = std::memcmp(g_shatter_model + i * AREA_MODEL_POLYGON_SIZE,
                                            original.data() + i * AREA_MODEL_POLYGON_SIZE, AREA_MODEL_POLYGON_SIZE) != 0;
             EXPECT_EQ(moved, i < SHATTER_FRAGMENTS) << i;
         }
-        SpriteListEntry entries[ROW_DRAW_LIST_MAX];
-        EXPECT_EQ(fld_add_model_primitives(entries), c.copied);
-        fld_deactivate_current();
     }
 }
 
