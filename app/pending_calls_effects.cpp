@@ -10,12 +10,6 @@
 #include "field/party/movement.h"
 #include "field/objects/sprite_layer.h"
 
-PENDING void fx_run_rolling_object() { PENDING_SAY("fx_run_rolling_object"); fld_deactivate_current(); }
-PENDING void fx_run_party_shot() { PENDING_SAY("fx_run_party_shot"); fld_deactivate_current(); }
-PENDING void fx_run_pushable_model() { PENDING_SAY("fx_run_pushable_model"); fld_deactivate_current(); }
-PENDING void fx_run_tile_effect() { PENDING_SAY("fx_run_tile_effect"); fld_deactivate_current(); }
-PENDING void fx_run_thrown_object() { PENDING_SAY("fx_run_thrown_object"); fld_deactivate_current(); }
-
 // movement
 // the model in the leader's place (areas 104 and 121): ends at once
 PENDING void area_104_run_kind92() { PENDING_SAY("area_104_run_kind92"); fld_deactivate_current(); }

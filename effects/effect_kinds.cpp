@@ -7,6 +7,7 @@
 #include "extras/fishing/fishing_hud.h"
 #include "effects/world_map.h"
 #include "effects/lights/lights.h"
+#include "effects/map_gimmicks/map_gimmicks.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -36,11 +37,11 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_leader_split,          //  20 leader split into a red and a blue copy
     NOT_BUILT,                    //  21 strike timing game: the second party member
     fx_run_world_map_slot2,       //  22 world-map flocks of flying sprites (module slot 2)
-    fx_run_rolling_object,        //  23 sliding block pushed by the leader
+    fx_run_sliding_block,         //  23 sliding block pushed by the leader
     fx_run_set_piece,             //  24 map set pieces (105 sub-kinds)
     fx_run_emote,                 //  25 emote over an actor
     mini_fx_tackle_panel,         //  26 fishing tackle panels
-    fx_run_party_shot,            //  27 object thrown by the leader
+    fx_run_leader_throw,          //  27 object thrown by the leader
     NOT_BUILT,                    //  28 light ring with rising sparks
     NOT_BUILT,                    //  29 wide light ring held by a script value
     NOT_BUILT,                    //  30 wire-frame dissolve and shatter of extra actor 0
@@ -53,15 +54,15 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  37 flash disc at the leader's screen position
     NOT_BUILT,                    //  38 growing light dome
     NOT_BUILT,                    //  39 light-dome emitter
-    NOT_BUILT,                    //  40 laser barrier switched by global flag 11
+    fx_run_laser_barrier,         //  40 laser barrier switched by global flag 11
     NOT_BUILT,                    //  41 light gate
-    NOT_BUILT,                    //  42 laser barriers switched by global flag 13
+    fx_run_laser_gate,            //  42 laser barriers switched by global flag 13
     NOT_BUILT,                    //  43 rising ring with sparks held by a script value
     NOT_BUILT,                    //  44 particle streams from extra actor 0
     NOT_BUILT,                    //  45 sigil between two field actors with a message
     NOT_BUILT,                    //  46 glow particles welling up at field actor 1
     NOT_BUILT,                    //  47 three red spiral trails
-    fx_run_pushable_model,        //  48 pushable model boulder that can shatter
+    fx_run_boulder,               //  48 pushable model boulder that can shatter
     fx_run_camera_pan_height,     //  49 camera pan with camera distance
     fx_run_coin_pop,              //  50 coin popping out of an actor
     NOT_BUILT,                    //  51 expanding dark fan
@@ -71,7 +72,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_anim_sprite,           //  55 animated sprite
     fx_run_screen_darken,         //  56 screen darkening around a message
     NOT_BUILT,                    //  57 flash disc at a screen position
-    fx_run_thrown_object,         //  58 leader's strike that breaks cells
+    fx_run_leader_strike,         //  58 leader's strike that breaks cells
     NOT_BUILT,                    //  59 three ribbons spiralling down around a glow
     fx_run_actor_split,           //  60 field actor split into a red and a blue copy
     NOT_BUILT,                    //  61 light column with rings over the leader
@@ -124,8 +125,8 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 108 burst of white puffs
     NOT_BUILT,                    // 109 shower of falling debris
     NOT_BUILT,                    // 110 rising green glow
-    NOT_BUILT,                    // 111 laser barriers of area 139
-    NOT_BUILT,                    // 112 conveyors
+    fx_run_area139_barriers,      // 111 laser barriers of area 139
+    fx_run_conveyors,             // 112 conveyors
     NOT_BUILT,                    // 113 area 140's switch timer (area code)
     NOT_BUILT,                    // 114 burst of 32 wide shards
     NOT_BUILT,                    // 115 dark smoke blown sideways
@@ -151,7 +152,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 135 box faces lighting up one after another
     NOT_BUILT,                    // 136 comets flying toward a target point
     NOT_BUILT,                    // 137 full darkness with the party lit
-    NOT_BUILT,                    // 138 red laser barrier of area 168
+    fx_run_area168_barrier,       // 138 red laser barrier of area 168
     NOT_BUILT,                    // 139 leader pose on a cue
     NOT_BUILT,                    // 140 press-count challenge
     NOT_BUILT,                    // 141 darkness during a camera zoom

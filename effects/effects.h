@@ -104,14 +104,22 @@ inline int32_t fx_wrap_sub(int32_t a, int32_t b) {
 // Kind routines the field engine starts or watches.
 void fx_run_balloon();           // kind 6
 void fx_run_camera_pan();        // kind 19
-void fx_run_rolling_object();    // kind 23
+void fx_run_sliding_block();     // kind 23
 void fx_run_set_piece();         // kind 24
 void fx_run_emote();             // kind 25
-void fx_run_party_shot();        // kind 27
-void fx_run_pushable_model();    // kind 48
+void fx_run_leader_throw();      // kind 27
+void fx_run_boulder();           // kind 48
 void fx_run_camera_pan_height(); // kind 49
 void fx_run_tile_effect();       // kind 52
-void fx_run_thrown_object();     // kind 58
+void fx_run_leader_strike();     // kind 58
+
+// The shatter of a 3D model object, for kind 48 and for area code's own model actors.
+// fx_start_model_shatter: the current object's polygons are copied out (at most 127; a negative
+// count is none) and it is drawn from the copy; up to 24 of them become tumbling fragments and
+// eight sparks burst from its position; its timer is 16. fx_update_model_shatter: one frame of
+// it (the caller queues the model and counts the timer down).
+void fx_start_model_shatter();
+void fx_update_model_shatter();
 
 // One camera pan at a time: kinds 19 and 49 move the three view angles (tilt, middle angle,
 // yaw) through these 16.16 accumulators by these per-frame steps; the camera swing (kind 177)

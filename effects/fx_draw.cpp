@@ -6,6 +6,7 @@
 #include "effects/effects.h"
 #include "field/actors/view.h"
 #include "field/map/map_window.h"
+#include "platform/frame_loop.h"
 
 SVector g_fx_quad_vertices[4];
 float g_fx_screen_point[2];
@@ -326,4 +327,81 @@ void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4
 void fx_draw_move_image(const FxTarget& target, const RectI16& source, uint32_t dest_x, uint32_t dest_y) {
     plat_make_move_image(at_cursor<PrimMoveImage>(), &source, dest_x, dest_y);
     fx_commit(target, sizeof(PrimMoveImage));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field gimmicks
+
+void fx_draw_gouraud_quad(const FxTarget& target, const float points[4][2], FxColour first, FxColour second,
+                          bool semi) {
+    auto* q = at_cursor<PrimGouraudQuad>();
+    plat_init_gouraud_quad(q);
+    plat_set_semi_transparent(q, semi);
+    set_rgb(q->head, first);
+    q->v0.x = points[0][0];
+    q->v0.y = points[0][1];
+    VertCXYZ* rest[3] = {&q->v1, &q->v2, &q->v3};
+    for (int i = 0; i < 3; i++) {
+        rest[i]->x = points[i + 1][0];
+        rest[i]->y = points[i + 1][1];
+        set_rgb(*rest[i], i == 0 ? first : second);
+    }
+    fx_commit(target, sizeof(PrimGouraudQuad));
+}
+
+// A point at `width` pixels from (x, y) toward `angle`.
+static void fx_toward(float x, float y, float width, int32_t angle, float out[2]) {
+    out[0] = x + width * static_cast<float>(plat_geo_cos(angle)) / 4096.0f;
+    out[1] = y + width * static_cast<float>(plat_geo_sin(angle)) / 4096.0f;
+}
+
+void fx_draw_beam_glow(const FxTarget& target, FxColour colour, float ax, float ay, float width_a, int32_t angle_a,
+                       float bx, float by, float width_b, int32_t angle_b) {
+    const int32_t angles[2] = {angle_a, angle_b};
+    for (const int32_t angle : angles) {
+        float q[4][2] = {{ax, ay}, {bx, by}};
+        fx_toward(ax, ay, width_a, angle, q[2]);
+        fx_toward(bx, by, width_b, angle, q[3]);
+        fx_draw_gouraud_quad(target, q, colour, FX_BLACK, true);
+    }
+}
+
+// Half a turn of glow round an end, from `from` in eight steps of 256.
+constexpr int BEAM_FAN_TRIANGLES = 8;
+constexpr int32_t BEAM_FAN_STEP = 256;
+static void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, float y, float width, int32_t from) {
+    for (int i = 0; i < BEAM_FAN_TRIANGLES; i++) {
+        float t[3][2] = {{x, y}};
+        fx_toward(x, y, width, from + i * BEAM_FAN_STEP, t[1]);
+        fx_toward(x, y, width, from + (i + 1) * BEAM_FAN_STEP, t[2]);
+        fx_draw_gouraud_triangle(target, t, colour, FX_BLACK, true);
+    }
+}
+
+constexpr int16_t BEAM_GLOW_SIZE = 64;
+
+// The glow's radius at a projected end: the size there, a pixel wider on odd frames.
+static float fx_beam_width(const FxBeamEnd& e) {
+    const int32_t position[3] = {e.x, e.z, e.height};
+    const int16_t size[2] = {BEAM_GLOW_SIZE, 0};
+    int16_t out[2] = {};
+    sys_scale_by_depth(position, size, out);
+    return static_cast<float>(out[0] + static_cast<int>(g_frame_counter & 1));
+}
+
+void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style) {
+    const FxTarget& t = style.target;
+    fx_draw_mode(t, 0, 1, 960, 0, 1);
+    sys_load_camera_view();
+    const VertXYZ pa = fx_project_point(a.x, a.z, a.height);
+    const VertXYZ pb = fx_project_point(b.x, b.z, b.height);
+    fx_draw_line(t, pa.x, pa.y, pb.x, pb.y, style.colour, false);
+    const int32_t angle = plat_geo_atan2(pb.y - pa.y, pb.x - pa.x);
+    const float wa = fx_beam_width(a), wb = fx_beam_width(b);
+    if (style.fans) {
+        fx_draw_beam_fan(t, style.colour, pa.x, pa.y, wa, angle + 1024);
+        fx_draw_beam_fan(t, style.colour, pb.x, pb.y, wb, angle + 3072);
+    }
+    fx_draw_beam_glow(t, style.colour, pa.x, pa.y, wa, angle + 1024, pb.x, pb.y, wb, angle + 3072);
+    if (style.closing_mode) fx_draw_mode(t, 0, 1, 960, 0, 0);
 }

@@ -126,3 +126,37 @@ void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4
 // A copy of a video-memory rectangle to (dest_x, dest_y), made when the packet is drawn: a source
 // in the frame's draw area takes what the layers before it have drawn.
 void fx_draw_move_image(const FxTarget& target, const RectI16& source, uint32_t dest_x, uint32_t dest_y);
+
+// ---------------------------------------------------------------------------------------------
+// Packets of the field gimmicks (laser beams, the shatter's sparks)
+
+// A Gouraud quad through four screen points in strip order (0 and 1 one edge, 2 and 3 the other):
+// 0 and 1 in `first`, 2 and 3 in `second`.
+void fx_draw_gouraud_quad(const FxTarget& target, const float points[4][2], FxColour first, FxColour second,
+                          bool semi);
+
+// The laser beam: the one drawer of every beam between two map points (the barriers of kinds 40,
+// 42, 111 and 138, and the beams of kinds 63 and 156), each kind with its colour and style. In
+// this order: a draw-mode packet for the additive page at (960, 0), 4-bit and dithered; an opaque
+// flat line between the projected ends in the colour; with `fans`, a half fan of 8
+// semi-transparent Gouraud triangles round each end away from the other (colour at the end,
+// black on the rim); the glow's two quads along the line (fx_draw_beam_glow); with
+// `closing_mode`, the same draw-mode packet again without dither. The glow's radius at an end is
+// the perspective size of 64 there, one pixel more on odd frames. The ends are projected with the
+// field's camera, which the drawer loads.
+struct FxBeamEnd {
+    int32_t x, z;     // 16.16 map position
+    int32_t height;   // height word (16.16, growing upward)
+};
+struct FxBeamStyle {
+    FxTarget target;
+    FxColour colour;
+    bool fans;
+    bool closing_mode;
+};
+void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style);
+// The glow of a beam from screen point A to B: two semi-transparent Gouraud quads, each with A
+// and B in `colour` and two black outer corners, A and B moved by their widths toward one angle
+// (4096 per turn): quad 1 toward `angle_a`, quad 2 toward `angle_b`.
+void fx_draw_beam_glow(const FxTarget& target, FxColour colour, float ax, float ay, float width_a, int32_t angle_a,
+                       float bx, float by, float width_b, int32_t angle_b);

@@ -3,12 +3,16 @@
 // control bytes choose the objects' model ids, animations, sprite ids and draw flags and one
 // model entry whose polygons are the input itself. A plain object, a sprite-data object in the
 // party sprite form and a 3D model are animated, queued and drawn through the row walk; the
-// input's first 4 KiB also stand as the party model set of a party actor.
+// input's first 4 KiB also stand as the party model set of a party actor. The model is also
+// shattered, as a pushable boulder (effect kind 48) and through fx_start_model_shatter with the
+// entry's count taken whole (negative counts too), and drawn from the tumbling copy.
 #include <cstring>
 
 #include "core/data/data_files.h"
 #include "core/flow/area_change.h"
 #include "core/media/upload_queue.h"
+#include "effects/effects.h"
+#include "effects/map_gimmicks/map_gimmicks.h"
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"
 #include "field/objects/draw_pass.h"
@@ -119,6 +123,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.head.model_flag = c[3] & 1;
     model.head.scale_x = c[2] << 8;
     fld_queue_extra_models();
+
+    // The model shattered: a boulder pushed where it may not go, then the service with any count.
+    EffectObject& boulder = g_effect_objects[0];
+    std::memset(&boulder, 0, sizeof boulder);
+    g_current_object = &boulder;
+    boulder.flags = OBJ_ACTIVE;
+    boulder.slot = 48;
+    boulder.x = plain.head.x;
+    boulder.z = plain.head.z;
+    fx_run_boulder();
+    boulder.parameter = c[14];
+    fx_run_boulder();
+    const uint16_t listed = entry.polygon_count;
+    entry.polygon_count = static_cast<uint16_t>(c[7] | c[8] << 8);
+    fx_start_model_shatter();
+    boulder.mode = 3;
+    for (int i = 0; i < 17 && boulder.flags; i++) fx_run_boulder();
+    entry.polygon_count = listed;
+    boulder.flags = OBJ_ACTIVE;
+    fx_start_model_shatter();
+    fx_update_model_shatter();
+    fld_queue_model();
+    boulder.flags = 0;
 
     // A party member set up from a model set that is the input too, and its palettes read.
     std::memset(g_pl_model_data, 0, 0x1000);

@@ -55,12 +55,6 @@ bool effect_active(uint8_t n) {
     return n < EFFECT_OBJECT_COUNT && (g_effect_objects[n].flags & OBJ_ACTIVE);
 }
 
-// Sets the behaviour-running bit of field actor (0-29) or extra actor (30-33) `i`.
-void wake_actor(uint8_t i) {
-    if (i < FIELD_ACTOR_COUNT) g_field_actors[i].script.flags |= SCRIPT_BEHAVIOUR;
-    else if (i < FIELD_ACTOR_COUNT + EXTRA_ACTOR_COUNT) g_extra_actors[i - FIELD_ACTOR_COUNT].script.flags |= SCRIPT_BEHAVIOUR;
-}
-
 int followers() { return g_party_count < PARTY_ACTOR_COUNT ? g_party_count : PARTY_ACTOR_COUNT; }
 bool follower_box_holds(int32_t x, int32_t z, int16_t height) {
     for (int i = 1; i < followers(); i++)
@@ -78,7 +72,7 @@ uint8_t fld_find_pushable_ahead() {
     const int32_t qx = o.x + g_facing_half_cells[facing()][0], qz = o.z + g_facing_half_cells[facing()][1];
     for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) {
         const EffectObject& e = g_effect_objects[i];
-        if (!(e.flags & OBJ_ACTIVE) || e.slot != EFFECT_PUSHABLE_MODEL) continue;
+        if (!(e.flags & OBJ_ACTIVE) || e.slot != EFFECT_BOULDER) continue;
         if (!fld_point_in_actor_box(qx, qz, height_units(o), 1, e)) continue;
         if (e.x == o.x || e.z == o.z) return static_cast<uint8_t>(i);
     }
@@ -106,7 +100,7 @@ void fld_push_start() {
         const int32_t px = o.x + 2 * g_facing_half_cells[facing()][0], pz = o.z + 2 * g_facing_half_cells[facing()][1];
         if (!on_raised_floor()) {
             const uint8_t a = fld_find_actor_at_point(px, pz, 1);
-            if (a != ACTOR_NONE) wake_actor(a);
+            if (a != ACTOR_NONE) fld_set_hit_mark(a);
         }
         end_action();
         return;
@@ -145,7 +139,7 @@ void fld_push_step() {
 
 void fld_shot_start() {
     face_an_axis();
-    head().parameter = start_effect(EFFECT_PARTY_SHOT);
+    head().parameter = start_effect(EFFECT_LEADER_THROW);
     select_swing();
     play_own_sound();
     head().state = 1;
@@ -169,7 +163,7 @@ void fld_throw_release() {
     ObjectHead& o = head();
     fld_advance_animation();
     if (o.sequence_position != THROW_RELEASE_POSITION) return;
-    o.parameter = start_effect(EFFECT_THROWN_OBJECT);
+    o.parameter = start_effect(EFFECT_LEADER_STRIKE);
     play_own_sound();
     o.behaviour_flags = 0;  // the thrown object sets it when it finds money
     o.state = 2;

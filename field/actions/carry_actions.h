@@ -6,9 +6,9 @@
 #include <cstdint>
 
 // The effect kinds these actions start: the shot, the pushable model object, the thrown object.
-constexpr uint8_t EFFECT_PARTY_SHOT = 27;
-constexpr uint8_t EFFECT_PUSHABLE_MODEL = 48;
-constexpr uint8_t EFFECT_THROWN_OBJECT = 58;
+constexpr uint8_t EFFECT_LEADER_THROW = 27;
+constexpr uint8_t EFFECT_BOULDER = 48;
+constexpr uint8_t EFFECT_LEADER_STRIKE = 58;
 
 // Index 0-19 of the first active pushable model object whose box (margin 1, at the leader's
 // height) holds the point half a cell ahead of the leader and which is lined up with it on x or

@@ -44,7 +44,7 @@ enum : uint8_t {
     TILE_PARTICLE = 4,
 };
 
-constexpr uint8_t EFFECT_ROLLING_OBJECT = 23;
+constexpr uint8_t EFFECT_SLIDING_BLOCK = 23;
 constexpr uint8_t EFFECT_TILE = 52;
 constexpr uint8_t ROLLING_AT_REST = 1;
 constexpr uint8_t NONE = 255;
@@ -94,15 +94,11 @@ Point ahead(uint8_t f, int32_t halves) {
     return {head().x + g_facing_half_cells[f][0] * halves, head().z + g_facing_half_cells[f][1] * halves};
 }
 
-void mark_actor(uint8_t i) {
-    if (i < FIELD_ACTOR_COUNT) g_field_actors[i].script.flags |= SCRIPT_BEHAVIOUR;
-    else if (i < FIELD_ACTOR_COUNT + EXTRA_ACTOR_COUNT) g_extra_actors[i - FIELD_ACTOR_COUNT].script.flags |= SCRIPT_BEHAVIOUR;
-}
 // Wakes the actor at p; true when there was one.
 bool wake_actor_at(Point p) {
     const uint8_t i = fld_find_actor_at_point(p.x, p.z, 0);
     if (i >= FIELD_ACTOR_COUNT + EXTRA_ACTOR_COUNT) return false;
-    mark_actor(i);
+    fld_set_hit_mark(i);
     return true;
 }
 
@@ -264,7 +260,7 @@ uint8_t fld_find_rolling_object_ahead() {
     const Point p = ahead(facing(), 1);
     for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) {
         const EffectObject& e = g_effect_objects[i];
-        if ((e.flags & OBJ_ACTIVE) && e.slot == EFFECT_ROLLING_OBJECT &&
+        if ((e.flags & OBJ_ACTIVE) && e.slot == EFFECT_SLIDING_BLOCK &&
             fld_point_in_actor_box(p.x, p.z, static_cast<int16_t>(o.height >> 16), 0, e))
             return static_cast<uint8_t>(i);
     }

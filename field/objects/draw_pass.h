@@ -53,7 +53,18 @@ void fld_draw_shade_bar(int x, int y, int width, int dark);
 
 // 3D model objects. A model object's model id is its number in the current area's model list.
 const AreaModelEntry* fld_model_entry(const ObjectHead& o);
+// Makes the current object a model object of that entry (its own polygon list cleared).
 void fld_init_model_object(uint16_t model_number);
+// A model object whose polygons were copied out to be rewritten (a shatter tumbles the pieces of
+// a copy) is drawn from the copy: its `sequence` word is MODEL_OWN_POLYGONS and its
+// `frame_table` word the polygon count; the copy is the one g_model_own_polygons names, of at
+// most `room` polygons. The copy's owner sets both.
+constexpr uint32_t MODEL_OWN_POLYGONS = 0xFFFFFFFFu;
+struct ModelPolygonCopy {
+    const uint8_t* polygons;   // AREA_MODEL_POLYGON_SIZE bytes each
+    uint32_t room;
+};
+extern ModelPolygonCopy g_model_own_polygons;
 void fld_queue_model();
 void fld_queue_model_sprite();
 uint32_t fld_add_model_primitives(SpriteListEntry* entries);

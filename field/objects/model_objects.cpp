@@ -22,6 +22,7 @@ void fld_init_model_object(uint16_t model_number) {
     o.model_flag = 1;
     o.scale_x = o.scale_y = 4096;
     o.model_id = model_number;
+    o.sequence = 0;
     o.angle_x = o.angle_z = 0;
     o.yaw = ((o.facing & 7) * 512 + 1536) % 4096;
 }
@@ -70,14 +71,29 @@ static int16_t polygon_word(const uint8_t* p, int i) {
     return v;
 }
 
+ModelPolygonCopy g_model_own_polygons;
+
+// The polygons the object is drawn from and their count; null when there are none to draw.
+static const uint8_t* model_polygons(const ObjectHead& o, const AreaModelEntry& e, uint32_t* count) {
+    if (o.sequence == MODEL_OWN_POLYGONS) {
+        const ModelPolygonCopy& c = g_model_own_polygons;
+        *count = o.frame_table < c.room ? o.frame_table : c.room;
+        return c.polygons && *count ? c.polygons : nullptr;
+    }
+    *count = e.polygon_count;
+    // The whole model or nothing: never half a model in the packet area or the list.
+    const uint32_t bytes = *count * AREA_MODEL_POLYGON_SIZE;
+    if (*count == 0 || e.polygons > g_area_data_size || bytes > g_area_data_size - e.polygons) return nullptr;
+    return g_area_data + e.polygons;
+}
+
 uint32_t fld_add_model_primitives(SpriteListEntry* entries) {
     ObjectHead& o = *g_current_object;
     const AreaModelEntry* e = fld_model_entry(o);
-    if (!e || e->polygon_count == 0) return 0;
-    const uint32_t count = e->polygon_count;
-    // The whole model or nothing: never half a model in the packet area or the list.
-    const uint32_t bytes = count * AREA_MODEL_POLYGON_SIZE;
-    if (e->polygons > g_area_data_size || bytes > g_area_data_size - e->polygons) return 0;
+    if (!e) return 0;
+    uint32_t count = 0;
+    const uint8_t* polygons = model_polygons(o, *e, &count);
+    if (!polygons) return 0;
     uint32_t room = count;
     if (entries >= g_row_draw_list && entries <= g_row_draw_list + ROW_DRAW_LIST_MAX)
         room = static_cast<uint32_t>(g_row_draw_list + ROW_DRAW_LIST_MAX - entries);
@@ -102,7 +118,6 @@ uint32_t fld_add_model_primitives(SpriteListEntry* entries) {
 
     const uint8_t blend = (e->flags & MODEL_SEMI_TRANSPARENT) ? (e->flags & MODEL_BLEND_MASK) : 2;
     const uint16_t page = plat_texture_page_word(0, blend, 704, 256);
-    const uint8_t* polygons = g_area_data + e->polygons;
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t* p = polygons + i * AREA_MODEL_POLYGON_SIZE;
         SVector v[4];

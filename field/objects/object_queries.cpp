@@ -42,6 +42,10 @@ uint8_t fld_find_actor_at_point(int32_t x, int32_t z, uint8_t margin) {
     return OBJECT_NONE;
 }
 
+void fld_set_hit_mark(uint8_t index) {
+    if (index < FIELD_ACTOR_COUNT + EXTRA_ACTOR_COUNT) object_actor(index)->script.flags |= SCRIPT_BEHAVIOUR;
+}
+
 uint8_t fld_find_party_actor_at_point(int32_t x, int32_t z, uint8_t margin) {
     const int16_t height = fld_ground_height(x, z);
     for (int i = 0; i < g_party_count && i < PARTY_ACTOR_COUNT; i++) {

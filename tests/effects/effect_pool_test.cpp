@@ -9,6 +9,7 @@
 #include "areas/areas.h"
 #include "effects/effects.h"
 #include "effects/lights/lights.h"
+#include "effects/map_gimmicks/map_gimmicks.h"
 #include "effects/scene_effects.h"
 #include "effects/world_map.h"
 #include "extras/fishing/fishing_fight.h"
@@ -16,16 +17,29 @@
 #include "field/objects/effect_slots.h"
 #include "platform/dispatch.h"
 #include "platform/packets.h"
+#include "platform/random.h"
 #include "support/kits/effects_kit.h"
 
 namespace {
 
-// Kinds whose routines are recording doubles, a kind still to come, and the camera pan.
-constexpr uint8_t KIND_ROLLING = 23;
-constexpr uint8_t KIND_SHOT = 27;
+// The tile effects (kind 52) serve as probes: a sparkle (sub-kind 2, step 2) takes three random
+// draws in its first frame, a shower (step 1) spawns a sparkle every fourth frame, rubble (step
+// 0) spawns ten pieces at once; a kind still to come, and the camera pan.
 constexpr uint8_t KIND_TILE = 52;
+constexpr uint8_t TILE_SPARKLES = 2;
 constexpr uint8_t KIND_UNBUILT = 1;
 constexpr uint8_t KIND_PAN = 19;
+
+EffectObject* tile(uint8_t sub_kind, uint8_t step) {
+    EffectObject* o = fx_kit_spawn(KIND_TILE);
+    if (!o) return nullptr;
+    o->mode = sub_kind;
+    o->state = step;
+    o->x = o->z = 0;
+    o->height = 0x100 << 16;
+    o->parameter = 0;
+    return o;
+}
 
 class EffectPool : public ::testing::Test {
 protected:
@@ -63,61 +77,63 @@ TEST_F(EffectPool, SlotServicesFindClearAndKeepTheRest) {
     }
 }
 
+// Each sparkle takes its three draws as the current object, in slot order: slot 0 the first
+// three, slot 2 the next, slot 3 the last.
 TEST_F(EffectPool, RunsInUseSlotsInSlotOrderAsTheCurrentObject) {
-    fx_kit_spawn(KIND_SHOT);     // 0
-    fx_kit_spawn(KIND_PAN);      // 1
-    fx_kit_spawn(KIND_ROLLING);  // 2
-    fx_kit_spawn(KIND_TILE);     // 3
+    tile(TILE_SPARKLES, 2);  // 0
+    fx_kit_spawn(KIND_PAN);  // 1
+    tile(TILE_SPARKLES, 2);  // 2
+    tile(TILE_SPARKLES, 2);  // 3
     fld_clear_effect(1);
-    g_fx_kit.kind_hook = [](EffectObject& o) { EXPECT_EQ(g_current_object, &o); };
+    plat_rand_reset();
+    int32_t draws[9];
+    for (int32_t& d : draws) d = plat_rand();
+    plat_rand_reset();
     fx_kit_frame();
-    const std::vector<std::pair<int, int>> expected = {{0, KIND_SHOT}, {2, KIND_ROLLING},
-                                                       {3, KIND_TILE}};
-    EXPECT_EQ(g_fx_kit.kinds_run, expected);
+    for (const auto& [slot, first] : {std::pair{0, 0}, std::pair{2, 3}, std::pair{3, 6}}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(g_effect_objects[slot].x, draws[first]);
+        EXPECT_EQ(g_effect_objects[slot].z, draws[first + 1]);
+        EXPECT_EQ(g_effect_objects[slot].state, 3);
+    }
 }
 
-// Slot 0 ends itself this frame; slot 1 spawns a child, which takes the freed slot 0 and so runs
-// first next frame; a spawn into a later slot runs in the same pass.
+// A shower's fourth frame spawns a sparkle into the first free slot. Behind the runner (the
+// unbuilt kind in slot 0 freed itself) it runs first next frame; ahead of it, in the same pass.
 TEST_F(EffectPool, SpawnsBehindTheRunnerWaitAFrameAndAheadOfItRunAtOnce) {
-    fx_kit_spawn(KIND_UNBUILT);  // 0: frees itself
-    fx_kit_spawn(KIND_TILE);     // 1: spawns
-    g_fx_kit.kind_hook = [](EffectObject& o) {
-        if (o.slot == KIND_TILE && g_fx_kit.frame == 1) fx_kit_spawn(KIND_ROLLING);
-    };
-    ::testing::internal::CaptureStderr();
-    fx_kit_frame();
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(g_effect_objects[0].slot, KIND_ROLLING);
-    EXPECT_EQ(g_fx_kit.kinds_run, (std::vector<std::pair<int, int>>{{1, KIND_TILE}}));
-    fx_kit_frame();
-    EXPECT_EQ(g_fx_kit.kinds_run[1], std::make_pair(0, int(KIND_ROLLING)));
-
-    fx_kit_reset();
-    fx_kit_spawn(KIND_TILE);  // 0
-    g_fx_kit.kind_hook = [](EffectObject& o) {
-        if (o.slot == KIND_TILE) fx_kit_spawn(KIND_SHOT);
-    };
-    fx_kit_frame();
-    EXPECT_EQ(g_fx_kit.kinds_run,
-              (std::vector<std::pair<int, int>>{{0, KIND_TILE}, {1, KIND_SHOT}}));
+    for (const bool behind : {true, false}) {
+        SCOPED_TRACE(behind ? "behind" : "ahead");
+        fx_kit_reset();
+        if (behind) fx_kit_spawn(KIND_UNBUILT);  // 0: frees itself
+        EffectObject* shower = tile(TILE_SPARKLES, 1);
+        shower->step_frames = 2;
+        shower->half_mark = 5;
+        ::testing::internal::CaptureStderr();
+        fx_kit_frame();  // step_frames 3: nothing yet
+        fx_kit_frame();  // 4: the sparkle
+        ::testing::internal::GetCapturedStderr();
+        const EffectObject& child = g_effect_objects[behind ? 0 : 1];
+        ASSERT_EQ(child.slot, KIND_TILE);
+        EXPECT_EQ(child.mode, TILE_SPARKLES);
+        EXPECT_EQ(child.state, behind ? 2 : 3);
+        fx_kit_frame();
+        EXPECT_EQ(child.state, 3);
+    }
 }
 
+// Ten rubble pieces with three slots free: three are made and the parent goes on to its jolt
+// (the pieces, run in the same pass, find no sheet in the kit's area and end).
 TEST_F(EffectPool, AFullPoolDropsSpawnsAndTheParentCarriesOn) {
-    for (int i = 0; i < EFFECT_OBJECT_COUNT - 3; i++) fx_kit_spawn(KIND_ROLLING);
-    g_effect_objects[0].slot = KIND_TILE;
-    static int made;
-    made = 0;
-    g_fx_kit.kind_hook = [](EffectObject& o) {
-        if (o.slot != KIND_TILE) return;
-        for (int i = 0; i < 10; i++)
-            if (EffectObject* c = fx_kit_spawn(KIND_SHOT)) made++, c->x = i;
-        o.mode = 1;
-    };
+    EffectObject* rubble = tile(0, 0);
+    rubble->parameter = 1;
+    for (int i = 1; i < EFFECT_OBJECT_COUNT - 3; i++) fx_kit_spawn(89);  // the shared no-op
     fx_kit_frame();
-    EXPECT_EQ(made, 3);
-    EXPECT_EQ(g_effect_objects[0].mode, 1);
-    for (int i = 17; i < 20; i++) EXPECT_EQ(g_effect_objects[i].slot, KIND_SHOT);
-    EXPECT_EQ(fld_find_free_effect(), 255);
+    EXPECT_EQ(rubble->flags, OBJ_ACTIVE);
+    EXPECT_EQ(rubble->state, 1);
+    for (int i = 17; i < 20; i++) {
+        EXPECT_EQ(g_effect_objects[i].slot, KIND_TILE);
+        EXPECT_EQ(g_effect_objects[i].kind, i - 17);  // the piece numbers 0, 1, 2
+    }
 }
 
 TEST_F(EffectPool, AnAreaLoadEmptiesThePoolMidPanAndBalloon) {
@@ -129,23 +145,22 @@ TEST_F(EffectPool, AnAreaLoadEmptiesThePoolMidPanAndBalloon) {
     ASSERT_NE(balloon->flags, 0);
     fld_clear_all_effects();
     EXPECT_EQ(fld_find_free_effect(), 0);
-    g_fx_kit.kinds_run.clear();
     g_fx_kit.queued.clear();
     fx_kit_frame();
-    EXPECT_TRUE(g_fx_kit.kinds_run.empty());
     EXPECT_TRUE(g_fx_kit.queued.empty());
+    EXPECT_EQ(fld_find_free_effect(), 0);
 }
 
 TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
     fx_kit_spawn(187);
     fx_kit_spawn(255);
-    fx_kit_spawn(KIND_SHOT);
+    tile(TILE_SPARKLES, 0);
     ::testing::internal::CaptureStderr();
     fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "effect slot 0: no kind 187, freed\neffect slot 1: no kind 255, freed\n");
     EXPECT_EQ(g_effect_objects[0].flags | g_effect_objects[1].flags, 0);
-    EXPECT_EQ(g_fx_kit.kinds_run, (std::vector<std::pair<int, int>>{{2, KIND_SHOT}}));
+    EXPECT_EQ(g_effect_objects[2].state, 1);  // the shower ran
 }
 
 TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
@@ -182,19 +197,21 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {19, {fx_run_camera_pan, "fx_run_camera_pan"}},
         {20, {fx_run_leader_split, "fx_run_leader_split"}},
         {22, {fx_run_world_map_slot2, "fx_run_world_map_slot2"}},
-        {23, {fx_run_rolling_object, "fx_run_rolling_object"}},
+        {23, {fx_run_sliding_block, "fx_run_sliding_block"}},
         {24, {fx_run_set_piece, "fx_run_set_piece"}},
         {25, {fx_run_emote, "fx_run_emote"}},
         {26, {mini_fx_tackle_panel, "mini_fx_tackle_panel"}},
-        {27, {fx_run_party_shot, "fx_run_party_shot"}},
-        {48, {fx_run_pushable_model, "fx_run_pushable_model"}},
+        {27, {fx_run_leader_throw, "fx_run_leader_throw"}},
+        {40, {fx_run_laser_barrier, "fx_run_laser_barrier"}},
+        {42, {fx_run_laser_gate, "fx_run_laser_gate"}},
+        {48, {fx_run_boulder, "fx_run_boulder"}},
         {49, {fx_run_camera_pan_height, "fx_run_camera_pan_height"}},
         {50, {fx_run_coin_pop, "fx_run_coin_pop"}},
         {52, {fx_run_tile_effect, "fx_run_tile_effect"}},
         {54, {fx_run_texture_frames, "fx_run_texture_frames"}},
         {55, {fx_run_anim_sprite, "fx_run_anim_sprite"}},
         {56, {fx_run_screen_darken, "fx_run_screen_darken"}},
-        {58, {fx_run_thrown_object, "fx_run_thrown_object"}},
+        {58, {fx_run_leader_strike, "fx_run_leader_strike"}},
         {60, {fx_run_actor_split, "fx_run_actor_split"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {73, {fx_run_scene_lights, "fx_run_scene_lights"}},
@@ -206,6 +223,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {92, {fx_run_kind92, "fx_run_kind92"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
+        {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
+        {112, {fx_run_conveyors, "fx_run_conveyors"}},
         {118, {fx_run_tint_118, "fx_run_tint_118"}},
         {119, {fx_run_counted_timer, "fx_run_counted_timer"}},
         {121, {fx_run_tint_121, "fx_run_tint_121"}},
@@ -215,6 +234,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {128, {fx_run_ribbon_flight, "fx_run_ribbon_flight"}},
         {129, {fx_run_rising_motes, "fx_run_rising_motes"}},
         {134, {fx_run_merging_doubles, "fx_run_merging_doubles"}},
+        {138, {fx_run_area168_barrier, "fx_run_area168_barrier"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},

@@ -18,7 +18,6 @@
 #include "field/party/party_actor.h"
 #include "platform/random.h"
 #include "support/builders/sound_bank_builder.h"
-#include "support/doubles/effect_kind_doubles.h"
 #include "support/kits/effects_kit.h"
 #include "support/kits/field_kit.h"
 
@@ -46,7 +45,7 @@ Place place_of(uint8_t character) {
 class CarryActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        effect_kind_doubles_reset();
+        starts.clear();
         g_fx_kit = EffectsKit{};
         plat_rand_reset();
         g_player_flags = g_field_flags = 0;
@@ -115,7 +114,7 @@ protected:
     EffectObject& pushable(int n, double x, double z) {
         EffectObject& e = g_effect_objects[n];
         e.flags = OBJ_ACTIVE;
-        e.slot = EFFECT_PUSHABLE_MODEL;
+        e.slot = EFFECT_BOULDER;
         e.mode = 1;
         e.parameter = 0;
         e.size = 1;
@@ -137,14 +136,21 @@ protected:
         run_effects();
     }
     // The effect pass of the field frame, over the kinds these actions start (the runner itself
-    // is the effects' own).
-    static void run_effects() {
+    // is the effects' own); each object is recorded as its starter left it.
+    struct Start {
+        int slot;
+        ObjectHead head;
+    };
+    std::vector<Start> starts;
+    void run_effects() {
         for (EffectObject& e : g_effect_objects) {
             if (!(e.flags & OBJ_ACTIVE)) continue;
             g_current_object = &e;
-            if (e.slot == EFFECT_PARTY_SHOT) fx_run_party_shot();
-            if (e.slot == EFFECT_PUSHABLE_MODEL) fx_run_pushable_model();
-            if (e.slot == EFFECT_THROWN_OBJECT) fx_run_thrown_object();
+            const bool ours = e.slot == EFFECT_LEADER_THROW || e.slot == EFFECT_BOULDER || e.slot == EFFECT_LEADER_STRIKE;
+            if (ours && e.mode == 0) starts.push_back({static_cast<int>(&e - g_effect_objects), e});
+            if (e.slot == EFFECT_LEADER_THROW) fx_run_leader_throw();
+            if (e.slot == EFFECT_BOULDER) fx_run_boulder();
+            if (e.slot == EFFECT_LEADER_STRIKE) fx_run_leader_strike();
         }
     }
     // Frames until the action byte is 0; -1 past `limit`.
@@ -244,7 +250,7 @@ TEST_F(CarryActionsTest, WithoutAnObjectAPushOnlyWakesTheActorACellAhead) {
 // ---- shot ----
 
 // The shot goes along facing - 1 from a diagonal, starts with only its kind set, and the action
-// lasts as long as it flies: 10 frames for character 1, 18 for character 8.
+// lasts as long as it flies (10 frames for character 1, 18 for character 8) and plays its end.
 TEST_F(CarryActionsTest, TheShotLeavesAlongAnAxisAndTheActionWaitsForItToEnd) {
     struct Case {
         uint8_t character;
@@ -252,7 +258,7 @@ TEST_F(CarryActionsTest, TheShotLeavesAlongAnAxisAndTheActionWaitsForItToEnd) {
         uint8_t axis;
         int frames;
     };
-    for (const Case& c : {Case{1, 4, 3, 12}, Case{8, 4, 3, 20}, Case{1, 0, 7, 12}, Case{8, 5, 5, 20}}) {
+    for (const Case& c : {Case{1, 4, 3, 13}, Case{8, 4, 3, 21}, Case{1, 0, 7, 13}, Case{8, 5, 5, 21}}) {
         SCOPED_TRACE(testing::Message() << int(c.character) << " facing " << int(c.facing));
         SetUp();
         open(FieldMapBuilder(40, 40));
@@ -262,12 +268,12 @@ TEST_F(CarryActionsTest, TheShotLeavesAlongAnAxisAndTheActionWaitsForItToEnd) {
         EXPECT_TRUE(own.played());
         EXPECT_EQ(lead().head.facing, c.axis);
         EXPECT_EQ(lead().head.animation, 66 + (c.axis - 1) / 2);
-        ASSERT_EQ(g_effect_kind_starts.size(), 1u);
-        const EffectKindStart& s = g_effect_kind_starts[0];
+        ASSERT_EQ(starts.size(), 1u);
+        const Start& s = starts[0];
         EXPECT_EQ(s.slot, 0);
         EXPECT_EQ(lead().head.parameter, 0);
         EXPECT_EQ(s.head.flags, OBJ_ACTIVE);
-        EXPECT_EQ(s.head.slot, EFFECT_PARTY_SHOT);
+        EXPECT_EQ(s.head.slot, EFFECT_LEADER_THROW);
         EXPECT_EQ(s.head.mode | s.head.state | s.head.sub_state | s.head.sub_sub_state, 0);
         EXPECT_EQ(s.head.parameter, 0xCD);  // nothing else written
         EXPECT_EQ(g_effect_objects[0].facing, c.axis);
@@ -280,7 +286,7 @@ TEST_F(CarryActionsTest, AShotThatMeetsAnActorWakesItAndEndsTheActionEarly) {
     open(FieldMapBuilder(20, 20));
     leader(1, 8, 8, 3);
     FieldActor& a = actor(5, 10, 8);
-    EXPECT_EQ(frames_to_end(), 5);
+    EXPECT_EQ(frames_to_end(), 6);  // the flight to it, then its hit animation
     EXPECT_TRUE(a.script.flags & SCRIPT_BEHAVIOUR);
 }
 
@@ -295,14 +301,14 @@ TEST_F(CarryActionsTest, TheThrowReleasesAtTheFifthPairAlongFacingMinusOne) {
     EXPECT_EQ(lead().head.depth_bias, 1);
     EXPECT_EQ(lead().head.state, 1);
     for (int i = 0; i < 3; i++) frame();
-    EXPECT_TRUE(g_effect_kind_starts.empty());
+    EXPECT_TRUE(starts.empty());
     EXPECT_EQ(lead().head.state, 1);
     frame();  // the swing reaches sequence position 10
     EXPECT_EQ(lead().head.state, 2);
-    ASSERT_EQ(g_effect_kind_starts.size(), 1u);
-    const EffectKindStart& s = g_effect_kind_starts[0];
+    ASSERT_EQ(starts.size(), 1u);
+    const Start& s = starts[0];
     EXPECT_EQ(s.head.flags, OBJ_ACTIVE);
-    EXPECT_EQ(s.head.slot, EFFECT_THROWN_OBJECT);
+    EXPECT_EQ(s.head.slot, EFFECT_LEADER_STRIKE);
     EXPECT_EQ(s.head.mode, 0);
     EXPECT_EQ(lead().head.parameter, s.slot);
     // It flies its 14 frames over plain ground; the swing has long played out by then.
@@ -373,7 +379,7 @@ TEST_F(CarryActionsTest, WithNoFreeEffectNothingFliesAndTheActionsEnd) {
     leader(5, 8, 8, 3);
     EXPECT_EQ(frames_to_end(), 7);  // aim, 4 frames to the release, the swing's last pair, its end
     EXPECT_EQ(lead().head.parameter, 255);
-    EXPECT_TRUE(g_effect_kind_starts.empty());
+    EXPECT_TRUE(starts.empty());
 }
 
 }  // namespace

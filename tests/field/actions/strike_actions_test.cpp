@@ -57,7 +57,7 @@ protected:
     void SetUp() override {
         party_doubles_reset();
         fx_kit_reset();
-        fx_kit_keep_contracts();
+        started_.clear();
         kit_load_models(3, 96, 12);
         g_area_flags = 0;
         g_mode_request = 0;
@@ -106,14 +106,19 @@ protected:
         } else {
             open_ = false;
         }
-        // The effect runner over the kinds the strikes start (the field tests link no effects).
+        // The effect runner over the kinds the strikes start; each tile effect is recorded in its
+        // first frame and each push as the block takes it.
         g_fx_kit.frame++;
         for (EffectObject& e : g_effect_objects) {
             if (!e.flags) continue;
             g_current_object = &e;
+            if ((e.slot == 52 && e.state == 0) || (e.slot == 23 && e.mode == BLOCK_WAITING && e.half_mark != 0))
+                started_.push_back({static_cast<int>(&e - g_effect_objects), e.slot, e.mode, e.parameter, e.facing,
+                                    e.half_mark, e.x, e.z, e.height});
             if (e.slot == 52) fx_run_tile_effect();
-            if (e.slot == 23) fx_run_rolling_object();
+            if (e.slot == 23) fx_run_sliding_block();
         }
+        if (!hold_view_) g_view_scrolling = 0;
     }
     // Frames until the action is over; the frames run, or -1 past `limit`.
     int run(int limit = 100) {
@@ -126,7 +131,7 @@ protected:
     // The tile effects started, as (variant, cell x, cell z, height above ground, parameter).
     std::vector<std::array<int, 5>> tiles() const {
         std::vector<std::array<int, 5>> t;
-        for (const KitEffectStart& s : g_fx_kit.started)
+        for (const Start& s : started_)
             if (s.kind == 52)
                 t.push_back({s.state, s.x >> 16, s.z >> 16, (s.height >> 16) - fld_ground_height(s.x, s.z), s.parameter});
         return t;
@@ -135,7 +140,7 @@ protected:
         EffectObject& e = g_effect_objects[slot];
         e.flags = OBJ_ACTIVE;
         e.slot = 23;
-        e.mode = KIT_ROLLING_AT_REST;
+        e.mode = BLOCK_WAITING;
         e.half_mark = 0;
         e.size = 0;
         e.velocity_x = e.velocity_z = 0;
@@ -155,6 +160,21 @@ protected:
         return a;
     }
 
+    // A tile effect or a push as the kind took it up.
+    struct Start {
+        int slot;
+        uint8_t kind;
+        uint8_t state;       // the kind's own state byte; kind 52: the sub-kind
+        uint8_t parameter;
+        uint8_t facing;      // kind 23: the push's facing
+        uint8_t power;       // kind 23: the push's strength
+        int32_t x, z, height;
+    };
+    static constexpr uint8_t BLOCK_WAITING = 1;
+    static constexpr uint8_t BLOCK_RESTING = 5;
+    // Unless held, the view reaches its target within the frame it was sent.
+    bool hold_view_ = false;
+    std::vector<Start> started_;
     FieldMapBuilder map_{20, 20};
     std::vector<uint16_t> shown_;
     bool open_ = false;
@@ -281,7 +301,7 @@ TEST_F(StrikeActionsTest, ABreakableCellPaysMoneyByTheRolls) {
         map_ = FieldMapBuilder(20, 20);
         map_.attribute(11, 10, 242);
         for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) fx_kit_dirty_slot(i);
-        g_fx_kit.started.clear();
+        started_.clear();
         shown_.clear();
         g_money = 0;
         g_area_flags = c.area_flags;
@@ -355,13 +375,13 @@ TEST_F(StrikeActionsTest, TheHeavyStrikeChipsAfterItsWindUp) {
         map_ = FieldMapBuilder(20, 20);
         map_.attribute(11, 10, c.code);
         for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) fx_kit_dirty_slot(i);
-        g_fx_kit.started.clear();
+        started_.clear();
         leader(c.id, 10, 10, 3);
         g_rand_state = state_for({{7, c.roll}});
         int impact = 0;
         for (int i = 1; i <= 20 && !impact; i++) {
             frame();
-            if (!g_fx_kit.started.empty()) impact = i;
+            if (!started_.empty()) impact = i;
         }
         EXPECT_EQ(impact, c.impact_frame);
         std::vector<std::array<int, 5>> expected = {{0, 11, 10, 512, 1}};
@@ -389,7 +409,7 @@ TEST_F(StrikeActionsTest, TheHeavyStrikeSearchesAndSpringsTraps) {
         map_ = FieldMapBuilder(20, 20);
         map_.attribute(11, 10, 247);
         for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) fx_kit_dirty_slot(i);
-        g_fx_kit.started.clear();
+        started_.clear();
         shown_.clear();
         std::memset(&g_inventory, 0, sizeof g_inventory);
         sys_record_of_id(3)->hp = 20;
@@ -424,22 +444,24 @@ TEST_F(StrikeActionsTest, TheHeavyStrikeSearchesAndSpringsTraps) {
 }
 
 // The heavy strike sends a rolling object ahead off along the leader's facing with power 1 and
-// waits until it rests and the view is still.
+// waits until it rests and the view is still: it slides to the next cell boundary.
 TEST_F(StrikeActionsTest, TheHeavyStrikeKnocksARollingObjectAway) {
-    map_.attribute(11, 10, 240);  // behind the object: not struck
     leader(6, 10, 10, 3);
-    EffectObject& rock = rolling_object(4, 10.5, 10);
+    EffectObject& rock = rolling_object(4, 11, 10);
     rock.facing = 0;
-    g_view_scrolling = 1;
+    hold_view_ = true;
+    g_view_scrolling = 1;  // the view is on its way somewhere
     for (int i = 0; i < 40; i++) frame();
-    ASSERT_EQ(g_fx_kit.started.size(), 1u);
-    EXPECT_EQ(g_fx_kit.started[0].slot, 4);
-    EXPECT_EQ(g_fx_kit.started[0].facing, 3);
-    EXPECT_EQ(g_fx_kit.started[0].power, 1);
-    EXPECT_EQ(rock.mode, KIT_ROLLING_AT_REST);
-    EXPECT_EQ(l().walk.action, PARTY_ACTION_CHARACTER);  // the view still moves
-    g_view_scrolling = 0;
+    ASSERT_EQ(started_.size(), 1u);
+    EXPECT_EQ(started_[0].slot, 4);
+    EXPECT_EQ(started_[0].facing, 3);
+    EXPECT_EQ(started_[0].power, 1);
+    EXPECT_EQ(rock.mode, BLOCK_RESTING);  // until the view has stopped
+    EXPECT_EQ(rock.x, cells(12));
+    EXPECT_EQ(l().walk.action, PARTY_ACTION_CHARACTER);
+    hold_view_ = false;
     EXPECT_GT(run(), 0);
+    EXPECT_EQ(rock.mode, BLOCK_WAITING);
     EXPECT_EQ(l().head.kind, 0);
     EXPECT_EQ(l().head.depth_bias, 0);
 }
@@ -455,15 +477,15 @@ TEST_F(StrikeActionsTest, TheBumpStrikePowerIsTheRun) {
     for (const Case c : {Case{3, 0, 1}, Case{6, 0, 1}, Case{3, 17, 17}, Case{6, 9, 9}}) {
         SCOPED_TRACE(testing::Message() << "character " << int(c.id) << " run " << int(c.run));
         for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) fx_kit_dirty_slot(i);
-        g_fx_kit.started.clear();
+        started_.clear();
         PartyActor& p = leader(c.id, 10, 10, 5, 1);
-        rolling_object(7, 10, 10.5);
+        rolling_object(7, 10, 11);
         p.head.parameter = 7;
         p.head.behaviour_flags = c.run;
         EXPECT_GT(run(), 0);
-        ASSERT_EQ(g_fx_kit.started.size(), 1u);
-        EXPECT_EQ(g_fx_kit.started[0].facing, 5);
-        EXPECT_EQ(g_fx_kit.started[0].power, c.power);
+        ASSERT_EQ(started_.size(), 1u);
+        EXPECT_EQ(started_[0].facing, 5);
+        EXPECT_EQ(started_[0].power, c.power);
     }
 }
 

@@ -522,17 +522,13 @@ TEST_F(FreeWalkChecksTest, ChestsOnWorldMaps) {
 
 // ---- World-map cell buttons ----
 
-// The entrance list: (39, 44) to area 30 with entry 0; a third entry past the count.
-const WorldMapPoint k_entrances[3] = {{20, 20, 31, 1}, {39, 44, 30, 0}, {10, 10, 32, 2}};
-
+// Area 16's entrance list is the world-map areas' own: (39, 44) leads to area 30, entry 0.
 class CellButtonsTest : public FreeWalkChecksTest {
 protected:
     void SetUp() override {
         FreeWalkChecksTest::SetUp();
         g_area_flags = AREA_FLAG_WORLD_MAP;
         g_area_number = 16;
-        g_gameloop_world_map_points = k_entrances;
-        g_gameloop_world_map_point_count = 2;
         g_next_area = 77;
         g_return_point = ReturnPoint{};
         g_world_map_hud_mode = 0;
@@ -540,7 +536,6 @@ protected:
                     .attribute(14, 14, 0xA5).attribute(16, 16, 161));
     }
     void TearDown() override {
-        g_gameloop_world_map_points = nullptr;
         g_area_number = AREA;
         FreeWalkChecksTest::TearDown();
     }
@@ -559,14 +554,15 @@ TEST_F(CellButtonsTest, EntranceCellLeadsIntoItsArea) {
     EXPECT_EQ(g_field_flags & 0x1000, 0);
 }
 
-// An entrance cell the list does not hold as far as its count (or with an empty list) leaves
-// everything as it was.
+// An entrance cell the area's list does not hold (or in an area without a list) leaves
+// everything as it was: area 16's list (the world-map areas' own) has no (10, 10), area 17 has
+// no list.
 TEST_F(CellButtonsTest, EntranceMissingFromTheListChangesNothing) {
-    for (uint8_t count : {2, 0}) {
-        g_gameloop_world_map_point_count = count;
-        kit_party_member(0, count ? 10 : 39, count ? 10 : 44, 3);
+    for (const uint16_t area : {16, 17}) {
+        g_area_number = area;
+        kit_party_member(0, area == 16 ? 10 : 39, area == 16 ? 10 : 44, 3);
         press(PAD_ACTION);
-        EXPECT_FALSE(fld_check_cell_buttons()) << int(count);
+        EXPECT_FALSE(fld_check_cell_buttons()) << area;
         EXPECT_EQ(g_next_area, 77);
         EXPECT_EQ(g_mode_request, 0);
     }

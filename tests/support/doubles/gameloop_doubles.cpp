@@ -91,12 +91,6 @@ WEAK void fx_run_world_map_info() {
     g_event_routine = g_event_routine_state = 0;
     g_event_routine_param = 0;
 }
-const WorldMapPoint* g_gameloop_world_map_points;
-uint8_t g_gameloop_world_map_point_count;
-WEAK const WorldMapPoint* fx_world_map_data(uint8_t* count) {
-    *count = g_gameloop_world_map_points ? g_gameloop_world_map_point_count : 0;
-    return g_gameloop_world_map_points;
-}
 
 // camp menu and services
 WEAK void menu_run_camp_menu() { log("menu_run_camp_menu"); }

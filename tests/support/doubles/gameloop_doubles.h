@@ -13,10 +13,6 @@ extern std::vector<std::string> g_gameloop_calls;
 extern bool g_gameloop_demo_ends_on_step;
 // When set, the effect runner's double also calls this.
 extern void (*g_gameloop_effects_hook)();
-// The world map's entrance list that fx_world_map_data answers (none by default).
-struct WorldMapPoint;
-extern const WorldMapPoint* g_gameloop_world_map_points;
-extern uint8_t g_gameloop_world_map_point_count;
 
 // The game modes' neighbours: the field's battle steps answer g_gameloop_steps_done (true at
 // reset); the marker frame and btl_frame end their mode after that many frames (0: the first).

@@ -30,8 +30,6 @@
 
 EffectsKit g_fx_kit;
 
-#define WEAK __attribute__((weak))
-
 static int effect_slot_of(const ObjectHead* o) {
     if (o >= g_effect_objects && o < g_effect_objects + EFFECT_OBJECT_COUNT)
         return static_cast<int>(o - g_effect_objects);
@@ -227,37 +225,6 @@ std::vector<QueuedSprite> fx_kit_queued(int slot, int frame) {
         if (q.slot == slot && q.frame == frame) out.push_back(q);
     return out;
 }
-
-
-void fx_kit_keep_contracts() {
-    g_fx_kit.kind_hook = [](EffectObject& o) {
-        auto start = [&o] {
-            g_fx_kit.started.push_back({g_fx_kit.frame, effect_slot_of(&o), o.slot, o.mode, o.parameter, o.facing,
-                                        o.half_mark, o.x, o.z, o.height});
-        };
-        if (o.slot == 52) {
-            start();
-            fld_deactivate_current();
-        } else if (o.slot == 23 && o.mode == KIT_ROLLING_AT_REST && o.half_mark != 0) {
-            start();
-            o.mode = KIT_ROLLING;
-            o.step_frames = KIT_ROLL_FRAMES;
-        } else if (o.slot == 23 && o.mode == KIT_ROLLING && --o.step_frames == 0) {
-            o.half_mark = 0;
-            o.mode = KIT_ROLLING_AT_REST;
-        }
-    };
-}
-
-// The kinds the field starts or watches that are not built yet.
-void fx_kit_record_kind_run() {
-    EffectObject& o = *g_current_object;
-    g_fx_kit.kinds_run.push_back({effect_slot_of(&o), o.slot});
-    if (g_fx_kit.kind_hook) g_fx_kit.kind_hook(o);
-}
-static void run_kind_double() { fx_kit_record_kind_run(); }
-WEAK void fx_run_rolling_object() { run_kind_double(); }
-WEAK void fx_run_tile_effect() { run_kind_double(); }
 
 std::vector<uint8_t> fx_kit_switch_cooldowns() {
     std::vector<uint8_t> left;

@@ -38,21 +38,6 @@ struct QueuedSprite {
     uint8_t layer;
 };
 
-// The fields a kind-23 or kind-52 object carried when the contract doubles took it up.
-struct KitEffectStart {
-    int frame;
-    int slot;
-    uint8_t kind;
-    uint8_t state;       // the kind's own state byte (mode); kind 52: the variant
-    uint8_t parameter;
-    uint8_t facing;      // kind 23: the roll facing
-    uint8_t power;       // kind 23: the strike power (counter byte)
-    int32_t x, z, height;
-};
-constexpr uint8_t KIT_ROLLING_AT_REST = 1;
-constexpr uint8_t KIT_ROLLING = 2;
-constexpr uint8_t KIT_ROLL_FRAMES = 3;
-
 // A sprite packet the real draw pass built in a kit frame, read back from the ordering table.
 struct DrawnSprite {
     int frame;
@@ -63,9 +48,6 @@ struct DrawnSprite {
 };
 
 struct EffectsKit {
-    // Run by the doubles of the kinds the field starts or watches (23, 27, 48, 52, 58),
-    // with g_current_object set; null: the double only records.
-    void (*kind_hook)(EffectObject& o) = nullptr;
     // Run in each kit frame before the runner, after the sprite lists were emptied: what the
     // field queues earlier in its frame (actors, party); null: nothing.
     void (*queue_hook)() = nullptr;
@@ -75,9 +57,7 @@ struct EffectsKit {
 
     // Records.
     int frame = 0;
-    std::vector<std::pair<int, int>> kinds_run;  // (slot, kind) of those doubles, in call order
     std::vector<QueuedSprite> queued;
-    std::vector<KitEffectStart> started;  // by fx_kit_keep_contracts
     // What each frame's draw pass drew (sprite packets only), and the trace of what the runner
     // committed in the last frame.
     std::vector<DrawnSprite> drawn;
@@ -111,15 +91,6 @@ EffectObject* fx_kit_place(uint8_t kind, uint8_t parameter = 0);
 // A world-map area for the module tests: fx_kit_reset, then `map` loaded as area 16 with the
 // field mode running, nothing requested and the field, player and scene flags clear.
 void fx_kit_world_map(const FieldMapBuilder& map);
-// What the doubles of those kinds do first: record (slot, kind) and run the kind hook on
-// g_current_object. The shot, pushable model and thrown object doubles
-// (support/doubles/effect_kind_doubles.h) call it before their own work.
-void fx_kit_record_kind_run();
-// Makes the doubles of kinds 23 and 52 keep the contracts the field relies on, recording each
-// start in g_fx_kit.started: a tile effect ends (flags byte 0) in its first frame; a rolling
-// object at rest (state 1) with a strike power rolls KIT_ROLL_FRAMES frames in state 2, then
-// clears the power and rests again. Other kinds only record.
-void fx_kit_keep_contracts();
 // One kit frame on fresh packet lists: the frame count goes up, the runner passes over the pool,
 // the queued objects are recorded, the real draw pass draws the sprite lists (its map rows
 // left out: the kit draws no ground) and the sprite packets it built are recorded in `drawn`.
