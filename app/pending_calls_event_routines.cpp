@@ -14,11 +14,9 @@
 static void end() { evt_finish_event_routine(); }
 
 // area code: global event routines
-PENDING void area_048_event_routine_03() { PENDING_SAY("area_048_event_routine_03"); end(); }
 PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
 PENDING void area_108_event_routine_12() { PENDING_SAY("area_108_event_routine_12"); end(); }
 PENDING void area_096_event_routine_13() { PENDING_SAY("area_096_event_routine_13"); end(); }
-PENDING void area_052_event_routine_15() { PENDING_SAY("area_052_event_routine_15"); end(); }
 PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_17"); end(); }
 PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
@@ -82,12 +80,10 @@ PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
 PENDING int8_t area_075_object_handler_41(FieldActor*, uint8_t*) { PENDING_SAY("area_075_object_handler_41"); return 0; }
 PENDING int8_t area_053_object_handler_42(FieldActor*, uint8_t*) { PENDING_SAY("area_053_object_handler_42"); return 0; }
-PENDING int8_t area_050_object_handler_43(FieldActor*, uint8_t*) { PENDING_SAY("area_050_object_handler_43"); return 0; }
 PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
 PENDING int8_t area_056_object_handler_52(FieldActor*, uint8_t*) { PENDING_SAY("area_056_object_handler_52"); return 0; }
 PENDING int8_t area_057_object_handler_53(FieldActor*, uint8_t*) { PENDING_SAY("area_057_object_handler_53"); return 0; }
-PENDING int8_t area_046_object_handler_54(FieldActor*, uint8_t*) { PENDING_SAY("area_046_object_handler_54"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
 PENDING int8_t area_141_object_handler_57(FieldActor*, uint8_t*) { PENDING_SAY("area_141_object_handler_57"); return 0; }

@@ -140,6 +140,10 @@ EffectObject* area_callout_spawn_effect(const AreaEffectSpawn& spawn, bool wait)
 // 0xDE, in the next frame). The waits of the local machines are written with it.
 void area_callout_repeat();
 
+// The running script's program counter moved by `delta` (a callout that skips its script's
+// next lines, or steps over an inline argument).
+void area_callout_advance(int delta);
+
 // When g_party_member_current is not member `member`, skips the `n` script bytes after the
 // callout (the party script's lines meant for that member).
 void area_callout_skip_unless_member(uint8_t member, uint8_t n);

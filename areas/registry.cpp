@@ -53,13 +53,13 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_043_code,   //  43
     &g_area_044_code,   //  44
     nullptr,            //  45
-    nullptr,            //  46
-    nullptr,            //  47
-    nullptr,            //  48
-    nullptr,            //  49
-    nullptr,            //  50
-    nullptr,            //  51
-    nullptr,            //  52
+    &g_area_046_code,   //  46
+    &g_area_047_code,   //  47
+    &g_area_048_code,   //  48
+    &g_area_049_code,   //  49
+    &g_area_050_code,   //  50
+    &g_area_051_code,   //  51
+    &g_area_052_code,   //  52
     nullptr,            //  53
     nullptr,            //  54
     nullptr,            //  55

@@ -102,11 +102,7 @@ void area_034_callout_01() {
 }
 
 int8_t area_034_object_handler_51(FieldActor*, uint8_t* global_flags) {
-    sys_set_flag(global_flags, k_switch_flags_34[0]);
-    for (uint8_t f : k_switch_flags_34)
-        if (!sys_test_flag(global_flags, f)) return 0;
-    sys_set_flag(global_flags, k_all_switches_34);
-    return 0;
+    return area_mark_switch(global_flags, k_switch_flags_34[0], k_switch_flags_34, k_all_switches_34);
 }
 
 // ---- area 35 ----

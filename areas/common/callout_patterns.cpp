@@ -115,6 +115,8 @@ EffectObject* area_callout_spawn_effect(const AreaEffectSpawn& spawn, bool wait)
     return &e;
 }
 
+void area_callout_advance(int delta) { move_program_counter(delta); }
+
 void area_callout_repeat() { move_program_counter(-k_callout_size); }
 
 void area_callout_skip_unless_member(uint8_t member, uint8_t n) {

@@ -13,6 +13,7 @@
 #include "areas/a000_044/area_018_032.h"
 #include "areas/a000_044/area_034_039.h"
 #include "areas/a000_044/area_040_044.h"
+#include "areas/a046_079/area_046_052.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -186,6 +187,35 @@ const std::map<int, AreaListing>& listings() {
           {E(area_043_callout_00), E(area_043_callout_01), E(area_043_callout_02)},
           nullptr, nullptr, nullptr, nullptr}},
         {44, {{}, {}, area_044_entry, nullptr, nullptr, area_044_action_hook}},
+        {46, {{}, {E(area_callout_view_script_0)}, nullptr, area_046_step_trigger, nullptr, nullptr}},
+        {47, {{}, {E(area_047_callout_00), E(area_047_callout_01)}, nullptr, nullptr, nullptr, nullptr}},
+        {48,
+         {{E(area_048_choice_00)},
+          {E(area_048_callout_00), E(area_048_callout_01), E(area_048_callout_02), E(area_048_callout_03),
+           E(area_048_callout_04), E(area_048_callout_05)},
+          area_048_entry, nullptr, area_048_arrival_trigger, nullptr}},
+        {49,
+         {{E(area_049_choice_00), E(area_049_choice_01)},
+          {E(area_049_callout_00), E(area_049_callout_01), E(area_049_callout_02), E(area_049_callout_03),
+           E(area_049_callout_04), E(area_callout_camera_y_up20), E(area_callout_camera_y_down20),
+           E(area_callout_camera_y_reset), E(area_049_callout_08), E(area_049_callout_09), E(area_049_callout_10),
+           E(area_049_callout_11), E(area_049_callout_12), E(btl_nop), E(area_callout_camera_y_down4),
+           E(area_callout_camera_y_up4), E(area_callout_camera_y_reset), E(area_049_callout_17), E(area_049_callout_18),
+           E(area_049_callout_19), E(area_049_callout_20)},
+          nullptr, area_049_step_trigger, nullptr, area_049_action_hook}},
+        {50,
+         {{E(area_050_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_050_choice_03), E(area_050_choice_03)},
+          {E(area_050_callout_00)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {51, {{E(area_051_choice_00)}, {E(area_051_callout_00), E(area_051_callout_01)}, area_051_entry, nullptr, nullptr,
+              nullptr}},
+        {52,
+         {{},
+          {E(area_052_callout_00), E(area_052_callout_01), E(area_052_callout_02), E(area_052_callout_03),
+           E(area_052_callout_04), E(area_052_callout_05), E(area_052_callout_06), E(area_052_spawn_b),
+           E(area_052_callout_08)},
+          nullptr, nullptr, nullptr, area_052_action_hook}},
         {59, {{}, {}, nullptr, area_059_step_trigger, nullptr, nullptr}},
         {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
@@ -262,6 +292,19 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas0To44) {
         {46, area_037_object_handler_46}, {47, area_037_object_handler_47}, {48, area_037_object_handler_48},
         {51, area_034_object_handler_51}, {58, area_043_object_handler_58}, {59, area_041_object_handler_59},
         {60, area_041_object_handler_59},
+    };
+    for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+}
+
+// The global event routines and object handlers of areas 46 to 79 stand in the story core's
+// tables at their numbers.
+TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas46To79) {
+    const std::pair<int, EventRoutineFn> routines[] = {
+        {3, area_048_event_routine_03}, {15, area_052_event_routine_15},
+    };
+    for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
+    const std::pair<int, ObjectHandlerFn> handlers[] = {
+        {43, area_050_object_handler_43}, {54, area_046_object_handler_54},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }
