@@ -35,7 +35,6 @@ PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_3
 PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
 PENDING void area_104_event_routine_40() { PENDING_SAY("area_104_event_routine_40"); end(); }
 PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_41"); end(); }
-PENDING void area_062_event_routine_42() { PENDING_SAY("area_062_event_routine_42"); end(); }
 PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
 PENDING void area_098_event_routine_45() { PENDING_SAY("area_098_event_routine_45"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
@@ -62,9 +61,6 @@ PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
-PENDING int8_t area_061_object_handler_21(FieldActor*, uint8_t*) { PENDING_SAY("area_061_object_handler_21"); return 0; }
-PENDING int8_t area_055_object_handler_23(FieldActor*, uint8_t*) { PENDING_SAY("area_055_object_handler_23"); return 0; }
-PENDING int8_t area_059_object_handler_24(FieldActor*, uint8_t*) { PENDING_SAY("area_059_object_handler_24"); return 0; }
 PENDING int8_t area_068_object_handler_25(FieldActor*, uint8_t*) { PENDING_SAY("area_068_object_handler_25"); return 0; }
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
 PENDING int8_t area_074_object_handler_28(FieldActor*, uint8_t*) { PENDING_SAY("area_074_object_handler_28"); return 0; }
@@ -79,11 +75,8 @@ PENDING int8_t area_121_object_handler_38(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
 PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
 PENDING int8_t area_075_object_handler_41(FieldActor*, uint8_t*) { PENDING_SAY("area_075_object_handler_41"); return 0; }
-PENDING int8_t area_053_object_handler_42(FieldActor*, uint8_t*) { PENDING_SAY("area_053_object_handler_42"); return 0; }
 PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
-PENDING int8_t area_056_object_handler_52(FieldActor*, uint8_t*) { PENDING_SAY("area_056_object_handler_52"); return 0; }
-PENDING int8_t area_057_object_handler_53(FieldActor*, uint8_t*) { PENDING_SAY("area_057_object_handler_53"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
 PENDING int8_t area_141_object_handler_57(FieldActor*, uint8_t*) { PENDING_SAY("area_141_object_handler_57"); return 0; }

@@ -60,18 +60,18 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_050_code,   //  50
     &g_area_051_code,   //  51
     &g_area_052_code,   //  52
-    nullptr,            //  53
+    &g_area_053_code,   //  53
     nullptr,            //  54
-    nullptr,            //  55
-    nullptr,            //  56
-    nullptr,            //  57
+    &g_area_055_code,   //  55
+    &g_area_056_code,   //  56
+    &g_area_057_code,   //  57
     nullptr,            //  58
     &g_area_059_code,   //  59
-    nullptr,            //  60
-    nullptr,            //  61
-    nullptr,            //  62
-    nullptr,            //  63
-    nullptr,            //  64
+    &g_area_060_code,   //  60
+    &g_area_061_code,   //  61
+    &g_area_062_code,   //  62
+    &g_area_063_code,   //  63
+    &g_area_064_code,   //  64
     nullptr,            //  65
     nullptr,            //  66
     nullptr,            //  67

@@ -14,6 +14,7 @@
 #include "areas/a000_044/area_034_039.h"
 #include "areas/a000_044/area_040_044.h"
 #include "areas/a046_079/area_046_052.h"
+#include "areas/a046_079/area_053_064.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -216,7 +217,38 @@ const std::map<int, AreaListing>& listings() {
            E(area_052_callout_04), E(area_052_callout_05), E(area_052_callout_06), E(area_052_spawn_b),
            E(area_052_callout_08)},
           nullptr, nullptr, nullptr, area_052_action_hook}},
-        {59, {{}, {}, nullptr, area_059_step_trigger, nullptr, nullptr}},
+        {53, {{E(area_053_choice_00)}, {E(btl_nop)}, btl_nop, nullptr, nullptr, nullptr}},
+        {55,
+         {{E(area_055_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_055_choice_03), E(area_055_choice_03)},
+          {},
+          nullptr, nullptr, nullptr, nullptr}},
+        {56,
+         {{E(area_056_choice_00), E(area_056_choice_01), E(area_056_choice_02), E(area_056_choice_03),
+           E(area_056_choice_04), E(area_056_choice_05), E(area_056_choice_06), E(area_056_choice_07),
+           E(area_056_choice_08), E(area_056_choice_09), E(area_056_choice_10), E(area_056_choice_11),
+           E(area_056_choice_12), E(area_056_choice_13), E(area_056_choice_14)},
+          {E(area_056_callout_00)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {57,
+         {{E(area_057_choice_00)},
+          {E(area_057_callout_00), E(area_057_callout_01), E(area_callout_pause_music), E(area_callout_resume_music)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {59,
+         {{E(area_059_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_059_choice_03), E(area_059_choice_03)},
+          {E(area_callout_go_area_100), E(area_stop_object_palette_effects), E(area_059_callout_02),
+           E(area_059_callout_03)},
+          nullptr, area_059_step_trigger, nullptr, nullptr}},
+        {60, {{}, {}, area_060_entry, nullptr, nullptr, nullptr}},
+        {61,
+         {{E(area_061_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_059_choice_03), E(area_059_choice_03)},
+          {},
+          nullptr, nullptr, nullptr, nullptr}},
+        {62, {{}, {E(area_062_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {63, {{}, {}, area_063_entry, nullptr, nullptr, nullptr}},
+        {64, {{}, {}, area_064_entry, nullptr, nullptr, nullptr}},
         {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
         {116,
@@ -300,11 +332,13 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas0To44) {
 // tables at their numbers.
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas46To79) {
     const std::pair<int, EventRoutineFn> routines[] = {
-        {3, area_048_event_routine_03}, {15, area_052_event_routine_15},
+        {3, area_048_event_routine_03}, {15, area_052_event_routine_15}, {42, area_062_event_routine_42},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
-        {43, area_050_object_handler_43}, {54, area_046_object_handler_54},
+        {21, area_061_object_handler_21}, {23, area_055_object_handler_23}, {24, area_059_object_handler_24},
+        {42, area_053_object_handler_42}, {43, area_050_object_handler_43}, {52, area_056_object_handler_52},
+        {53, area_057_object_handler_53}, {54, area_046_object_handler_54},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }
