@@ -61,11 +61,8 @@ PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
-PENDING int8_t area_068_object_handler_25(FieldActor*, uint8_t*) { PENDING_SAY("area_068_object_handler_25"); return 0; }
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
-PENDING int8_t area_074_object_handler_28(FieldActor*, uint8_t*) { PENDING_SAY("area_074_object_handler_28"); return 0; }
 PENDING int8_t area_100_object_handler_30(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_30"); return 0; }
-PENDING int8_t area_067_object_handler_31(FieldActor*, uint8_t*) { PENDING_SAY("area_067_object_handler_31"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
 PENDING int8_t area_077_object_handler_34(FieldActor*, uint8_t*) { PENDING_SAY("area_077_object_handler_34"); return 0; }
 PENDING int8_t area_103_object_handler_35(FieldActor*, uint8_t*) { PENDING_SAY("area_103_object_handler_35"); return 0; }

@@ -74,14 +74,14 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_064_code,   //  64
     nullptr,            //  65
     nullptr,            //  66
-    nullptr,            //  67
-    nullptr,            //  68
-    nullptr,            //  69
+    &g_area_067_code,   //  67
+    &g_area_068_code,   //  68
+    &g_area_069_code,   //  69
     nullptr,            //  70
-    nullptr,            //  71
-    nullptr,            //  72
-    nullptr,            //  73
-    nullptr,            //  74
+    &g_area_071_code,   //  71
+    &g_area_072_code,   //  72
+    &g_area_073_code,   //  73
+    &g_area_074_code,   //  74
     nullptr,            //  75
     nullptr,            //  76
     nullptr,            //  77

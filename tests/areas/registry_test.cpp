@@ -15,6 +15,7 @@
 #include "areas/a000_044/area_040_044.h"
 #include "areas/a046_079/area_046_052.h"
 #include "areas/a046_079/area_053_064.h"
+#include "areas/a046_079/area_067_074.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -249,6 +250,29 @@ const std::map<int, AreaListing>& listings() {
         {62, {{}, {E(area_062_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
         {63, {{}, {}, area_063_entry, nullptr, nullptr, nullptr}},
         {64, {{}, {}, area_064_entry, nullptr, nullptr, nullptr}},
+        {67,
+         {{E(area_067_choice_00), E(area_067_choice_01), E(area_067_choice_02)},
+          {E(area_067_callout_00), E(area_067_callout_01), E(area_067_callout_02), E(area_067_callout_03),
+           E(area_067_callout_04), E(area_067_callout_05), E(area_067_callout_06), E(area_067_callout_07),
+           E(area_067_callout_08), E(area_067_callout_09), E(area_067_callout_10), E(area_067_callout_11),
+           E(area_067_callout_12), E(area_067_callout_13), E(area_067_callout_14), E(area_callout_music_fade10),
+           E(area_067_callout_16), E(area_067_callout_17), E(area_067_callout_18)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {68,
+         {{E(area_068_choice_00), E(area_068_choice_01), E(area_068_choice_02), E(area_choice_apprentice_option_3),
+           E(area_choice_apprentice_option_5), E(area_050_choice_03), E(area_050_choice_03)},
+          {E(area_068_callout_00), E(area_068_callout_01), E(area_068_callout_02), E(area_068_callout_03),
+           E(area_068_callout_04), E(area_068_callout_05), E(btl_nop), E(area_068_callout_07), E(area_068_callout_08)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {69, {{}, {E(area_069_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {71, {{}, {E(area_071_callout_00), E(area_071_callout_01)}, nullptr, nullptr, nullptr, nullptr}},
+        {72, {{}, {}, area_072_entry, nullptr, nullptr, nullptr}},
+        {73, {{}, {}, area_073_entry, nullptr, nullptr, nullptr}},
+        {74,
+         {{E(area_074_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_074_choice_03), E(area_074_choice_03)},
+          {E(area_074_callout_00), E(area_end_npc_behaviour)},
+          nullptr, nullptr, nullptr, nullptr}},
         {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
         {116,
@@ -337,6 +361,7 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas46To79) {
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
         {21, area_061_object_handler_21}, {23, area_055_object_handler_23}, {24, area_059_object_handler_24},
+        {25, area_068_object_handler_25}, {28, area_074_object_handler_28}, {31, area_067_object_handler_31},
         {42, area_053_object_handler_42}, {43, area_050_object_handler_43}, {52, area_056_object_handler_52},
         {53, area_057_object_handler_53}, {54, area_046_object_handler_54},
     };
