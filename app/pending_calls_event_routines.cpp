@@ -23,7 +23,6 @@ PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_1
 PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
 PENDING void area_100_event_routine_28() { PENDING_SAY("area_100_event_routine_28"); end(); }
 PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_29"); end(); }
-PENDING void area_075_event_routine_30() { PENDING_SAY("area_075_event_routine_30"); end(); }
 PENDING void area_148_event_routine_31() { PENDING_SAY("area_148_event_routine_31"); end(); }
 PENDING void area_167_event_routine_32() { PENDING_SAY("area_167_event_routine_32"); end(); }
 PENDING void area_149_event_routine_33() { PENDING_SAY("area_149_event_routine_33"); end(); }
@@ -64,14 +63,12 @@ PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
 PENDING int8_t area_100_object_handler_30(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_30"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
-PENDING int8_t area_077_object_handler_34(FieldActor*, uint8_t*) { PENDING_SAY("area_077_object_handler_34"); return 0; }
 PENDING int8_t area_103_object_handler_35(FieldActor*, uint8_t*) { PENDING_SAY("area_103_object_handler_35"); return 0; }
 PENDING int8_t area_104_object_handler_36(FieldActor*, uint8_t*) { PENDING_SAY("area_104_object_handler_36"); return 0; }
 PENDING int8_t area_092_object_handler_37(FieldActor*, uint8_t*) { PENDING_SAY("area_092_object_handler_37"); return 0; }
 PENDING int8_t area_121_object_handler_38(FieldActor*, uint8_t*) { PENDING_SAY("area_121_object_handler_38"); return 0; }
 PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
 PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
-PENDING int8_t area_075_object_handler_41(FieldActor*, uint8_t*) { PENDING_SAY("area_075_object_handler_41"); return 0; }
 PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }

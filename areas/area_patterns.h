@@ -78,6 +78,8 @@ void area_callout_camera_x_reset();
 void area_callout_camera_z_low();    // g_camera_offset_z = -256
 void area_callout_camera_z_reset();
 void area_callout_music_fade10();
+// g_area_effect_state = 2 (the set piece's third moment).
+void area_callout_effect_state_2();
 void area_callout_pause_music();
 void area_callout_resume_music();
 // The way to the pillar of area 100 (areas 36, 59 and 116): the area change to (0x46, 0x34)

@@ -82,11 +82,11 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_072_code,   //  72
     &g_area_073_code,   //  73
     &g_area_074_code,   //  74
-    nullptr,            //  75
-    nullptr,            //  76
-    nullptr,            //  77
-    nullptr,            //  78
-    nullptr,            //  79
+    &g_area_075_code,   //  75
+    &g_area_076_code,   //  76
+    &g_area_077_code,   //  77
+    &g_area_078_code,   //  78
+    &g_area_079_code,   //  79
     nullptr,            //  80
     nullptr,            //  81
     nullptr,            //  82

@@ -16,6 +16,8 @@
 #include "areas/a046_079/area_046_052.h"
 #include "areas/a046_079/area_053_064.h"
 #include "areas/a046_079/area_067_074.h"
+#include "areas/a046_079/area_075_079.h"
+#include "events/modules/module_routines.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -273,6 +275,33 @@ const std::map<int, AreaListing>& listings() {
            E(area_074_choice_03), E(area_074_choice_03)},
           {E(area_074_callout_00), E(area_end_npc_behaviour)},
           nullptr, nullptr, nullptr, nullptr}},
+        {75,
+         {{E(area_075_choice_00), E(area_075_choice_01)},
+          {E(area_075_callout_00), E(area_075_callout_01), E(area_075_callout_02), E(area_075_callout_03),
+           E(area_075_callout_04), E(area_075_callout_05), E(area_075_callout_06), E(area_075_callout_07),
+           E(evt_module10_item_object_setup), E(evt_module10_item_object_effect), E(area_075_callout_10),
+           E(area_075_callout_11), E(area_075_callout_12)},
+          btl_nop, area_075_step_trigger, nullptr, nullptr}},
+        {76, {{}, {}, nullptr, area_076_step_trigger, nullptr, nullptr}},
+        {77,
+         {{E(area_077_choice_00), E(area_077_choice_01)},
+          {E(area_077_callout_00), E(area_077_callout_01), E(area_077_callout_02), E(area_077_callout_03),
+           E(area_077_callout_04), E(area_077_callout_05), E(area_077_callout_06), E(area_077_callout_07),
+           E(area_077_callout_08), E(area_077_callout_09), E(area_callout_camera_y_up20), E(area_callout_camera_y_reset),
+           E(area_077_callout_12), E(area_077_callout_13), E(area_077_callout_14), E(area_077_callout_15),
+           E(area_077_callout_16), E(area_077_callout_17), E(area_077_callout_18), E(area_077_callout_19),
+           E(area_callout_effect_state_2)},
+          nullptr, nullptr, nullptr, area_077_action_hook}},
+        {78,
+         {{E(area_078_choice_00), E(btl_nop), E(btl_nop), E(area_078_choice_03), E(area_078_choice_03),
+           E(area_078_choice_05), E(area_078_choice_05), E(area_078_choice_07)},
+          {E(area_078_callout_00)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {79,
+         {{E(area_079_choice_00), E(area_079_choice_00), E(area_079_choice_02), E(area_079_choice_03),
+           E(area_079_choice_04), E(area_079_choice_05)},
+          {E(area_079_callout_00)},
+          nullptr, nullptr, nullptr, nullptr}},
         {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
         {116,
@@ -357,13 +386,15 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas0To44) {
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas46To79) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {3, area_048_event_routine_03}, {15, area_052_event_routine_15}, {42, area_062_event_routine_42},
+        {30, area_075_event_routine_30},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
         {21, area_061_object_handler_21}, {23, area_055_object_handler_23}, {24, area_059_object_handler_24},
         {25, area_068_object_handler_25}, {28, area_074_object_handler_28}, {31, area_067_object_handler_31},
         {42, area_053_object_handler_42}, {43, area_050_object_handler_43}, {52, area_056_object_handler_52},
-        {53, area_057_object_handler_53}, {54, area_046_object_handler_54},
+        {53, area_057_object_handler_53}, {54, area_046_object_handler_54}, {34, area_077_object_handler_34},
+        {41, area_075_object_handler_41},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }
