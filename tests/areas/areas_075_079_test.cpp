@@ -156,6 +156,8 @@ struct Contest {
     // One frame: the button pressed anew (or let go), then the routine.
     void frame(bool press) {
         kit_hold_pad(press ? CONTEST_PRESS : 0);
+        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+        plat_reset_frame_lists();  // the panels are drawn every frame
         area_075_event_routine_30();
     }
     void presses(int n) {
@@ -421,6 +423,152 @@ TEST(Area75Contest, AWinInModule10HandsOverToScene5) {
     EXPECT_EQ(g_script_scratch[0], 30);
     EXPECT_TRUE(sys_test_flag(g_module_flag_blocks[10], 0));
     EXPECT_TRUE(g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED);
+}
+
+// Routine 30 from the callout that starts it: the reload of the area, the demonstration, the
+// question, a contest lost by idling and the scene after it, back in the area's own version.
+TEST(Area75Contest, Routine30FromTheStartThroughALoss) {
+    StoryHarness world;
+    AreaKit kit{75};
+    kit.code = *g_area_code[75];
+    kit.install();
+    world.watch_sound(513);
+    world.start(10, 75);
+    ASSERT_TRUE(world.run_until([] { return g_game_mode == GAME_MODE_FIELD && g_mode_request == REQUEST_NONE; }, 120));
+    plat_rand_reset();
+    ContestState& c = g_contest_state;
+    c.gauge_slots[0] = c.gauge_slots[1] = 255;
+    c.rival_actor = c.signal_actor = 255;
+    auto state_is = [](int s) { return [s] { return g_event_routine_state == s; }; };
+
+    area_075_callout_01();
+    ASSERT_TRUE(world.run_until(state_is(5), 300));
+    EXPECT_TRUE(world.recorded_in_order({"lock", "fade 0", "area 75 1507328 1638400 130"}));
+    EXPECT_TRUE(sys_test_flag(g_global_flags, 65));
+    EXPECT_EQ(g_script_scratch[0], 1);
+    EXPECT_EQ(g_field_draw_flags, 31);
+
+    // The demonstration: the rival runs, then the player, without fouls or a loss.
+    world.script_writes(0, 3);
+    world.frames(1);
+    EXPECT_EQ(g_event_routine_state, 6);
+    EXPECT_TRUE(c.flags & CONTEST_DEMONSTRATION);
+    ASSERT_TRUE(world.run_until(state_is(7), 400));
+    EXPECT_LT(c.rival_distance, 1401);
+    EXPECT_EQ(c.phase, CONTEST_IDLE);
+    world.script_writes(0, 6);
+    for (int f = 0; f < 400 && g_event_routine_state != 9; f++) {
+        kit_hold_pad((f & 1) ? CONTEST_PRESS : 0);
+        world.frames(1);
+    }
+    kit_hold_pad(0);
+    ASSERT_EQ(g_event_routine_state, 9);
+    EXPECT_EQ(c.fouls, 0);
+    world.script_writes(0, 9);
+    ASSERT_TRUE(world.run_until(state_is(10), 10));
+    EXPECT_TRUE(world.recorded("message 23"));
+    EXPECT_TRUE(c.flags & CONTEST_BLINK);
+    world.close_message();
+    ASSERT_TRUE(world.run_until(state_is(13), 900));
+    EXPECT_LT(c.rival_distance, 1151);
+    EXPECT_EQ(g_script_scratch[0], 11);
+    world.script_writes(0, 12);
+    ASSERT_TRUE(world.run_until(state_is(14), 10));
+    EXPECT_EQ(c.player_distance, 1500);  // reset for the question
+    EXPECT_EQ(c.flags, 0);
+
+    // Taken up: the contest starts after the answer's message, then 31 idle frames lose it.
+    g_message_choice = 0;
+    area_075_choice_00();
+    world.close_message();
+    ASSERT_TRUE(world.run_until(state_is(21), 10));
+    EXPECT_TRUE(world.recorded("sound 513"));
+    ASSERT_TRUE(world.run_until([&] { return c.phase == CONTEST_LOST; }, 400));
+    world.frames(2);
+    EXPECT_EQ(g_event_routine_state, 31);
+    EXPECT_TRUE(sys_test_flag(g_module_flag_blocks[10], 1));
+    world.script_writes(0, 26);
+    ASSERT_TRUE(world.run_until(state_is(33), 300));
+    EXPECT_TRUE(world.recorded("message 27"));
+    world.frames(3);
+    EXPECT_EQ(g_event_routine_state, 33);  // the message and the stream
+    world.close_message();
+    world.end_stream();
+    ASSERT_TRUE(world.run_until([] { return g_event_routine == 0; }, 300));
+    EXPECT_TRUE(world.recorded("area 75 1671168 1802240 131"));
+    EXPECT_FALSE(sys_test_flag(g_global_flags, 65));
+    EXPECT_FALSE(g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED);
+    EXPECT_EQ(g_script_scratch[0], 1);
+}
+
+// Callout 6's five sprite actors beside the caller; a full pool skips those it has no room for.
+TEST(Area75Callouts, FiveSpriteActorsBesideTheCaller) {
+    for (int free_slots : {29, 3}) {
+        SCOPED_TRACE(free_slots);
+        area_case_reset(75);
+        for (int i = 0; i < FIELD_ACTOR_COUNT - free_slots; i++) g_field_actors[i].head.flags = OBJ_ACTIVE;
+        FieldActor& caller = g_field_actors[0];
+        caller.head.flags = OBJ_ACTIVE;
+        caller.head.x = 0x100000;
+        caller.head.z = 0x200000;
+        caller.head.height = 0x70000;
+        g_area_code[75]->routines[6]();
+        EXPECT_EQ(g_current_object, &caller.head);
+        EXPECT_EQ(g_current_field_actor, &caller);
+        int made = 0;
+        for (int i = FIELD_ACTOR_COUNT - free_slots; i < FIELD_ACTOR_COUNT; i++) {
+            const FieldActor& a = g_field_actors[i];
+            if (!a.head.flags) continue;
+            EXPECT_EQ(a.head.x, 0x130000);
+            EXPECT_EQ(a.head.z, 0x200000);
+            EXPECT_EQ(a.head.height, 0x70000);
+            EXPECT_EQ(a.head.parameter, made);
+            const uint8_t scripts[] = {8, 9, 10, 8, 10};
+            EXPECT_EQ(a.script.script_index, scripts[made]);
+            made++;
+        }
+        EXPECT_EQ(made, std::min(free_slots, 5));
+    }
+}
+
+TEST(Area75Callouts, TheFadeTheGaugesAndTheFollow) {
+    area_case_reset(75);
+    ObjectHead& o = g_field_actors[0].head;
+    o.parameter = 1;
+    o.colour_r = o.colour_g = o.colour_b = 192;
+    o.velocity_x = 0x100;
+    int frames = area_callout_frames(area_075_callout_07, g_field_actors[0].script);
+    EXPECT_EQ(frames, 10);  // the start, 8 steps of 8 down to 128, the removal
+    EXPECT_EQ(o.flags, 0);
+    EXPECT_EQ(o.depth_bias, 3);
+    EXPECT_EQ(o.x, 8 * 0x100);
+    EXPECT_EQ(o.height, 8 * 18);
+
+    g_effect_objects[3].flags = g_effect_objects[4].flags = OBJ_ACTIVE;
+    g_contest_state.gauge_slots[0] = 3;
+    g_contest_state.gauge_slots[1] = 4;
+    for (uint32_t f = 0; f < 8; f++) {
+        g_frame_counter = f;
+        g_area_code[75]->routines[10]();
+    }
+    EXPECT_EQ(g_effect_objects[3].velocity_x, -2);
+    EXPECT_EQ(g_effect_objects[4].velocity_x, -2);
+    g_area_code[75]->routines[4]();
+    EXPECT_EQ(g_effect_objects[3].mode, 2);
+    EXPECT_EQ(g_effect_objects[4].mode, 2);
+    g_script_scratch[0] = 32;
+    EXPECT_EQ(area_callout_frames(area_075_callout_10, g_field_actors[0].script), 1);
+    g_contest_state.gauge_slots[0] = g_contest_state.gauge_slots[1] = 255;
+
+    // The follow waits with the view target's z until the field requests nothing.
+    g_mode_request = REQUEST_MESSAGE;
+    g_view_target_z = 0x345678;
+    g_field_actors[0].head.flags = OBJ_ACTIVE;
+    EXPECT_EQ(area_callout_frames(area_075_callout_11, g_field_actors[0].script, 5), 5);
+    EXPECT_EQ(g_field_actors[0].head.z, 0x345678);
+    g_mode_request = REQUEST_NONE;
+    EXPECT_EQ(area_callout_frames(area_075_callout_11, g_field_actors[0].script), 1);
+    EXPECT_EQ(g_field_actors[0].head.sub_sub_state, 0);
 }
 
 // Area 77's hop: its inline byte picks the leg; while module 6's hop runs the callout repeats,
