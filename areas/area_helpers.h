@@ -90,6 +90,10 @@ bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitu
 // 2 (null: g_script_context).
 void area_shake_machine(const AreaShakeTable& table, uint8_t frames, int32_t amplitude,
                         MoveScriptState* script = nullptr);
+// Its two states, for areas that name them in their own local tables: the start (counter =
+// `frames`, state 1, the callout again) and a step (the script goes on once the counter is 0).
+void area_shake_start_state(uint8_t frames, MoveScriptState* script = nullptr);
+void area_shake_step_state(const AreaShakeTable& table, int32_t amplitude, MoveScriptState* script = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Colour-byte fades

@@ -69,18 +69,6 @@ void nudge(int actor, int32_t d) {
     o.x = fx_wrap_add(o.x, d);
 }
 
-void shake_step(const AreaShakeTable& table) {
-    if (!area_shake_step(*g_current_object, table, k_shake_amplitude)) {
-        g_current_object->sub_sub_state = 0;  // the script goes on
-        return;
-    }
-    area_callout_repeat();
-}
-void shake_start(uint8_t frames) {
-    g_current_object->half_mark = frames;
-    g_current_object->sub_sub_state = 1;
-    area_callout_repeat();
-}
 
 void decline(uint16_t message) {
     g_message_id = message;
@@ -153,9 +141,9 @@ void area_068_callout_04() { area_balloon_over_member(1, 1, k_heights_e); }
 void area_068_callout_05() { area_balloon_over_member(2, 1, k_heights_e); }
 void area_068_callout_07() { area_balloon_over_member(1, 3, k_heights_e); }
 void area_068_callout_08() { area_balloon_over_member(2, 3, k_heights_e); }
-void area_068_shake_start() { shake_start(16); }
-void area_068_shake_step() { shake_step(k_068_shake); }
-void area_068_shake_step_b() { shake_step(k_068_shake_b); }
+void area_068_shake_start() { area_shake_start_state(16); }
+void area_068_shake_step() { area_shake_step_state(k_068_shake, k_shake_amplitude); }
+void area_068_shake_step_b() { area_shake_step_state(k_068_shake_b, k_shake_amplitude); }
 
 namespace {
 const AreaRoutine k_068_shake_a_states[] = {area_068_shake_start, area_068_shake_step};
@@ -175,8 +163,8 @@ int8_t area_068_object_handler_25(FieldActor* actor, uint8_t*) {
 
 // ---- area 69 ----
 
-void area_069_shake_start() { shake_start(64); }
-void area_069_shake_step() { shake_step(k_069_shake); }
+void area_069_shake_start() { area_shake_start_state(64); }
+void area_069_shake_step() { area_shake_step_state(k_069_shake, k_shake_amplitude); }
 
 namespace {
 const AreaRoutine k_069_shake_states[] = {area_069_shake_start, area_069_shake_step};

@@ -636,16 +636,14 @@ void area_077_callout_13() { area_balloon_over_member(2, 4, k_h6); }
 void area_077_callout_14() { area_balloon_over_member(0, 4, k_h6); }
 void area_077_callout_15() { area_balloon_over_member(0, 1, k_h7); }
 void area_077_callout_16() { area_balloon_over_member(0, 3, k_h8); }
-void area_077_callout_17() {
+// An effect of `kind` in a free slot, nothing else written; none when the pool is full.
+void area_077_spawn_effect_kind(uint8_t kind) {
     AreaEffectSpawn spawn{};
-    spawn.kind = 74;
+    spawn.kind = kind;
     area_callout_spawn_effect(spawn, false);
 }
-void area_077_callout_18() {
-    AreaEffectSpawn spawn{};
-    spawn.kind = 76;
-    area_callout_spawn_effect(spawn, false);
-}
+void area_077_callout_17() { area_077_spawn_effect_kind(74); }
+void area_077_callout_18() { area_077_spawn_effect_kind(76); }
 
 // The hop's inline byte picks its leg; a byte past the table hops nowhere and the script goes
 // on after it.
@@ -713,16 +711,9 @@ void area_079_choice_03() {
 void area_079_choice_04() { area_choice_store(0, 8, 9); }
 void area_079_choice_05() { area_choice_store(0, 5, 10); }
 
+// Run in party scripts: the script moved back is the running member's.
 void area_079_shake_step() {
-    ObjectHead& o = *g_current_object;
-    if (!area_shake_step(o, k_079_shake, 2048)) {
-        o.sub_sub_state = 0;  // the script goes on
-        return;
-    }
-    if (g_party_member_current) {
-        MoveScriptState& s = g_party_member_current->state.script;
-        s.program_counter = static_cast<uint16_t>(s.program_counter - 2);
-    }
+    area_shake_step_state(k_079_shake, 2048, g_party_member_current ? &g_party_member_current->state.script : nullptr);
 }
 
 namespace {

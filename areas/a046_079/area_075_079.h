@@ -85,6 +85,7 @@ void area_077_callout_13();
 void area_077_callout_14();
 void area_077_callout_15();
 void area_077_callout_16();
+void area_077_spawn_effect_kind(uint8_t kind);
 void area_077_callout_17();
 void area_077_callout_18();
 void area_077_callout_19();

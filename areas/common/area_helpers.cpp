@@ -123,20 +123,29 @@ bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitu
     return true;
 }
 
-void area_shake_machine(const AreaShakeTable& table, uint8_t frames, int32_t amplitude, MoveScriptState* script) {
+void area_shake_start_state(uint8_t frames, MoveScriptState* script) {
     ObjectHead* o = g_current_object;
     if (!o) return;
-    if (o->sub_sub_state == 0) {
-        o->half_mark = frames;
-        o->sub_sub_state = 1;
-        repeat_callout(script);
-        return;
-    }
+    o->half_mark = frames;
+    o->sub_sub_state = 1;
+    repeat_callout(script);
+}
+
+void area_shake_step_state(const AreaShakeTable& table, int32_t amplitude, MoveScriptState* script) {
+    ObjectHead* o = g_current_object;
+    if (!o) return;
     if (!area_shake_step(*o, table, amplitude)) {
         o->sub_sub_state = 0;  // the script goes on
         return;
     }
     repeat_callout(script);
+}
+
+void area_shake_machine(const AreaShakeTable& table, uint8_t frames, int32_t amplitude, MoveScriptState* script) {
+    ObjectHead* o = g_current_object;
+    if (!o) return;
+    if (o->sub_sub_state == 0) area_shake_start_state(frames, script);
+    else area_shake_step_state(table, amplitude, script);
 }
 
 bool area_fade_colour_bytes(ObjectHead& o, int8_t target, int8_t step) {

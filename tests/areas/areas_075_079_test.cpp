@@ -386,19 +386,29 @@ TEST(Area75Contest, ThePanelsShowTheDistancesAndBlink) {
     EXPECT_TRUE(contest_frame().empty());
 }
 
+// Area 75 in module 10 on the harness, with the area's own tables; the gauges and actors
+// unnamed, the random generator from its start.
+bool enter_module_10(StoryHarness& world, AreaKit& kit) {
+    kit.code = *g_area_code[75];
+    kit.install();
+    world.watch_sound(513);
+    world.start(10, 75);
+    if (!world.run_until([] { return g_game_mode == GAME_MODE_FIELD && g_mode_request == REQUEST_NONE; }, 120))
+        return false;
+    plat_rand_reset();
+    ContestState& c = g_contest_state;
+    c.gauge_slots[0] = c.gauge_slots[1] = 255;
+    c.rival_actor = c.signal_actor = 255;
+    return true;
+}
+
 // Routine 30 on the story harness: the contest from its start at state 20, the presses held
 // through the pad; a win in module 10 hands over to scene step 5.
 TEST(Area75Contest, AWinInModule10HandsOverToScene5) {
     StoryHarness world;
     AreaKit kit{75};
-    kit.code = *g_area_code[75];
-    kit.install();
-    world.start(10, 75);
-    ASSERT_TRUE(world.run_until([] { return g_game_mode == GAME_MODE_FIELD && g_mode_request == REQUEST_NONE; }, 120));
-    plat_rand_reset();
+    ASSERT_TRUE(enter_module_10(world, kit));
     ContestState& c = g_contest_state;
-    c.gauge_slots[0] = c.gauge_slots[1] = 255;
-    c.rival_actor = c.signal_actor = 255;
     fld_lock_player();
     g_event_routine = 30;
     g_event_routine_state = 20;
@@ -430,15 +440,8 @@ TEST(Area75Contest, AWinInModule10HandsOverToScene5) {
 TEST(Area75Contest, Routine30FromTheStartThroughALoss) {
     StoryHarness world;
     AreaKit kit{75};
-    kit.code = *g_area_code[75];
-    kit.install();
-    world.watch_sound(513);
-    world.start(10, 75);
-    ASSERT_TRUE(world.run_until([] { return g_game_mode == GAME_MODE_FIELD && g_mode_request == REQUEST_NONE; }, 120));
-    plat_rand_reset();
+    ASSERT_TRUE(enter_module_10(world, kit));
     ContestState& c = g_contest_state;
-    c.gauge_slots[0] = c.gauge_slots[1] = 255;
-    c.rival_actor = c.signal_actor = 255;
     auto state_is = [](int s) { return [s] { return g_event_routine_state == s; }; };
 
     area_075_callout_01();
