@@ -599,6 +599,12 @@ TEST(Area77Hop, TheInlineByteAndTheLanding) {
         EXPECT_EQ(kit.state.program_counter, 3);  // past the byte
         EXPECT_EQ(kit.object.height == 99 << 16, p == 1);  // the last leg settles on the ground
     }
+    // A byte past the five legs hops nowhere; the script goes on after it.
+    story_doubles_reset();
+    kit.script({0xDE, 19, 5, 0xFF});
+    kit.interpreter_frame();
+    EXPECT_TRUE(g_story_calls.empty());
+    EXPECT_EQ(kit.state.program_counter, 3);
 }
 
 }  // namespace
