@@ -19,6 +19,7 @@
 #include "effects/effects.h"
 #include "field/actors/actor_modes.h"
 #include "field/actors/field_actor.h"
+#include "field/actors/view.h"
 #include "field/actors/view_actor.h"
 #include "field/field.h"
 #include "field/map/map.h"
@@ -180,6 +181,21 @@ TEST(Areas46To52, Area48WalksByTheLampsLit) {
             EXPECT_GT(a.head.velocity_z, 0);  // facing 5: toward +z
         }
     }
+    // The view actor walks by the view's own steps, with the view's vertical scroll stopped.
+    area_case_reset(48);
+    g_area_lamp_counter = 1;
+    g_current_object = &g_view_actor.head;
+    g_view_actor.head.x = g_view_actor.head.z = 0x88000;
+    g_view_actor.script.flags = 0;
+    g_view_height_step = 5;
+    g_area_code[48]->routines[3]();
+    EXPECT_EQ(g_view_actor.script.steps_left, 4);
+    EXPECT_TRUE(g_view_actor.script.flags & SCRIPT_ANIM_BY_SCRIPT);
+    EXPECT_EQ(g_view_height_step, 0);
+    EXPECT_EQ(g_view_actor.head.height, 1152 << 16);
+    EXPECT_TRUE(g_view_actor.head.z < 0x88000 || g_view_actor.head.velocity_z < 0);  // facing 1: toward -z
+    std::memset(&g_view_actor, 0, sizeof g_view_actor);
+
     // Callout 4 picks the script by the count and restarts it.
     for (auto [lamps, script] : {std::pair{2, 6}, {6, 7}, {8, 8}, {3, 9}}) {
         area_case_reset(48);
