@@ -14,18 +14,15 @@
 static void end() { evt_finish_event_routine(); }
 
 // area code: global event routines
-PENDING void area_048_event_routine_03() { PENDING_SAY("area_048_event_routine_03"); end(); }
 PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
 PENDING void area_108_event_routine_12() { PENDING_SAY("area_108_event_routine_12"); end(); }
 PENDING void area_096_event_routine_13() { PENDING_SAY("area_096_event_routine_13"); end(); }
-PENDING void area_052_event_routine_15() { PENDING_SAY("area_052_event_routine_15"); end(); }
 PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_17"); end(); }
 PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
 PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
 PENDING void area_100_event_routine_28() { PENDING_SAY("area_100_event_routine_28"); end(); }
 PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_29"); end(); }
-PENDING void area_075_event_routine_30() { PENDING_SAY("area_075_event_routine_30"); end(); }
 PENDING void area_148_event_routine_31() { PENDING_SAY("area_148_event_routine_31"); end(); }
 PENDING void area_167_event_routine_32() { PENDING_SAY("area_167_event_routine_32"); end(); }
 PENDING void area_149_event_routine_33() { PENDING_SAY("area_149_event_routine_33"); end(); }
@@ -37,7 +34,6 @@ PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_3
 PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
 PENDING void area_104_event_routine_40() { PENDING_SAY("area_104_event_routine_40"); end(); }
 PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_41"); end(); }
-PENDING void area_062_event_routine_42() { PENDING_SAY("area_062_event_routine_42"); end(); }
 PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
 PENDING void area_098_event_routine_45() { PENDING_SAY("area_098_event_routine_45"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
@@ -64,30 +60,17 @@ PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
-PENDING int8_t area_061_object_handler_21(FieldActor*, uint8_t*) { PENDING_SAY("area_061_object_handler_21"); return 0; }
-PENDING int8_t area_055_object_handler_23(FieldActor*, uint8_t*) { PENDING_SAY("area_055_object_handler_23"); return 0; }
-PENDING int8_t area_059_object_handler_24(FieldActor*, uint8_t*) { PENDING_SAY("area_059_object_handler_24"); return 0; }
-PENDING int8_t area_068_object_handler_25(FieldActor*, uint8_t*) { PENDING_SAY("area_068_object_handler_25"); return 0; }
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
-PENDING int8_t area_074_object_handler_28(FieldActor*, uint8_t*) { PENDING_SAY("area_074_object_handler_28"); return 0; }
 PENDING int8_t area_100_object_handler_30(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_30"); return 0; }
-PENDING int8_t area_067_object_handler_31(FieldActor*, uint8_t*) { PENDING_SAY("area_067_object_handler_31"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
-PENDING int8_t area_077_object_handler_34(FieldActor*, uint8_t*) { PENDING_SAY("area_077_object_handler_34"); return 0; }
 PENDING int8_t area_103_object_handler_35(FieldActor*, uint8_t*) { PENDING_SAY("area_103_object_handler_35"); return 0; }
 PENDING int8_t area_104_object_handler_36(FieldActor*, uint8_t*) { PENDING_SAY("area_104_object_handler_36"); return 0; }
 PENDING int8_t area_092_object_handler_37(FieldActor*, uint8_t*) { PENDING_SAY("area_092_object_handler_37"); return 0; }
 PENDING int8_t area_121_object_handler_38(FieldActor*, uint8_t*) { PENDING_SAY("area_121_object_handler_38"); return 0; }
 PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
 PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
-PENDING int8_t area_075_object_handler_41(FieldActor*, uint8_t*) { PENDING_SAY("area_075_object_handler_41"); return 0; }
-PENDING int8_t area_053_object_handler_42(FieldActor*, uint8_t*) { PENDING_SAY("area_053_object_handler_42"); return 0; }
-PENDING int8_t area_050_object_handler_43(FieldActor*, uint8_t*) { PENDING_SAY("area_050_object_handler_43"); return 0; }
 PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
-PENDING int8_t area_056_object_handler_52(FieldActor*, uint8_t*) { PENDING_SAY("area_056_object_handler_52"); return 0; }
-PENDING int8_t area_057_object_handler_53(FieldActor*, uint8_t*) { PENDING_SAY("area_057_object_handler_53"); return 0; }
-PENDING int8_t area_046_object_handler_54(FieldActor*, uint8_t*) { PENDING_SAY("area_046_object_handler_54"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
 PENDING int8_t area_141_object_handler_57(FieldActor*, uint8_t*) { PENDING_SAY("area_141_object_handler_57"); return 0; }

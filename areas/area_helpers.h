@@ -12,6 +12,7 @@
 #include "field/script/move_script_state.h"
 
 struct PartyActor;
+struct FieldActor;
 
 // ---------------------------------------------------------------------------------------------
 // Party slots
@@ -19,6 +20,19 @@ struct PartyActor;
 // The party actor of slot k with a member in it, or null: a slot past g_party_count or one whose
 // member id is 255 (empty) has none.
 PartyActor* area_party_slot(uint8_t k);
+
+// The member id of party actor 0 (the leader's character).
+uint8_t area_leader_character();
+
+// Sets global flag `flag` of a four-switch set and, once all of `set` are set, flag `all`
+// (the object handlers that light one of the four).
+int8_t area_mark_switch(uint8_t* global_flags, uint8_t flag, const uint8_t (&set)[4], uint8_t all);
+
+// Field actor `a` to script mode (4) on move script `script` from its start: the interpreter
+// adds 2 to a program counter of 0xFFFE before it reads, so callouts inside the running script
+// pass that, others 0.
+constexpr uint16_t AREA_SCRIPT_RESTART = 0xFFFE;
+void area_actor_to_script(FieldActor& a, uint8_t script, uint16_t program_counter = 0);
 
 // The field-actor slot (0..29) of g_current_field_actor; 255 when none runs or it is not one of
 // the 30 (an extra actor).
@@ -76,6 +90,10 @@ bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitu
 // 2 (null: g_script_context).
 void area_shake_machine(const AreaShakeTable& table, uint8_t frames, int32_t amplitude,
                         MoveScriptState* script = nullptr);
+// Its two states, for areas that name them in their own local tables: the start (counter =
+// `frames`, state 1, the callout again) and a step (the script goes on once the counter is 0).
+void area_shake_start_state(uint8_t frames, MoveScriptState* script = nullptr);
+void area_shake_step_state(const AreaShakeTable& table, int32_t amplitude, MoveScriptState* script = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Colour-byte fades

@@ -78,6 +78,8 @@ void area_callout_camera_x_reset();
 void area_callout_camera_z_low();    // g_camera_offset_z = -256
 void area_callout_camera_z_reset();
 void area_callout_music_fade10();
+// g_area_effect_state = 2 (the set piece's third moment).
+void area_callout_effect_state_2();
 void area_callout_pause_music();
 void area_callout_resume_music();
 // The way to the pillar of area 100 (areas 36, 59 and 116): the area change to (0x46, 0x34)
@@ -139,6 +141,10 @@ EffectObject* area_callout_spawn_effect(const AreaEffectSpawn& spawn, bool wait)
 // The callout runs again: the running script's program counter moves back by 2 (with command
 // 0xDE, in the next frame). The waits of the local machines are written with it.
 void area_callout_repeat();
+
+// The running script's program counter moved by `delta` (a callout that skips its script's
+// next lines, or steps over an inline argument).
+void area_callout_advance(int delta);
 
 // When g_party_member_current is not member `member`, skips the `n` script bytes after the
 // callout (the party script's lines meant for that member).

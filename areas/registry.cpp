@@ -53,40 +53,40 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_043_code,   //  43
     &g_area_044_code,   //  44
     nullptr,            //  45
-    nullptr,            //  46
-    nullptr,            //  47
-    nullptr,            //  48
-    nullptr,            //  49
-    nullptr,            //  50
-    nullptr,            //  51
-    nullptr,            //  52
-    nullptr,            //  53
+    &g_area_046_code,   //  46
+    &g_area_047_code,   //  47
+    &g_area_048_code,   //  48
+    &g_area_049_code,   //  49
+    &g_area_050_code,   //  50
+    &g_area_051_code,   //  51
+    &g_area_052_code,   //  52
+    &g_area_053_code,   //  53
     nullptr,            //  54
-    nullptr,            //  55
-    nullptr,            //  56
-    nullptr,            //  57
+    &g_area_055_code,   //  55
+    &g_area_056_code,   //  56
+    &g_area_057_code,   //  57
     nullptr,            //  58
     &g_area_059_code,   //  59
-    nullptr,            //  60
-    nullptr,            //  61
-    nullptr,            //  62
-    nullptr,            //  63
-    nullptr,            //  64
+    &g_area_060_code,   //  60
+    &g_area_061_code,   //  61
+    &g_area_062_code,   //  62
+    &g_area_063_code,   //  63
+    &g_area_064_code,   //  64
     nullptr,            //  65
     nullptr,            //  66
-    nullptr,            //  67
-    nullptr,            //  68
-    nullptr,            //  69
+    &g_area_067_code,   //  67
+    &g_area_068_code,   //  68
+    &g_area_069_code,   //  69
     nullptr,            //  70
-    nullptr,            //  71
-    nullptr,            //  72
-    nullptr,            //  73
-    nullptr,            //  74
-    nullptr,            //  75
-    nullptr,            //  76
-    nullptr,            //  77
-    nullptr,            //  78
-    nullptr,            //  79
+    &g_area_071_code,   //  71
+    &g_area_072_code,   //  72
+    &g_area_073_code,   //  73
+    &g_area_074_code,   //  74
+    &g_area_075_code,   //  75
+    &g_area_076_code,   //  76
+    &g_area_077_code,   //  77
+    &g_area_078_code,   //  78
+    &g_area_079_code,   //  79
     nullptr,            //  80
     nullptr,            //  81
     nullptr,            //  82

@@ -102,11 +102,7 @@ void area_034_callout_01() {
 }
 
 int8_t area_034_object_handler_51(FieldActor*, uint8_t* global_flags) {
-    sys_set_flag(global_flags, k_switch_flags_34[0]);
-    for (uint8_t f : k_switch_flags_34)
-        if (!sys_test_flag(global_flags, f)) return 0;
-    sys_set_flag(global_flags, k_all_switches_34);
-    return 0;
+    return area_mark_switch(global_flags, k_switch_flags_34[0], k_switch_flags_34, k_all_switches_34);
 }
 
 // ---- area 35 ----
@@ -200,18 +196,8 @@ void area_038_callout_03() { balloon_for_character_0(2); }
 
 // ---- area 39 ----
 
-void area_039_shake_start() {
-    g_current_object->half_mark = k_shake_frames_039;
-    g_current_object->sub_sub_state = 1;
-    area_callout_repeat();
-}
-void area_039_shake_step() {
-    if (!area_shake_step(*g_current_object, k_shake_039, k_shake_amplitude_039)) {
-        g_current_object->sub_sub_state = 0;  // the script goes on
-        return;
-    }
-    area_callout_repeat();
-}
+void area_039_shake_start() { area_shake_start_state(k_shake_frames_039); }
+void area_039_shake_step() { area_shake_step_state(k_shake_039, k_shake_amplitude_039); }
 
 namespace {
 const AreaRoutine k_039_shake[] = {area_039_shake_start, area_039_shake_step};

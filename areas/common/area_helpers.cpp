@@ -72,6 +72,22 @@ PartyActor* area_party_slot(uint8_t k) {
     return p.character.character_id == k_empty_member ? nullptr : &p;
 }
 
+uint8_t area_leader_character() { return g_party_actors[0].character.character_id; }
+
+int8_t area_mark_switch(uint8_t* global_flags, uint8_t flag, const uint8_t (&set)[4], uint8_t all) {
+    sys_set_flag(global_flags, flag);
+    for (uint8_t f : set)
+        if (!sys_test_flag(global_flags, f)) return 0;
+    sys_set_flag(global_flags, all);
+    return 0;
+}
+
+void area_actor_to_script(FieldActor& a, uint8_t script, uint16_t program_counter) {
+    a.head.mode = 4;
+    a.script.script_index = script;
+    a.script.program_counter = program_counter;
+}
+
 uint8_t area_field_actor_index() {
     const FieldActor* a = g_current_field_actor;
     if (!a || a < g_field_actors || a >= g_field_actors + FIELD_ACTOR_COUNT) return 255;
@@ -107,20 +123,29 @@ bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitu
     return true;
 }
 
-void area_shake_machine(const AreaShakeTable& table, uint8_t frames, int32_t amplitude, MoveScriptState* script) {
+void area_shake_start_state(uint8_t frames, MoveScriptState* script) {
     ObjectHead* o = g_current_object;
     if (!o) return;
-    if (o->sub_sub_state == 0) {
-        o->half_mark = frames;
-        o->sub_sub_state = 1;
-        repeat_callout(script);
-        return;
-    }
+    o->half_mark = frames;
+    o->sub_sub_state = 1;
+    repeat_callout(script);
+}
+
+void area_shake_step_state(const AreaShakeTable& table, int32_t amplitude, MoveScriptState* script) {
+    ObjectHead* o = g_current_object;
+    if (!o) return;
     if (!area_shake_step(*o, table, amplitude)) {
         o->sub_sub_state = 0;  // the script goes on
         return;
     }
     repeat_callout(script);
+}
+
+void area_shake_machine(const AreaShakeTable& table, uint8_t frames, int32_t amplitude, MoveScriptState* script) {
+    ObjectHead* o = g_current_object;
+    if (!o) return;
+    if (o->sub_sub_state == 0) area_shake_start_state(frames, script);
+    else area_shake_step_state(table, amplitude, script);
 }
 
 bool area_fade_colour_bytes(ObjectHead& o, int8_t target, int8_t step) {

@@ -8,6 +8,7 @@
 #include "field/objects/effect_slots.h"
 #include "field/actors/field_actor.h"
 #include "field/map/map.h"
+#include "field/map/map_window.h"
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "field/actors/view.h"
@@ -114,6 +115,10 @@ EffectObject* area_callout_spawn_effect(const AreaEffectSpawn& spawn, bool wait)
     if (spawn.fields & AREA_FX_OWNER) e.parameter = spawn.owner;
     return &e;
 }
+
+void area_callout_effect_state_2() { g_area_effect_state = 2; }
+
+void area_callout_advance(int delta) { move_program_counter(delta); }
 
 void area_callout_repeat() { move_program_counter(-k_callout_size); }
 

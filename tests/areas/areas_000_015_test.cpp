@@ -285,8 +285,7 @@ TEST(Areas0To15, Area15SetsItsRegionsByTheAlternateMap) {
     b[15].encounter_regions = {{0, 0, 9, 9, 7, 0, 255, 0}, {10, 0, 19, 9, 7, 1, 255, 0}, {20, 0, 29, 9, 7, 2, 255, 0},
                                {30, 0, 39, 9, 7, 3, 255, 0}};
     b[18].encounter_regions = {{0, 0, 9, 9, 7, 0, 255, 0}};
-    const AreaRecord* before[AREA_COUNT];
-    std::memcpy(before, g_area_records, sizeof before);
+    // The load replaces the records of any table loaded before (those are freed): they stay.
     ASSERT_TRUE(kit_load_areas(b));
     for (bool alt : {true, false}) {
         SCOPED_TRACE(alt);
@@ -305,7 +304,6 @@ TEST(Areas0To15, Area15SetsItsRegionsByTheAlternateMap) {
     }
     g_event_module = 0;
     g_event_scene_flags = 0;
-    std::memcpy(g_area_records, before, sizeof before);
 }
 
 // Area 15's fidget: a pose each pick, picks while the scene waits, and the end in the frame the

@@ -234,9 +234,9 @@ TEST(Areas18To32, Area32sFades) {
 
 // Areas 20 and 29: one of the first eight actors stays, on one of the eight points, and a battle
 // comes within five steps.
-TEST(Areas18To32, TheRandomVisitorsOfAreas20And29) {
+TEST(Areas18To32, TheRandomVisitorsOfEveryAreaWithThem) {
     const uint8_t points[8][2] = {{21, 16}, {35, 19}, {31, 32}, {12, 37}, {31, 27}, {21, 22}, {37, 11}, {35, 35}};
-    for (uint16_t area : {20, 29}) {
+    for (uint16_t area : {20, 29, 63, 64, 72, 73}) {
         for (int round = 0; round < 6; round++) {
             SCOPED_TRACE(area * 100 + round);
             area_case_reset(area);
