@@ -29,9 +29,6 @@ PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_gene
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
-PENDING void abl_launch_075() { PENDING_SAY("abl_launch_075"); btl_launcher_generic(); }
-PENDING void abl_launch_076() { PENDING_SAY("abl_launch_076"); btl_launcher_generic(); }
-PENDING void abl_launch_078() { PENDING_SAY("abl_launch_078"); btl_launcher_generic(); }
 PENDING void abl_launch_079() { PENDING_SAY("abl_launch_079"); btl_launcher_generic(); }
 PENDING void abl_launch_081() { PENDING_SAY("abl_launch_081"); btl_launcher_generic(); }
 PENDING void abl_launch_083() { PENDING_SAY("abl_launch_083"); btl_launcher_generic(); }
@@ -92,7 +89,6 @@ EFFECT(008)
 EFFECT(010)
 EFFECT(011)
 EFFECT(012)
-EFFECT(013)
 EFFECT(014)
 EFFECT(015)
 EFFECT(017)
@@ -109,7 +105,6 @@ EFFECT(029)
 EFFECT(032)
 EFFECT(034)
 EFFECT(036)
-EFFECT(037)
 EFFECT(038)
 EFFECT(039)
 EFFECT(040)
@@ -140,7 +135,6 @@ EFFECT(086)
 EFFECT(088)
 EFFECT(090)
 EFFECT(092)
-EFFECT(098)
 EFFECT(099)
 EFFECT(100)
 EFFECT(101)
