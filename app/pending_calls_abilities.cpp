@@ -29,8 +29,6 @@ PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_gene
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
-PENDING void abl_launch_079() { PENDING_SAY("abl_launch_079"); btl_launcher_generic(); }
-PENDING void abl_launch_081() { PENDING_SAY("abl_launch_081"); btl_launcher_generic(); }
 PENDING void abl_launch_083() { PENDING_SAY("abl_launch_083"); btl_launcher_generic(); }
 PENDING void abl_launch_086() { PENDING_SAY("abl_launch_086"); btl_launcher_generic(); }
 PENDING void abl_launch_087() { PENDING_SAY("abl_launch_087"); btl_launcher_generic(); }
@@ -108,7 +106,6 @@ EFFECT(036)
 EFFECT(038)
 EFFECT(039)
 EFFECT(040)
-EFFECT(043)
 EFFECT(044)
 EFFECT(045)
 EFFECT(047)
@@ -120,7 +117,6 @@ EFFECT(057)
 EFFECT(058)
 EFFECT(063)
 EFFECT(064)
-EFFECT(066)
 EFFECT(068)
 EFFECT(069)
 EFFECT(071)

@@ -36,3 +36,6 @@ extern BattleTask g_abl_081_pool[ABL_081_POOL_COUNT];
 extern BattleTask g_abl_pool_125[ABL_125_POOL_COUNT];
 extern BattleTask g_abl_pool_129[ABL_129_POOL_COUNT];
 extern BattleTask g_abl_pool_169[ABL_169_POOL_COUNT];
+
+// One spark of ability 81's pool, run by its launcher.
+void abl_081_spark_run();
