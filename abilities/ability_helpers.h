@@ -45,6 +45,8 @@ void abl_move_toward_object(ObjectHead* target, int16_t speed);
 void abl_move_toward_point(int32_t px, int32_t pz, int32_t ph, int16_t speed);
 int32_t abl_move_by_angle_to_object(ObjectHead* target, int32_t speed, int32_t angle_offset);
 void abl_project_current();
+// The screen point of a 16.16 position and height word, as abl_project_current projects a task.
+void abl_project_point(int32_t x, int32_t z, int32_t pos_h, int16_t* screen_x, int16_t* screen_y);
 // The current task takes the record's x, z and height, and its facing too when asked; nothing
 // for no record.
 void abl_place_at(const ObjectHead* record, bool facing);

@@ -53,8 +53,6 @@ PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_gene
 PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
 PENDING void abl_launch_123() { PENDING_SAY("abl_launch_123"); btl_launcher_generic(); }
 PENDING void abl_launch_124() { PENDING_SAY("abl_launch_124"); btl_launcher_generic(); }
-PENDING void abl_launch_125() { PENDING_SAY("abl_launch_125"); btl_launcher_generic(); }
-PENDING void abl_launch_126() { PENDING_SAY("abl_launch_126"); btl_launcher_generic(); }
 PENDING void abl_launch_129() { PENDING_SAY("abl_launch_129"); btl_launcher_generic(); }
 PENDING void abl_launch_130() { PENDING_SAY("abl_launch_130"); btl_launcher_generic(); }
 PENDING void abl_launch_131() { PENDING_SAY("abl_launch_131"); btl_launcher_generic(); }
@@ -124,13 +122,11 @@ EFFECT(074)
 EFFECT(075)
 EFFECT(076)
 EFFECT(077)
-EFFECT(078)
 EFFECT(081)
 EFFECT(085)
 EFFECT(086)
 EFFECT(088)
 EFFECT(090)
-EFFECT(092)
 EFFECT(099)
 EFFECT(100)
 EFFECT(101)

@@ -2,6 +2,7 @@
 // fountain and 169's bubbles are made of, and the screen picture of the data file's 8-bit image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "battle/flow/battle_tasks.h"
@@ -39,3 +40,29 @@ extern BattleTask g_abl_pool_169[ABL_169_POOL_COUNT];
 
 // One spark of ability 81's pool, run by its launcher.
 void abl_081_spark_run();
+
+// Ability 126's sparks: records of their own, never a task or the current object; the runner
+// keeps its own current record. Freeing zeroes the first four bytes.
+struct AbilitySpark {
+    uint8_t flags;  // bit 0 in use
+    uint8_t state;
+    uint8_t sub_state;
+    uint8_t index;
+    uint8_t size;     // the start delay, then the size
+    uint8_t counter;  // brightness
+    uint8_t radius;
+    uint8_t unused_7;
+    int32_t rise;  // 16.16 height units a frame
+    int16_t screen_x, screen_y;
+    int32_t x, z;    // 16.16
+    int32_t height;  // the height in the upper half
+    uint32_t owner;  // the launcher, as a task reference
+};
+static_assert(sizeof(AbilitySpark) == 32);
+static_assert(offsetof(AbilitySpark, rise) == 8);
+static_assert(offsetof(AbilitySpark, x) == 16);
+static_assert(offsetof(AbilitySpark, owner) == 28);
+
+constexpr int ABL_126_SPARK_COUNT = 128;
+extern AbilitySpark g_abl_sparks_126[ABL_126_SPARK_COUNT];
+extern AbilitySpark* g_abl_spark_current;
