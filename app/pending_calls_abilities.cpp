@@ -53,8 +53,6 @@ PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_gene
 PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
 PENDING void abl_launch_123() { PENDING_SAY("abl_launch_123"); btl_launcher_generic(); }
 PENDING void abl_launch_124() { PENDING_SAY("abl_launch_124"); btl_launcher_generic(); }
-PENDING void abl_launch_129() { PENDING_SAY("abl_launch_129"); btl_launcher_generic(); }
-PENDING void abl_launch_130() { PENDING_SAY("abl_launch_130"); btl_launcher_generic(); }
 PENDING void abl_launch_131() { PENDING_SAY("abl_launch_131"); btl_launcher_generic(); }
 PENDING void abl_launch_132() { PENDING_SAY("abl_launch_132"); btl_launcher_generic(); }
 PENDING void abl_launch_137() { PENDING_SAY("abl_launch_137"); btl_launcher_generic(); }
@@ -130,11 +128,9 @@ EFFECT(090)
 EFFECT(099)
 EFFECT(100)
 EFFECT(101)
-EFFECT(102)
 EFFECT(103)
 EFFECT(104)
 EFFECT(105)
-EFFECT(106)
 EFFECT(107)
 EFFECT(108)
 EFFECT(109)
