@@ -70,7 +70,6 @@ PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_gene
 PENDING void abl_launch_166() { PENDING_SAY("abl_launch_166"); btl_launcher_generic(); }
 PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_generic(); }
 PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
-PENDING void abl_launch_169() { PENDING_SAY("abl_launch_169"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
 PENDING void abl_launch_213() { PENDING_SAY("abl_launch_213"); btl_launcher_generic(); }
@@ -79,7 +78,6 @@ PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_gene
 PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
 PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
 EFFECT(005)
-EFFECT(008)
 EFFECT(010)
 EFFECT(011)
 EFFECT(012)
