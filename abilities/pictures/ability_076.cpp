@@ -17,7 +17,7 @@ static ObjectHead& self() { return *g_current_object; }
 // The launcher: substep is the form (1 large), param the live children (the picture and the
 // sparks), counter the target's glow slot.
 
-static void launch_start() {
+static void abl_launch_076_start() {
     ObjectHead& h = self();
     abl_pool_clear(g_abl_076_pool, ABL_076_POOL_COUNT);
     const bool large = g_action_kind == 4 && g_ability_current != 76 && g_ability_current != 180;
@@ -39,7 +39,7 @@ static void launch_wait_children() {
     task_state(h)++;
 }
 
-static void launch_glow_out() {
+static void abl_launch_076_glow_out() {
     ObjectHead& h = self();
     const uint8_t slot = task_counter(h);
     if (slot < PALETTE_EFFECT_COUNT && g_palette_effects[slot].owner == g_battle_target_record) abl_palette_slot_add(slot, -1, -1, -1);
@@ -49,11 +49,11 @@ static void launch_glow_out() {
 }
 
 static const BattleTaskFn k_launcher_states[] = {
-    launch_start,                      // 0
+    abl_launch_076_start,                      // 0
     abl_launch_target_glow_start,      // 1: after 60 frames
     abl_launch_target_glow_up,         // 2: 8 frames
     launch_wait_children,              // 3
-    launch_glow_out,                   // 4: 8 frames
+    abl_launch_076_glow_out,                   // 4: 8 frames
     abl_launch_finish_mark_when_idle,  // 5
 };
 

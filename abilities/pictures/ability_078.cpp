@@ -22,7 +22,7 @@ enum : uint8_t { ROLE_LANTERN = 0, ROLE_SPHERE = 1 };
 
 // The launcher; substep is 1 while a sphere exists to give the lantern its 2.
 
-static void launch_start() {
+static void abl_launch_078_start() {
     ObjectHead& h = self();
     task_children(h) = 0;
     task_parameter(h) = 0;
@@ -55,7 +55,7 @@ static void launch_start() {
 }
 
 static const BattleTaskFn k_launcher_states[] = {
-    launch_start,                      // 0
+    abl_launch_078_start,                      // 0
     abl_launch_finish_mark_on_signal,  // 1
 };
 
@@ -168,7 +168,7 @@ static int32_t put_outline(const SVector (&v)[4], AblRgb c) {
     return key;
 }
 
-static void draw_lantern(ObjectHead& h) {
+static void abl_draw_lantern(ObjectHead& h) {
     constexpr int BANDS = 12, CAPS = 4;
     abl_draw_mode_at_row(h.x, h.z, 2, 0xB5);
     if (!plat_prim_fits((BANDS + CAPS) * sizeof(PrimFlatQuad) + BANDS * sizeof(PrimFlatPolyline4))) return;
@@ -206,14 +206,17 @@ static void draw_lantern(ObjectHead& h) {
     abl_depth_list_insert(h.x, h.z, outline_keys, outlines, BANDS, sizeof(PrimFlatPolyline4), 2);
 }
 
+// The task's matrix turned by the spin about the view axis.
+static void abl_lantern_matrix(ObjectHead& h) { abl_set_current_matrix_turned(0, 0, static_cast<int16_t>(h.velocity_x), 0); }
+
 static void lantern_state() {
     ObjectHead& h = self();
     if (task_sub_state(h) < 3) h.velocity_x = (g_frame_counter & 0xFF) == 64 ? 4096 : (g_frame_counter & 63) * 64;
     abl_layer_mode(SHAPE_LAYER, 0x35);
     dispatch(k_lantern_steps, task_sub_state(h));
     if ((h.flags & OBJ_ACTIVE) && launcher_signal() != SIGNAL_DONE) {
-        abl_set_current_matrix_turned(0, 0, static_cast<int16_t>(h.velocity_x), 0);
-        draw_lantern(h);
+        abl_lantern_matrix(h);
+        abl_draw_lantern(h);
         plat_geo_pop_matrix();
     }
     abl_layer_mode(SHAPE_LAYER, 0x35);
@@ -290,7 +293,7 @@ static SVector sphere_point(int32_t p, int32_t q, int r) {
     return abl_vec((ring * plat_geo_sin(q)) >> 12, (ring * plat_geo_cos(q)) >> 12, (plat_geo_sin(p) * r) >> 12);
 }
 
-static void draw_sphere(ObjectHead& h) {
+static void abl_draw_sphere(ObjectHead& h) {
     const int r = 4 * task_timer(h);
     const int c = task_counter(h);
     const AblRgb colour = task_sub_state(h) == 5 ? abl_rgb(129 - 16 * c, 17 - 2 * c, 17 - 2 * c) : abl_rgb(128, 16, 16);
@@ -311,7 +314,7 @@ static void sphere_state() {
     abl_layer_mode(SHAPE_LAYER, 0x35);
     if (task_sub_state(h) != 0) {
         abl_set_current_matrix();
-        draw_sphere(h);
+        abl_draw_sphere(h);
         plat_geo_pop_matrix();
     }
     dispatch(k_sphere_steps, task_sub_state(h));

@@ -190,7 +190,7 @@ static SVector ring_point(const Ring& r, int32_t a) {
 
 static AblRgb ring_colour(const Ring& r) { return abl_rgb(r.bright, r.bright / 3, r.bright / 2); }
 
-static void draw_column(ObjectHead& h) {
+static void abl_draw_column(ObjectHead& h) {
     abl_draw_mode_at_row(h.x, h.z, 0, 0x15);
     Ring lower = column_ring(h, 0);
     for (int i = 1; i <= RINGS; i++) {
@@ -262,7 +262,7 @@ static const BattleTaskFn k_caster_disc_steps[] = {
     disc_shrink,                // 3
 };
 
-static void draw_disc(ObjectHead& h) {
+static void abl_draw_pulse_disc(ObjectHead& h) {
     const uint8_t centre[3] = {k_disc[task_counter(h) & 15], 240, 240}, rim[3] = {1, 1, 1};
     abl_draw_ground_fan(8, 512, 16 * task_timer(h), centre, rim, 0x55);
 }
@@ -276,10 +276,10 @@ static void run_role(const BattleTaskFn* steps, size_t count, void (*draw)(Objec
     plat_geo_pop_matrix();
 }
 
-static void target_column() { run_role(k_target_column_steps, 5, draw_column); }
-static void caster_column() { run_role(k_caster_column_steps, 5, draw_column); }
-static void target_disc() { run_role(k_target_disc_steps, 4, draw_disc); }
-static void caster_disc() { run_role(k_caster_disc_steps, 4, draw_disc); }
+static void target_column() { run_role(k_target_column_steps, 5, abl_draw_column); }
+static void caster_column() { run_role(k_caster_column_steps, 5, abl_draw_column); }
+static void target_disc() { run_role(k_target_disc_steps, 4, abl_draw_pulse_disc); }
+static void caster_disc() { run_role(k_caster_disc_steps, 4, abl_draw_pulse_disc); }
 
 static const BattleTaskFn k_roles[] = {
     target_column,  // 0

@@ -182,7 +182,7 @@ static const BattleTaskFn k_spark_steps[] = {
 };
 
 // A textured square standing on a corner, growing to 64 over its first 8 frames, added.
-static void draw_homing_spark(ObjectHead& h) {
+static void abl_draw_homing_spark(ObjectHead& h) {
     abl_draw_mode_at_row(h.x, h.z, 2, 0x55);
     if (!plat_prim_fits(sizeof(PrimGouraudTexturedQuad))) return;
     const int r = task_timer(h) < 8 ? 8 * task_timer(h) + 8 : 64;
@@ -220,5 +220,5 @@ void abl_081_spark_run() {
     dispatch(k_spark_steps, sub);
     if (sub == 0) return;
     abl_project_current();
-    draw_homing_spark(h);
+    abl_draw_homing_spark(h);
 }

@@ -55,12 +55,15 @@ static const BattleTaskFn k_launcher_states[] = {
     btl_task_finish,  // 3: marks nobody itself
 };
 
+// The image, 112 x 96, fading with the launcher's timer.
+static void abl_party_image_draw() { abl_draw_screen_picture(56, 96, 8, 8, static_cast<uint8_t>(8 * task_timer(self()))); }
+
 void abl_launch_169() {
     dispatch(k_launcher_states, task_state(self()));
     ObjectHead& h = self();
     if ((h.flags & OBJ_ACTIVE) && task_state(h) != 0) {
         abl_project_current();
-        abl_draw_screen_picture(56, 96, 8, 8, static_cast<uint8_t>(8 * task_timer(h)));
+        abl_party_image_draw();
     }
     abl_pool_run(g_abl_pool_169, ABL_169_POOL_COUNT, abl_glow_bubble_run);
 }

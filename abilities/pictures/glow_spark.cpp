@@ -15,7 +15,7 @@ static ObjectHead& self() { return *g_current_object; }
 
 static bool g_spark_sound = false;
 
-static void spark_start() {
+static void abl_glow_spark_start() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
     const uint8_t k = task_children(h);
@@ -34,7 +34,7 @@ static void spark_start() {
     task_sub_state(h)++;
 }
 
-static void spark_fade() {
+static void abl_glow_spark_fade() {
     ObjectHead& h = self();
     h.velocity_x += 1;
     abl_place_round_owner((task_children(h) & 15) * 256, h.velocity_x);
@@ -49,9 +49,9 @@ static void spark_fade() {
 }
 
 static const BattleTaskFn k_spark_steps[] = {
-    spark_start,                // 0
+    abl_glow_spark_start,                // 0
     abl_state_spiral_out_fast,  // 1
-    spark_fade,                 // 2
+    abl_glow_spark_fade,                 // 2
 };
 
 static void spark_run(bool sound) {
