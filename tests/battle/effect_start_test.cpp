@@ -225,6 +225,9 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         if (ability == 38 || ability == 40) {
             // Their stat change is their whole effect: nobody is marked.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
+        } else if (ability == 169) {
+            // It marks only party members out of action, and this code names an enemy.
+            for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
         } else if (ability == 12) {
             // Under a single combatant's code the cards fly at the party.
             EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
