@@ -301,7 +301,7 @@ static void abl_draw_sphere(ObjectHead& h) {
         for (int32_t q = 256; q <= 4096; q += 256) {
             const SVector v[4] = {sphere_point(p, q - 256, r), sphere_point(p, q, r), sphere_point(p + 256, q - 256, r),
                                   sphere_point(p + 256, q, r)};
-            const int32_t x = h.x + (v[3].x << 9), z = h.z + (v[3].y << 9);
+            const int32_t x = h.x + v[3].x * 512, z = h.z + v[3].y * 512;
             abl_draw_mode_at_row(x, z, 2, 0xB5);
             if (!plat_prim_fits(sizeof(PrimFlatQuad))) return;
             abl_put_flat_quad(v, colour, true);
