@@ -62,6 +62,35 @@ TEST(RingColumns, AColumnIsTwentyFourBandsOfEightQuads) {
     EXPECT_EQ(quads, 24 * 8 * columns);
 }
 
+// In the target column's pulse the rings up to its timer are full (brightness A, colour
+// (c, c / 3, c / 2)) and those above it thin (brightness B), each by its phase (counter + i) & 15.
+TEST(RingColumns, RingsAboveTheTimerAreThinWhileTheTargetColumnPulses) {
+    static const uint8_t k_full[16] = {96, 128, 160, 192, 192, 160, 128, 96, 64, 32, 16, 8, 8, 16, 32, 64};
+    static const uint8_t k_thin[16] = {64, 32, 16, 8, 8, 16, 32, 64, 64, 32, 16, 8, 8, 16, 32, 64};
+    Bench b;
+    b.start_launcher(LAUNCHER, 0, 3, 79);
+    b.frame();
+    // The target column alone draws into the map rows.
+    role(b, 1)->flags = 0;
+    task_children(b.launcher()->head)--;
+    ObjectHead& column = *role(b, 0);
+    ASSERT_TRUE(b.run_until([&] { return task_sub_state(column) == 2 && task_timer(column) >= 8; }, 60));
+    b.frame();
+    const int timer = task_timer(column), counter = task_counter(column);
+    std::vector<const PrimGouraudQuad*> quads;
+    for (const Packet& p : magic::frame_packets())
+        if (p.kind() == PRIM_GOURAUD_QUAD && p.layer < 0) quads.push_back(&p.as<PrimGouraudQuad>());
+    ASSERT_EQ(quads.size(), 24u * 8u);
+    for (int i = 1; i <= 24; i++) {
+        const int f = (counter + i) & 15;
+        const int c = i > timer ? k_thin[f] : k_full[f];
+        const PrimGouraudQuad& q = *quads[(i - 1) * 8];
+        EXPECT_EQ(q.head.r, c) << "ring " << i << " timer " << timer;
+        EXPECT_EQ(q.head.g, c / 3);
+        EXPECT_EQ(q.v1.b, c / 2);
+    }
+}
+
 // The discs end after the columns: the caster disc starts shrinking when the count first reads 3
 // (one column done), the target disc when it reads 2.
 TEST(RingColumns, TheDiscsShrinkOnTheirCues) {
