@@ -25,6 +25,11 @@ void abl_turn_combatant(uint8_t pose, uint8_t enemy_animation);
 void abl_play_caster_sound(uint8_t a, uint8_t b);
 uint8_t abl_caster_cast_param_a();
 uint8_t abl_caster_cast_param_b();
+// The caster's own animation, run with the caster as the current object: started, or advanced
+// once and held at its end (true at the end, and for a caster with no animation at all, which has
+// no end to wait for).
+void abl_caster_set_animation(uint8_t id);
+bool abl_caster_animation_ended();
 void abl_set_velocity_by_form();
 // What a homing effect aims at: the single target's record, or the caster when there is none (a
 // group code before any single target was named).
@@ -40,6 +45,8 @@ void abl_move_toward_object(ObjectHead* target, int16_t speed);
 void abl_move_toward_point(int32_t px, int32_t pz, int32_t ph, int16_t speed);
 int32_t abl_move_by_angle_to_object(ObjectHead* target, int32_t speed, int32_t angle_offset);
 void abl_project_current();
+// The screen point of a 16.16 position and height word, as abl_project_current projects a task.
+void abl_project_point(int32_t x, int32_t z, int32_t pos_h, int16_t* screen_x, int16_t* screen_y);
 // The current task takes the record's x, z and height, and its facing too when asked; nothing
 // for no record.
 void abl_place_at(const ObjectHead* record, bool facing);
@@ -108,10 +115,28 @@ void abl_clut_copy_range(int row, int first, int count, bool translucent);
 // translucent: what the modules whose sprites fade through the work row copy at their start.
 void abl_clut_copy_translucent_rows(int work_colours);
 
-// The sprite set-up most effect sprites share: texture page 29 from v offset 0, scale 1.0, no
-// colour offsets, not mirrored, layer 4, model 0, draw flags 0; the palette, its bank, the
-// animation byte (task_scale_mode: 1 scaled by depth, 2 by the scale words) and depth bias given.
-void abl_sprite_setup(uint8_t palette, uint8_t bank, uint8_t scale_mode, uint8_t depth_bias);
+// Colours of the drawing helpers.
+struct AblRgb {
+    uint8_t r, g, b;
+};
+inline AblRgb abl_grey(int v) {
+    const uint8_t c = static_cast<uint8_t>(v);
+    return {c, c, c};
+}
+inline AblRgb abl_rgb(int r, int g, int b) {
+    return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+}
+
+// How an effect's sprite looks: on texture page 29 from v offset 0, model 0, unmirrored, at scale
+// 1.0, with this palette, palette bank, draw flags, layer, depth bias, blend mode (colour_mode),
+// colour offset (all three), semi-transparency and animation byte (task_scale_mode: 1 scaled by
+// depth, 2 by the scale words).
+struct AblSpriteLook {
+    uint8_t palette, bank, draw_flags, layer, depth_bias, blend, colour;
+    bool semi;
+    uint8_t scale_mode = 0;
+};
+void abl_sprite_setup(const AblSpriteLook& look);
 
 // The same with bit 15 set on the colours from column `semi_from` of the row on (CLUT_WIDTH:
 // none; 0: colour 0 too).
@@ -152,6 +177,12 @@ void abl_draw_ground_ring(int segments, int32_t step, int near_radius, const uin
 constexpr int ABL_AT_ROW = -1;
 void abl_dust_square_draw(uint8_t grey, uint16_t mode_word, int layer);
 void abl_draw_screen_disc();
+// Screen-space glows about the current object's screen point, semi-transparent, one full turn in
+// `count` steps (points at (sin a, cos a) x radius), committed to `layer` or with ABL_AT_ROW linked
+// at its map row + 2: a fan of triangles from `centre` to `rim` at `radius`, and a ring of quads
+// from `inner` (colour `near`) to `outer` + (rand & outer_jitter) (colour `far`).
+void abl_screen_fan(int count, int radius, AblRgb centre, AblRgb rim, int layer);
+void abl_screen_ring(int count, int inner, int outer, int outer_jitter, AblRgb near, AblRgb far, int layer);
 void abl_draw_screen_flame();
 // A draw-mode packet with texture page word `word` linked at the map row of (x, z) + offset.
 void abl_draw_mode_at_row(int32_t x, int32_t z, int row_offset, uint16_t word);

@@ -28,11 +28,6 @@ PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_gene
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
-PENDING void abl_launch_075() { PENDING_SAY("abl_launch_075"); btl_launcher_generic(); }
-PENDING void abl_launch_076() { PENDING_SAY("abl_launch_076"); btl_launcher_generic(); }
-PENDING void abl_launch_078() { PENDING_SAY("abl_launch_078"); btl_launcher_generic(); }
-PENDING void abl_launch_079() { PENDING_SAY("abl_launch_079"); btl_launcher_generic(); }
-PENDING void abl_launch_081() { PENDING_SAY("abl_launch_081"); btl_launcher_generic(); }
 PENDING void abl_launch_083() { PENDING_SAY("abl_launch_083"); btl_launcher_generic(); }
 PENDING void abl_launch_086() { PENDING_SAY("abl_launch_086"); btl_launcher_generic(); }
 PENDING void abl_launch_087() { PENDING_SAY("abl_launch_087"); btl_launcher_generic(); }
@@ -52,10 +47,6 @@ PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_gene
 PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
 PENDING void abl_launch_123() { PENDING_SAY("abl_launch_123"); btl_launcher_generic(); }
 PENDING void abl_launch_124() { PENDING_SAY("abl_launch_124"); btl_launcher_generic(); }
-PENDING void abl_launch_125() { PENDING_SAY("abl_launch_125"); btl_launcher_generic(); }
-PENDING void abl_launch_126() { PENDING_SAY("abl_launch_126"); btl_launcher_generic(); }
-PENDING void abl_launch_129() { PENDING_SAY("abl_launch_129"); btl_launcher_generic(); }
-PENDING void abl_launch_130() { PENDING_SAY("abl_launch_130"); btl_launcher_generic(); }
 PENDING void abl_launch_131() { PENDING_SAY("abl_launch_131"); btl_launcher_generic(); }
 PENDING void abl_launch_132() { PENDING_SAY("abl_launch_132"); btl_launcher_generic(); }
 PENDING void abl_launch_137() { PENDING_SAY("abl_launch_137"); btl_launcher_generic(); }
@@ -78,7 +69,6 @@ PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_gene
 PENDING void abl_launch_166() { PENDING_SAY("abl_launch_166"); btl_launcher_generic(); }
 PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_generic(); }
 PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
-PENDING void abl_launch_169() { PENDING_SAY("abl_launch_169"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
 PENDING void abl_launch_213() { PENDING_SAY("abl_launch_213"); btl_launcher_generic(); }
@@ -87,9 +77,7 @@ PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_gene
 PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
 PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
 EFFECT(005)
-EFFECT(008)
 EFFECT(012)
-EFFECT(013)
 EFFECT(014)
 EFFECT(015)
 EFFECT(017)
@@ -105,11 +93,9 @@ EFFECT(029)
 EFFECT(032)
 EFFECT(034)
 EFFECT(036)
-EFFECT(037)
 EFFECT(038)
 EFFECT(039)
 EFFECT(040)
-EFFECT(043)
 EFFECT(044)
 EFFECT(047)
 EFFECT(052)
@@ -118,7 +104,6 @@ EFFECT(054)
 EFFECT(056)
 EFFECT(057)
 EFFECT(058)
-EFFECT(066)
 EFFECT(068)
 EFFECT(069)
 EFFECT(071)
@@ -126,22 +111,17 @@ EFFECT(074)
 EFFECT(075)
 EFFECT(076)
 EFFECT(077)
-EFFECT(078)
 EFFECT(081)
 EFFECT(085)
 EFFECT(086)
 EFFECT(088)
 EFFECT(090)
-EFFECT(092)
-EFFECT(098)
 EFFECT(099)
 EFFECT(100)
 EFFECT(101)
-EFFECT(102)
 EFFECT(103)
 EFFECT(104)
 EFFECT(105)
-EFFECT(106)
 EFFECT(107)
 EFFECT(108)
 EFFECT(109)

@@ -51,6 +51,25 @@ void abl_turn_combatant(uint8_t pose, uint8_t enemy_animation) {
     g_current_object = saved;
 }
 
+void abl_caster_set_animation(uint8_t id) {
+    ObjectHead* caster = g_battle_task_owner;
+    if (!caster) return;
+    ObjectHead* saved = g_current_object;
+    g_current_object = caster;
+    fld_set_animation(id);
+    g_current_object = saved;
+}
+
+bool abl_caster_animation_ended() {
+    ObjectHead* caster = g_battle_task_owner;
+    if (!caster) return true;
+    ObjectHead* saved = g_current_object;
+    g_current_object = caster;
+    const bool ended = abl_animation_ended();
+    g_current_object = saved;
+    return ended;
+}
+
 void abl_play_caster_sound(uint8_t a, uint8_t b) {
     const AbilityTarget caster = abl_resolve_target(g_action_actor);
     if (caster.member) {

@@ -8,6 +8,7 @@
 #include "field/objects/animation.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
+#include "platform/random.h"
 
 void abl_depth_list_insert(int32_t x, int32_t z, int32_t* keys, uint8_t* first, uint8_t count,
                            uint8_t size, uint8_t row_offset) {
@@ -32,24 +33,8 @@ static uint8_t level(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255))
 void abl_draw_glow_halo() {
     ObjectHead& o = *g_current_object;
     const uint8_t t = task_timer(o);
-    const uint8_t r = level(o.colour_r * t), g = level(o.colour_g * t), b = level(o.colour_b * t);
-    for (int i = 0; i < 8; i++) {
-        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
-        const int32_t a0 = i * 512, a1 = (i + 1) * 512;
-        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
-        plat_init_gouraud_quad(q);
-        plat_set_semi_transparent(q, 1);
-        auto px = [&](int32_t a, int rad) { return static_cast<float>(o.screen_x + ((plat_geo_cos(a) * rad) >> 12)); };
-        auto py = [&](int32_t a, int rad) { return static_cast<float>(o.screen_y + ((plat_geo_sin(a) * rad) >> 12)); };
-        q->head.r = r;
-        q->head.g = g;
-        q->head.b = b;
-        q->v0 = {px(a0, 8), py(a0, 8), PRIM_DEFAULT_Z};
-        q->v1 = {r, g, b, 0, px(a1, 8), py(a1, 8), PRIM_DEFAULT_Z};
-        q->v2 = {1, 1, 1, 0, px(a0, 20), py(a0, 20), PRIM_DEFAULT_Z};
-        q->v3 = {1, 1, 1, 0, px(a1, 20), py(a1, 20), PRIM_DEFAULT_Z};
-        fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimGouraudQuad));
-    }
+    abl_screen_ring(8, 8, 20, 0, abl_rgb(level(o.colour_r * t), level(o.colour_g * t), level(o.colour_b * t)), abl_grey(1),
+                    ABL_AT_ROW);
 }
 
 static float screen_at(int16_t centre, int32_t trig, int radius) {
@@ -59,19 +44,57 @@ static float screen_at(int16_t centre, int32_t trig, int radius) {
 void abl_draw_screen_disc() {
     ObjectHead& o = *g_current_object;
     const uint8_t t = task_timer(o);
-    const uint8_t grey = level(t * 12);
-    const uint8_t r = level(o.colour_r * t), g = level(o.colour_g * t), b = level(o.colour_b * t);
-    for (int i = 0; i < 8; i++) {
+    abl_screen_fan(8, 8, abl_grey(level(t * 12)), abl_rgb(level(o.colour_r * t), level(o.colour_g * t), level(o.colour_b * t)),
+                   ABL_AT_ROW);
+}
+
+static void commit_at(const ObjectHead& o, int layer, uint32_t size) {
+    if (layer == ABL_AT_ROW) fld_add_prim_at_row(o.x, o.z, 2, size);
+    else sys_commit_primitive(static_cast<uint8_t>(layer), static_cast<uint8_t>(size));
+}
+
+static float screen_sin(int16_t centre, int32_t a, int radius) { return screen_at(centre, plat_geo_sin(a), radius); }
+static float screen_cos(int16_t centre, int32_t a, int radius) { return screen_at(centre, plat_geo_cos(a), radius); }
+
+void abl_screen_fan(int count, int radius, AblRgb centre, AblRgb rim, int layer) {
+    ObjectHead& o = *g_current_object;
+    if (count <= 0) return;
+    const int32_t step = 4096 / count;
+    for (int k = 0; k < count; k++) {
         if (!plat_prim_fits(sizeof(PrimGouraudTriangle))) return;
-        const int32_t a0 = i * 512, a1 = (i + 1) * 512;
+        const int32_t a0 = step * k, a1 = step * (k + 1);
         auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
         plat_init_gouraud_triangle(p);
         plat_set_semi_transparent(p, 1);
-        p->head.r = p->head.g = p->head.b = grey;
+        p->head.r = centre.r;
+        p->head.g = centre.g;
+        p->head.b = centre.b;
         p->v0 = {static_cast<float>(o.screen_x), static_cast<float>(o.screen_y), PRIM_DEFAULT_Z};
-        p->v1 = {r, g, b, 0, screen_at(o.screen_x, plat_geo_cos(a0), 8), screen_at(o.screen_y, plat_geo_sin(a0), 8), PRIM_DEFAULT_Z};
-        p->v2 = {r, g, b, 0, screen_at(o.screen_x, plat_geo_cos(a1), 8), screen_at(o.screen_y, plat_geo_sin(a1), 8), PRIM_DEFAULT_Z};
-        fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimGouraudTriangle));
+        p->v1 = {rim.r, rim.g, rim.b, 0, screen_sin(o.screen_x, a0, radius), screen_cos(o.screen_y, a0, radius), PRIM_DEFAULT_Z};
+        p->v2 = {rim.r, rim.g, rim.b, 0, screen_sin(o.screen_x, a1, radius), screen_cos(o.screen_y, a1, radius), PRIM_DEFAULT_Z};
+        commit_at(o, layer, sizeof(PrimGouraudTriangle));
+    }
+}
+
+void abl_screen_ring(int count, int inner, int outer, int outer_jitter, AblRgb near, AblRgb far, int layer) {
+    ObjectHead& o = *g_current_object;
+    if (count <= 0) return;
+    const int32_t step = 4096 / count;
+    for (int k = 0; k < count; k++) {
+        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
+        const int32_t a0 = step * k, a1 = step * (k + 1);
+        const int rim = outer + (outer_jitter ? (plat_rand() & outer_jitter) : 0);
+        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
+        plat_init_gouraud_quad(q);
+        plat_set_semi_transparent(q, 1);
+        q->head.r = near.r;
+        q->head.g = near.g;
+        q->head.b = near.b;
+        q->v0 = {screen_sin(o.screen_x, a0, inner), screen_cos(o.screen_y, a0, inner), PRIM_DEFAULT_Z};
+        q->v1 = {near.r, near.g, near.b, 0, screen_sin(o.screen_x, a1, inner), screen_cos(o.screen_y, a1, inner), PRIM_DEFAULT_Z};
+        q->v2 = {far.r, far.g, far.b, 0, screen_sin(o.screen_x, a0, rim), screen_cos(o.screen_y, a0, rim), PRIM_DEFAULT_Z};
+        q->v3 = {far.r, far.g, far.b, 0, screen_sin(o.screen_x, a1, rim), screen_cos(o.screen_y, a1, rim), PRIM_DEFAULT_Z};
+        commit_at(o, layer, sizeof(PrimGouraudQuad));
     }
 }
 
@@ -115,21 +138,22 @@ void abl_draw_screen_flame() {
     }
 }
 
-void abl_sprite_setup(uint8_t palette, uint8_t bank, uint8_t scale_mode, uint8_t depth_bias) {
+void abl_sprite_setup(const AblSpriteLook& look) {
     ObjectHead& o = *g_current_object;
     o.texture_page = 29;
     o.sprite_v_offset = 0;
-    o.colour_table = palette;
-    o.colour_mode = bank;
-    o.scale_x = o.scale_y = 0x10000;
-    task_scale_mode(o) = scale_mode;
-    o.blend_mode = 0;
-    o.colour_r = o.colour_g = o.colour_b = 0;
+    o.colour_table = look.palette;
+    o.colour_mode = look.bank;
+    if (look.semi) o.flags |= OBJ_SEMI_TRANSPARENT;
+    o.colour_r = o.colour_g = o.colour_b = look.colour;
+    o.blend_mode = look.blend;
     o.variant = 0;
-    o.layer = 4;
+    o.layer = look.layer;
+    o.draw_flags = look.draw_flags;
     o.model_id = 0;
-    o.depth_bias = depth_bias;
-    o.draw_flags = 0;
+    o.depth_bias = look.depth_bias;
+    o.scale_x = o.scale_y = 0x10000;
+    task_scale_mode(o) = look.scale_mode;
 }
 
 PrimGouraudQuad* abl_project_gouraud_quad(const SVector (&v)[4], const uint8_t near[3], const uint8_t far[3],

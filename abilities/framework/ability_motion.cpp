@@ -79,14 +79,18 @@ int32_t abl_move_by_angle_to_object(ObjectHead* target, int32_t speed, int32_t a
     return angle;
 }
 
-void abl_project_current() {
-    ObjectHead& o = cur();
-    const SVector v = projection_point(o.x, o.z, static_cast<int16_t>(o.height >> 16));
+void abl_project_point(int32_t x, int32_t z, int32_t pos_h, int16_t* screen_x, int16_t* screen_y) {
+    const SVector v = projection_point(x, z, static_cast<int16_t>(pos_h >> 16));
     float xy[2] = {};
     int32_t dq = 0;
     plat_geo_project(&v, xy, &dq);
-    o.screen_x = static_cast<int16_t>(xy[0]);
-    o.screen_y = static_cast<int16_t>(xy[1]);
+    *screen_x = static_cast<int16_t>(xy[0]);
+    *screen_y = static_cast<int16_t>(xy[1]);
+}
+
+void abl_project_current() {
+    ObjectHead& o = cur();
+    abl_project_point(o.x, o.z, o.height, &o.screen_x, &o.screen_y);
 }
 
 void abl_place_at(const ObjectHead* record, bool facing) {

@@ -332,11 +332,7 @@ void abl_state_animate_screen_once() {
 void abl_state_spiral_out_fast() {
     ObjectHead& o = self();
     o.velocity_x += 2;
-    if (g_battle_task_owner) {
-        const int32_t a = (param() & 15) * 256;
-        o.x = g_battle_task_owner->x + plat_geo_cos(a) * o.velocity_x;
-        o.z = g_battle_task_owner->z + plat_geo_sin(a) * o.velocity_x;
-    }
+    abl_place_round_owner((param() & 15) * 256, o.velocity_x);
     if (o.work_word < o.vertical_velocity) {
         o.vertical_velocity -= o.work_word;
         o.height += o.vertical_velocity;

@@ -92,7 +92,6 @@ void abl_launch_115() { dispatch(k_launcher_states, task_state(self())); }
 static void sprite_setup(uint8_t animation) {
     ObjectHead& h = self();
     abl_sprite_setup({0xA0, 0, 4, 4, 0, 0, 0, false});
-    h.scale_x = h.scale_y = 0x10000;
     h.model_flag = 1;
     fld_set_animation(animation);
 }

@@ -23,32 +23,18 @@ constexpr uint8_t SHOWER_FRAMES = 120;
 constexpr int STREAKS_A_FRAME = 8;
 constexpr uint8_t STREAK_LAYER = 3;
 
-// The caster's animation, run with the caster as the current object.
-static bool caster_animation(bool start) {
-    ObjectHead* caster = g_battle_task_owner;
-    if (!caster) return true;
-    ObjectHead* saved = g_current_object;
-    g_current_object = caster;
-    bool ended = false;
-    if (start) fld_set_animation(1);
-    // A caster with no animation at all has nothing to wait for.
-    else ended = caster->sequence == 0 || fld_advance_animation_once();
-    g_current_object = saved;
-    return ended;
-}
-
 static void launch_start() {
     ObjectHead& h = self();
     abl_place_at(g_battle_task_owner, false);
     abl_add_height(h.height, 256);
     for (AblStreakRecord& s : g_abl116_streaks) s.in_use = 0;
-    caster_animation(true);
+    abl_caster_set_animation(1);
     task_state(h)++;
 }
 
 static void launch_cast() {
     ObjectHead& h = self();
-    if (!caster_animation(false)) return;
+    if (!abl_caster_animation_ended()) return;
     task_timer(h) = SHOWER_FRAMES;
     task_state(h)++;
     sys_play_sound_effect(256);

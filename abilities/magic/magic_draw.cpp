@@ -149,19 +149,3 @@ void abl_place_on_target(bool facing) {
     if (record) abl_place_at(record, facing);
     else abl_centre_current_on_targets();
 }
-
-void abl_sprite_setup(const AblSpriteLook& look) {
-    ObjectHead& o = *g_current_object;
-    o.texture_page = 29;
-    o.sprite_v_offset = 0;
-    o.colour_table = look.palette;
-    o.colour_mode = look.bank;
-    if (look.semi) o.flags |= OBJ_SEMI_TRANSPARENT;
-    o.colour_r = o.colour_g = o.colour_b = look.colour;
-    o.blend_mode = look.blend;
-    o.variant = 0;
-    o.layer = look.layer;
-    o.draw_flags = look.draw_flags;
-    o.model_id = 0;
-    o.depth_bias = look.depth_bias;
-}

@@ -13,20 +13,10 @@
 
 #include <cstdint>
 
+#include "abilities/ability_helpers.h"
 #include "battle/flow/battle_tasks.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
-
-struct AblRgb {
-    uint8_t r, g, b;
-};
-inline AblRgb abl_grey(int v) {
-    const uint8_t c = static_cast<uint8_t>(v);
-    return {c, c, c};
-}
-inline AblRgb abl_rgb(int r, int g, int b) {
-    return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
-}
 
 constexpr uint16_t ABL_WORD_ADD = 53;
 constexpr uint16_t ABL_WORD_AVERAGE = 21;
@@ -81,12 +71,4 @@ AblTurned abl_turned(uint8_t facing, int32_t x, int32_t z);
 // The current task takes the single target's x, z and height (and facing when asked); for a
 // group code, which names no one record, it is set in the middle of the group instead.
 void abl_place_on_target(bool facing);
-// How a module's sprite looks: on texture page 29 from v offset 0, model 0, unmirrored, with
-// this palette, palette bank, draw flags, layer, depth bias, blend mode (colour_mode), colour
-// offset (all three) and semi-transparency.
-struct AblSpriteLook {
-    uint8_t palette, bank, draw_flags, layer, depth_bias, blend, colour;
-    bool semi;
-};
-void abl_sprite_setup(const AblSpriteLook& look);
 

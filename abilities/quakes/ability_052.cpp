@@ -67,7 +67,7 @@ void abl_launch_052() { dispatch(k_launcher_states, task_state(self())); }
 
 static void burst_start() {
     ObjectHead& h = self();
-    abl_sprite_setup(180, 0, task_scale_mode(h), 0);
+    abl_sprite_setup({180, 0, 0, 4, 0, 0, 0, false, task_scale_mode(h)});
     h.layer = 0;
     h.draw_flags = DRAW_SCREEN_SPACE | DRAW_UPPER_CLUTS;
     const uint8_t n = task_timer(h);

@@ -117,7 +117,7 @@ static void rock_start() {
     h.height = launcher_height() + h.vertical_velocity;
     abl_set_turned_velocity(-0x2000, 0);
     h.work_word = 0x600000;
-    abl_sprite_setup(26, 1, 2, 1);
+    abl_sprite_setup({26, 1, 0, 4, 1, 0, 0, false, 2});
     fld_set_animation(0);
     task_children(h) = 0;
     task_timer(h) = 16;

@@ -158,7 +158,7 @@ static void rock_start() {
     const int dz = odd ? plat_rand() % 6 + 3 : plat_rand() % 6 + 2;
     drop_at(dx, dz);
     h.work_word = -1;
-    abl_sprite_setup(160, 0, 1, 0);
+    abl_sprite_setup({160, 0, 0, 4, 0, 0, 0, false, 1});
     h.draw_flags = DRAW_UPPER_CLUTS;
     fld_set_animation(0);
     task_timer(h) = DROPS;

@@ -94,7 +94,7 @@ static void sprite_start() {
         h.velocity_z = launcher->z + plat_geo_cos(a) * r;
         h.vertical_velocity = launcher->height;
     }
-    abl_sprite_setup(2, 1, 0, 0);
+    abl_sprite_setup({2, 1, 0, 4, 0, 0, 0, false, 0});
     h.sprite_v_offset = 192;
     fld_set_animation(0);
     h.work_word = heading_to_aim();

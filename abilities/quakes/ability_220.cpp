@@ -84,7 +84,7 @@ static void sprite_start() {
     ObjectHead& h = self();
     abl_place_at(g_battle_task_owner, false);
     h.height += 352 << 16;
-    abl_sprite_setup(26, 1, 0, 0);
+    abl_sprite_setup({26, 1, 0, 4, 0, 0, 0, false, 0});
     fld_set_animation(0);
     h.colour_r = 16;
     task_children(h) = 0;

@@ -66,7 +66,7 @@ static void falling_start() {
     h.work_word = 96 << 16;
     abl_place_at(g_battle_task_owner, false);
     h.height = launcher_height() + h.vertical_velocity;
-    abl_sprite_setup(26, 1, 2, 1);
+    abl_sprite_setup({26, 1, 0, 4, 1, 0, 0, false, 2});
     fld_set_animation(0);
     task_timer(h) = 16;
     task_sub_state(h)++;

@@ -73,7 +73,7 @@ static void sprite_start() {
     // A sixteenth of a cell per frame back toward the launcher.
     abl_set_turned_velocity(-4096, 0);
     h.work_word = 48 << 16;
-    abl_sprite_setup(26, 1, 0, 0);
+    abl_sprite_setup({26, 1, 0, 4, 0, 0, 0, false, 0});
     fld_set_animation(0);
     task_parameter(h) = 0;
     task_children(h) = 0;

@@ -280,3 +280,17 @@ std::vector<WideCase> ground_rows() {
 INSTANTIATE_TEST_SUITE_P(GroundRows, HomingRowsContract, testing::ValuesIn(ground_rows()), wide_case_name);
 
 }  // namespace
+
+// The picture, column and spark-fountain rows, as widely.
+namespace {
+
+std::vector<WideCase> picture_rows() {
+    return wide_cases({
+        {46, {75, 179}}, {30, {76, 77, 180, 181}}, {15, {78, 182}}, {52, {79, 183}}, {85, {81}},
+        {125, {125}},    {127, {126}},             {145, {129}},    {141, {130}},    {97, {169}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureRows, HomingRowsContract, testing::ValuesIn(picture_rows()), wide_case_name);
+
+}  // namespace

@@ -233,6 +233,9 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
             // Their stat change is their whole effect, and 217 changes its caster back from its
             // dragon form: nobody is marked.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
+        } else if (ability == 169) {
+            // It marks only party members out of action, and this code names an enemy.
+            for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
         } else if (ability == 12) {
             // Under a single combatant's code the cards fly at the party.
             EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
