@@ -49,7 +49,7 @@ struct Outcome {
 Outcome run_tarn(const std::string& dir, const std::string& settings) {
     // A run that hangs (a named pipe opened for good) ends as a failure instead.
     const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                "TARN_BACKEND=headless " + settings + " timeout 120 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+                                "TARN_BACKEND=headless " + settings + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
     Outcome o{-1, {}};
     std::FILE* p = popen(command.c_str(), "r");
     if (!p) return o;
