@@ -10,14 +10,10 @@
 PENDING void abl_launch_030() { PENDING_SAY("abl_launch_030"); btl_launcher_generic(); }
 PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
 PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
-PENDING void abl_launch_034() { PENDING_SAY("abl_launch_034"); btl_launcher_generic(); }
-PENDING void abl_launch_036() { PENDING_SAY("abl_launch_036"); btl_launcher_generic(); }
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
 PENDING void abl_launch_060() { PENDING_SAY("abl_launch_060"); btl_launcher_generic(); }
-PENDING void abl_launch_062() { PENDING_SAY("abl_launch_062"); btl_launcher_generic(); }
-PENDING void abl_launch_063() { PENDING_SAY("abl_launch_063"); btl_launcher_generic(); }
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
 PENDING void abl_launch_065() { PENDING_SAY("abl_launch_065"); btl_launcher_generic(); }
 PENDING void abl_launch_066() { PENDING_SAY("abl_launch_066"); btl_launcher_generic(); }
@@ -32,7 +28,6 @@ PENDING void abl_launch_076() { PENDING_SAY("abl_launch_076"); btl_launcher_gene
 PENDING void abl_launch_078() { PENDING_SAY("abl_launch_078"); btl_launcher_generic(); }
 PENDING void abl_launch_079() { PENDING_SAY("abl_launch_079"); btl_launcher_generic(); }
 PENDING void abl_launch_081() { PENDING_SAY("abl_launch_081"); btl_launcher_generic(); }
-PENDING void abl_launch_083() { PENDING_SAY("abl_launch_083"); btl_launcher_generic(); }
 PENDING void abl_launch_086() { PENDING_SAY("abl_launch_086"); btl_launcher_generic(); }
 PENDING void abl_launch_087() { PENDING_SAY("abl_launch_087"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
@@ -80,7 +75,6 @@ PENDING void abl_launch_216() { PENDING_SAY("abl_launch_216"); btl_launcher_gene
 PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_generic(); }
 PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
 PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
-EFFECT(005)
 EFFECT(008)
 EFFECT(012)
 EFFECT(013)
@@ -97,7 +91,6 @@ EFFECT(024)
 EFFECT(028)
 EFFECT(029)
 EFFECT(032)
-EFFECT(034)
 EFFECT(036)
 EFFECT(037)
 EFFECT(038)
@@ -116,7 +109,6 @@ EFFECT(066)
 EFFECT(068)
 EFFECT(069)
 EFFECT(071)
-EFFECT(074)
 EFFECT(075)
 EFFECT(076)
 EFFECT(077)
@@ -133,7 +125,6 @@ EFFECT(100)
 EFFECT(101)
 EFFECT(102)
 EFFECT(103)
-EFFECT(104)
 EFFECT(105)
 EFFECT(106)
 EFFECT(107)

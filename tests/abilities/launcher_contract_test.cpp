@@ -280,3 +280,16 @@ std::vector<WideCase> ground_rows() {
 INSTANTIATE_TEST_SUITE_P(GroundRows, HomingRowsContract, testing::ValuesIn(ground_rows()), wide_case_name);
 
 }  // namespace
+
+// The stat-change, fateful-draw and word-caption modules' rows, as widely.
+namespace {
+
+std::vector<WideCase> blessing_rows() {
+    return wide_cases({
+        {32, {34, 85, 82}}, {94, {83}}, {95, {62}}, {143, {63}}, {27, {36}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(BlessingRows, HomingRowsContract, testing::ValuesIn(blessing_rows()), wide_case_name);
+
+}  // namespace
