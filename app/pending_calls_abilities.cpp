@@ -7,7 +7,6 @@
 
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
 
-PENDING void abl_launch_030() { PENDING_SAY("abl_launch_030"); btl_launcher_generic(); }
 PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
 PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
@@ -28,8 +27,6 @@ PENDING void abl_launch_076() { PENDING_SAY("abl_launch_076"); btl_launcher_gene
 PENDING void abl_launch_078() { PENDING_SAY("abl_launch_078"); btl_launcher_generic(); }
 PENDING void abl_launch_079() { PENDING_SAY("abl_launch_079"); btl_launcher_generic(); }
 PENDING void abl_launch_081() { PENDING_SAY("abl_launch_081"); btl_launcher_generic(); }
-PENDING void abl_launch_086() { PENDING_SAY("abl_launch_086"); btl_launcher_generic(); }
-PENDING void abl_launch_087() { PENDING_SAY("abl_launch_087"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
 PENDING void abl_launch_093() { PENDING_SAY("abl_launch_093"); btl_launcher_generic(); }
@@ -89,12 +86,9 @@ EFFECT(022)
 EFFECT(023)
 EFFECT(024)
 EFFECT(028)
-EFFECT(029)
-EFFECT(032)
 EFFECT(036)
 EFFECT(037)
 EFFECT(038)
-EFFECT(039)
 EFFECT(040)
 EFFECT(043)
 EFFECT(044)

@@ -38,6 +38,11 @@ inline uint8_t abl_side_combatant(bool enemies, int slot) { return static_cast<u
 // combatant's place. `made` (when given) sees each task with its combatant id. Answers the count.
 int abl_spawn_per_combatant(uint8_t type, int spacing, bool by_slot, void (*made)(ObjectHead& task, uint8_t id));
 
+// Launcher state: the glow slot in counter brought down to its level in timer, one a frame; at 0
+// the target's palette effects are released, its status tint is back and the state advances.
+// The level is the task's, so a glow whose slot was never given takes the same frames.
+void abl_launch_glow_down_to_zero();
+
 // ---------------------------------------------------------------------------------------------
 // Spinning tops
 
@@ -75,6 +80,10 @@ void abl_draw_ground_disc(uint8_t variant);
 
 constexpr int ABL_083_POOL_COUNT = 24;
 extern BattleTask g_abl_083_pool[ABL_083_POOL_COUNT];  // launcher 94's tops
+constexpr int ABL_087_POOL_COUNT = 80;
+extern BattleTask g_abl_087_pool[ABL_087_POOL_COUNT];  // launcher 48's sparks
+// Launcher 29's dome ring phases: kept for the whole run, drifting on every frame a dome is drawn.
+extern int32_t g_abl_030_ring_phases[6];
 
 // Launcher 143's motes: sparks (state 0) and halos (state 1) owned by a selector.
 struct AblMoteRecord {

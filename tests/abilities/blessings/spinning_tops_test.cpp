@@ -1,4 +1,4 @@
-// Launchers 32 and 94: the stat a cast changes by ability and by item (items counted as the
+// Launchers 32, 94 and 29: the stat a cast changes by ability and by item (items counted as the
 // ability whose amount they take), the resisted caption, the tops and ground that show it, and
 // launcher 94's one task per present combatant of the target side.
 #include <gtest/gtest.h>
@@ -76,6 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Launcher32And94, StatVariants,
                                          StatCase{32, 5, 279, 85, 0, 2}, StatCase{32, 5, 267, 82, 1, 0},
                                          StatCase{32, 5, 529, 84, 2, 1}, StatCase{32, 5, 99, 99, 3, 3},
                                          StatCase{94, 5, 310, 83, 1, 0}, StatCase{94, 4, 185, 185, 1, 0}));
+
+// Launcher 29 shows the variant + 4.
+INSTANTIATE_TEST_SUITE_P(Launcher29, StatVariants,
+                         testing::Values(StatCase{29, 4, 30, 30, 2, 5}, StatCase{29, 4, 31, 31, 0, 6},
+                                         StatCase{29, 4, 90, 90, 1, 4}, StatCase{29, 4, 191, 191, 0, 6},
+                                         StatCase{29, 5, 274, 90, 1, 4}, StatCase{29, 4, 87, 87, 3, 7},
+                                         StatCase{29, 5, 99, 99, 3, 7}));
 
 TEST(SpinningTops, AResistedOrGroupChangeShowsCaption8AndLeavesTheModifiers) {
     for (uint8_t target : {uint8_t(3), uint8_t(TARGET_ENEMIES)}) {
