@@ -70,8 +70,6 @@ PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_gene
 PENDING void abl_launch_213() { PENDING_SAY("abl_launch_213"); btl_launcher_generic(); }
 PENDING void abl_launch_216() { PENDING_SAY("abl_launch_216"); btl_launcher_generic(); }
 PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_generic(); }
-PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
-PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
 EFFECT(008)
 EFFECT(012)
 EFFECT(013)
@@ -114,9 +112,7 @@ EFFECT(088)
 EFFECT(090)
 EFFECT(092)
 EFFECT(098)
-EFFECT(099)
 EFFECT(100)
-EFFECT(101)
 EFFECT(102)
 EFFECT(103)
 EFFECT(105)

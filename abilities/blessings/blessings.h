@@ -82,6 +82,10 @@ constexpr int ABL_083_POOL_COUNT = 24;
 extern BattleTask g_abl_083_pool[ABL_083_POOL_COUNT];  // launcher 94's tops
 constexpr int ABL_087_POOL_COUNT = 80;
 extern BattleTask g_abl_087_pool[ABL_087_POOL_COUNT];  // launcher 48's sparks
+constexpr int ABL_POOL_223_COUNT = 64;
+extern BattleTask g_abl_pool_223[ABL_POOL_223_COUNT];  // abilities 223/224's streaks
+constexpr int ABL_POOL_225_COUNT = 32;
+extern BattleTask g_abl_pool_225[ABL_POOL_225_COUNT];  // ability 225's sprites
 // Launcher 29's dome ring phases: kept for the whole run, drifting on every frame a dome is drawn.
 extern int32_t g_abl_030_ring_phases[6];
 
@@ -118,6 +122,13 @@ void abl_063_mote_clear();
 // Module 62: the modifier of `stat` (battle index 0..3) of the single target changed by the
 // current ability's amount, held within -100..100; the effective stats are recomputed.
 void abl_062_change_modifier(uint8_t stat);
+
+// ---------------------------------------------------------------------------------------------
+// Screen-space drawers of abilities 223 to 225, on the current task.
+void abl_diagonal_flash_draw();
+void abl_wind_streak_draw();
+void abl_backdrop_draw();
+void abl_vignette_disc_draw(uint16_t x, uint16_t y, uint16_t r, uint8_t row);
 
 // ---------------------------------------------------------------------------------------------
 // The caption launcher's two drawers.
