@@ -19,7 +19,6 @@ int32_t g_abl_030_ring_phases[6] = {0, 0, 8, 8, 16, 16};
 static ObjectHead& self() { return *g_current_object; }
 
 constexpr uint8_t EFFECT_TYPE = 32;
-constexpr uint8_t CAPTION_TYPE = 72;
 constexpr uint8_t RESISTED = 8;
 constexpr int TINT_DEPTH = 8;
 
@@ -40,18 +39,6 @@ static const AblRgb k_dome_colours[4][6] = {
     {{0, 12, 12}, {0, 10, 6}, {0, 8, 3}, {0, 6, 2}, {0, 4, 1}, {0, 2, 0}},
 };
 
-static BattleTask* spawn_here(uint8_t state) {
-    BattleTask* t = abl_spawn_effect(EFFECT_TYPE);
-    if (!t) return nullptr;
-    ObjectHead& h = self();
-    ObjectHead& e = t->head;
-    task_state(e) = state;
-    e.x = h.x;
-    e.z = h.z;
-    e.height = h.height;
-    return t;
-}
-
 static void abl_launch_030_start() {
     ObjectHead& h = self();
     abl_place_on_target(false);
@@ -59,8 +46,8 @@ static void abl_launch_030_start() {
     task_children(h) = 0;
     task_timer(h) = 16;
     task_state(h)++;
-    spawn_here(0);
-    if (BattleTask* dome = spawn_here(1)) {
+    abl_spawn_at_current(EFFECT_TYPE, 0, true);
+    if (BattleTask* dome = abl_spawn_at_current(EFFECT_TYPE, 1, true)) {
         task_parameter(dome->head) = task_parameter(h);
         task_timer(dome->head) = 16;
         task_counter(dome->head) = 16;
@@ -110,11 +97,7 @@ static void abl_launch_030_apply() {
     // A group code names nobody: nothing changes and the caption shows it resisted.
     const uint8_t variant = task_parameter(h);
     const bool applied = abl_apply_stat_change_to(k_abl_variant_modifier[variant & 3], g_battle_target);
-    if (BattleTask* c = abl_spawn_effect(CAPTION_TYPE)) {
-        task_parameter(c->head) = applied ? static_cast<uint8_t>(variant + 4) : RESISTED;
-        task_timer(c->head) = 1;
-        task_counter(c->head) = 0;
-    }
+    abl_spawn_caption(applied ? static_cast<uint8_t>(variant + 4) : RESISTED);
     task_state(h)++;
 }
 

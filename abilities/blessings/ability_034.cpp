@@ -16,7 +16,6 @@
 static ObjectHead& self() { return *g_current_object; }
 
 constexpr uint8_t EFFECT_TYPE = 5;
-constexpr uint8_t CAPTION_TYPE = 72;
 constexpr uint8_t RESISTED = 8;
 
 // By ability and by item: variant 0 defence, 1 agility, 2 attack; anything else 3, wisdom.
@@ -30,19 +29,6 @@ uint8_t abl_stat_variant_034() {
     return abl_stat_variant(k_variants_034, static_cast<int>(std::size(k_variants_034)), 3);
 }
 
-static BattleTask* spawn_here(uint8_t state) {
-    BattleTask* t = abl_spawn_effect(EFFECT_TYPE);
-    if (!t) return nullptr;
-    ObjectHead& h = self();
-    ObjectHead& e = t->head;
-    task_state(e) = state;
-    task_parameter(e) = task_parameter(h);
-    e.x = h.x;
-    e.z = h.z;
-    e.height = h.height;
-    return t;
-}
-
 static void abl_launch_034_start() {
     ObjectHead& h = self();
     abl_place_on_target(true);
@@ -50,10 +36,11 @@ static void abl_launch_034_start() {
     task_children(h) = 0;
     task_timer(h) = 16;
     task_state(h)++;
-    if (BattleTask* g = spawn_here(0)) task_timer(g->head) = 0;
+    if (BattleTask* g = abl_spawn_at_current(EFFECT_TYPE, 0, true)) task_parameter(g->head) = task_parameter(h);
     for (uint8_t k = 0; k < 32; k = static_cast<uint8_t>(k + 8)) {
-        BattleTask* t = spawn_here(1);
+        BattleTask* t = abl_spawn_at_current(EFFECT_TYPE, 1, true);
         if (!t) continue;
+        task_parameter(t->head) = task_parameter(h);
         task_children(t->head) = k;
         task_timer(t->head) = static_cast<uint8_t>(k | 1);
         task_counter(t->head) = 16;
@@ -62,23 +49,13 @@ static void abl_launch_034_start() {
     sys_play_se(0x100);
 }
 
-// The glow comes down by its level kept in the timer, so no slot's offsets are waited for.
 static void abl_launch_034_apply() {
     ObjectHead& h = self();
-    const int level = --task_timer(h);
-    abl_palette_slot_set(task_counter(h), g_battle_target_record, static_cast<int8_t>(level),
-                         static_cast<int8_t>(level), static_cast<int8_t>(level));
-    if (level != 0) return;
-    sys_stop_object_palette_effects(g_battle_target_record);
-    abl_attach_combatant_tint(g_battle_target);
+    if (!abl_target_glow_down()) return;
     // A group code names nobody: nothing changes and the caption shows it resisted.
     const uint8_t variant = task_parameter(h);
     const bool applied = abl_apply_stat_change_to(k_abl_variant_modifier[variant & 3], g_battle_target);
-    if (BattleTask* c = abl_spawn_effect(CAPTION_TYPE)) {
-        task_parameter(c->head) = applied ? variant : RESISTED;
-        task_timer(c->head) = 1;
-        task_counter(c->head) = 0;
-    }
+    abl_spawn_caption(applied ? variant : RESISTED);
     task_state(h)++;
 }
 

@@ -42,27 +42,15 @@ void abl_062_change_modifier(uint8_t stat) {
     btl_recompute_stats(target.combatant);
 }
 
-static BattleTask* spawn_here(uint8_t state) {
-    BattleTask* t = abl_spawn_effect(EFFECT_TYPE);
-    if (!t) return nullptr;
-    ObjectHead& h = self();
-    ObjectHead& e = t->head;
-    task_state(e) = state;
-    e.x = h.x;
-    e.z = h.z;
-    e.height = h.height;
-    return t;
-}
-
 static void abl_launch_062_start() {
     ObjectHead& h = self();
     abl_place_on_target(true);
     task_children(h) = 0;
     task_timer(h) = 16;
     task_state(h)++;
-    if (BattleTask* g = spawn_here(0)) task_timer(g->head) = 0;
+    abl_spawn_at_current(EFFECT_TYPE, 0, true);
     for (uint8_t k = 0; k < 4; k++) {
-        BattleTask* t = spawn_here(1);
+        BattleTask* t = abl_spawn_at_current(EFFECT_TYPE, 1, true);
         if (!t) continue;
         task_parameter(t->head) = k;
         task_children(t->head) = static_cast<uint8_t>(8 * k);
@@ -75,13 +63,7 @@ static void abl_launch_062_start() {
 
 static void abl_launch_062_apply() {
     ObjectHead& h = self();
-    // The glow's level is the timer, so no slot's offsets are waited for.
-    const int level = --task_timer(h);
-    abl_palette_slot_set(task_counter(h), g_battle_target_record, static_cast<int8_t>(level),
-                         static_cast<int8_t>(level), static_cast<int8_t>(level));
-    if (level != 0) return;
-    sys_stop_object_palette_effects(g_battle_target_record);
-    abl_attach_combatant_tint(g_battle_target);
+    if (!abl_target_glow_down()) return;
     for (uint8_t k = 0; k < 4; k++) {
         abl_062_change_modifier(k_abl_variant_modifier[k]);
         BattleTask* c = abl_spawn_effect(CAPTION_TYPE);

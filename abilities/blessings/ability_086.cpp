@@ -24,26 +24,7 @@ constexpr uint8_t GLOW_TOP = 17;  // the slot starts at 1 and rises 16 frames
 constexpr uint8_t NO_CURTAIN = 1;
 
 void abl_launch_glow_down_to_zero() {
-    ObjectHead& h = self();
-    const int level = task_timer(h) ? --task_timer(h) : 0;
-    const int8_t l = static_cast<int8_t>(level);
-    abl_palette_slot_set(task_counter(h), g_battle_target_record, l, l, l);
-    if (level != 0) return;
-    sys_stop_object_palette_effects(g_battle_target_record);
-    abl_attach_combatant_tint(g_battle_target);
-    task_state(h)++;
-}
-
-static BattleTask* spawn_here(uint8_t state) {
-    BattleTask* t = abl_spawn_effect_uncounted(EFFECT_TYPE);
-    if (!t) return nullptr;
-    const ObjectHead& h = self();
-    ObjectHead& e = t->head;
-    task_state(e) = state;
-    e.x = h.x;
-    e.z = h.z;
-    e.height = h.height;
-    return t;
+    if (abl_target_glow_down()) task_state(self())++;
 }
 
 // The signal the state waits for; without the curtain the launcher gives it itself.
@@ -56,8 +37,8 @@ static bool signalled(uint8_t signal) {
 static void abl_launch_086_start() {
     ObjectHead& h = self();
     abl_place_on_target(false);
-    spawn_here(0);
-    BattleTask* ring = spawn_here(1);
+    abl_spawn_at_current(EFFECT_TYPE, 0, false);
+    BattleTask* ring = abl_spawn_at_current(EFFECT_TYPE, 1, false);
     if (ring) task_children(ring->head) = 48;
     task_sub_state2(h) = ring ? 0 : NO_CURTAIN;
     sys_play_se(0x100);

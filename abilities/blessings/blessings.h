@@ -38,10 +38,18 @@ inline uint8_t abl_side_combatant(bool enemies, int slot) { return static_cast<u
 // combatant's place. `made` (when given) sees each task with its combatant id. Answers the count.
 int abl_spawn_per_combatant(uint8_t type, int spacing, bool by_slot, void (*made)(ObjectHead& task, uint8_t id));
 
-// Launcher state: the glow slot in counter brought down to its level in timer, one a frame; at 0
-// the target's palette effects are released, its status tint is back and the state advances.
-// The level is the task's, so a glow whose slot was never given takes the same frames.
+// Launcher state: abl_target_glow_down, advancing at 0.
 void abl_launch_glow_down_to_zero();
+
+// A child of `type` in `state` at the current task's place, its timer, counter and param 0,
+// counted when asked; null when the pool is full.
+BattleTask* abl_spawn_at_current(uint8_t type, uint8_t state, bool counted);
+// The stat caption (type 72) over the current task with `label`, counted in its param.
+void abl_spawn_caption(uint8_t label);
+// The target glow's slot (in counter) one step down to its level kept in timer; at 0 the target's
+// palette effects are released and its status tint is back, and the answer is true. The level is
+// the task's own, so a glow whose slot was never given takes the same frames.
+bool abl_target_glow_down();
 
 // ---------------------------------------------------------------------------------------------
 // Spinning tops

@@ -1,5 +1,5 @@
 // The spinning tops that rise around a combatant, spin up and spiral away, with the ground ring
-// and disc under them; the variant tables and the per-combatant spawner of the stat modules.
+// and disc under them.
 #include "abilities/blessings/blessings.h"
 
 #include "abilities/ability_framework.h"
@@ -16,43 +16,6 @@
 #include "platform/random.h"
 
 static ObjectHead& self() { return *g_current_object; }
-
-uint8_t abl_stat_variant(const AblVariantRow* rows, int count, uint8_t fallback) {
-    const bool item = g_action_kind != 4;
-    for (int i = 0; i < count; i++) {
-        const AblVariantRow& r = rows[i];
-        if (r.item != item || r.number != g_ability_current) continue;
-        if (item) g_ability_current = r.counts_as;
-        return r.variant;
-    }
-    return fallback;
-}
-
-int abl_spawn_per_combatant(uint8_t type, int spacing, bool by_slot, void (*made)(ObjectHead& task, uint8_t id)) {
-    ObjectHead& h = self();
-    const bool enemies = abl_side_is_enemies(g_battle_target);
-    const int slots = enemies ? 8 : 3;
-    int n = 0;
-    for (int slot = 0; slot < slots; slot++) {
-        const uint8_t id = abl_side_combatant(enemies, slot);
-        if (btl_combatant_is_out(id)) continue;
-        const ObjectHead* c = btl_combatant_head(id);
-        const uint8_t index = task_children(h);
-        BattleTask* t = abl_spawn_effect(type);
-        if (!t) continue;
-        ObjectHead& e = t->head;
-        task_sub_state2(e) = static_cast<uint8_t>(slot);
-        task_parameter(e) = task_parameter(h);
-        task_children(e) = index;
-        task_timer(e) = static_cast<uint8_t>(1 + spacing * (by_slot ? slot : n));
-        e.x = c->x;
-        e.z = c->z;
-        e.height = c->height;
-        if (made) made(e, id);
-        n++;
-    }
-    return n;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Colours by variant
