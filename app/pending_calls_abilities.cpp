@@ -8,17 +8,12 @@
 
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
 
-PENDING void abl_launch_030() { PENDING_SAY("abl_launch_030"); btl_launcher_generic(); }
 PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
 PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
-PENDING void abl_launch_034() { PENDING_SAY("abl_launch_034"); btl_launcher_generic(); }
-PENDING void abl_launch_036() { PENDING_SAY("abl_launch_036"); btl_launcher_generic(); }
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
 PENDING void abl_launch_060() { PENDING_SAY("abl_launch_060"); btl_launcher_generic(); }
-PENDING void abl_launch_062() { PENDING_SAY("abl_launch_062"); btl_launcher_generic(); }
-PENDING void abl_launch_063() { PENDING_SAY("abl_launch_063"); btl_launcher_generic(); }
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
 PENDING void abl_launch_065() { PENDING_SAY("abl_launch_065"); btl_launcher_generic(); }
 PENDING void abl_launch_066() { PENDING_SAY("abl_launch_066"); btl_launcher_generic(); }
@@ -28,9 +23,6 @@ PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_gene
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
-PENDING void abl_launch_083() { PENDING_SAY("abl_launch_083"); btl_launcher_generic(); }
-PENDING void abl_launch_086() { PENDING_SAY("abl_launch_086"); btl_launcher_generic(); }
-PENDING void abl_launch_087() { PENDING_SAY("abl_launch_087"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
 PENDING void abl_launch_093() { PENDING_SAY("abl_launch_093"); btl_launcher_generic(); }
@@ -74,9 +66,6 @@ PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_gene
 PENDING void abl_launch_213() { PENDING_SAY("abl_launch_213"); btl_launcher_generic(); }
 PENDING void abl_launch_216() { PENDING_SAY("abl_launch_216"); btl_launcher_generic(); }
 PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_generic(); }
-PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
-PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
-EFFECT(005)
 EFFECT(012)
 EFFECT(014)
 EFFECT(015)
@@ -89,12 +78,8 @@ EFFECT(022)
 EFFECT(023)
 EFFECT(024)
 EFFECT(028)
-EFFECT(029)
-EFFECT(032)
-EFFECT(034)
 EFFECT(036)
 EFFECT(038)
-EFFECT(039)
 EFFECT(040)
 EFFECT(044)
 EFFECT(047)
@@ -107,7 +92,6 @@ EFFECT(058)
 EFFECT(068)
 EFFECT(069)
 EFFECT(071)
-EFFECT(074)
 EFFECT(075)
 EFFECT(076)
 EFFECT(077)
@@ -116,11 +100,8 @@ EFFECT(085)
 EFFECT(086)
 EFFECT(088)
 EFFECT(090)
-EFFECT(099)
 EFFECT(100)
-EFFECT(101)
 EFFECT(103)
-EFFECT(104)
 EFFECT(105)
 EFFECT(107)
 EFFECT(108)

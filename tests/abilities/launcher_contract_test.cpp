@@ -294,3 +294,17 @@ std::vector<WideCase> picture_rows() {
 INSTANTIATE_TEST_SUITE_P(PictureRows, HomingRowsContract, testing::ValuesIn(picture_rows()), wide_case_name);
 
 }  // namespace
+
+// The stat-change, fateful-draw and word-caption modules' rows, as widely.
+namespace {
+
+std::vector<WideCase> blessing_rows() {
+    return wide_cases({
+        {32, {34, 85, 82}}, {94, {83}}, {95, {62}}, {143, {63}}, {27, {36}}, {28, {86}}, {48, {87}},
+        {29, {30, 31, 90}}, {137, {223, 224}}, {140, {225}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(BlessingRows, HomingRowsContract, testing::ValuesIn(blessing_rows()), wide_case_name);
+
+}  // namespace

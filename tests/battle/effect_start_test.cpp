@@ -229,7 +229,10 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
             },
             600));
         h.hold(0);
-        if (ability == 38 || ability == 40 || ability == 217) {
+        const uint8_t launcher = btl_ability_launcher(static_cast<uint16_t>(ability));
+        const bool stat_change_only = ability == 38 || ability == 40 || launcher == 32 || launcher == 94 ||
+                                      launcher == 95 || launcher == 29;
+        if (stat_change_only || ability == 217) {
             // Their stat change is their whole effect, and 217 changes its caster back from its
             // dragon form: nobody is marked.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
