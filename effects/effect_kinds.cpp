@@ -8,6 +8,7 @@
 #include "effects/world_map.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
+#include "effects/particles/particles.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -112,9 +113,9 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  95 hopping dark blot
     NOT_BUILT,                    //  96 light streak
     NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
-    NOT_BUILT,                    //  98 gathering streaks and a closing ring
+    fx_run_gathering_streaks,     //  98 gathering streaks and a closing ring
     NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors
-    NOT_BUILT,                    // 100 rising orb that bursts and fires a beam
+    fx_run_rising_orb,            // 100 rising orb that bursts and fires a beam
     fx_run_battle_quake,          // 101 battle-count quake of area 107
     NOT_BUILT,                    // 102 picture window of area 135
     fx_run_pan_repeater,          // 103 camera pan repeater
@@ -128,7 +129,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_area139_barriers,      // 111 laser barriers of area 139
     fx_run_conveyors,             // 112 conveyors
     NOT_BUILT,                    // 113 area 140's switch timer (area code)
-    NOT_BUILT,                    // 114 burst of 32 wide shards
+    fx_run_shard_burst,           // 114 burst of 32 wide shards
     NOT_BUILT,                    // 115 dark smoke blown sideways
     NOT_BUILT,                    // 116 rising textured helix
     NOT_BUILT,                    // 117 darkness fading in with lit actors
@@ -199,6 +200,6 @@ const EffectKindFn g_effect_kinds[] = {
     area_059_run_light_pillar,    // 182 light pillar of area 59 (area code)
     area_100_run_light_pillar,    // 183 light pillar of area 100 (area code)
     area_116_run_light_pillar,    // 184 light pillar of area 116 (area code)
-    NOT_BUILT,                    // 185 orb and beam like kind 100
+    fx_run_orb_beam_b,            // 185 orb and beam like kind 100
     NOT_BUILT,                    // 186 yellow line growing beside extra actor 1
 };
