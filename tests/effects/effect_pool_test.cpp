@@ -10,6 +10,7 @@
 #include "effects/effects.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
+#include "effects/particles/particles.h"
 #include "effects/scene_effects.h"
 #include "effects/world_map.h"
 #include "extras/fishing/fishing_fight.h"
@@ -221,10 +222,13 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {88, {fx_run_world_map_slot3, "fx_run_world_map_slot3"}},
         {89, {plat_noop, "the shared no-op"}},
         {92, {fx_run_kind92, "fx_run_kind92"}},
+        {98, {fx_run_gathering_streaks, "fx_run_gathering_streaks"}},
+        {100, {fx_run_rising_orb, "fx_run_rising_orb"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
         {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
         {112, {fx_run_conveyors, "fx_run_conveyors"}},
+        {114, {fx_run_shard_burst, "fx_run_shard_burst"}},
         {118, {fx_run_tint_118, "fx_run_tint_118"}},
         {119, {fx_run_counted_timer, "fx_run_counted_timer"}},
         {121, {fx_run_tint_121, "fx_run_tint_121"}},
@@ -253,6 +257,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {182, {area_059_run_light_pillar, "area_059_run_light_pillar"}},
         {183, {area_100_run_light_pillar, "area_100_run_light_pillar"}},
         {184, {area_116_run_light_pillar, "area_116_run_light_pillar"}},
+        {185, {fx_run_orb_beam_b, "fx_run_orb_beam_b"}},
     };
     std::string listing;
     int not_built = 0;
