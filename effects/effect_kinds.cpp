@@ -166,7 +166,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 148 darkness, then a white flash
     fx_run_escape_timer,          // 149 escape timer
     fx_run_magenta_pulse,         // 150 magenta full-screen pulse
-    NOT_BUILT,                    // 151 glow burst with white shards and a fade
+    fx_run_fade_burst,            // 151 glow burst with white shards and a fade
     NOT_BUILT,                    // 152 white screen flash, then a fading white disc
     NOT_BUILT,                    // 153 dark disc spreading on the ground
     NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
@@ -175,7 +175,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 157 glow over a field actor
     NOT_BUILT,                    // 158 box of light that opens, shimmers and closes
     NOT_BUILT,                    // 159 darkness dimming the party sprites
-    NOT_BUILT,                    // 160 orb that bursts and beams to a fixed point
+    fx_run_orb_beam_a,            // 160 orb that bursts and beams to a fixed point
     NOT_BUILT,                    // 161 sprite dissolving into pixel particles
     NOT_BUILT,                    // 162 orange shock ring
     NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue

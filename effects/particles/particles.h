@@ -10,3 +10,5 @@ void fx_run_gathering_streaks();   // kind 98
 void fx_run_rising_orb();          // kind 100
 void fx_run_shard_burst();         // kind 114
 void fx_run_orb_beam_b();          // kind 185
+void fx_run_fade_burst();          // kind 151
+void fx_run_orb_beam_a();          // kind 160

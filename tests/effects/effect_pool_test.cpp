@@ -242,6 +242,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},
+        {151, {fx_run_fade_burst, "fx_run_fade_burst"}},
+        {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
         {168, {fx_run_red_bands, "fx_run_red_bands"}},
         {169, {fx_run_red_glow, "fx_run_red_glow"}},
         {170, {fx_run_red_flash, "fx_run_red_flash"}},
