@@ -167,22 +167,22 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_escape_timer,          // 149 escape timer
     fx_run_magenta_pulse,         // 150 magenta full-screen pulse
     fx_run_fade_burst,            // 151 glow burst with white shards and a fade
-    NOT_BUILT,                    // 152 white screen flash, then a fading white disc
+    fx_run_white_flash,           // 152 white screen flash, then a fading white disc
     NOT_BUILT,                    // 153 dark disc spreading on the ground
     NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
     NOT_BUILT,                    // 155 circular wall of light rising from the ground
-    NOT_BUILT,                    // 156 beam, wall flash and red lightning at fixed cells
+    fx_run_beam_scene,            // 156 beam, wall flash and red lightning at fixed cells
     NOT_BUILT,                    // 157 glow over a field actor
-    NOT_BUILT,                    // 158 box of light that opens, shimmers and closes
+    fx_run_light_box,             // 158 box of light that opens, shimmers and closes
     NOT_BUILT,                    // 159 darkness dimming the party sprites
     fx_run_orb_beam_a,            // 160 orb that bursts and beams to a fixed point
     NOT_BUILT,                    // 161 sprite dissolving into pixel particles
-    NOT_BUILT,                    // 162 orange shock ring
+    fx_run_shock_ring,            // 162 orange shock ring
     NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue
     NOT_BUILT,                    // 164 darkness turning white
     NOT_BUILT,                    // 165 area 172's screen wipe (area code)
     NOT_BUILT,                    // 166 area 198's companion sprites (area code)
-    NOT_BUILT,                    // 167 opaque backdrop disc
+    fx_run_white_disc,            // 167 opaque backdrop disc
     fx_run_red_bands,             // 168 red bands rising over the screen until a cue
     fx_run_red_glow,              // 169 red half-ellipse glow from the bottom edge
     fx_run_red_flash,             // 170 red middle band flash (16 + 16 frames)
@@ -201,5 +201,5 @@ const EffectKindFn g_effect_kinds[] = {
     area_100_run_light_pillar,    // 183 light pillar of area 100 (area code)
     area_116_run_light_pillar,    // 184 light pillar of area 116 (area code)
     fx_run_orb_beam_b,            // 185 orb and beam like kind 100
-    NOT_BUILT,                    // 186 yellow line growing beside extra actor 1
+    fx_run_circling_line,         // 186 yellow line growing beside extra actor 1
 };

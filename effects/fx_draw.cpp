@@ -339,6 +339,15 @@ void fx_draw_gouraud_line(const FxTarget& target, const FxVertex (&v)[2], bool s
     fx_commit(target, sizeof(PrimGouraudLine));
 }
 
+void fx_draw_polyline4(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, bool semi) {
+    auto* l = at_cursor<PrimFlatPolyline4>();
+    plat_init_flat_polyline4(l);
+    plat_set_semi_transparent(l, semi);
+    set_rgb(l->head, colour);
+    for (int i = 0; i < 4; i++) put(l->v[i], v[i]);
+    fx_commit(target, sizeof(PrimFlatPolyline4));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Field gimmicks
 

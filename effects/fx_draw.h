@@ -128,6 +128,8 @@ void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4
 void fx_draw_move_image(const FxTarget& target, const RectI16& source, uint32_t dest_x, uint32_t dest_y);
 // A Gouraud line from v[0] to v[1], each end in its own colour.
 void fx_draw_gouraud_line(const FxTarget& target, const FxVertex (&v)[2], bool semi);
+// A flat four-point poly-line through the corners in order (not closed), in one colour.
+void fx_draw_polyline4(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, bool semi);
 
 // ---------------------------------------------------------------------------------------------
 // Packets of the field gimmicks (laser beams, the shatter's sparks)

@@ -12,3 +12,9 @@ void fx_run_shard_burst();         // kind 114
 void fx_run_orb_beam_b();          // kind 185
 void fx_run_fade_burst();          // kind 151
 void fx_run_orb_beam_a();          // kind 160
+void fx_run_white_flash();         // kind 152
+void fx_run_beam_scene();          // kind 156
+void fx_run_light_box();           // kind 158
+void fx_run_shock_ring();          // kind 162
+void fx_run_white_disc();          // kind 167
+void fx_run_circling_line();       // kind 186

@@ -243,7 +243,12 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},
         {151, {fx_run_fade_burst, "fx_run_fade_burst"}},
+        {152, {fx_run_white_flash, "fx_run_white_flash"}},
+        {156, {fx_run_beam_scene, "fx_run_beam_scene"}},
+        {158, {fx_run_light_box, "fx_run_light_box"}},
         {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
+        {162, {fx_run_shock_ring, "fx_run_shock_ring"}},
+        {167, {fx_run_white_disc, "fx_run_white_disc"}},
         {168, {fx_run_red_bands, "fx_run_red_bands"}},
         {169, {fx_run_red_glow, "fx_run_red_glow"}},
         {170, {fx_run_red_flash, "fx_run_red_flash"}},
@@ -260,6 +265,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {183, {area_100_run_light_pillar, "area_100_run_light_pillar"}},
         {184, {area_116_run_light_pillar, "area_116_run_light_pillar"}},
         {185, {fx_run_orb_beam_b, "fx_run_orb_beam_b"}},
+        {186, {fx_run_circling_line, "fx_run_circling_line"}},
     };
     std::string listing;
     int not_built = 0;
