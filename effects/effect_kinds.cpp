@@ -89,9 +89,9 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  71 leader or field actor 2 split into a red and a blue ghost
     NOT_BUILT,                    //  72 sparkle bursts at a fixed point
     fx_run_scene_lights,          //  73 scene lights (ten sub-kinds)
-    NOT_BUILT,                    //  74 glowing ball with a twisting trail
-    NOT_BUILT,                    //  75 burst of 32 rays at a fixed place
-    NOT_BUILT,                    //  76 spark crackle at a fixed place
+    fx_run_twisting_trail,        //  74 glowing ball with a twisting trail
+    fx_run_fixed_ray_burst,       //  75 burst of 32 rays at a fixed place
+    fx_run_spark_crackle,         //  76 spark crackle at a fixed place
     NOT_BUILT,                    //  77 light helix around an actor
     NOT_BUILT,                    //  78 white disc flash at the leader
     NOT_BUILT,                    //  79 calling field actor split into a red and a blue ghost

@@ -305,3 +305,10 @@ FxShard* fx_disc_shards() {
 }
 
 void fx_draw_shards() { fx_draw_shard_set(fx_disc_shards(), FX_SHARDS, PARTICLE_LAYER, FX_SHARD_WARM); }
+
+void fx_draw_flaring_shards(FxShard* shards, int count, int32_t frame) {
+    fx_draw_shard_set(shards, count, 1, FX_SHARD_WARM, 0);
+    if (!shards) return;
+    const int16_t step = frame < 4 ? 32 : -2;
+    for (int i = 0; i < count; i++) shards[i].brightness = static_cast<int16_t>(shards[i].brightness + step);
+}

@@ -181,3 +181,7 @@ void fx_draw_shard_set(FxShard* shards, int count, uint8_t layer, FxShardColour 
 // The 16 shards after the 8 discs in the scratch area (null without one).
 FxShard* fx_disc_shards();
 void fx_draw_shards();
+
+// The flare of a shard burst in frame `frame` (0 the first): the set drawn on layer 1 without
+// dither and turned, then each shard 32 brighter in frames 0 to 3 and 2 darker after.
+void fx_draw_flaring_shards(FxShard* shards, int count, int32_t frame);

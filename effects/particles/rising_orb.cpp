@@ -243,7 +243,6 @@ const OrbStateFn k_orb[] = {orb_start,       orb_gather,      orb_hold,       or
 // Kind 114
 
 constexpr int BURST_SHARDS = 32;
-constexpr uint8_t BURST_FLARE_FRAMES = 4;
 constexpr uint8_t BURST_LAST_FRAME = 68;
 
 FxShard* burst_shards() { return reinterpret_cast<FxShard*>(g_effect_scratch); }
@@ -256,10 +255,7 @@ void burst_start(EffectObject& o) {
 }
 
 void burst_run(EffectObject& o) {
-    FxShard* shards = burst_shards();
-    fx_draw_shard_set(shards, BURST_SHARDS, 1, FX_SHARD_WARM, 0);
-    const int16_t step = o.step_frames < BURST_FLARE_FRAMES ? 32 : -2;
-    for (int i = 0; i < BURST_SHARDS; i++) shards[i].brightness = static_cast<int16_t>(shards[i].brightness + step);
+    fx_draw_flaring_shards(burst_shards(), BURST_SHARDS, o.step_frames);
     if (++o.step_frames > BURST_LAST_FRAME) fx_next_state();
 }
 
