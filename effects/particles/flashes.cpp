@@ -10,6 +10,7 @@
 #include "effects/fx_draw.h"
 #include "effects/fx_draw_lights.h"
 #include "effects/fx_draw_particles.h"
+#include "effects/particles/orb_steps.h"
 #include "effects/particles/particles.h"
 #include "field/actors/field_actor.h"
 #include "field/field.h"
@@ -25,7 +26,6 @@ using StateFn = void (*)(EffectObject&);
 constexpr int32_t CELL = 0x10000;
 constexpr uint8_t FIELD_DRAW_ALL = 31;
 
-bool timer_done(EffectObject& o) { return --o.step_frames == 0; }
 uint8_t clamp_level(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 FxColour grey(uint8_t g) { return {g, g, g}; }
 FxVertex at(const int32_t p[3], FxColour c = FX_BLACK) {
@@ -59,7 +59,7 @@ void white_flash_start(EffectObject& o) {
 void white_flash_whiten(EffectObject& o) {
     o.velocity_x += 8;
     fx_draw_screen_white(o.velocity_x);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.depth_key = 320;
     o.velocity_x = o.velocity_z = 256;
     o.step_frames = 16;
@@ -81,7 +81,7 @@ void white_flash_rim(EffectObject& o) {
     project_object(o);
     o.velocity_z -= 16;
     fx_draw_screen_disc(o.depth_key, o.velocity_x, o.velocity_z);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 16;
     fx_next_state();
 }
@@ -91,7 +91,7 @@ void white_flash_fade(EffectObject& o) {
     o.velocity_x -= 16;
     o.depth_key = static_cast<uint16_t>(o.depth_key - 20);
     fx_draw_screen_disc(o.depth_key, o.velocity_x, o.velocity_z);
-    if (timer_done(o)) fld_deactivate_current();
+    if (fx_timer_done(o)) fld_deactivate_current();
 }
 
 const StateFn k_white_flash[] = {white_flash_start, white_flash_whiten, white_flash_rim, white_flash_fade};
@@ -191,7 +191,7 @@ void beam_scene_open(EffectObject& o) {
     o.screen_x = static_cast<int16_t>(o.screen_x + 16);
     o.colour_r = static_cast<uint8_t>(o.colour_r + 8);
     beam_scene_beam_and_glow(o);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 60;
     sys_play_sound_effect(SOUND_BEAM_SCENE);
     fx_next_state();
@@ -199,7 +199,7 @@ void beam_scene_open(EffectObject& o) {
 
 void beam_scene_hold(EffectObject& o) {
     beam_scene_beam_and_glow(o);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.colour_g = 0;
     o.step_frames = 4;
     fx_next_state();
@@ -210,7 +210,7 @@ void beam_scene_flash_up(EffectObject& o) {
     o.colour_g = static_cast<uint8_t>(o.colour_g + 64);
     fx_draw_ground_flash(o.colour_g == 0 ? 255 : o.colour_g);
     beam_scene_beam_and_glow(o);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 4;
     fx_next_state();
 }
@@ -220,7 +220,7 @@ void beam_scene_flash_down(EffectObject& o) {
     fx_draw_ground_flash(o.colour_g);
     beam_scene_beam_and_glow(o);
     fx_draw_red_crosshair(64);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 60;
     fx_next_state();
 }
@@ -228,7 +228,7 @@ void beam_scene_flash_down(EffectObject& o) {
 void beam_scene_bolt(EffectObject& o) {
     beam_scene_beam_and_glow(o);
     fx_draw_red_crosshair(64);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 60;
     sys_play_sound_effect(SOUND_BOLT);
     fx_next_state();
@@ -239,7 +239,7 @@ void beam_scene_dim(EffectObject& o) {
     if (o.colour_r > 0) o.colour_r = static_cast<uint8_t>(o.colour_r - 8);
     beam_scene_beam_and_glow(o);
     fx_draw_red_crosshair(64);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 16;
     o.screen_x = 64;
     fx_next_state();
@@ -248,7 +248,7 @@ void beam_scene_dim(EffectObject& o) {
 void beam_scene_bolt_fades(EffectObject& o) {
     o.screen_x = static_cast<int16_t>(o.screen_x - 4);
     fx_draw_red_crosshair(o.screen_x);
-    if (timer_done(o)) fld_deactivate_current();
+    if (fx_timer_done(o)) fld_deactivate_current();
 }
 
 const StateFn k_beam_scene[] = {beam_scene_start, beam_scene_open, beam_scene_hold,     beam_scene_flash_up,
@@ -371,7 +371,7 @@ void box_start(EffectObject& o) {
 void box_open(EffectObject& o) {
     box_step(o, 1);
     fx_draw_box_outline(o);
-    if (timer_done(o)) o.mode = 2;
+    if (fx_timer_done(o)) o.mode = 2;
 }
 
 void box_opened(EffectObject& o) {
@@ -409,7 +409,7 @@ void box_closing(EffectObject& o) {
 void box_close(EffectObject& o) {
     box_step(o, -1);
     fx_draw_box_outline(o);
-    if (timer_done(o)) fld_deactivate_current();
+    if (fx_timer_done(o)) fld_deactivate_current();
 }
 
 const StateFn k_light_box[] = {box_start, box_open, box_opened, box_shimmer, box_closing, box_close};
@@ -438,7 +438,7 @@ void shock_out(EffectObject& o) {
     o.velocity_x += o.carrier;
     o.velocity_z += o.carrier_offset;
     shock_ring(o);
-    if (timer_done(o)) fld_deactivate_current();
+    if (fx_timer_done(o)) fld_deactivate_current();
 }
 
 // The outward run's end, negated: the ring closes in on the point.
@@ -463,7 +463,7 @@ void shock_in(EffectObject& o) {
     o.velocity_z += o.carrier_offset;
     o.carrier -= 256;
     o.carrier_offset -= 512;
-    if (timer_done(o)) fld_deactivate_current();
+    if (fx_timer_done(o)) fld_deactivate_current();
 }
 
 const StateFn k_shock_ring[] = {shock_out_start, shock_out, shock_in_start, shock_in};
@@ -479,20 +479,20 @@ void backdrop_start(EffectObject& o) {
 
 void backdrop_grow(EffectObject& o) {
     o.velocity_x += 16;
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 32;
     fx_next_state();
 }
 
 void backdrop_hold(EffectObject& o) {
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 16;
     fx_next_state();
 }
 
 void backdrop_shrink(EffectObject& o) {
     o.velocity_x -= 16;
-    if (timer_done(o)) fld_deactivate_current();
+    if (fx_timer_done(o)) fld_deactivate_current();
 }
 
 const StateFn k_backdrop[] = {backdrop_start, backdrop_grow, backdrop_hold, backdrop_shrink};

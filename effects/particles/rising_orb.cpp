@@ -7,6 +7,7 @@
 #include "core/ui/message_window.h"
 #include "effects/effects.h"
 #include "effects/fx_draw_particles.h"
+#include "effects/particles/orb_steps.h"
 #include "effects/particles/particles.h"
 #include "field/objects/effect_slots.h"
 #include "field/party/party_actor.h"
@@ -15,13 +16,6 @@
 namespace {
 
 using StateFn = void (*)(EffectObject&);
-
-// Ends the kind at once when the link arena has no room for its records.
-bool claim(EffectObject& o) {
-    if (fx_claim_effect_scratch(o.slot)) return true;
-    fld_deactivate_current();
-    return false;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Kind 98
@@ -33,7 +27,7 @@ constexpr uint16_t RING_MESSAGE = 18;
 constexpr uint8_t RING_SUBSTEP = 12;
 
 void streaks_start(EffectObject& o) {
-    if (!claim(o)) return;
+    if (!fx_claim_scratch_or_end(o)) return;
     fx_clear_gather_streaks();
     o.step_frames = 255;
     o.half_mark = 0;
@@ -93,72 +87,41 @@ constexpr uint16_t SOUND_185_END = 534;
 constexpr uint8_t BEAM_BRIGHTNESS = 64;
 constexpr uint8_t END_COUNTING = 1;   // kind 185's sub_sub_state while its last 16 frames run
 
-bool timer_done(EffectObject& o) { return --o.step_frames == 0; }
-
-void rot_point(const EffectObject& o, int32_t p[3]) {
-    p[0] = o.angle_x;
-    p[1] = o.angle_z;
-    p[2] = o.yaw;
-}
-
-void draw_orb(const EffectObject& o) {
-    int32_t p[3];
-    rot_point(o, p);
-    fx_draw_glow_point(p, o.screen_x, 6);
-}
-
 void draw_beam(const EffectObject& o, const OrbShow& show, uint8_t c) {
     const int32_t tip[3] = {o.carrier, o.carrier_offset, o.work_word};
     const int32_t base[3] = {o.x, o.z, o.height};
     show.beam(tip, base, c);
 }
 
-// One disc every 4 frames.
 void emit_disc(EffectObject& o) {
-    const uint8_t c = o.kind;
-    o.kind = static_cast<uint8_t>(c + 1);
-    if ((c & 3) == 0) fx_spawn_glow_disc();
+    if (fx_emitter_due(o)) fx_spawn_glow_disc();
 }
 
 void orb_start(EffectObject& o, const OrbShow&) {
-    if (!claim(o)) return;
-    const ObjectHead& leader = g_party_actors[0].head;
-    o.angle_x = leader.x;
-    o.angle_z = leader.z;
-    o.yaw = fx_wrap_add(leader.height, 0x800000);
-    o.screen_x = 0;
+    if (!fx_claim_scratch_or_end(o)) return;
+    fx_orb_from_leader(o);
     o.sub_sub_state = 0;
-    o.step_frames = 8;
     fx_next_state();
 }
 
 void orb_gather(EffectObject& o, const OrbShow& show) {
-    o.screen_x = static_cast<int16_t>(o.screen_x + 32);
-    draw_orb(o);
-    if (!timer_done(o)) return;
+    if (!fx_orb_gather_frame(o)) return;
     o.step_frames = 128;
     sys_play_sound_effect(show.gathered_sound);
     fx_next_state();
 }
 
 void orb_hold(EffectObject& o, const OrbShow&) {
-    draw_orb(o);
-    if (!timer_done(o)) return;
+    fx_draw_orb_glow(o);
+    if (!fx_timer_done(o)) return;
     o.step_frames = 32;
     fx_next_state();
 }
 
 void orb_rise(EffectObject& o, const OrbShow& show) {
-    o.yaw = fx_wrap_add(o.yaw, 0xC0000);
-    o.screen_x = static_cast<int16_t>(o.screen_x - 6);
-    draw_orb(o);
-    if (!timer_done(o)) return;
-    o.step_frames = 32;
-    o.kind = 0;
+    if (!fx_orb_rise_frame(o)) return;
+    fx_orb_burst_here(o);
     fx_clear_glow_discs();
-    o.x = o.angle_x;
-    o.z = o.angle_z;
-    o.height = o.yaw;
     if (FxShard* shards = fx_disc_shards())
         for (int i = 0; i < FX_SHARDS; i++) fx_init_shard(shards[i]);
     sys_play_sound_effect(show.rise_sound);
@@ -169,7 +132,7 @@ void orb_burst(EffectObject& o, const OrbShow&) {
     emit_disc(o);
     fx_draw_shards();
     fx_run_glow_discs();
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.carrier = o.angle_x;
     o.carrier_offset = o.angle_z;
     o.work_word = o.yaw;
@@ -196,7 +159,7 @@ void orb_beam_shoots(EffectObject& o, const OrbShow& show) {
     o.velocity_z -= 512;
     o.carrier = fx_wrap_add(o.carrier, o.velocity_x);
     o.carrier_offset = fx_wrap_add(o.carrier_offset, o.velocity_z);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 128;
     fx_next_state();
 }
@@ -214,7 +177,7 @@ void orb_beam_held(EffectObject& o, const OrbShow& show) {
             o.step_frames = 16;
             sys_play_sound_effect(SOUND_185_END);
         }
-        if (timer_done(o)) fx_next_state();
+        if (fx_timer_done(o)) fx_next_state();
         return;
     }
     if (g_script_scratch[0] != show.end_cue) return;
@@ -232,7 +195,7 @@ void orb_fade(EffectObject& o, const OrbShow& show) {
     o.sub_state = static_cast<uint8_t>(o.sub_state - 8);
     fx_run_glow_discs();
     draw_beam(o, show, o.sub_state);
-    if (timer_done(o)) fld_deactivate_current();
+    if (fx_timer_done(o)) fld_deactivate_current();
 }
 
 using OrbStateFn = void (*)(EffectObject&, const OrbShow&);
@@ -248,7 +211,7 @@ constexpr uint8_t BURST_LAST_FRAME = 68;
 FxShard* burst_shards() { return reinterpret_cast<FxShard*>(g_effect_scratch); }
 
 void burst_start(EffectObject& o) {
-    if (!claim(o)) return;
+    if (!fx_claim_scratch_or_end(o)) return;
     for (int i = 0; i < BURST_SHARDS; i++) fx_init_wide_shard(burst_shards()[i]);
     o.step_frames = 0;
     fx_next_state();
@@ -269,3 +232,52 @@ void fx_run_gathering_streaks() { dispatch(k_streaks, g_current_object->mode, *g
 void fx_run_rising_orb() { dispatch(k_orb, g_current_object->mode, *g_current_object, ORB_100); }
 void fx_run_orb_beam_b() { dispatch(k_orb, g_current_object->mode, *g_current_object, ORB_185); }
 void fx_run_shard_burst() { dispatch(k_burst, g_current_object->mode, *g_current_object); }
+
+bool fx_claim_scratch_or_end(EffectObject& o) {
+    if (fx_claim_effect_scratch(o.slot)) return true;
+    fld_deactivate_current();
+    return false;
+}
+
+bool fx_timer_done(EffectObject& o) { return --o.step_frames == 0; }
+
+bool fx_emitter_due(EffectObject& o) {
+    const uint8_t c = o.kind;
+    o.kind = static_cast<uint8_t>(c + 1);
+    return (c & 3) == 0;
+}
+
+void fx_orb_from_leader(EffectObject& o) {
+    const ObjectHead& leader = g_party_actors[0].head;
+    o.angle_x = leader.x;
+    o.angle_z = leader.z;
+    o.yaw = fx_wrap_add(leader.height, 0x800000);
+    o.screen_x = 0;
+    o.step_frames = 8;
+}
+
+void fx_draw_orb_glow(const EffectObject& o) {
+    const int32_t p[3] = {o.angle_x, o.angle_z, o.yaw};
+    fx_draw_glow_point(p, o.screen_x, 6);
+}
+
+bool fx_orb_gather_frame(EffectObject& o) {
+    o.screen_x = static_cast<int16_t>(o.screen_x + 32);
+    fx_draw_orb_glow(o);
+    return fx_timer_done(o);
+}
+
+bool fx_orb_rise_frame(EffectObject& o) {
+    o.yaw = fx_wrap_add(o.yaw, 0xC0000);
+    o.screen_x = static_cast<int16_t>(o.screen_x - 6);
+    fx_draw_orb_glow(o);
+    return fx_timer_done(o);
+}
+
+void fx_orb_burst_here(EffectObject& o) {
+    o.step_frames = 32;
+    o.kind = 0;
+    o.x = o.angle_x;
+    o.z = o.angle_z;
+    o.height = o.yaw;
+}

@@ -7,29 +7,20 @@
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
 #include "effects/fx_draw_particles.h"
+#include "effects/particles/orb_steps.h"
 #include "effects/particles/particles.h"
 #include "field/field.h"
 #include "field/objects/effect_slots.h"
-#include "field/party/party_actor.h"
 #include "platform/dispatch.h"
 
 namespace {
 
 using StateFn = void (*)(EffectObject&);
 
-bool timer_done(EffectObject& o) { return --o.step_frames == 0; }
-
 void object_point(const EffectObject& o, int32_t p[3]) {
     p[0] = o.x;
     p[1] = o.z;
     p[2] = o.height;
-}
-
-// Every 4th frame of the emitter counter in `kind` (`param`).
-bool emitter_due(EffectObject& o) {
-    const uint8_t c = o.kind;
-    o.kind = static_cast<uint8_t>(c + 1);
-    return (c & 3) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -66,10 +57,7 @@ void fade_burst_glow(const EffectObject& o) {
 }
 
 void fade_burst_start(EffectObject& o) {
-    if (!fx_claim_effect_scratch(o.slot)) {
-        fld_deactivate_current();
-        return;
-    }
+    if (!fx_claim_scratch_or_end(o)) return;
     o.screen_x = 0;
     o.step_frames = 8;
     fx_next_state();
@@ -78,7 +66,7 @@ void fade_burst_start(EffectObject& o) {
 void fade_burst_grow(EffectObject& o) {
     o.screen_x = static_cast<int16_t>(o.screen_x + 24);
     fade_burst_glow(o);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     o.step_frames = 64;
     fx_next_state();
 }
@@ -97,7 +85,7 @@ void fade_burst_wait(EffectObject& o) {
 
 // The discs and shards of the burst; the shards brighten with the new discs up to 32.
 void fade_burst_particles(EffectObject& o) {
-    if (emitter_due(o)) fx_spawn_white_disc();
+    if (fx_emitter_due(o)) fx_spawn_white_disc();
     fx_draw_wide_shards();
     fx_run_white_discs();
     if (o.colour_r < 64) o.colour_r++;
@@ -108,7 +96,7 @@ void fade_burst_particles(EffectObject& o) {
 void fade_burst_burst(EffectObject& o) {
     fade_burst_glow(o);
     fade_burst_particles(o);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     sys_start_fade(FADE_OUT);
     fx_next_state();
 }
@@ -168,11 +156,6 @@ void fx_draw_beam_b(const int32_t tip[3], const int32_t base[3], uint8_t c) {
     fx_draw_beam_stepped(tip, base, c, step, false);
 }
 
-void orb_a_glow(const EffectObject& o) {
-    const int32_t p[3] = {o.angle_x, o.angle_z, o.yaw};
-    fx_draw_glow_point(p, o.screen_x, 6);
-}
-
 void orb_a_beam(const EffectObject& o, uint8_t c) {
     const int32_t tip[3] = {o.carrier, o.carrier_offset, o.work_word};
     int32_t base[3];
@@ -181,49 +164,35 @@ void orb_a_beam(const EffectObject& o, uint8_t c) {
 }
 
 void orb_a_start(EffectObject& o) {
-    const ObjectHead& leader = g_party_actors[0].head;
-    o.angle_x = leader.x;
-    o.angle_z = leader.z;
-    o.yaw = fx_wrap_add(leader.height, 0x800000);
-    o.screen_x = 0;
-    o.step_frames = 8;
+    fx_orb_from_leader(o);
     sys_play_sound_effect(SOUND_ORB_START);
     fx_next_state();
 }
 
 void orb_a_gather(EffectObject& o) {
-    o.screen_x = static_cast<int16_t>(o.screen_x + 32);
-    orb_a_glow(o);
-    if (!timer_done(o)) return;
+    if (!fx_orb_gather_frame(o)) return;
     o.step_frames = 64;
     fx_next_state();
 }
 
 void orb_a_hold(EffectObject& o) {
-    orb_a_glow(o);
-    if (!timer_done(o)) return;
+    fx_draw_orb_glow(o);
+    if (!fx_timer_done(o)) return;
     o.step_frames = 32;
     fx_next_state();
 }
 
 void orb_a_rise(EffectObject& o) {
-    o.yaw = fx_wrap_add(o.yaw, 0xC0000);
-    o.screen_x = static_cast<int16_t>(o.screen_x - 6);
-    orb_a_glow(o);
-    if (!timer_done(o)) return;
-    o.step_frames = 32;
-    o.kind = 0;
+    if (!fx_orb_rise_frame(o)) return;
+    fx_orb_burst_here(o);
     fx_clear_pool_discs();
-    o.x = o.angle_x;
-    o.z = o.angle_z;
-    o.height = o.yaw;
     for (int i = 0; i < FX_SHARDS; i++) fx_init_yellow_shard(g_pool_shards[i]);
     for (int i = FX_SHARDS; i < POOL_SHARDS; i++) g_pool_shards[i].length = g_pool_shards[i].brightness = 0;
     fx_next_state();
 }
 
 void orb_a_particles(EffectObject& o) {
-    if (emitter_due(o)) fx_spawn_pool_disc();
+    if (fx_emitter_due(o)) fx_spawn_pool_disc();
     fx_draw_yellow_shards();
     fx_run_pool_discs();
 }
@@ -264,7 +233,7 @@ void orb_a_beam_flight(EffectObject& o) {
         o.work_word = FIXED_HEIGHT;
     }
     o.sub_state = static_cast<uint8_t>(o.sub_state - 4);
-    if (!timer_done(o)) return;
+    if (!fx_timer_done(o)) return;
     swap_points(o);
     for (int i = FX_SHARDS; i < POOL_SHARDS; i++) fx_init_yellow_shard(g_pool_shards[i]);
     swap_points(o);
@@ -273,7 +242,7 @@ void orb_a_beam_flight(EffectObject& o) {
 }
 
 void orb_a_beam_held(EffectObject& o) {
-    if (emitter_due(o)) {
+    if (fx_emitter_due(o)) {
         fx_spawn_pool_disc();
         swap_points(o);
         fx_spawn_pool_disc();
@@ -293,7 +262,7 @@ void orb_a_fade(EffectObject& o) {
     o.sub_state = static_cast<uint8_t>(o.sub_state - 8);
     fx_run_pool_discs();
     orb_a_beam(o, o.sub_state);
-    if (timer_done(o)) fld_deactivate_current();
+    if (fx_timer_done(o)) fld_deactivate_current();
 }
 
 const StateFn k_orb_a[] = {orb_a_start,      orb_a_gather,      orb_a_hold,      orb_a_rise, orb_a_burst,

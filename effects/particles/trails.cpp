@@ -5,6 +5,7 @@
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
 #include "effects/fx_draw_particles.h"
+#include "effects/particles/orb_steps.h"
 #include "effects/particles/particles.h"
 #include "field/actors/field_actor.h"
 #include "field/map/map.h"
@@ -97,12 +98,6 @@ namespace {
 
 using StateFn = void (*)(EffectObject&);
 
-bool claim(EffectObject& o) {
-    if (fx_claim_effect_scratch(o.slot)) return true;
-    fld_deactivate_current();
-    return false;
-}
-
 // The kinds' one frame with the matrix kept.
 template <size_t N>
 void run_keeping_matrix(const StateFn (&states)[N]) {
@@ -126,7 +121,7 @@ void follow_actor(EffectObject& o) {
 }
 
 void trail_start(EffectObject& o) {
-    if (!claim(o)) return;
+    if (!fx_claim_scratch_or_end(o)) return;
     follow_actor(o);
     o.velocity_x = TRAIL_FRAMES;
     fx_init_twisting_trail();
@@ -155,7 +150,7 @@ FxShard* fixed_rays() {
 }
 
 void rays_start(EffectObject& o) {
-    if (!claim(o)) return;
+    if (!fx_claim_scratch_or_end(o)) return;
     o.x = 0x738000;
     o.z = 0xB8000;
     o.height = static_cast<int32_t>(static_cast<uint32_t>(fld_ground_height(o.x, o.z) + 128) << 16);
