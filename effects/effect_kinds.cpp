@@ -8,6 +8,7 @@
 #include "effects/world_map.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
+#include "effects/particles/particles.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -88,9 +89,9 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  71 leader or field actor 2 split into a red and a blue ghost
     NOT_BUILT,                    //  72 sparkle bursts at a fixed point
     fx_run_scene_lights,          //  73 scene lights (ten sub-kinds)
-    NOT_BUILT,                    //  74 glowing ball with a twisting trail
-    NOT_BUILT,                    //  75 burst of 32 rays at a fixed place
-    NOT_BUILT,                    //  76 spark crackle at a fixed place
+    fx_run_twisting_trail,        //  74 glowing ball with a twisting trail
+    fx_run_fixed_ray_burst,       //  75 burst of 32 rays at a fixed place
+    fx_run_spark_crackle,         //  76 spark crackle at a fixed place
     NOT_BUILT,                    //  77 light helix around an actor
     NOT_BUILT,                    //  78 white disc flash at the leader
     NOT_BUILT,                    //  79 calling field actor split into a red and a blue ghost
@@ -112,9 +113,9 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  95 hopping dark blot
     NOT_BUILT,                    //  96 light streak
     NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
-    NOT_BUILT,                    //  98 gathering streaks and a closing ring
+    fx_run_gathering_streaks,     //  98 gathering streaks and a closing ring
     NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors
-    NOT_BUILT,                    // 100 rising orb that bursts and fires a beam
+    fx_run_rising_orb,            // 100 rising orb that bursts and fires a beam
     fx_run_battle_quake,          // 101 battle-count quake of area 107
     NOT_BUILT,                    // 102 picture window of area 135
     fx_run_pan_repeater,          // 103 camera pan repeater
@@ -128,7 +129,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_area139_barriers,      // 111 laser barriers of area 139
     fx_run_conveyors,             // 112 conveyors
     NOT_BUILT,                    // 113 area 140's switch timer (area code)
-    NOT_BUILT,                    // 114 burst of 32 wide shards
+    fx_run_shard_burst,           // 114 burst of 32 wide shards
     NOT_BUILT,                    // 115 dark smoke blown sideways
     NOT_BUILT,                    // 116 rising textured helix
     NOT_BUILT,                    // 117 darkness fading in with lit actors
@@ -165,23 +166,23 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 148 darkness, then a white flash
     fx_run_escape_timer,          // 149 escape timer
     fx_run_magenta_pulse,         // 150 magenta full-screen pulse
-    NOT_BUILT,                    // 151 glow burst with white shards and a fade
-    NOT_BUILT,                    // 152 white screen flash, then a fading white disc
+    fx_run_fade_burst,            // 151 glow burst with white shards and a fade
+    fx_run_white_flash,           // 152 white screen flash, then a fading white disc
     NOT_BUILT,                    // 153 dark disc spreading on the ground
     NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
     NOT_BUILT,                    // 155 circular wall of light rising from the ground
-    NOT_BUILT,                    // 156 beam, wall flash and red lightning at fixed cells
+    fx_run_beam_scene,            // 156 beam, wall flash and red lightning at fixed cells
     NOT_BUILT,                    // 157 glow over a field actor
-    NOT_BUILT,                    // 158 box of light that opens, shimmers and closes
+    fx_run_light_box,             // 158 box of light that opens, shimmers and closes
     NOT_BUILT,                    // 159 darkness dimming the party sprites
-    NOT_BUILT,                    // 160 orb that bursts and beams to a fixed point
+    fx_run_orb_beam_a,            // 160 orb that bursts and beams to a fixed point
     NOT_BUILT,                    // 161 sprite dissolving into pixel particles
-    NOT_BUILT,                    // 162 orange shock ring
+    fx_run_shock_ring,            // 162 orange shock ring
     NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue
     NOT_BUILT,                    // 164 darkness turning white
     NOT_BUILT,                    // 165 area 172's screen wipe (area code)
     NOT_BUILT,                    // 166 area 198's companion sprites (area code)
-    NOT_BUILT,                    // 167 opaque backdrop disc
+    fx_run_white_disc,            // 167 opaque backdrop disc
     fx_run_red_bands,             // 168 red bands rising over the screen until a cue
     fx_run_red_glow,              // 169 red half-ellipse glow from the bottom edge
     fx_run_red_flash,             // 170 red middle band flash (16 + 16 frames)
@@ -199,6 +200,6 @@ const EffectKindFn g_effect_kinds[] = {
     area_059_run_light_pillar,    // 182 light pillar of area 59 (area code)
     area_100_run_light_pillar,    // 183 light pillar of area 100 (area code)
     area_116_run_light_pillar,    // 184 light pillar of area 116 (area code)
-    NOT_BUILT,                    // 185 orb and beam like kind 100
-    NOT_BUILT,                    // 186 yellow line growing beside extra actor 1
+    fx_run_orb_beam_b,            // 185 orb and beam like kind 100
+    fx_run_circling_line,         // 186 yellow line growing beside extra actor 1
 };

@@ -329,6 +329,25 @@ void fx_draw_move_image(const FxTarget& target, const RectI16& source, uint32_t 
     fx_commit(target, sizeof(PrimMoveImage));
 }
 
+void fx_draw_gouraud_line(const FxTarget& target, const FxVertex (&v)[2], bool semi) {
+    auto* l = at_cursor<PrimGouraudLine>();
+    plat_init_gouraud_line(l);
+    plat_set_semi_transparent(l, semi);
+    set_rgb(l->head, v[0].c);
+    put(l->v0, v[0]);
+    put(l->v1, v[1]);
+    fx_commit(target, sizeof(PrimGouraudLine));
+}
+
+void fx_draw_polyline4(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, bool semi) {
+    auto* l = at_cursor<PrimFlatPolyline4>();
+    plat_init_flat_polyline4(l);
+    plat_set_semi_transparent(l, semi);
+    set_rgb(l->head, colour);
+    for (int i = 0; i < 4; i++) put(l->v[i], v[i]);
+    fx_commit(target, sizeof(PrimFlatPolyline4));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Field gimmicks
 
@@ -381,15 +400,19 @@ static void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, f
 constexpr int16_t BEAM_GLOW_SIZE = 64;
 
 // The glow's radius at a projected end: the size there, a pixel wider on odd frames.
-static float fx_beam_width(const FxBeamEnd& e) {
+static float fx_beam_width(const FxBeamEnd& e, int16_t glow_size) {
     const int32_t position[3] = {e.x, e.z, e.height};
-    const int16_t size[2] = {BEAM_GLOW_SIZE, 0};
+    const int16_t size[2] = {glow_size, 0};
     int16_t out[2] = {};
     sys_scale_by_depth(position, size, out);
     return static_cast<float>(out[0] + static_cast<int>(g_frame_counter & 1));
 }
 
 void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style) {
+    fx_draw_laser_beam_sized(a, b, style, BEAM_GLOW_SIZE);
+}
+
+void fx_draw_laser_beam_sized(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style, int16_t glow_size) {
     const FxTarget& t = style.target;
     fx_draw_mode(t, 0, 1, 960, 0, 1);
     sys_load_camera_view();
@@ -397,7 +420,7 @@ void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyl
     const VertXYZ pb = fx_project_point(b.x, b.z, b.height);
     fx_draw_line(t, pa.x, pa.y, pb.x, pb.y, style.colour, false);
     const int32_t angle = plat_geo_atan2(pb.y - pa.y, pb.x - pa.x);
-    const float wa = fx_beam_width(a), wb = fx_beam_width(b);
+    const float wa = fx_beam_width(a, glow_size), wb = fx_beam_width(b, glow_size);
     if (style.fans) {
         fx_draw_beam_fan(t, style.colour, pa.x, pa.y, wa, angle + 1024);
         fx_draw_beam_fan(t, style.colour, pb.x, pb.y, wb, angle + 3072);

@@ -126,6 +126,10 @@ void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4
 // A copy of a video-memory rectangle to (dest_x, dest_y), made when the packet is drawn: a source
 // in the frame's draw area takes what the layers before it have drawn.
 void fx_draw_move_image(const FxTarget& target, const RectI16& source, uint32_t dest_x, uint32_t dest_y);
+// A Gouraud line from v[0] to v[1], each end in its own colour.
+void fx_draw_gouraud_line(const FxTarget& target, const FxVertex (&v)[2], bool semi);
+// A flat four-point poly-line through the corners in order (not closed), in one colour.
+void fx_draw_polyline4(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, bool semi);
 
 // ---------------------------------------------------------------------------------------------
 // Packets of the field gimmicks (laser beams, the shatter's sparks)
@@ -155,6 +159,8 @@ struct FxBeamStyle {
     bool closing_mode;
 };
 void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style);
+// The same with the glow's size at the ends given (the drawer above uses 64).
+void fx_draw_laser_beam_sized(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style, int16_t glow_size);
 // The glow of a beam from screen point A to B: two semi-transparent Gouraud quads, each with A
 // and B in `colour` and two black outer corners, A and B moved by their widths toward one angle
 // (4096 per turn): quad 1 toward `angle_a`, quad 2 toward `angle_b`.

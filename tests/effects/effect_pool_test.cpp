@@ -10,6 +10,7 @@
 #include "effects/effects.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
+#include "effects/particles/particles.h"
 #include "effects/scene_effects.h"
 #include "effects/world_map.h"
 #include "extras/fishing/fishing_fight.h"
@@ -215,16 +216,22 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {60, {fx_run_actor_split, "fx_run_actor_split"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {73, {fx_run_scene_lights, "fx_run_scene_lights"}},
+        {74, {fx_run_twisting_trail, "fx_run_twisting_trail"}},
+        {75, {fx_run_fixed_ray_burst, "fx_run_fixed_ray_burst"}},
+        {76, {fx_run_spark_crackle, "fx_run_spark_crackle"}},
         {80, {fx_run_spark_spray, "fx_run_spark_spray"}},
         {81, {fx_run_screen_lens, "fx_run_screen_lens"}},
         {82, {fx_run_orb_ribbon, "fx_run_orb_ribbon"}},
         {88, {fx_run_world_map_slot3, "fx_run_world_map_slot3"}},
         {89, {plat_noop, "the shared no-op"}},
         {92, {fx_run_kind92, "fx_run_kind92"}},
+        {98, {fx_run_gathering_streaks, "fx_run_gathering_streaks"}},
+        {100, {fx_run_rising_orb, "fx_run_rising_orb"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
         {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
         {112, {fx_run_conveyors, "fx_run_conveyors"}},
+        {114, {fx_run_shard_burst, "fx_run_shard_burst"}},
         {118, {fx_run_tint_118, "fx_run_tint_118"}},
         {119, {fx_run_counted_timer, "fx_run_counted_timer"}},
         {121, {fx_run_tint_121, "fx_run_tint_121"}},
@@ -238,6 +245,13 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},
+        {151, {fx_run_fade_burst, "fx_run_fade_burst"}},
+        {152, {fx_run_white_flash, "fx_run_white_flash"}},
+        {156, {fx_run_beam_scene, "fx_run_beam_scene"}},
+        {158, {fx_run_light_box, "fx_run_light_box"}},
+        {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
+        {162, {fx_run_shock_ring, "fx_run_shock_ring"}},
+        {167, {fx_run_white_disc, "fx_run_white_disc"}},
         {168, {fx_run_red_bands, "fx_run_red_bands"}},
         {169, {fx_run_red_glow, "fx_run_red_glow"}},
         {170, {fx_run_red_flash, "fx_run_red_flash"}},
@@ -253,6 +267,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {182, {area_059_run_light_pillar, "area_059_run_light_pillar"}},
         {183, {area_100_run_light_pillar, "area_100_run_light_pillar"}},
         {184, {area_116_run_light_pillar, "area_116_run_light_pillar"}},
+        {185, {fx_run_orb_beam_b, "fx_run_orb_beam_b"}},
+        {186, {fx_run_circling_line, "fx_run_circling_line"}},
     };
     std::string listing;
     int not_built = 0;
