@@ -19,6 +19,7 @@
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
+#include "menus/battle_lists/battle_lists.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
@@ -41,5 +42,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     BATTLE_SCRIPT_TABLE_FILE,
     GENE_MENU_TABLE_FILE,
     FISHING_TEXT_TABLE_FILE,
+    BATTLE_LIST_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

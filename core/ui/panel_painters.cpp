@@ -696,6 +696,8 @@ uint8_t slot_category(uint8_t slot) { return slot == 0 ? 1 : slot <= 3 ? 2 : 3; 
 
 }  // namespace
 
+const FrameLayoutEntry* sys_panel_frame(int n) { return n >= 0 && n < PANEL_FRAME_COUNT ? frame(n) : frame(0); }
+
 void sys_draw_inventory_window(MenuWindow* window) {
     MenuWindow& w = *window;
     const uint8_t category = w.bytes[2] <= 4 ? w.bytes[2] : 0;

@@ -124,6 +124,8 @@ constexpr const char* FORMATION_TABLE_FILE = "TABLES\\FORMATN.TBL";
 constexpr const char* MENU_BACKGROUND_TABLE_FILE = "TABLES\\MENUBG.TBL";
 
 extern uint8_t g_panel_titles[PANEL_TITLE_COUNT][PANEL_TEXT_SIZE + 1];
+// Frame layout n of the table; an empty layout while the table is not loaded.
+const FrameLayoutEntry* sys_panel_frame(int n);
 extern PanelFrameLayout g_panel_frames[PANEL_FRAME_COUNT];
 extern FormationRecord g_formations[FORMATION_COUNT];
 extern MenuBackgroundSetting g_menu_backgrounds[MENU_BACKGROUND_COUNT];

@@ -22,6 +22,7 @@
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
 #include "extras/fishing/fishing_texts.h"
+#include "menus/battle_lists/battle_lists.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
@@ -494,6 +495,24 @@ static TableBuilder sample_fishing_texts() {
     return t;
 }
 
+// The battle lists' texts: the dragon list's title with two ornament pieces at its ends, and the
+// yes/no labels.
+static TableBuilder sample_battle_lists() {
+    BattleListTable r{};
+    auto put = [](uint8_t* out, const char* text) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(out, bytes.data(), std::min<size_t>(bytes.size(), BATTLE_LIST_TEXT_SIZE));
+    };
+    put(r.dragon_title, "Forms");
+    put(r.yes_label, "Yes");
+    put(r.no_label, "No");
+    r.ornaments[0] = FrameLayoutEntry{4, 0, 20};
+    r.ornaments[1] = FrameLayoutEntry{14, 0, 21};
+    TableBuilder t(sizeof r);
+    t.add(r);
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -544,6 +563,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {BATTLE_SCRIPT_TABLE_FILE, sample_battle_script()},
         {GENE_MENU_TABLE_FILE, sample_gene_menu()},
         {FISHING_TEXT_TABLE_FILE, sample_fishing_texts()},
+        {BATTLE_LIST_TABLE_FILE, sample_battle_lists()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
