@@ -22,6 +22,7 @@
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
+#include "menus/trade/trade_tables.h"
 
 // A new table adds its owner's loader here (and its row in docs/table_files.md).
 static const TableLoaderFn k_program_table_loaders[] = {
@@ -46,6 +47,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     menu_load_label_table,
     mini_load_fishing_text_table,
     menu_load_battle_list_table,
+    menu_load_trade_tables,
 };
 
 const char* app_load_program_tables() {
