@@ -205,6 +205,20 @@ uint8_t sys_record_of_party_position(uint8_t position) {
     return id < CHARACTER_ID_COUNT ? g_character_slot_of_id[id] : 0;
 }
 
+void sys_draw_list_edges(int16_t x, int16_t y, int16_t shorter) {
+    const int cut = shorter, cells = shorter / 8;
+    draw_frame_glyph_run(x + 40, y, 8, 0, 10, 1);
+    draw_frame_glyph_run(x, y + 24, 0, 8, 15 - cells, 4);
+    sys_draw_frame_glyph(at(x + 144), at(y + 24), 22, FRAME_SET_1);
+    draw_frame_glyph_run(x + 144, y + 40, 0, 8, 12 - cells, 23);
+    sys_draw_frame_glyph(at(x + 144), at(y + 136 - cut), 24, FRAME_SET_1);
+    sys_draw_frame_glyph(at(x), at(y + 144 - cut), 25, FRAME_SET_1);
+    draw_frame_glyph_run(x + 8, y + 144 - cut, 8, 0, 9, 26);
+    sys_draw_frame_glyph(at(x + 80), at(y + 144 - cut), 27, FRAME_SET_1);
+    draw_frame_glyph_run(x + 88, y + 144 - cut, 8, 0, 6, 28);
+    sys_draw_frame_glyph(at(x + 136), at(y + 144 - cut), 29, FRAME_SET_1);
+}
+
 void sys_draw_item_list(const ItemListView& v) {
     const int x = v.x, y = v.y;
     const int rows = v.rows ? v.rows : LIST_ROWS;
@@ -241,17 +255,7 @@ void sys_draw_item_list(const ItemListView& v) {
     sys_draw_frame_layout(at(x), at(y), v.right[flash & 1], FRAME_SET_1);
     if (v.flash) *v.flash = (flash & 0xF0) ? static_cast<uint16_t>(flash - 16) : 0;
 
-    const int cells = cut / 8;
-    draw_frame_glyph_run(x + 40, y, 8, 0, 10, 1);
-    draw_frame_glyph_run(x, y + 24, 0, 8, 15 - cells, 4);
-    sys_draw_frame_glyph(at(x + 144), at(y + 24), 22, FRAME_SET_1);
-    draw_frame_glyph_run(x + 144, y + 40, 0, 8, 12 - cells, 23);
-    sys_draw_frame_glyph(at(x + 144), at(y + 136 - cut), 24, FRAME_SET_1);
-    sys_draw_frame_glyph(at(x), at(y + 144 - cut), 25, FRAME_SET_1);
-    draw_frame_glyph_run(x + 8, y + 144 - cut, 8, 0, 9, 26);
-    sys_draw_frame_glyph(at(x + 80), at(y + 144 - cut), 27, FRAME_SET_1);
-    draw_frame_glyph_run(x + 88, y + 144 - cut, 8, 0, 6, 28);
-    sys_draw_frame_glyph(at(x + 136), at(y + 144 - cut), 29, FRAME_SET_1);
+    sys_draw_list_edges(at(x), at(y), at(cut));
 
     sys_draw_list_scrollbar(v.ids, *v.first, at(x + 144), at(y + 24), static_cast<uint8_t>(rows),
                             static_cast<uint8_t>(v.capacity), at(116 - cut));

@@ -124,6 +124,9 @@ struct ItemListView {
     int16_t shorter;        // pixels (a multiple of 8) the box is shorter than the nine-row box
 };
 void sys_draw_item_list(const ItemListView& v);
+// The frame pieces around a list box at (x, y), `shorter` pixels (a multiple of 8) shorter than
+// the nine-row box.
+void sys_draw_list_edges(int16_t x, int16_t y, int16_t shorter);
 
 // The character record of party position `position`; record 0 for a position or id out of range.
 uint8_t sys_record_of_party_position(uint8_t position);

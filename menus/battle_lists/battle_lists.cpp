@@ -42,10 +42,6 @@ static uint8_t battle_record(uint8_t position) {
     return id < CHARACTER_ID_COUNT ? g_character_slot_of_id[id] : 0;
 }
 
-static void draw_run(int x, int y, int dx, int dy, int count, uint8_t glyph) {
-    for (int i = 0; i < count; i++) sys_draw_frame_glyph(i16(x + dx * i), i16(y + dy * i), glyph, FRAME_SET_1);
-}
-
 // The header marks: bit 1 the left piece, bit 0 the right; the high nibble counts the frames
 // down by 16 and the value is cleared once it is spent.
 template <typename T>
@@ -89,19 +85,6 @@ void menu_draw_item_list(MenuWindow* w) {
 // State 2: the ability list
 
 constexpr int ABILITY_ROWS = 10;
-
-// The frame of a seven-row list box at (x, y), as the item lists draw it.
-static void draw_list_edges(int x, int y) {
-    const int cut = BL_LIST_SHORTER, cells = BL_LIST_SHORTER / 8;
-    draw_run(x + 40, y, 8, 0, 10, 1);
-    draw_run(x, y + 24, 0, 8, 15 - cells, 4);
-    sys_draw_frame_glyph(i16(x + 144), i16(y + 24), 22, FRAME_SET_1);
-    draw_run(x + 144, y + 40, 0, 8, 12 - cells, 23);
-    sys_draw_frame_glyph(i16(x + 144), i16(y + 136 - cut), 24, FRAME_SET_1);
-    sys_draw_frame_glyph(i16(x), i16(y + 144 - cut), 25, FRAME_SET_1);
-    draw_run(x + 8, y + 144 - cut, 8, 0, 16, 26);
-    sys_draw_frame_glyph(i16(x + 136), i16(y + 144 - cut), 29, FRAME_SET_1);
-}
 
 void menu_draw_ability_list(MenuWindow* w) {
     const int x = w->x, y = w->y;
@@ -147,7 +130,7 @@ void menu_draw_ability_list(MenuWindow* w) {
     if (w->word[BL_E0])
         for (const FrameLayoutEntry& o : g_battle_list_table.ornaments)
             sys_draw_frame_glyph(i16(x + 8 * o.column), i16(y + 8 * o.row), o.glyph, FRAME_SET_1);
-    draw_list_edges(x, y);
+    sys_draw_list_edges(i16(x), i16(y), BL_LIST_SHORTER);
     if (list) sys_draw_list_scrollbar(list, first, i16(x + 144), i16(y + 24), BL_LIST_ROWS, ABILITY_ROWS, 92);
 }
 
@@ -221,18 +204,7 @@ void menu_draw_item_list2(MenuWindow* w) {
     const uint8_t category = static_cast<uint8_t>(menu_slot_category(slot));
     w->bytes[BL_P0] = category;
     const uint8_t record = battle_record(w->bytes[BL_P4]);
-    const uint8_t* ids = sys_inventory_ids(category);
-    const uint8_t* counts = sys_inventory_counts(category);
-    int n = 0;
-    for (int e = 0; e < BL_WORK_SIZE; e++) {
-        const uint8_t id = ids[e];
-        if (id == 0 || !sys_item_allowed(ITEM_CHECK_EQUIP, record, category, id)) continue;
-        if (category == 2 && sys_item_icon(category, id) != slot + 1) continue;
-        g_battle_list_work_ids[n] = id;
-        g_battle_list_work_counts[n] = counts[e];
-        n++;
-    }
-    for (int e = n; e < BL_WORK_SIZE; e++) g_battle_list_work_ids[e] = g_battle_list_work_counts[e] = 0;
+    const int n = sys_gather_equip_candidates(slot, record, g_battle_list_work_ids, g_battle_list_work_counts);
     const uint8_t cursor = w->bytes[BL_P3];
     w->bytes[BL_P5] = cursor < BL_WORK_SIZE ? g_battle_list_work_ids[cursor] : 0;
 
