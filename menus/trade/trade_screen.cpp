@@ -64,9 +64,12 @@ const uint8_t* item_name(const TradeOffer& o) { return sys_item_record(o.categor
 // Inventory and worn pieces of the offered item.
 int owned(const TradeOffer& o) { return sys_count_item(o.category, o.item, false) + sys_count_item(o.category, o.item, true); }
 
-void text(int x, int y, uint8_t attribute, const uint8_t* t) {
-    if (t) sys_draw_text(u16(x), u16(y), attribute, 255, t);
+constexpr uint8_t NAME_LIMIT = 16;  // a name that fills its 16 bytes has no terminator
+
+void text(int x, int y, uint8_t attribute, const uint8_t* t, uint8_t limit = 255) {
+    if (t) sys_draw_text(u16(x), u16(y), attribute, limit, t);
 }
+void name(int x, int y, uint8_t attribute, const uint8_t* t) { text(x, y, attribute, t, NAME_LIMIT); }
 void area_text(int x, int y, uint8_t attribute, uint16_t n) { text(x, y, attribute, sys_area_text(n)); }
 void count(int x, int y, uint8_t palette, int value) {
     char digits[8];
@@ -366,21 +369,21 @@ void menu_draw_trade_offers(bool greyed) {
     for (int i = 0; i < s().offer_count && i < TRADE_LIST_SIZE; i++) {
         const TradeOffer* o = offer_at(static_cast<uint8_t>(i));
         if (!o) continue;
-        const uint8_t* name = item_name(*o);
+        const uint8_t* n = item_name(*o);
         const bool lacking = menu_trade_offer_lacking(static_cast<uint8_t>(i), 1);
         const int ty = 81 + 13 * i, iy = 84 + 13 * i;
         if (greyed) {
-            text(37, ty, TEXT_GREYED, name);
+            name(37, ty, TEXT_GREYED, n);
             menu_draw_item_icon(28, i16(iy), o->item, o->category, true);
         } else if (i == row()) {
             if (!lacking) {
-                text(37, ty, TEXT_GREYED, name);
+                name(37, ty, TEXT_GREYED, n);
                 menu_draw_item_icon(28, i16(iy), o->item, o->category, true);
             }
-            text(37, ty - 2, lacking ? TEXT_GREYED : TEXT_NORMAL, name);
+            name(37, ty - 2, lacking ? TEXT_GREYED : TEXT_NORMAL, n);
             menu_draw_item_icon(28, i16(iy - 2), o->item, o->category, false);
         } else {
-            text(37, ty, lacking ? TEXT_GREYED : TEXT_NORMAL, name);
+            name(37, ty, lacking ? TEXT_GREYED : TEXT_NORMAL, n);
             menu_draw_item_icon(28, i16(iy), o->item, o->category, false);
         }
     }
@@ -396,12 +399,12 @@ void menu_draw_trade_requirements() {
     if (!o) return;
     for (int i = 0; i < TRADE_REQUIREMENTS; i++) {
         if (o->fish[i] == TRADE_NONE) continue;
-        const uint8_t* name = sys_item_record(0, fish_item(o->fish[i]));
-        text(173, 88 + 13 * i, TEXT_NORMAL, name);
+        const uint8_t* fish_name = sys_item_record(0, fish_item(o->fish[i]));
+        name(173, 88 + 13 * i, TEXT_NORMAL, fish_name);
         count(272, 92 + 13 * i, TEXT_NORMAL, s().quantity * o->counts[i]);
         const int stock = fish_in_stock(o->fish[i]);
         const uint8_t attribute = stock >= o->counts[i] ? TEXT_NORMAL : TEXT_GREYED;
-        text(173, 164 + 13 * i, attribute, name);
+        name(173, 164 + 13 * i, attribute, fish_name);
         count(272, 168 + 13 * i, attribute, stock);
     }
 }
@@ -410,7 +413,7 @@ void menu_draw_trade_quantity() {
     draw_frame(20, 100, k_quantity_frame);
     const TradeOffer* o = offer_at(row());
     if (!o) return;
-    text(33, 104, TEXT_NORMAL, item_name(*o));
+    name(33, 104, TEXT_NORMAL, item_name(*o));
     menu_draw_item_icon(24, 108, o->item, o->category, false);
     count(132, 108, TEXT_NORMAL, s().quantity);
     area_text(33, 124, TEXT_NORMAL, MSG_COUNT_STOCK);

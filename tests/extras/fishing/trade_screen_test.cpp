@@ -63,6 +63,9 @@ protected:
     static Lines ascii(int x, int y, uint8_t palette, const char* text) {
         return text_trace_of([&] { sys_draw_ascii_small(static_cast<int16_t>(x), static_cast<int16_t>(y), palette, text); });
     }
+    static Lines icon(int x, int y, uint8_t id, uint8_t category, bool grey) {
+        return text_trace_of([&] { menu_draw_item_icon(static_cast<int16_t>(x), static_cast<int16_t>(y), id, category, grey); });
+    }
     static Lines cursor(int x, int y) {
         return text_trace_of([&] { sys_draw_menu_cursor(static_cast<int16_t>(x), static_cast<int16_t>(y)); });
     }
@@ -72,7 +75,13 @@ TEST_F(TradeScreen, OpensWithItsOffersAndPicksOnlyAnOfferTheFishAllow) {
     open();
     EXPECT_EQ(s().offer_count, 3);
     EXPECT_EQ(s().quantity, 1);
-    EXPECT_TRUE(has(fishing_pass(), cursor(26, 81)));
+    const Lines list = fishing_pass();
+    EXPECT_TRUE(has(list, cursor(26, 81)));
+    // The cursor row lifted by two pixels, the others in place; none has a shadow while lacking.
+    EXPECT_TRUE(has(list, icon(28, 82, 20, 0, false)));
+    EXPECT_FALSE(has(list, icon(28, 84, 20, 0, true)));
+    EXPECT_TRUE(has(list, icon(28, 97, 29, 3, false)));
+    EXPECT_TRUE(has(list, icon(28, 110, 3, 2, false)));
     int from = g_fishing_kit.pass;
     tap(DOWN);
     EXPECT_EQ(row(), 1);
@@ -106,6 +115,7 @@ TEST_F(TradeScreen, OpensWithItsOffersAndPicksOnlyAnOfferTheFishAllow) {
     EXPECT_TRUE(has(t, ascii(272, 92 + 13, TEXT_NORMAL, "* 3")));
     EXPECT_TRUE(has(t, ascii(272, 168 + 13, TEXT_NORMAL, "* 3")));
     EXPECT_FALSE(has(t, cursor(26, 94)));
+    EXPECT_TRUE(has(t, icon(28, 97, 29, 3, true)));  // the list greyed, nothing lifted
     // Cancel goes back to the list at quantity 1.
     tap(CANCEL);
     EXPECT_EQ(s().step, 0);
