@@ -18,9 +18,11 @@
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
+#include "menus/battle_lists/battle_lists.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
+#include "menus/trade/trade_tables.h"
 
 // A new table adds its owner's loader here (and its row in docs/table_files.md).
 static const TableLoaderFn k_program_table_loaders[] = {
@@ -44,6 +46,8 @@ static const TableLoaderFn k_program_table_loaders[] = {
     area_load_object_table,
     menu_load_label_table,
     mini_load_fishing_text_table,
+    menu_load_battle_list_table,
+    menu_load_trade_tables,
 };
 
 const char* app_load_program_tables() {

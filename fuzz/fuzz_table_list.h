@@ -19,9 +19,11 @@
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
+#include "menus/battle_lists/battle_lists.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
+#include "menus/trade/trade_tables.h"
 #include "platform/frame_loop.h"
 
 inline constexpr const char* k_fuzz_tables[] = {
@@ -41,5 +43,7 @@ inline constexpr const char* k_fuzz_tables[] = {
     BATTLE_SCRIPT_TABLE_FILE,
     GENE_MENU_TABLE_FILE,
     FISHING_TEXT_TABLE_FILE,
+    BATTLE_LIST_TABLE_FILE,
+    TRADE_OFFER_TABLE_FILE, TRADE_LIST_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

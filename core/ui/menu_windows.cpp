@@ -205,15 +205,31 @@ uint8_t sys_record_of_party_position(uint8_t position) {
     return id < CHARACTER_ID_COUNT ? g_character_slot_of_id[id] : 0;
 }
 
+void sys_draw_list_edges(int16_t x, int16_t y, int16_t shorter) {
+    const int cut = shorter, cells = shorter / 8;
+    draw_frame_glyph_run(x + 40, y, 8, 0, 10, 1);
+    draw_frame_glyph_run(x, y + 24, 0, 8, 15 - cells, 4);
+    sys_draw_frame_glyph(at(x + 144), at(y + 24), 22, FRAME_SET_1);
+    draw_frame_glyph_run(x + 144, y + 40, 0, 8, 12 - cells, 23);
+    sys_draw_frame_glyph(at(x + 144), at(y + 136 - cut), 24, FRAME_SET_1);
+    sys_draw_frame_glyph(at(x), at(y + 144 - cut), 25, FRAME_SET_1);
+    draw_frame_glyph_run(x + 8, y + 144 - cut, 8, 0, 9, 26);
+    sys_draw_frame_glyph(at(x + 80), at(y + 144 - cut), 27, FRAME_SET_1);
+    draw_frame_glyph_run(x + 88, y + 144 - cut, 8, 0, 6, 28);
+    sys_draw_frame_glyph(at(x + 136), at(y + 144 - cut), 29, FRAME_SET_1);
+}
+
 void sys_draw_item_list(const ItemListView& v) {
     const int x = v.x, y = v.y;
+    const int rows = v.rows ? v.rows : LIST_ROWS;
+    const int cut = v.shorter;
     const uint8_t box_flags = v.greyed ? BOX_DIMMED : 0;
-    sys_draw_window_box(at(x + 3), at(y + 3), 153, 154, box_flags, g_window_colour);
+    sys_draw_window_box(at(x + 3), at(y + 3), 153, at(154 - cut), box_flags, g_window_colour);
 
     int8_t offset;
     uint8_t extra;
     const uint8_t start = sys_step_list_scroll(v.first, &offset, &extra, v.scroll);
-    for (int r = 0; r < LIST_ROWS + extra; r++) {
+    for (int r = 0; r < rows + extra; r++) {
         const int e = start + r;
         if (e >= v.capacity || v.ids[e] == 0) continue;
         const uint8_t id = v.ids[e];
@@ -226,32 +242,23 @@ void sys_draw_item_list(const ItemListView& v) {
     }
     // The margins hide the rows sliding in and out.
     sys_draw_window_box(at(x + 3), at(y + 3), 153, 20, box_flags, g_window_colour);
-    sys_draw_window_box(at(x + 3), at(y + 146), 153, 8, box_flags, g_window_colour);
+    sys_draw_window_box(at(x + 3), at(y + 146 - cut), 153, 8, box_flags, g_window_colour);
 
     sys_draw_text(static_cast<uint16_t>(x + 6 * (13 - sys_count_name_chars(v.title))), static_cast<uint16_t>(y + 7),
                   v.greyed ? TEXT_GREYED : TEXT_NORMAL, 16, v.title);
     char used[16];
     std::snprintf(used, sizeof used, "%3d/%3d", v.used, v.capacity);
-    sys_draw_ascii_small(at(x + 85), at(y + 146), v.greyed ? TEXT_GREYED : TEXT_NORMAL, used);
+    sys_draw_ascii_small(at(x + 85), at(y + 146 - cut), v.greyed ? TEXT_GREYED : TEXT_NORMAL, used);
 
     const uint16_t flash = v.flash ? *v.flash : 0;
     sys_draw_frame_layout(at(x), at(y), v.left[(flash >> 1) & 1], FRAME_SET_1);
     sys_draw_frame_layout(at(x), at(y), v.right[flash & 1], FRAME_SET_1);
     if (v.flash) *v.flash = (flash & 0xF0) ? static_cast<uint16_t>(flash - 16) : 0;
 
-    draw_frame_glyph_run(x + 40, y, 8, 0, 10, 1);
-    draw_frame_glyph_run(x, y + 24, 0, 8, 15, 4);
-    sys_draw_frame_glyph(at(x + 144), at(y + 24), 22, FRAME_SET_1);
-    draw_frame_glyph_run(x + 144, y + 40, 0, 8, 12, 23);
-    sys_draw_frame_glyph(at(x + 144), at(y + 136), 24, FRAME_SET_1);
-    sys_draw_frame_glyph(at(x), at(y + 144), 25, FRAME_SET_1);
-    draw_frame_glyph_run(x + 8, y + 144, 8, 0, 9, 26);
-    sys_draw_frame_glyph(at(x + 80), at(y + 144), 27, FRAME_SET_1);
-    draw_frame_glyph_run(x + 88, y + 144, 8, 0, 6, 28);
-    sys_draw_frame_glyph(at(x + 136), at(y + 144), 29, FRAME_SET_1);
+    sys_draw_list_edges(at(x), at(y), at(cut));
 
-    sys_draw_list_scrollbar(v.ids, *v.first, at(x + 144), at(y + 24), LIST_ROWS, static_cast<uint8_t>(v.capacity),
-                            116);
+    sys_draw_list_scrollbar(v.ids, *v.first, at(x + 144), at(y + 24), static_cast<uint8_t>(rows),
+                            static_cast<uint8_t>(v.capacity), at(116 - cut));
 }
 
 static void type2_inventory_list(MenuWindow& w) {

@@ -100,7 +100,8 @@ void sys_run_slide(const SlideRow* slides, int count);
 struct FrameLayoutEntry;
 
 // One list window of item lines: the type-2 inventory list and the panel painters' lists draw
-// through it. Rows are 13 pixels apart in a 153 x 154 box, nine at a time, smooth-scrolled.
+// through it. Rows are 13 pixels apart in a 153 x 154 box, nine at a time, smooth-scrolled; the
+// battle lists show fewer rows in a shorter box.
 struct ItemListView {
     int16_t x, y;
     uint8_t category;
@@ -119,8 +120,13 @@ struct ItemListView {
     const FrameLayoutEntry* left[2];   // by flash bit 1
     const FrameLayoutEntry* right[2];  // by flash bit 0
     uint16_t* flash;        // null: the first layouts, no flash
+    uint8_t rows;           // 0: nine
+    int16_t shorter;        // pixels (a multiple of 8) the box is shorter than the nine-row box
 };
 void sys_draw_item_list(const ItemListView& v);
+// The frame pieces around a list box at (x, y), `shorter` pixels (a multiple of 8) shorter than
+// the nine-row box.
+void sys_draw_list_edges(int16_t x, int16_t y, int16_t shorter);
 
 // The character record of party position `position`; record 0 for a position or id out of range.
 uint8_t sys_record_of_party_position(uint8_t position);

@@ -696,6 +696,8 @@ uint8_t slot_category(uint8_t slot) { return slot == 0 ? 1 : slot <= 3 ? 2 : 3; 
 
 }  // namespace
 
+const FrameLayoutEntry* sys_panel_frame(int n) { return n >= 0 && n < PANEL_FRAME_COUNT ? frame(n) : frame(0); }
+
 void sys_draw_inventory_window(MenuWindow* window) {
     MenuWindow& w = *window;
     const uint8_t category = w.bytes[2] <= 4 ? w.bytes[2] : 0;
@@ -724,25 +726,32 @@ void sys_draw_inventory_window(MenuWindow* window) {
     if (category == 4) sys_draw_frame_layout(w.x, w.y, k_key_item_pieces, FRAME_SET_1);
 }
 
+int sys_gather_equip_candidates(uint8_t slot, uint8_t record, uint8_t ids_out[128], uint8_t counts_out[128]) {
+    const uint8_t category = slot_category(slot);
+    const uint8_t* ids = sys_inventory_ids(category);
+    const uint8_t* counts = sys_inventory_counts(category);
+    int found = 0;
+    for (int e = 0; e < 128; e++) {
+        const uint8_t id = ids[e];
+        if (id == 0 || !sys_item_allowed(ITEM_CHECK_EQUIP, record, category, id)) continue;
+        if (category == 2 && sys_item_icon(category, id) != slot + 1) continue;
+        ids_out[found] = id;
+        counts_out[found] = counts[e];
+        found++;
+    }
+    for (int e = found; e < 128; e++) ids_out[e] = counts_out[e] = 0;
+    return found;
+}
+
 void sys_draw_equip_choice_window(MenuWindow* window) {
     MenuWindow& w = *window;
     const uint8_t slot = w.bytes[1];
     const uint8_t category = slot_category(slot);
     w.bytes[0] = category;
     const uint8_t record = sys_record_of_party_position(w.bytes[4]);
-    const uint8_t* ids = sys_inventory_ids(category);
-    const uint8_t* counts = sys_inventory_counts(category);
-    uint8_t found_ids[128] = {};
-    uint8_t found_counts[128] = {};
-    int found = 0;
-    for (int e = 0; e < 128; e++) {
-        const uint8_t id = ids[e];
-        if (id == 0 || !sys_item_allowed(ITEM_CHECK_EQUIP, record, category, id)) continue;
-        if (category == 2 && sys_item_icon(category, id) != slot + 1) continue;
-        found_ids[found] = id;
-        found_counts[found] = counts[e];
-        found++;
-    }
+    uint8_t found_ids[128];
+    uint8_t found_counts[128];
+    const int found = sys_gather_equip_candidates(slot, record, found_ids, found_counts);
     const uint8_t cursor = w.bytes[3];
     w.bytes[5] = cursor < 128 ? found_ids[cursor] : 0;
     ItemListView v{};

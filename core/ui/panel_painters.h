@@ -24,6 +24,9 @@ void sys_draw_button_row(int16_t x, int16_t y, uint8_t row, uint8_t cursor);
 // p4 party position, w0 scroll state. Writes the category into p0 and the id under the cursor
 // into p5.
 void sys_draw_equip_choice_window(MenuWindow* window);
+// The inventory entries of slot 0..5's category that record `record` may wear (armour: of the
+// slot's icon kind, slot + 1), ids and counts in inventory order, zero past them; answers how many.
+int sys_gather_equip_candidates(uint8_t slot, uint8_t record, uint8_t ids_out[128], uint8_t counts_out[128]);
 // The inventory list of a window: p0 check kind, p1 all greyed, p2 category 0..4, p3 first
 // visible row, p4 cursor row, p5 mark (255 none), w0 flash, w1 scroll state.
 void sys_draw_inventory_window(MenuWindow* window);
@@ -124,6 +127,8 @@ constexpr const char* FORMATION_TABLE_FILE = "TABLES\\FORMATN.TBL";
 constexpr const char* MENU_BACKGROUND_TABLE_FILE = "TABLES\\MENUBG.TBL";
 
 extern uint8_t g_panel_titles[PANEL_TITLE_COUNT][PANEL_TEXT_SIZE + 1];
+// Frame layout n of the table; an empty layout while the table is not loaded.
+const FrameLayoutEntry* sys_panel_frame(int n);
 extern PanelFrameLayout g_panel_frames[PANEL_FRAME_COUNT];
 extern FormationRecord g_formations[FORMATION_COUNT];
 extern MenuBackgroundSetting g_menu_backgrounds[MENU_BACKGROUND_COUNT];

@@ -54,11 +54,11 @@ TEST_F(MenuWindowsTest, WindowsRunByLayerThenSlotFromTheStartLayer) {
     open(2, 3, 1);
     open(7, 7, 1);
     open(1, 4, 0);
-    open(3, 8, 0);
+    open(3, 5, 0);
     open(5, 12, 1);  // a type past the table is passed over
     sys_run_menu_windows();
     const Lines all = {
-        "btl_window_item_detail(1)", "menu_window_type8(3)", "btl_window_party_panel(2)",
+        "btl_window_item_detail(1)", "btl_window_member_rows(3)", "btl_window_party_panel(2)",
         "menu_window_type7(7)", "menu_window_type6(9)",
     };
     EXPECT_EQ(g_text_double_calls, all);

@@ -22,9 +22,11 @@
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
 #include "extras/fishing/fishing_texts.h"
+#include "menus/battle_lists/battle_lists.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
+#include "menus/trade/trade_tables.h"
 #include "platform/frame_loop.h"
 #include "field/objects/animation.h"
 #include "support/kits/field_kit.h"
@@ -494,6 +496,52 @@ static TableBuilder sample_fishing_texts() {
     return t;
 }
 
+// The battle lists' texts: the dragon list's title with two ornament pieces at its ends, and the
+// yes/no labels.
+static TableBuilder sample_battle_lists() {
+    BattleListTable r{};
+    auto put = [](uint8_t* out, const char* text) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(out, bytes.data(), std::min<size_t>(bytes.size(), BATTLE_LIST_TEXT_SIZE));
+    };
+    put(r.dragon_title, "Forms");
+    put(r.yes_label, "Yes");
+    put(r.no_label, "No");
+    r.ornaments[0] = FrameLayoutEntry{4, 0, 20};
+    r.ornaments[1] = FrameLayoutEntry{14, 0, 21};
+    TableBuilder t(sizeof r);
+    t.add(r);
+    return t;
+}
+
+// The fish trade: the four offers whose contents are known (0, 5, 25 and 45..51), the rest item
+// 1 for one fish of kind 0; the exchanges that hold offers list that many, the others none.
+static TableBuilder sample_trade_offers() {
+    TableBuilder t(sizeof(TradeOffer));
+    for (int i = 0; i < TRADE_OFFER_COUNT; i++) {
+        TradeOffer o{1, 0, {0, TRADE_NONE, TRADE_NONE}, {1, 0, 0}};
+        if (i == 0) o = TradeOffer{3, 2, {3, TRADE_NONE, TRADE_NONE}, {1, 0, 0}};
+        if (i == 5) o = TradeOffer{20, 0, {7, 16, 14}, {1, 2, 3}};
+        if (i == 25) o = TradeOffer{29, 3, {1, TRADE_NONE, TRADE_NONE}, {3, 0, 0}};
+        if (i >= 45 && i <= 51) o.item = 88;
+        t.add(o);
+    }
+    return t;
+}
+
+static TableBuilder sample_trade_lists() {
+    static const uint8_t k_offers[TRADE_LIST_COUNT] = {0, 10, 0, 7, 0, 0, 0, 0, 8, 0, 10, 0, 7, 0, 7, 0, 6};
+    TableBuilder t(sizeof(TradeOfferList));
+    int next = 0;
+    for (int e = 0; e < TRADE_LIST_COUNT; e++) {
+        TradeOfferList l;
+        std::memset(l.offers, TRADE_NONE, sizeof l.offers);
+        for (int i = 0; i < k_offers[e]; i++) l.offers[i] = static_cast<uint8_t>(next++ % TRADE_OFFER_COUNT);
+        t.add(l);
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -544,6 +592,9 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {BATTLE_SCRIPT_TABLE_FILE, sample_battle_script()},
         {GENE_MENU_TABLE_FILE, sample_gene_menu()},
         {FISHING_TEXT_TABLE_FILE, sample_fishing_texts()},
+        {BATTLE_LIST_TABLE_FILE, sample_battle_lists()},
+        {TRADE_OFFER_TABLE_FILE, sample_trade_offers()},
+        {TRADE_LIST_TABLE_FILE, sample_trade_lists()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

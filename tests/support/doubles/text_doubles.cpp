@@ -36,38 +36,6 @@ WEAK void btl_window_member_rows() { record("btl_window_member_rows", {current_s
 WEAK void menu_window_type6() { record("menu_window_type6", {current_slot()}); }
 WEAK void menu_window_type7() { record("menu_window_type7", {current_slot()}); }
 
-// The battle's list windows until the camp menus draw them: each state's slides, x by 32 a frame
-// with the sub-state back to 0 at the end, and the lists' smooth scroll.
-static const SlideTable k_list_slides[5] = {
-    {},
-    {{}, {'x', -32, -200}, {'x', 32, 82}, {'x', -32, 82}},  // item list (4: out to the right, below)
-    {{}, {'x', 32, 320}, {'x', -32, 83}, {}},               // ability list
-    {{}, {'x', -32, -170}, {'x', 32, 17}, {'x', 32, 98}},   // equipment detail
-    {{}, {'x', 32, 152}, {'x', 32, 320}, {'x', -32, 152}},  // items for a slot
-};
-
-static void list_scroll(uint8_t* first, uint16_t* scroll) {
-    int8_t offset;
-    uint8_t extra;
-    if (*scroll) sys_step_list_scroll(first, &offset, &extra, scroll);
-}
-
-WEAK void menu_window_type8() {
-    record("menu_window_type8", {current_slot()});
-    MenuWindow& w = *g_current_window;
-    if (w.state == 1 && w.sub_state == 4)
-        sys_slide_window_x(32, 320);
-    else if (w.state < 5)
-        sys_run_slide(k_list_slides[w.state], 4);
-    if (w.state == 1) list_scroll(&w.bytes[3], &w.word[1]);
-    if (w.state == 4) list_scroll(&w.bytes[2], &w.word[0]);
-    if (w.state == 2) {
-        uint8_t first = static_cast<uint8_t>(w.word[0]);
-        list_scroll(&first, &w.word[1]);
-        w.word[0] = first;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Drawing in tests
 
