@@ -16,7 +16,6 @@ PENDING void abl_launch_036() { PENDING_SAY("abl_launch_036"); btl_launcher_gene
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
-PENDING void abl_launch_060() { PENDING_SAY("abl_launch_060"); btl_launcher_generic(); }
 PENDING void abl_launch_062() { PENDING_SAY("abl_launch_062"); btl_launcher_generic(); }
 PENDING void abl_launch_063() { PENDING_SAY("abl_launch_063"); btl_launcher_generic(); }
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
@@ -81,7 +80,6 @@ EFFECT(012)
 EFFECT(014)
 EFFECT(015)
 EFFECT(017)
-EFFECT(018)
 EFFECT(019)
 EFFECT(020)
 EFFECT(021)

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "abilities/rules/rules.h"
 #include "areas/area_objects.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/scripted/script_tables.h"
@@ -44,6 +45,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     area_load_object_table,
     menu_load_label_table,
     mini_load_fishing_text_table,
+    abl_load_info_text_table,
 };
 
 const char* app_load_program_tables() {
