@@ -22,7 +22,6 @@ PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_gene
 PENDING void abl_launch_065() { PENDING_SAY("abl_launch_065"); btl_launcher_generic(); }
 PENDING void abl_launch_066() { PENDING_SAY("abl_launch_066"); btl_launcher_generic(); }
 PENDING void abl_launch_067() { PENDING_SAY("abl_launch_067"); btl_launcher_generic(); }
-PENDING void abl_launch_068() { PENDING_SAY("abl_launch_068"); btl_launcher_generic(); }
 PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_generic(); }
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
@@ -86,7 +85,6 @@ EFFECT(021)
 EFFECT(022)
 EFFECT(023)
 EFFECT(024)
-EFFECT(028)
 EFFECT(029)
 EFFECT(032)
 EFFECT(034)
