@@ -19,9 +19,6 @@ PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_gene
 PENDING void abl_launch_062() { PENDING_SAY("abl_launch_062"); btl_launcher_generic(); }
 PENDING void abl_launch_063() { PENDING_SAY("abl_launch_063"); btl_launcher_generic(); }
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
-PENDING void abl_launch_065() { PENDING_SAY("abl_launch_065"); btl_launcher_generic(); }
-PENDING void abl_launch_066() { PENDING_SAY("abl_launch_066"); btl_launcher_generic(); }
-PENDING void abl_launch_067() { PENDING_SAY("abl_launch_067"); btl_launcher_generic(); }
 PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_generic(); }
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
@@ -78,8 +75,6 @@ EFFECT(005)
 EFFECT(012)
 EFFECT(014)
 EFFECT(015)
-EFFECT(017)
-EFFECT(019)
 EFFECT(020)
 EFFECT(021)
 EFFECT(022)
@@ -101,7 +96,6 @@ EFFECT(056)
 EFFECT(057)
 EFFECT(058)
 EFFECT(068)
-EFFECT(069)
 EFFECT(071)
 EFFECT(074)
 EFFECT(075)

@@ -51,3 +51,22 @@ uint16_t abl_situation_message(int score);
 uint8_t abl_situation_weakness_mask();
 void abl_situation_draw_tiles();
 void abl_effect_028_draw_icon();
+
+// The steal of abilities 65 and 216: g_action_actor takes the first item slot of the enemy
+// g_battle_target. Answers the system text of the outcome (56 taken, 57 failed or no room, 58
+// nothing to steal) and, on success, the item code taken (category in the high byte). Only a
+// success changes anything: sys_add_item takes the item and the enemy's item and steal class are
+// cleared. A target that is no single enemy (or, with `party_actor_only`, an actor that is no
+// party member) has nothing to steal.
+struct AblStealOutcome {
+    uint8_t text;
+    uint16_t item;
+};
+constexpr uint8_t ABL_STEAL_TAKEN = 56;
+constexpr uint8_t ABL_STEAL_FAILED = 57;
+constexpr uint8_t ABL_STEAL_NOTHING = 58;
+constexpr int ABL_STEAL_CLASSES = 11;
+extern const int8_t g_steal_class_factor[ABL_STEAL_CLASSES];
+// The factor of an agility difference: 4 below -50 up to 12 from 49.
+int abl_steal_agility_factor(int d);
+AblStealOutcome abl_steal_attempt(bool party_actor_only);
