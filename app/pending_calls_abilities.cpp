@@ -66,9 +66,6 @@ PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_gene
 PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
-PENDING void abl_launch_213() { PENDING_SAY("abl_launch_213"); btl_launcher_generic(); }
-PENDING void abl_launch_216() { PENDING_SAY("abl_launch_216"); btl_launcher_generic(); }
-PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_generic(); }
 PENDING void abl_launch_223() { PENDING_SAY("abl_launch_223"); btl_launcher_generic(); }
 PENDING void abl_launch_225() { PENDING_SAY("abl_launch_225"); btl_launcher_generic(); }
 EFFECT(005)
@@ -109,9 +106,7 @@ EFFECT(090)
 EFFECT(099)
 EFFECT(100)
 EFFECT(101)
-EFFECT(103)
 EFFECT(104)
 EFFECT(105)
-EFFECT(107)
 EFFECT(108)
 EFFECT(109)

@@ -70,3 +70,13 @@ extern const int8_t g_steal_class_factor[ABL_STEAL_CLASSES];
 // The factor of an agility difference: 4 below -50 up to 12 from 49.
 int abl_steal_agility_factor(int d);
 AblStealOutcome abl_steal_attempt(bool party_actor_only);
+
+// Ability 213's private sprites (run by its launcher, owned by the flares).
+struct BattleTask;
+constexpr int ABL_213_POOL_COUNT = 64;
+extern BattleTask g_abl_pool_213[ABL_213_POOL_COUNT];
+// Ability 218: by enemy slot, 255 once the wave has thrown the enemy into its hit reaction.
+extern uint8_t g_abl_218_hit[8];
+// True when the enemy lies within the current task's wave radius (timer x 16, 1/128-cell units).
+bool abl_in_wave_radius(const EnemyCombatant* enemy);
+void abl_ground_wave_draw();

@@ -306,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(PictureRows, HomingRowsContract, testing::ValuesIn(pict
 // widely; the panels close on a press every other frame.
 namespace {
 
-std::vector<WideCase> rule_rows() { return wide_cases({{39, {60}}, {40, {68}}, {70, {65}}, {17, {66}}, {18, {67}}}); }
+std::vector<WideCase> rule_rows() { return wide_cases({{39, {60}}, {40, {68}}, {70, {65}}, {17, {66}}, {18, {67}},
+                       {148, {213}}, {87, {216}}, {142, {218}}}); }
 
 class RuleRowsContract : public testing::TestWithParam<WideCase> {};
 
