@@ -1,5 +1,7 @@
 // The game-rule modules: the target information panel (ability 60), the battle-situation score
-// (68), and what they share: the element order of the weakness icons and tiles.
+// (68), the steals (65, 216), the serpent (66), the wave band (67), the target flares (213) and
+// the ring wave (218), and what they share: the element order of the weakness icons and tiles and
+// the steal roll.
 #pragma once
 
 #include <cstdint>

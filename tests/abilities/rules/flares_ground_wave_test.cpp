@@ -70,6 +70,16 @@ TEST(RingWave, NeverHitsTheActorAndHitsEachEnemyOnce) {
     at_cells(g_enemy_combatants[3].head, 30.5, 30.5);
     b.look_down_at(10, 10);
     ASSERT_TRUE(b.start_launcher(142, 3, 0x40, 218));
+    b.run_frames(10);
+    // Eight bands of 32 segments, each a draw mode and a quad in grey 16 x 8 at the map rows.
+    int quads = 0, modes = 0;
+    for (const std::string& line : b.packets) {
+        if (line[0] != 'R') continue;
+        quads += line.find("textured_quad semi rgb=128,128,128") != std::string::npos;
+        modes += line.find("draw_mode") != std::string::npos;
+    }
+    EXPECT_EQ(quads, 256) << b.dump();
+    EXPECT_EQ(modes, 256);
     ASSERT_TRUE(b.run_until_done(600)) << b.dump();
     EXPECT_EQ(b.count("condition 3 "), 0) << b.dump();
     EXPECT_EQ(b.count("condition 4 16"), 1);
