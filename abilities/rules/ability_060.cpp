@@ -280,8 +280,10 @@ static void abl_effect_018_darken_in() {
     task_sub_state(h)++;
 }
 
+// Any value from 131 down counts: a glow in a lower slot may already have taken its 1 off the
+// close signal before this child reads it.
 static void abl_effect_018_wait_close() {
-    if (owner_param() == SIGNAL_CLOSE) task_sub_state(self())++;
+    if (static_cast<int8_t>(owner_param()) < 0) task_sub_state(self())++;
 }
 
 static void abl_effect_018_draw_darken() {

@@ -195,3 +195,30 @@ TEST(InformationPanel, PressesInTheFirstSixteenFramesAreIgnoredThenAnyButtonClos
 }
 
 }  // namespace
+
+namespace {
+
+// The glow taking a slot below the darkening and the square (slots freed while they grew) takes
+// its 1 off the close signal before they read it: they still close and the launcher finishes.
+TEST(InformationPanel, ClosesWhenTheGlowRunsBeforeTheOtherChildren) {
+    Panel p;
+    std::vector<uint16_t> script(400);
+    for (size_t f = 0; f < script.size(); f += 2) script[f] = PAD_CROSS;
+    p.b.battle.pad_script(script);
+    // The launcher high, its darkening and square in slots 1 and 2, the glow in slot 0.
+    p.b.fill_low_task_slots(BATTLE_TASK_COUNT / 2);
+    ASSERT_TRUE(p.b.start_launcher(LAUNCHER, 0, 3, 60));
+    p.b.release_task_fills();
+    p.b.fill_low_task_slots(1);
+    p.b.frame();
+    ASSERT_EQ(task_type(g_battle_tasks[1].head), 18);
+    ASSERT_EQ(task_type(g_battle_tasks[2].head), 18);
+    p.b.release_task_fills();
+    ASSERT_TRUE(p.b.run_until([] { return g_battle_tasks[0].head.flags & OBJ_ACTIVE; }, 100));
+    ASSERT_EQ(task_type(g_battle_tasks[0].head), 18);
+    ASSERT_EQ(task_state(g_battle_tasks[0].head), 2) << "the glow";
+    ASSERT_TRUE(p.b.run_until_done(200)) << p.b.dump();
+    EXPECT_TRUE(p.b.run_until_idle(60));
+}
+
+}  // namespace
