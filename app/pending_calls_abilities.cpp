@@ -13,12 +13,7 @@ PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_gene
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
-PENDING void abl_launch_060() { PENDING_SAY("abl_launch_060"); btl_launcher_generic(); }
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
-PENDING void abl_launch_065() { PENDING_SAY("abl_launch_065"); btl_launcher_generic(); }
-PENDING void abl_launch_066() { PENDING_SAY("abl_launch_066"); btl_launcher_generic(); }
-PENDING void abl_launch_067() { PENDING_SAY("abl_launch_067"); btl_launcher_generic(); }
-PENDING void abl_launch_068() { PENDING_SAY("abl_launch_068"); btl_launcher_generic(); }
 PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_generic(); }
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
@@ -63,21 +58,14 @@ PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_gene
 PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
-PENDING void abl_launch_213() { PENDING_SAY("abl_launch_213"); btl_launcher_generic(); }
-PENDING void abl_launch_216() { PENDING_SAY("abl_launch_216"); btl_launcher_generic(); }
-PENDING void abl_launch_218() { PENDING_SAY("abl_launch_218"); btl_launcher_generic(); }
 EFFECT(012)
 EFFECT(014)
 EFFECT(015)
-EFFECT(017)
-EFFECT(018)
-EFFECT(019)
 EFFECT(020)
 EFFECT(021)
 EFFECT(022)
 EFFECT(023)
 EFFECT(024)
-EFFECT(028)
 EFFECT(036)
 EFFECT(038)
 EFFECT(040)
@@ -90,7 +78,6 @@ EFFECT(056)
 EFFECT(057)
 EFFECT(058)
 EFFECT(068)
-EFFECT(069)
 EFFECT(071)
 EFFECT(075)
 EFFECT(076)
@@ -101,8 +88,6 @@ EFFECT(086)
 EFFECT(088)
 EFFECT(090)
 EFFECT(100)
-EFFECT(103)
 EFFECT(105)
-EFFECT(107)
 EFFECT(108)
 EFFECT(109)

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "abilities/rules/rules.h"
 #include "areas/area_objects.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/scripted/script_tables.h"
@@ -48,6 +49,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     mini_load_fishing_text_table,
     menu_load_battle_list_table,
     menu_load_trade_tables,
+    abl_load_info_text_table,
 };
 
 const char* app_load_program_tables() {

@@ -2,6 +2,7 @@
 // seeds them in the same order.
 #pragma once
 
+#include "abilities/rules/rules.h"
 #include "app/program_tables.h"
 #include "areas/area_objects.h"
 #include "battle/display/battle_display.h"
@@ -45,5 +46,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     FISHING_TEXT_TABLE_FILE,
     BATTLE_LIST_TABLE_FILE,
     TRADE_OFFER_TABLE_FILE, TRADE_LIST_TABLE_FILE,
+    INFO_TEXT_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

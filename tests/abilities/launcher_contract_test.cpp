@@ -17,6 +17,7 @@
 #include "field/actors/view.h"
 #include "field/field.h"
 #include "field/party/party_actor.h"
+#include "platform/input.h"
 #include "support/kits/ability_bench.h"
 
 namespace {
@@ -88,6 +89,12 @@ TEST_P(LauncherContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
     b.enemy(0);
     b.enemy(1);
     const Camera before = camera();
+    // The rows whose panels stay up until a button is pressed get a press every other frame.
+    if (c.launcher == 39 || c.launcher == 40) {
+        std::vector<uint16_t> presses(1800);
+        for (size_t f = 0; f < presses.size(); f += 2) presses[f] = PAD_CROSS;
+        b.battle.pad_script(presses);
+    }
     b.start_launcher(static_cast<uint8_t>(c.launcher), 0, c.target, ability_of(c.launcher));
     if (c.pools == Pools::full) {
         b.fill_task_pool();
@@ -306,5 +313,29 @@ std::vector<WideCase> blessing_rows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlessingRows, HomingRowsContract, testing::ValuesIn(blessing_rows()), wide_case_name);
+
+}  // namespace
+
+// The game-rule rows (information panel, situation score, steals, serpent, wave, flares), as
+// widely; the panels close on a press every other frame.
+namespace {
+
+std::vector<WideCase> rule_rows() { return wide_cases({{39, {60}}, {40, {68}}, {70, {65}}, {17, {66}}, {18, {67}},
+                       {148, {213}}, {87, {216}}, {142, {218}}}); }
+
+class RuleRowsContract : public testing::TestWithParam<WideCase> {};
+
+TEST_P(RuleRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
+    const WideCase& c = GetParam();
+    AbilityBench b;
+    std::vector<uint16_t> presses(1800);
+    for (size_t f = 0; f < presses.size(); f += 2) presses[f] = PAD_CROSS;
+    b.battle.pad_script(presses);
+    const Camera before = start_wide_case(b, c);
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    expect_nothing_left(b, c, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(RuleRows, RuleRowsContract, testing::ValuesIn(rule_rows()), wide_case_name);
 
 }  // namespace

@@ -220,11 +220,13 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         btl_preload_ability_effect(static_cast<uint8_t>(ability));
         btl_start_ability_effect(static_cast<uint16_t>(ability), owner);
         g_battle_flags |= BF_RELEASE;
-        // The combo strike's button game alone runs over 200 frames. The ground ring's message
-        // stays until a button is pressed.
+        // The combo strike's button game alone runs over 200 frames. The ground ring's message,
+        // the information panel, the situation tiles and the steals' messages stay until a button
+        // is pressed.
+        const bool pressed = ability == 58 || ability == 60 || ability == 65 || ability == 68 || ability == 216;
         ASSERT_TRUE(h.run_until(
             [&] {
-                if (ability == 58) h.hold((h.frames_run & 1) ? PAD_CIRCLE : 0);
+                if (pressed) h.hold((h.frames_run & 1) ? PAD_CIRCLE : 0);
                 return (g_battle_flags & BF_ACTION_DONE) != 0;
             },
             600));
@@ -232,9 +234,9 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         const uint8_t launcher = btl_ability_launcher(static_cast<uint16_t>(ability));
         const bool stat_change_only = ability == 38 || ability == 40 || launcher == 32 || launcher == 94 ||
                                       launcher == 95 || launcher == 29;
-        if (stat_change_only || ability == 217) {
+        if (stat_change_only || ability == 217 || ability == 60 || ability == 68 || ability == 216) {
             // Their stat change is their whole effect, and 217 changes its caster back from its
-            // dragon form: nobody is marked.
+            // dragon form; 60 and 68 only inform and 216 only steals: nobody is marked.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
         } else if (ability == 169) {
             // It marks only party members out of action, and this code names an enemy.

@@ -19,6 +19,7 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"
 #include "field/script/move_script.h"
+#include "abilities/rules/rules.h"
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
 #include "extras/fishing/fishing_texts.h"
@@ -542,6 +543,17 @@ static TableBuilder sample_trade_lists() {
     return t;
 }
 
+// The information panel's texts: two headings, a money unit and six one-glyph icons.
+static TableBuilder sample_info_texts() {
+    TableBuilder t(INFO_TEXT_SIZE);
+    static const char* const k_texts[INFO_TEXT_COUNT] = {"Info", "Items", "G", "1", "2", "3", "4", "5", "6"};
+    for (const char* text : k_texts) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), bytes.size());
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -595,6 +607,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {BATTLE_LIST_TABLE_FILE, sample_battle_lists()},
         {TRADE_OFFER_TABLE_FILE, sample_trade_offers()},
         {TRADE_LIST_TABLE_FILE, sample_trade_lists()},
+        {INFO_TEXT_TABLE_FILE, sample_info_texts()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
