@@ -26,10 +26,7 @@
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "platform/sound/sound_output.h"
-#include "support/builders/silent_mpeg.h"
-#include "support/files/temp_dir.h"
 #include "support/kits/field_kit.h"
-#include "support/kits/pulled_sound.h"
 #include "support/kits/story_harness.h"
 #include "chapter_walk.h"
 
@@ -37,19 +34,7 @@ namespace {
 
 class ChapterThreeTest : public ChapterWalk {
 protected:
-    ChapterThreeTest() : ChapterWalk(3) {
-        // The streams the chapter plays: a voice (2) and the music-stream pieces 0 and 3.
-        for (const char* name : {"OYASUMI", "ITEM01", "NAKAMA02"}) {
-            const std::vector<uint8_t> mp3 = silent_frames(8);
-            dir_.write(std::string("SND/") + name + ".DAT", std::string(mp3.begin(), mp3.end()));
-        }
-        dir_.enter();
-        open_pulled_sound();
-    }
-    ~ChapterThreeTest() override {
-        sys_reset_sound_driver();
-        plat_shutdown_sound();
-    }
+    ChapterThreeTest() : ChapterWalk(3) {}
     void SetUp() override {
         world_.start(3, 51);
         world_.clear_record();
@@ -67,7 +52,8 @@ protected:
         world_.frames(2);
         EXPECT_FALSE(g_player_flags & 0x100);
     }
-    TempDir dir_;
+    // The streams the chapter plays: 0, 2 and 3.
+    ChapterStreams streams_{"OYASUMI", "ITEM01", "NAKAMA02"};
 };
 
 TEST_F(ChapterThreeTest, TheChapterFromArea51ToTheLoadThatMakesModule4Current) {
@@ -480,7 +466,9 @@ TEST_F(ChapterThreeTest, Scene3TellsTwentyFromGreaterValues) {
         world_.frames(1);
         EXPECT_EQ(g_scene_substep, c.next);
         EXPECT_EQ(world_.recorded("fade 0"), c.fades);
-        if (c.next == 13) EXPECT_EQ(g_view_scroll_speed, 32);
+        if (c.next == 13) {
+            EXPECT_EQ(g_view_scroll_speed, 32);
+        }
     }
 }
 
