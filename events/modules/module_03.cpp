@@ -15,7 +15,7 @@
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
 #include "effects/effects.h"
-#include "events/modules/chapter_names.h"
+#include "events/modules/chapter_steps.h"
 #include "events/modules/modules.h"
 #include "events/scene_toolkit.h"
 #include "field/actors/field_actor.h"
@@ -159,22 +159,9 @@ void flash() {
     evt_spawn_effect(k_kind_flash);
     sys_play_sound_effect(k_sound_flash);
 }
-void pan(int16_t tilt, int16_t yaw, uint8_t frames) { evt_start_camera_pan(tilt, g_view_middle_angle, yaw, frames); }
-void cast_then(uint8_t n, uint8_t next) {
-    fld_run_cast_script(n);
-    g_scene_substep = next;
-}
-void count_then(uint16_t wait, uint8_t next) {
-    g_scene_wait = wait;
-    g_scene_substep = next;
-}
 void music(uint8_t n) {
     sys_fade_out_music(8);
     sys_play_music(n, 8);
-}
-void view_target(int32_t x, int32_t z) {
-    g_view_target_x = x;
-    g_view_target_z = z;
 }
 // The music stops for sound stream n.
 void pause_for_stream(uint32_t n) {
@@ -633,25 +620,11 @@ void s6_19() {
         sys_play_sound_effect(513);
     }
 }
-// A look at (x, z) with the map rebuilt there; the count `wait` then shows it.
-void look_at(int32_t x, int32_t z, uint16_t wait, uint8_t next) {
-    view_target(x, z);
-    fld_init_map();
+// A look at (x, z); the count `wait` (0: the one standing) then shows it.
+void look_then(int32_t x, int32_t z, uint16_t wait, uint8_t next) {
+    look_at(x, z);
     if (wait) g_scene_wait = wait;
     g_scene_substep = next;
-}
-template <uint8_t Next>
-void show_and_cue() {
-    if (!evt_scene_countdown()) return;
-    g_field_draw_flags = FIELD_DRAW_ALL;
-    ++s0;
-    g_scene_substep = Next;
-}
-template <uint8_t Cue, uint8_t Next>
-void wait_dark() {
-    if (s0 != Cue) return;
-    g_field_draw_flags = 0;
-    g_scene_substep = Next;
 }
 void s6_28() {
     if (s0 != 13) return;
@@ -681,13 +654,13 @@ const ModuleStateFn k_scene6[] = {
     s6_17,
     [] { draw_on_count(60, 19); },
     s6_19,
-    [] { look_at(0x58000, 0xb8000, 10, 21); },
+    [] { look_then(0x58000, 0xb8000, 10, 21); },
     show_and_cue<22>,
     wait_dark<4, 23>,
-    [] { look_at(0x68000, 0x230000, 10, 24); },
+    [] { look_then(0x68000, 0x230000, 10, 24); },
     show_and_cue<25>,
     wait_dark<9, 26>,
-    [] { look_at(0x60000, 0x90000, 0, 27); },
+    [] { look_then(0x60000, 0x90000, 0, 27); },
     show_and_cue<28>,
     s6_28,
 };
@@ -917,7 +890,7 @@ const ModuleStateFn k_scene8[] = {
         if (evt_scene_countdown()) g_scene_substep = 7;
     },
     s8_7, s8_8, s8_9, s8_10, s8_11, s8_12, s8_13, s8_14, s8_14, s8_16,
-    [] { look_at(0x240000, 0x4a0000, 10, 18); },
+    [] { look_then(0x240000, 0x4a0000, 10, 18); },
     s8_18, s8_19, s8_20,
 };
 void scene_8() { evt_scene_run_substeps(k_scene8); }

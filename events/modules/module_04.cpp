@@ -13,7 +13,7 @@
 #include "core/flow/transitions.h"
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
-#include "events/modules/chapter_names.h"
+#include "events/modules/chapter_steps.h"
 #include "events/modules/modules.h"
 #include "events/scene_toolkit.h"
 #include "field/actors/view.h"
@@ -44,8 +44,6 @@ void start_state() {
     g_event_module_state = MODULE_STATE_AREA_LOGIC;
     std::memset(g_module_flags, 0, 4);
 }
-
-void pan(int16_t tilt, int16_t yaw, uint8_t frames) { evt_start_camera_pan(tilt, g_view_middle_angle, yaw, frames); }
 
 void area_40() {
     if (g_area_entry_zone == 7 && !evt_flag(3)) {
@@ -120,39 +118,9 @@ void area_logic() {
 // ---------------------------------------------------------------------------------------------
 // What the scenes share
 
-void count_then(uint16_t wait, uint8_t next) {
-    g_scene_wait = wait;
-    g_scene_substep = next;
-}
-void cast_then(uint8_t n, uint8_t next) {
-    fld_run_cast_script(n);
-    g_scene_substep = next;
-}
-void view_target(int32_t x, int32_t z) {
-    g_view_target_x = x;
-    g_view_target_z = z;
-}
-// A look at (x, z) with the map rebuilt there.
-void look_at(int32_t x, int32_t z) {
-    view_target(x, z);
-    fld_init_map();
-}
 void stream_over_music(uint8_t fade, uint32_t stream) {
     sys_fade_music_volume_out(fade);
     sys_play_sound_stream(stream);
-}
-template <uint8_t Cue, uint8_t Next>
-void wait_dark() {
-    if (s0 != Cue) return;
-    g_field_draw_flags = 0;
-    g_scene_substep = Next;
-}
-template <uint8_t Next>
-void show_and_cue() {
-    if (!evt_scene_countdown()) return;
-    g_field_draw_flags = FIELD_DRAW_ALL;
-    ++s0;
-    g_scene_substep = Next;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,10 +34,6 @@ void finish_clearing_s1_to_s3() {
     evt_end_scene();
 }
 bool text_done() { return evt_message_finished(); }
-void count_then(uint16_t wait, uint8_t next) {
-    g_scene_wait = wait;
-    g_scene_substep = next;
-}
 
 namespace {
 

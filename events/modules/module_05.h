@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "events/modules/chapter_names.h"
+#include "events/modules/chapter_steps.h"
 #include "events/scene_toolkit.h"
 
 namespace module05 {
@@ -30,7 +30,6 @@ void clear_s1_to_s3();
 void finish_clearing_s1_to_s3();
 // The message window has finished its text.
 bool text_done();
-void count_then(uint16_t wait, uint8_t next);
 // A scene of one message: shown at sub-step 0, the player free once it has closed.
 template <uint16_t Message>
 void message_scene() {

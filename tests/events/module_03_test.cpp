@@ -52,6 +52,19 @@ protected:
         world_.frames(2);
         EXPECT_FALSE(g_player_flags & 0x100);
     }
+    // Scene 8 from the arrival row on, with the scripts' cues, to the chapter's end.
+    void run_scene_8() {
+        ASSERT_TRUE(reach(8, 4, 35));
+        ASSERT_TRUE(cue(16, 8, 5));
+        ASSERT_TRUE(cue(19, 8, 6, 20));
+        ASSERT_TRUE(reach(8, 14, 320));
+        ASSERT_TRUE(cue(21, 8, 16));
+        ASSERT_TRUE(cue(23, 8, 18, 3));
+        ASSERT_TRUE(reach(8, 19, 12));
+        ASSERT_TRUE(cue(28, 8, 20));
+        ASSERT_TRUE(cue(39, 0, 0));
+        EXPECT_TRUE(flag(30));
+    }
     // The streams the chapter plays: 0, 2 and 3.
     ChapterStreams streams_{"OYASUMI", "ITEM01", "NAKAMA02"};
 };
@@ -301,16 +314,7 @@ TEST_F(ChapterThreeTest, TheChapterFromArea51ToTheLoadThatMakesModule4Current) {
     EXPECT_EQ(evt_call_arrival_hook(0x100000, 0x480000), 0);
     EXPECT_NE(evt_call_arrival_hook(0x100000, 0x490000), 0);
     EXPECT_TRUE(locked());
-    ASSERT_TRUE(reach(8, 4, 35));
-    ASSERT_TRUE(cue(16, 8, 5));
-    ASSERT_TRUE(cue(19, 8, 6, 20));
-    ASSERT_TRUE(reach(8, 14, 320));
-    ASSERT_TRUE(cue(21, 8, 16));
-    ASSERT_TRUE(cue(23, 8, 18, 3));
-    ASSERT_TRUE(reach(8, 19, 12));
-    ASSERT_TRUE(cue(28, 8, 20));
-    ASSERT_TRUE(cue(39, 0, 0));
-    EXPECT_TRUE(flag(30));
+    run_scene_8();
     EXPECT_TRUE(g_owned_genes & (1u << 6));
     EXPECT_FALSE(locked());
     EXPECT_EQ(g_event_module, 3);
@@ -420,16 +424,7 @@ TEST_F(ChapterThreeTest, FullPoolsSkipTheirObjectsAndTheScenesGoOn) {
     world_.fill_effect_pool();
     world_.clear_record();
     EXPECT_NE(evt_call_arrival_hook(0x100000, 0x490000), 0);
-    ASSERT_TRUE(reach(8, 4, 35));
-    ASSERT_TRUE(cue(16, 8, 5));
-    ASSERT_TRUE(cue(19, 8, 6, 20));
-    ASSERT_TRUE(reach(8, 14, 320));
-    ASSERT_TRUE(cue(21, 8, 16));
-    ASSERT_TRUE(cue(23, 8, 18, 3));
-    ASSERT_TRUE(reach(8, 19, 12));
-    ASSERT_TRUE(cue(28, 8, 20));
-    ASSERT_TRUE(cue(39, 0, 0));
-    EXPECT_TRUE(flag(30));
+    run_scene_8();
     for (const FieldActor& a : g_field_actors) EXPECT_EQ(a.head.x, 0);
 
     // Scene 1's flash and scene 7's pillar, the other kinds the chapter spawns.
