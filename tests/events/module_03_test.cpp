@@ -346,19 +346,31 @@ TEST_F(ChapterThreeTest, TalkHandler5PlaysItsVoiceInsideTheTalk) {
     // A scene counting down: the module must stand still while the voice plays.
     evt_start_scene(8, 2);
     g_scene_wait = 200;
+    // A field actor pausing: the field-actor pass would count its pause down.
+    FieldActor& waiter = g_field_actors[0];
+    waiter = {};
+    waiter.head.flags = OBJ_ACTIVE;
+    waiter.head.kind = ACTOR_KIND_NO_TALK;
+    waiter.head.mode = waiter.head.sub_state = 5;
+    waiter.script.pause = 200;
     world_.run_effect_kind(k_kind_talker, talk_in_game_thread);
     evt_spawn_effect(k_kind_talker);
     world_.frames(1);
     EXPECT_TRUE(world_.recorded("item key:1 +1"));
     EXPECT_TRUE(world_.message_open());
     const uint16_t wait = g_scene_wait;
+    const uint8_t pause = waiter.script.pause;
     world_.frames(10);
     EXPECT_EQ(g_scene_wait, wait);
+    EXPECT_EQ(waiter.script.pause, pause);
     EXPECT_FALSE(world_.last_trace().empty());  // reduced frames still draw
     EXPECT_FALSE(g_talk_kept_actor);
     world_.end_stream();
     world_.frames(1);
     EXPECT_TRUE(g_talk_kept_actor);
+    world_.frames(2);
+    EXPECT_LT(waiter.script.pause, pause);
+    EXPECT_LT(g_scene_wait, wait);
 }
 
 // Scene 8 from sub-step 7: the wait counts up, the first two members bob then shake, the
