@@ -230,3 +230,28 @@ void evt_scene_battle_here(uint8_t formation, uint8_t park) {
     const ObjectHead& leader = g_party_actors[0].head;
     evt_scene_battle(leader.x, leader.z, formation, park);
 }
+
+namespace {
+constexpr uint16_t k_message_lock = static_cast<uint16_t>(1u << 8);
+}  // namespace
+
+int8_t evt_hook_show_message(uint16_t n) {
+    sys_show_area_message(n);
+    g_player_flags |= k_message_lock;
+    g_mode_request = REQUEST_MESSAGE;
+    return 1;
+}
+
+void evt_release_message_lock() { g_player_flags &= static_cast<uint16_t>(~k_message_lock); }
+
+bool evt_message_shown(uint16_t n) { return g_mode_request == REQUEST_MESSAGE && g_message_id == n; }
+
+void evt_scene_wait_for_message(uint16_t n, uint8_t next) {
+    if (evt_message_shown(n)) g_scene_substep = next;
+}
+
+void evt_scene_release_when_closed(uint8_t next) {
+    if (evt_message_open()) return;
+    evt_release_message_lock();
+    g_scene_substep = next;
+}

@@ -117,6 +117,15 @@ void evt_show_system_message(uint16_t id);
 bool evt_message_open();
 // The message window's text has finished (it may still be open, waiting for the button).
 bool evt_message_finished();
+// A hook that answers with area message n: the message shown, the player held by bit 8 of
+// g_player_flags (which the scene's "release" clears) and the step taken (1).
+int8_t evt_hook_show_message(uint16_t n);
+void evt_release_message_lock();
+// Message n is the one open.
+bool evt_message_shown(uint16_t n);
+// Goes to `next` once message n is open; the release goes to `next` once it has closed.
+void evt_scene_wait_for_message(uint16_t n, uint8_t next);
+void evt_scene_release_when_closed(uint8_t next);
 // Shows area message n and goes to sub-step `next`.
 void evt_scene_message(uint16_t n, uint8_t next);
 // Goes to sub-step `next` once the message has closed.

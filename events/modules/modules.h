@@ -8,6 +8,9 @@
 extern const EventModule g_event_module_00;  // the prologue
 extern const EventModule g_event_module_01;  // the first chapter
 extern const EventModule g_event_module_02;  // the second chapter
+extern const EventModule g_event_module_03;  // the third chapter
+extern const EventModule g_event_module_04;  // the fourth chapter
+extern const EventModule g_event_module_05;  // the fifth chapter
 extern const EventModule g_event_module_16;  // the attract demo
 extern const EventModule g_event_module_18;
 extern const EventModule g_event_module_19;
@@ -23,6 +26,19 @@ int8_t evt_module01_action(int32_t tile_x, int32_t tile_z);
 void evt_module02_run();
 int8_t evt_module02_talk(FieldActor* actor);
 int8_t evt_module02_step_hook(int32_t x, int32_t z);
+void evt_module03_run();
+int8_t evt_module03_talk(FieldActor* actor);
+int8_t evt_module03_step_hook(int32_t x, int32_t z);
+int8_t evt_module03_arrival_hook(int32_t x, int32_t z);
+int8_t evt_module03_action(int32_t tile_x, int32_t tile_z);
+void evt_module04_run();
+int8_t evt_module04_talk(FieldActor* actor);
+int8_t evt_module04_step_hook(int32_t x, int32_t z);
+int8_t evt_module04_action(int32_t tile_x, int32_t tile_z);
+void evt_module05_run();
+int8_t evt_module05_talk(FieldActor* actor);
+int8_t evt_module05_step_hook(int32_t x, int32_t z);
+int8_t evt_module05_action(int32_t tile_x, int32_t tile_z);
 void evt_module16_run();
 int8_t evt_module16_talk(FieldActor* actor);
 void evt_module18_run();

@@ -311,6 +311,18 @@ static void fld_set_initial_actor_animation(FieldActor& a) {
     }
 }
 
+void fld_reset_actor_head() {
+    ObjectHead& o = *g_current_object;
+    o.mode = o.state = o.sub_state = o.sub_sub_state = 0;
+    o.draw_flags = 0;
+    o.step_frames = o.half_mark = o.frame_timer = 0;
+    o.scale_x = o.scale_y = 0x10000;
+    if (g_current_field_actor && &g_current_field_actor->head == &o)
+        g_current_field_actor->script.talk_handler = TALK_HANDLER_NONE;
+}
+
+void fld_start_actor_animation() { fld_set_initial_actor_animation(*g_current_field_actor); }
+
 // Kinds 0 to 9.
 static void create_field_actor(const uint8_t* r) {
     const uint8_t kind = r[0] >> 4;

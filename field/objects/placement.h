@@ -41,6 +41,10 @@ void fld_start_view_script_record(const uint8_t* record);
 void fld_set_actor_talk_data(const uint8_t* record);
 void fld_create_effect_from_record(const uint8_t* record);
 void fld_set_actor_behaviour_flags(uint8_t flags);
+// On the current field actor: its mode bytes, draw flags and timers cleared, its scale 1 and no
+// talk handler; and its default animation for its facing.
+void fld_reset_actor_head();
+void fld_start_actor_animation();
 
 using PlacementCreatorFn = void (*)(const uint8_t*);
 struct FieldActor;

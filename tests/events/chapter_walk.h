@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/data/flags.h"
 #include "core/flow/area_change.h"
@@ -14,8 +16,31 @@
 #include "events/event_core.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
+#include "core/media/sound_driver.h"
+#include "support/builders/silent_mpeg.h"
+#include "support/files/temp_dir.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/pulled_sound.h"
 #include "support/kits/story_harness.h"
+
+// Sound streams a chapter plays (music-stream pieces or voices by file name), silent and long
+// enough to play until the test ends them (StoryHarness::end_stream), on the pulled device.
+class ChapterStreams {
+public:
+    explicit ChapterStreams(std::initializer_list<const char*> names) {
+        const std::vector<uint8_t> mp3 = silent_frames(8);
+        for (const char* name : names) dir_.write(std::string("SND/") + name + ".DAT", std::string(mp3.begin(), mp3.end()));
+        dir_.enter();
+        open_pulled_sound();
+    }
+    ~ChapterStreams() {
+        sys_reset_sound_driver();
+        plat_shutdown_sound();
+    }
+
+private:
+    TempDir dir_;
+};
 
 class ChapterWalk : public ::testing::Test {
 protected:
