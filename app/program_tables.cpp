@@ -14,6 +14,7 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"
 #include "core/ui/window_toolkit.h"
+#include "effects/games/games.h"
 #include "extras/fishing/fishing_texts.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
@@ -44,6 +45,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     area_load_object_table,
     menu_load_label_table,
     mini_load_fishing_text_table,
+    fx_load_text_table,
 };
 
 const char* app_load_program_tables() {

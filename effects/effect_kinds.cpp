@@ -8,6 +8,7 @@
 #include "effects/world_map.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
+#include "effects/games/games.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -35,7 +36,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_top_gradient,          //  18 darkening gradient over the top of the screen
     fx_run_camera_pan,            //  19 camera pan
     fx_run_leader_split,          //  20 leader split into a red and a blue copy
-    NOT_BUILT,                    //  21 strike timing game: the second party member
+    fx_run_strike_partner,        //  21 strike timing game: the second party member
     fx_run_world_map_slot2,       //  22 world-map flocks of flying sprites (module slot 2)
     fx_run_sliding_block,         //  23 sliding block pushed by the leader
     fx_run_set_piece,             //  24 map set pieces (105 sub-kinds)
@@ -98,8 +99,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_screen_lens,           //  81 screen lens: ripple or magnifier
     fx_run_orb_ribbon,            //  82 rising orbs or light ribbon of one scene
     NOT_BUILT,                    //  83 sky beam onto an extra actor's model point
-    NOT_BUILT,                    //  84 strike timing game: the target actor
-    NOT_BUILT,                    //  85 strike timing game: clock and score
+    fx_run_strike_target,         //  84 strike timing game: the target actor
+    fx_run_strike_clock,          //  85 strike timing game: clock and score
     NOT_BUILT,                    //  86 drop marker under extra actor 0
     NOT_BUILT,                    //  87 vignette around a bright centre
     fx_run_world_map_slot3,       //  88 world-map action panel and area-name plate (module slot 3)

@@ -16,6 +16,7 @@
 #include "core/party/item_use.h"
 #include "core/party/items.h"
 #include "extras/fishing/fishing_texts.h"
+#include "effects/games/games.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
@@ -41,5 +42,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     BATTLE_SCRIPT_TABLE_FILE,
     GENE_MENU_TABLE_FILE,
     FISHING_TEXT_TABLE_FILE,
+    FX_TEXT_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

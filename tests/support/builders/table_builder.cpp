@@ -22,6 +22,7 @@
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
 #include "extras/fishing/fishing_texts.h"
+#include "effects/games/games.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
@@ -494,6 +495,16 @@ static TableBuilder sample_fishing_texts() {
     return t;
 }
 
+// The effect games' texts: the strike score's unit glyph and the gift menu's title.
+static TableBuilder sample_fx_texts() {
+    TableBuilder t(FX_TEXT_SIZE);
+    for (const char* text : {"p", "Gifts"}) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), bytes.size());
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -544,6 +555,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {BATTLE_SCRIPT_TABLE_FILE, sample_battle_script()},
         {GENE_MENU_TABLE_FILE, sample_gene_menu()},
         {FISHING_TEXT_TABLE_FILE, sample_fishing_texts()},
+        {FX_TEXT_TABLE_FILE, sample_fx_texts()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

@@ -1,0 +1,34 @@
+// The games and puzzles of story scenes that run as effect objects: the strike timing game of
+// area 8 (kinds 21, 84, 85), the item showcase and gift menu (93, 94), the pulling contest
+// (130, 131, 132), the press-count challenge and the leader's swing (139, 140) and the sliding
+// panel grid of area 170 (125; its floor refresh is in effects/effects.h).
+//
+// The controllers of one game never address each other: they meet only in the bytes of
+// g_script_scratch, the scene's wait and sub-step, and the globals below.
+#pragma once
+
+#include <cstdint>
+
+// ---- the games' fixed texts (TABLES\FXTEXT.TBL) ----
+
+constexpr const char* FX_TEXT_TABLE_FILE = "TABLES\\FXTEXT.TBL";
+constexpr int FX_TEXT_SIZE = 16;
+enum : uint8_t {
+    FX_TEXT_STRIKE_UNIT = 0,  // the one-glyph word after the strike game's score
+    FX_TEXT_GIFT_TITLE = 1,   // the gift menu's title
+    FX_TEXT_COUNT = 2,
+};
+// Each text with a terminator after its 16 bytes.
+extern uint8_t g_fx_texts[FX_TEXT_COUNT][FX_TEXT_SIZE + 1];
+// Null, or the name of the table file when it is missing or damaged.
+const char* fx_load_text_table();
+
+// ---- the strike timing game ----
+
+// Frames left of the partner's prompt or rest wait.
+extern uint8_t g_fx_strike_wait;
+void fx_run_strike_partner();  // kind 21
+void fx_run_strike_target();   // kind 84
+void fx_run_strike_clock();    // kind 85
+void fx_draw_strike_clock(int8_t frames, int8_t seconds);
+void fx_draw_strike_score(uint8_t score);
