@@ -108,8 +108,8 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  90 light pillar at cell (10, 99), as kind 66
     NOT_BUILT,                    //  91 scrolling textured strip
     fx_run_kind92,                //  92 model in the leader's place in areas 104 and 121
-    NOT_BUILT,                    //  93 item showcase window
-    NOT_BUILT,                    //  94 gift menu
+    fx_run_item_showcase,         //  93 item showcase window
+    fx_run_gift_menu,             //  94 gift menu
     NOT_BUILT,                    //  95 hopping dark blot
     NOT_BUILT,                    //  96 light streak
     NOT_BUILT,                    //  97 party member assembled from or scattered into pixels

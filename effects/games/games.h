@@ -32,3 +32,12 @@ void fx_run_strike_target();   // kind 84
 void fx_run_strike_clock();    // kind 85
 void fx_draw_strike_clock(int8_t frames, int8_t seconds);
 void fx_draw_strike_score(uint8_t score);
+
+// ---- the item showcase and the gift menu ----
+
+void fx_run_item_showcase();  // kind 93
+void fx_run_gift_menu();      // kind 94
+// The gift picture (128 x 104 from (x, y)) with an icon in each place the gift counts fill.
+void fx_draw_gift_picture(int16_t x, int16_t y, int16_t w, int16_t h);
+void fx_draw_gift_icon(int16_t x, int16_t y);
+void fx_draw_gift_menu();
