@@ -145,9 +145,9 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 127 expanding upright ring
     fx_run_ribbon_flight,         // 128 ribbon of light flying along a fixed line
     fx_run_rising_motes,          // 129 rising dark motes
-    NOT_BUILT,                    // 130 pulling contest: field actor 0
-    NOT_BUILT,                    // 131 pulling contest: field actor 1
-    NOT_BUILT,                    // 132 pulling contest: input and referee
+    fx_run_pull_actor0,           // 130 pulling contest: field actor 0
+    fx_run_pull_actor1,           // 131 pulling contest: field actor 1
+    fx_run_pull_input,            // 132 pulling contest: input and referee
     NOT_BUILT,                    // 133 darkness with a chain of messages
     fx_run_merging_doubles,       // 134 red and blue doubles gliding together
     NOT_BUILT,                    // 135 box faces lighting up one after another

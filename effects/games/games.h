@@ -41,3 +41,12 @@ void fx_run_gift_menu();      // kind 94
 void fx_draw_gift_picture(int16_t x, int16_t y, int16_t w, int16_t h);
 void fx_draw_gift_icon(int16_t x, int16_t y);
 void fx_draw_gift_menu();
+
+// ---- the pulling contest ----
+
+// The next pull's cells and the pause after a pull, both by rand & 15.
+extern const uint8_t g_pull_lengths[16];
+extern const uint8_t g_pull_pauses[16];
+void fx_run_pull_actor0();  // kind 130
+void fx_run_pull_actor1();  // kind 131
+void fx_run_pull_input();   // kind 132
