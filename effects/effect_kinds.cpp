@@ -154,8 +154,8 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 136 comets flying toward a target point
     NOT_BUILT,                    // 137 full darkness with the party lit
     fx_run_area168_barrier,       // 138 red laser barrier of area 168
-    NOT_BUILT,                    // 139 leader pose on a cue
-    NOT_BUILT,                    // 140 press-count challenge
+    fx_run_leader_pose,           // 139 leader pose on a cue
+    fx_run_press_challenge,       // 140 press-count challenge
     NOT_BUILT,                    // 141 darkness during a camera zoom
     NOT_BUILT,                    // 142 collapsing wall
     NOT_BUILT,                    // 143 smoke from vents around a block

@@ -50,3 +50,20 @@ extern const uint8_t g_pull_pauses[16];
 void fx_run_pull_actor0();  // kind 130
 void fx_run_pull_actor1();  // kind 131
 void fx_run_pull_input();   // kind 132
+
+// ---- the press-count challenge and the leader's swing ----
+
+struct PressChallenge {
+    uint8_t idle;        // frames since the last counted press of the running run of presses
+    uint16_t direction;  // the mask of the last nudge
+    uint8_t duration;    // frames allowed; counted down again in the matching phase
+    uint8_t step;        // nudges done (0..8)
+    uint16_t target;     // presses counted in the first phase
+    uint16_t presses;    // presses counted in the running phase
+    uint8_t countdown;   // frames left in the first phase
+};
+extern PressChallenge g_press_challenge;
+// Frames allowed, by rand & 15.
+extern const uint8_t g_press_durations[16];
+void fx_run_leader_pose();      // kind 139
+void fx_run_press_challenge();  // kind 140
