@@ -140,7 +140,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_tint_122,              // 122 full-screen quad, blend mode 0
     fx_run_red_tint_pulse,        // 123 red full-screen pulse
     fx_run_red_pulse_until,       // 124 red full-screen pulse until a cue
-    NOT_BUILT,                    // 125 sliding panel grid of area 170
+    fx_run_panel_grid,            // 125 sliding panel grid of area 170
     NOT_BUILT,                    // 126 area 148's searchlights (area code)
     NOT_BUILT,                    // 127 expanding upright ring
     fx_run_ribbon_flight,         // 128 ribbon of light flying along a fixed line

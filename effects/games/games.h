@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "effects/fx_draw.h"
+
 // ---- the games' fixed texts (TABLES\FXTEXT.TBL) ----
 
 constexpr const char* FX_TEXT_TABLE_FILE = "TABLES\\FXTEXT.TBL";
@@ -67,3 +69,21 @@ extern PressChallenge g_press_challenge;
 extern const uint8_t g_press_durations[16];
 void fx_run_leader_pose();      // kind 139
 void fx_run_press_challenge();  // kind 140
+
+// ---- the sliding panel grid of area 170 (kind 125) ----
+
+constexpr int PANEL_PATTERNS = 3, PANEL_ROWS = 7, PANEL_COLUMNS = 9;
+// Each pattern's shift 0..8; 0 at program start, kept across area changes, not saved.
+extern uint8_t g_panel_shift[PANEL_PATTERNS];
+extern const int8_t g_panel_patterns[PANEL_PATTERNS][PANEL_ROWS][PANEL_COLUMNS];
+void fx_run_panel_grid();  // kind 125
+// The panel at (x, y) with the current object's pattern selected, one pattern box, one mark.
+void fx_draw_panel(int16_t x, int16_t y);
+void fx_draw_panel_pattern(int16_t px, int16_t py, uint8_t pattern, uint8_t shift);
+void fx_draw_panel_mark(int16_t mx, int16_t my, int8_t value);
+// The panel's packets, all on layer 2: a flat quad (corners top-left, top-right, bottom-left,
+// bottom-right), triangle or line, and the draw mode of the texture page at (896, 256).
+void fx_panel_quad(const float (&v)[4][2], FxColour colour, bool semi);
+void fx_panel_triangle(const float (&v)[3][2], FxColour colour, bool semi);
+void fx_panel_line(float x0, float y0, float x1, float y1, FxColour colour, bool semi);
+void fx_panel_draw_mode(int blend_mode);
