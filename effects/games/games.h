@@ -76,6 +76,9 @@ constexpr int PANEL_PATTERNS = 3, PANEL_ROWS = 7, PANEL_COLUMNS = 9;
 // Each pattern's shift 0..8; 0 at program start, kept across area changes, not saved.
 extern uint8_t g_panel_shift[PANEL_PATTERNS];
 extern const int8_t g_panel_patterns[PANEL_PATTERNS][PANEL_ROWS][PANEL_COLUMNS];
+// The floor's raised cells' attribute codes, and its tile bytes: [0] lowered, [1] raised.
+extern const uint8_t g_panel_cell_attrs[PANEL_ROWS][PANEL_COLUMNS];
+extern const uint8_t g_panel_cell_tiles[2][PANEL_ROWS][PANEL_COLUMNS];
 void fx_run_panel_grid();  // kind 125
 // The panel at (x, y) with the current object's pattern selected, one pattern box, one mark.
 void fx_draw_panel(int16_t x, int16_t y);

@@ -43,20 +43,15 @@ const int8_t g_panel_patterns[PANEL_PATTERNS][PANEL_ROWS][PANEL_COLUMNS] = {
      {0, 0, 0, 0, 0, 0, 1, 0, 0}},
 };
 
-namespace {
-
-constexpr int16_t GRID_X = 22, GRID_Z = 142;
-constexpr uint8_t FLAG_FLOOR_DOWN = 126;  // global flag: every cell lowered
-constexpr uint8_t PANEL_LAYER = 2;
-constexpr uint16_t PAD_LEFT = 0x8000, PAD_RIGHT = 0x2000;
-constexpr int BUTTON_CONFIRM = 7, BUTTON_CANCEL = 8;
-constexpr uint16_t ROUTINE_CONFIRMED = 1, ROUTINE_CANCELLED = 255;
-constexpr uint16_t SOUND_SHIFT = 516, SOUND_CONFIRM = 517, SOUND_CANCEL = 518;
-
-// Attribute codes of raised cells (a lowered one gets 0); every row alike.
-constexpr uint8_t k_raised_attrs[PANEL_COLUMNS] = {131, 131, 132, 133, 135, 135, 132, 130, 130};
+// Attribute codes of raised cells (a lowered one gets 0).
+const uint8_t g_panel_cell_attrs[PANEL_ROWS][PANEL_COLUMNS] = {
+    {131, 131, 132, 133, 135, 135, 132, 130, 130}, {131, 131, 132, 133, 135, 135, 132, 130, 130},
+    {131, 131, 132, 133, 135, 135, 132, 130, 130}, {131, 131, 132, 133, 135, 135, 132, 130, 130},
+    {131, 131, 132, 133, 135, 135, 132, 130, 130}, {131, 131, 132, 133, 135, 135, 132, 130, 130},
+    {131, 131, 132, 133, 135, 135, 132, 130, 130},
+};
 // Tile bytes of lowered (0) and raised (1) cells by row and column.
-constexpr uint8_t k_cell_tiles[2][PANEL_ROWS][PANEL_COLUMNS] = {
+const uint8_t g_panel_cell_tiles[2][PANEL_ROWS][PANEL_COLUMNS] = {
     {{238, 239, 238, 239, 238, 239, 238, 239, 238},
      {254, 255, 254, 255, 254, 255, 254, 255, 254},
      {238, 239, 238, 239, 238, 239, 238, 239, 238},
@@ -72,6 +67,16 @@ constexpr uint8_t k_cell_tiles[2][PANEL_ROWS][PANEL_COLUMNS] = {
      {92, 91, 90, 93, 92, 91, 90, 91, 90},
      {76, 75, 74, 77, 76, 75, 74, 75, 74}},
 };
+
+namespace {
+
+constexpr int16_t GRID_X = 22, GRID_Z = 142;
+constexpr uint8_t FLAG_FLOOR_DOWN = 126;  // global flag: every cell lowered
+constexpr uint8_t PANEL_LAYER = 2;
+constexpr uint16_t PAD_LEFT = 0x8000, PAD_RIGHT = 0x2000;
+constexpr int BUTTON_CONFIRM = 7, BUTTON_CANCEL = 8;
+constexpr uint16_t ROUTINE_CONFIRMED = 1, ROUTINE_CANCELLED = 255;
+constexpr uint16_t SOUND_SHIFT = 516, SOUND_CONFIRM = 517, SOUND_CANCEL = 518;
 
 constexpr FxColour k_panel_green = {0, 128, 0}, k_box_shade = {64, 64, 64}, k_grid_grey = {150, 150, 150};
 constexpr FxColour k_mark_white = {200, 200, 200}, k_plus_red = {200, 0, 0}, k_minus_blue = {0, 0, 200};
@@ -135,8 +140,8 @@ void fx_refresh_panel_grid() {
         for (int c = 0; c < PANEL_COLUMNS; ++c) {
             const bool raised = !lowered && raised_at(r, c);
             const int16_t x = static_cast<int16_t>(GRID_X + c), z = static_cast<int16_t>(GRID_Z + r);
-            fld_set_attr_grid(x, z, raised ? k_raised_attrs[c] : 0);
-            const uint32_t word = (fld_cell_tile_word(x, z, 0) & ~0xFFu) | k_cell_tiles[raised][r][c];
+            fld_set_attr_grid(x, z, raised ? g_panel_cell_attrs[r][c] : 0);
+            const uint32_t word = (fld_cell_tile_word(x, z, 0) & ~0xFFu) | g_panel_cell_tiles[raised][r][c];
             fld_set_cell_tile_word(x, z, 0, word);
             // A cell outside the window is drawn from the map when it scrolls in.
             if (const uint16_t n = fld_cell_prim_index(x, z)) fld_fill_cell_pair(n, word);
