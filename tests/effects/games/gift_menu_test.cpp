@@ -2,15 +2,22 @@
 // commit, the inventory and the gift counts, driven by pad scripts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/program_tables.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
 #include "core/ui/message_frame.h"
+#include "core/ui/text.h"
 #include "effects/effects.h"
 #include "effects/games/games.h"
+#include "platform/files.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/table_builder.h"
+#include "support/files/temp_dir.h"
 #include "support/builders/sound_bank_builder.h"
 #include "support/doubles/text_doubles.h"
 #include "support/kits/effects_kit.h"
@@ -174,6 +181,38 @@ TEST_F(GiftWindows, ThePictureShowsTheIconsOfTheCounts) {
     EXPECT_EQ(o->mode, 2);
     frame(0x80);
     EXPECT_EQ(o->mode, 1);
+}
+
+// The menu's title comes from the games' text table; a damaged or missing table is refused by
+// name and the texts loaded before stay.
+TEST_F(GiftWindows, TheTitleComesFromTheTextTableAndADamagedOneIsRefused) {
+    TempDir dir;
+    ASSERT_TRUE(tbl_write_sample_tables(dir.path()));
+    g_drive_prefix = dir.path() + "/";
+    const std::string path = dir.path() + "/TABLES/FXTEXT.TBL";
+    TableBuilder good(FX_TEXT_SIZE);
+    for (const char* text : {"u", "Presents"}) {
+        const std::vector<uint8_t> t = glyph_text(text);
+        std::memcpy(good.add_record(), t.data(), t.size());
+    }
+    ASSERT_TRUE(good.write(path));
+    ASSERT_EQ(app_load_program_tables(), nullptr);
+    fx_kit_spawn(94);
+    frame();
+    const std::vector<uint8_t> title = glyph_text("Presents");
+    EXPECT_TRUE(trace_contains_run(frame(), text_trace_of([&] { sys_draw_text(28, 34, 0, 15, title.data()); })));
+    TableBuilder short_list(FX_TEXT_SIZE);
+    short_list.add_record();
+    TableBuilder wide(FX_TEXT_SIZE + 1);
+    for (int i = 0; i < FX_TEXT_COUNT; ++i) wide.add_record();
+    for (const TableBuilder* t : {&short_list, &wide}) {
+        ASSERT_TRUE(t->write(path));
+        EXPECT_STREQ(app_load_program_tables(), FX_TEXT_TABLE_FILE);
+        EXPECT_EQ(0, std::memcmp(g_fx_texts[FX_TEXT_GIFT_TITLE], title.data(), title.size()));
+    }
+    std::remove(path.c_str());
+    EXPECT_STREQ(app_load_program_tables(), FX_TEXT_TABLE_FILE) << "missing";
+    g_drive_prefix.clear();
 }
 
 }  // namespace

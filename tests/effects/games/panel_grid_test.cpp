@@ -222,9 +222,11 @@ TEST_F(PanelGrid, ACellOutsideTheWindowIsRedrawnWhenItScrollsIn) {
     ASSERT_NE(n, 0);
     const std::vector<uint8_t> want = textured(fld_cell_tile_word(22 + c, 142 + r, 0));
     std::memcpy(expect, want.data(), sizeof expect);
+    // The window textures the copy of the frame buffer being built.
+    const int copy = g_frame_index & 1;
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(g_cell_prims[n][0].v[k].u, expect[0].v[k].u);
-        EXPECT_EQ(g_cell_prims[n][0].v[k].v, expect[0].v[k].v);
+        EXPECT_EQ(g_cell_prims[n][copy].v[k].u, expect[copy].v[k].u);
+        EXPECT_EQ(g_cell_prims[n][copy].v[k].v, expect[copy].v[k].v);
     }
 }
 
