@@ -15,6 +15,7 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"
 #include "core/ui/window_toolkit.h"
+#include "effects/games/games.h"
 #include "extras/fishing/fishing_texts.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
@@ -50,6 +51,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     menu_load_battle_list_table,
     menu_load_trade_tables,
     abl_load_info_text_table,
+    fx_load_text_table,
 };
 
 const char* app_load_program_tables() {

@@ -9,6 +9,7 @@
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
 #include "effects/particles/particles.h"
+#include "effects/games/games.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -36,7 +37,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_top_gradient,          //  18 darkening gradient over the top of the screen
     fx_run_camera_pan,            //  19 camera pan
     fx_run_leader_split,          //  20 leader split into a red and a blue copy
-    NOT_BUILT,                    //  21 strike timing game: the second party member
+    fx_run_strike_partner,        //  21 strike timing game: the second party member
     fx_run_world_map_slot2,       //  22 world-map flocks of flying sprites (module slot 2)
     fx_run_sliding_block,         //  23 sliding block pushed by the leader
     fx_run_set_piece,             //  24 map set pieces (105 sub-kinds)
@@ -99,8 +100,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_screen_lens,           //  81 screen lens: ripple or magnifier
     fx_run_orb_ribbon,            //  82 rising orbs or light ribbon of one scene
     NOT_BUILT,                    //  83 sky beam onto an extra actor's model point
-    NOT_BUILT,                    //  84 strike timing game: the target actor
-    NOT_BUILT,                    //  85 strike timing game: clock and score
+    fx_run_strike_target,         //  84 strike timing game: the target actor
+    fx_run_strike_clock,          //  85 strike timing game: clock and score
     NOT_BUILT,                    //  86 drop marker under extra actor 0
     NOT_BUILT,                    //  87 vignette around a bright centre
     fx_run_world_map_slot3,       //  88 world-map action panel and area-name plate (module slot 3)
@@ -108,8 +109,8 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  90 light pillar at cell (10, 99), as kind 66
     NOT_BUILT,                    //  91 scrolling textured strip
     fx_run_kind92,                //  92 model in the leader's place in areas 104 and 121
-    NOT_BUILT,                    //  93 item showcase window
-    NOT_BUILT,                    //  94 gift menu
+    fx_run_item_showcase,         //  93 item showcase window
+    fx_run_gift_menu,             //  94 gift menu
     NOT_BUILT,                    //  95 hopping dark blot
     NOT_BUILT,                    //  96 light streak
     NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
@@ -140,22 +141,22 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_tint_122,              // 122 full-screen quad, blend mode 0
     fx_run_red_tint_pulse,        // 123 red full-screen pulse
     fx_run_red_pulse_until,       // 124 red full-screen pulse until a cue
-    NOT_BUILT,                    // 125 sliding panel grid of area 170
+    fx_run_panel_grid,            // 125 sliding panel grid of area 170
     NOT_BUILT,                    // 126 area 148's searchlights (area code)
     NOT_BUILT,                    // 127 expanding upright ring
     fx_run_ribbon_flight,         // 128 ribbon of light flying along a fixed line
     fx_run_rising_motes,          // 129 rising dark motes
-    NOT_BUILT,                    // 130 pulling contest: field actor 0
-    NOT_BUILT,                    // 131 pulling contest: field actor 1
-    NOT_BUILT,                    // 132 pulling contest: input and referee
+    fx_run_pull_actor0,           // 130 pulling contest: field actor 0
+    fx_run_pull_actor1,           // 131 pulling contest: field actor 1
+    fx_run_pull_input,            // 132 pulling contest: input and referee
     NOT_BUILT,                    // 133 darkness with a chain of messages
     fx_run_merging_doubles,       // 134 red and blue doubles gliding together
     NOT_BUILT,                    // 135 box faces lighting up one after another
     NOT_BUILT,                    // 136 comets flying toward a target point
     NOT_BUILT,                    // 137 full darkness with the party lit
     fx_run_area168_barrier,       // 138 red laser barrier of area 168
-    NOT_BUILT,                    // 139 leader pose on a cue
-    NOT_BUILT,                    // 140 press-count challenge
+    fx_run_leader_pose,           // 139 leader pose on a cue
+    fx_run_press_challenge,       // 140 press-count challenge
     NOT_BUILT,                    // 141 darkness during a camera zoom
     NOT_BUILT,                    // 142 collapsing wall
     NOT_BUILT,                    // 143 smoke from vents around a block

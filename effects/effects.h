@@ -153,3 +153,8 @@ const WorldMapPoint* fx_world_map_data(uint8_t* count);
 void fx_run_world_map_info();
 // Effect kind 92, the model in the leader's place in areas 104 and 121.
 void fx_run_kind92();
+
+// Area 170's floor of 9 x 7 cells (x 22..30, z 142..148) rewritten in the map from the sliding
+// panel's patterns and shifts (every cell lowered while global flag 126 is set); the cells in the
+// window are redrawn at once. Kind 125 calls it on a confirm, the area's entry hook on arrival.
+void fx_refresh_panel_grid();

@@ -8,6 +8,7 @@
 
 #include "areas/areas.h"
 #include "effects/effects.h"
+#include "effects/games/games.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
 #include "effects/particles/particles.h"
@@ -197,6 +198,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {18, {fx_run_top_gradient, "fx_run_top_gradient"}},
         {19, {fx_run_camera_pan, "fx_run_camera_pan"}},
         {20, {fx_run_leader_split, "fx_run_leader_split"}},
+        {21, {fx_run_strike_partner, "fx_run_strike_partner"}},
         {22, {fx_run_world_map_slot2, "fx_run_world_map_slot2"}},
         {23, {fx_run_sliding_block, "fx_run_sliding_block"}},
         {24, {fx_run_set_piece, "fx_run_set_piece"}},
@@ -222,11 +224,15 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {80, {fx_run_spark_spray, "fx_run_spark_spray"}},
         {81, {fx_run_screen_lens, "fx_run_screen_lens"}},
         {82, {fx_run_orb_ribbon, "fx_run_orb_ribbon"}},
+        {84, {fx_run_strike_target, "fx_run_strike_target"}},
+        {85, {fx_run_strike_clock, "fx_run_strike_clock"}},
         {88, {fx_run_world_map_slot3, "fx_run_world_map_slot3"}},
         {89, {plat_noop, "the shared no-op"}},
         {92, {fx_run_kind92, "fx_run_kind92"}},
         {98, {fx_run_gathering_streaks, "fx_run_gathering_streaks"}},
         {100, {fx_run_rising_orb, "fx_run_rising_orb"}},
+        {93, {fx_run_item_showcase, "fx_run_item_showcase"}},
+        {94, {fx_run_gift_menu, "fx_run_gift_menu"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
         {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
@@ -238,10 +244,16 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {122, {fx_run_tint_122, "fx_run_tint_122"}},
         {123, {fx_run_red_tint_pulse, "fx_run_red_tint_pulse"}},
         {124, {fx_run_red_pulse_until, "fx_run_red_pulse_until"}},
+        {125, {fx_run_panel_grid, "fx_run_panel_grid"}},
         {128, {fx_run_ribbon_flight, "fx_run_ribbon_flight"}},
         {129, {fx_run_rising_motes, "fx_run_rising_motes"}},
+        {130, {fx_run_pull_actor0, "fx_run_pull_actor0"}},
+        {131, {fx_run_pull_actor1, "fx_run_pull_actor1"}},
+        {132, {fx_run_pull_input, "fx_run_pull_input"}},
         {134, {fx_run_merging_doubles, "fx_run_merging_doubles"}},
         {138, {fx_run_area168_barrier, "fx_run_area168_barrier"}},
+        {139, {fx_run_leader_pose, "fx_run_leader_pose"}},
+        {140, {fx_run_press_challenge, "fx_run_press_challenge"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},

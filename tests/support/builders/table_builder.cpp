@@ -24,6 +24,7 @@
 #include "core/ui/window_toolkit.h"
 #include "extras/fishing/fishing_texts.h"
 #include "menus/battle_lists/battle_lists.h"
+#include "effects/games/games.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
@@ -554,6 +555,16 @@ static TableBuilder sample_info_texts() {
     return t;
 }
 
+// The effect games' texts: the strike score's unit glyph and the gift menu's title.
+static TableBuilder sample_fx_texts() {
+    TableBuilder t(FX_TEXT_SIZE);
+    for (const char* text : {"p", "Gifts"}) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), bytes.size());
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -608,6 +619,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {TRADE_OFFER_TABLE_FILE, sample_trade_offers()},
         {TRADE_LIST_TABLE_FILE, sample_trade_lists()},
         {INFO_TEXT_TABLE_FILE, sample_info_texts()},
+        {FX_TEXT_TABLE_FILE, sample_fx_texts()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
