@@ -1,5 +1,6 @@
 // The effect kinds' packet writers over the layer commit and the map-row lists.
 #include "effects/fx_draw.h"
+#include <algorithm>
 
 #include "core/media/camera.h"
 #include "core/media/commit.h"
@@ -156,6 +157,11 @@ void fx_push_turned_frame(const SVector& angles, const SVector& origin) {
 }
 
 void fx_pop_turned_frame() { plat_geo_pop_matrix(); }
+
+int fx_screen_int(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(v, -32768.0f, 32767.0f));
+}
 
 VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height) {
     const int32_t position[3] = {x, z, height};

@@ -87,6 +87,9 @@ void fx_pop_turned_frame();
 // Projects a map point (x, z and height word, 16.16) with the current camera (sys_load_camera_view
 // loads the field's) into g_fx_screen_point and answers the screen vertex with its depth.
 VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height);
+// A projected screen coordinate as an integer: clamped to -32768..32767, and 0 for a point the
+// projection could not place (not a number).
+int fx_screen_int(float v);
 
 // Screen-space shapes given by their points: a flat line, a flat three-point poly-line, and a
 // flat quad whose corners are in the order top-left, top-right, bottom-left, bottom-right.

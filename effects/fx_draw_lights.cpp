@@ -206,8 +206,8 @@ void fx_update_ribbon(FxRibbon& ribbon) {
     uint16_t* seg = ribbon.segment_directions;
     constexpr int SEGMENTS = FX_RIBBON_NODES - 1;
     for (int i = 0; i < SEGMENTS; i++) {
-        const int dx = static_cast<int>(n[i].screen_x - n[i + 1].screen_x);
-        const int dy = static_cast<int>(n[i].screen_y - n[i + 1].screen_y);
+        const int dx = fx_screen_int(n[i].screen_x - n[i + 1].screen_x);
+        const int dy = fx_screen_int(n[i].screen_y - n[i + 1].screen_y);
         seg[i] = dx == 0 && dy == 0 ? FX_RIBBON_NO_DIRECTION
                                     : static_cast<uint16_t>(plat_geo_atan2(static_cast<float>(dy), static_cast<float>(dx)));
     }

@@ -52,9 +52,6 @@ void copy_half(int x, int y, uint32_t dest_x, uint32_t dest_y) {
                        dest_y + static_cast<uint32_t>(y0 - y));
 }
 
-// A screen coordinate far off the screen is clamped before it becomes an integer.
-int trunc_screen(float v) { return static_cast<int>(std::clamp(v, -32768.0f, 32767.0f)); }
-
 }  // namespace
 
 void fx_push_wobble(uint16_t phase) {
@@ -64,9 +61,9 @@ void fx_push_wobble(uint16_t phase) {
 
 void fx_capture_screen_patch() {
     const EffectObject& o = *g_current_object;
-    const int y = trunc_screen(o.float_screen_y - PATCH_HALF) + 240 * g_frame_index;
-    copy_half(trunc_screen(o.float_screen_x - PATCH_HALF), y, FX_PATCH_X, FX_PATCH_Y);
-    copy_half(trunc_screen(o.float_screen_x), y, FX_PATCH_X, FX_PATCH_Y + PATCH_HEIGHT);
+    const int y = fx_screen_int(o.float_screen_y - PATCH_HALF) + 240 * g_frame_index;
+    copy_half(fx_screen_int(o.float_screen_x - PATCH_HALF), y, FX_PATCH_X, FX_PATCH_Y);
+    copy_half(fx_screen_int(o.float_screen_x), y, FX_PATCH_X, FX_PATCH_Y + PATCH_HEIGHT);
 }
 
 void fx_draw_wavy_disc(uint16_t radius, uint16_t amplitude) {

@@ -1,6 +1,8 @@
 // The lure (kind 5): the cast from the gauge, the flight, the drop and the landing, the splash,
 // the lure in the water with its level hold and surface hops, and the hooked lure; and its
 // shadow on the water (kind 10).
+#include <algorithm>
+
 #include "core/media/sound_driver.h"
 #include "extras/fishing/fish.h"
 #include "extras/fishing/fishing.h"
@@ -56,7 +58,8 @@ static void lure_cast() {
     o.x = leader.x;
     o.z = leader.z - HALF_CELL;
     o.height = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(fld_ground_height(o.x, o.z) + 256)) << 16);
-    const int32_t g = gauge_value(g_effect_objects[FISHING_SLOT_GAUGE]);
+    // The gauge runs 0..255; a slot some other object left behind reads as within that.
+    const int32_t g = std::clamp(gauge_value(g_effect_objects[FISHING_SLOT_GAUGE]), 0, 255);
     const int32_t p = g_rod_record->cast_power * g / 255 + 8;
     const uint8_t c = static_cast<uint8_t>(p / 15 > 3 ? 3 : p / 15);
     lure_distance_class(o) = c;

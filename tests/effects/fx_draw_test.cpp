@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,15 @@ TEST(FxDraw, TheTurnedFrameDrawsInLocalCoordinatesAndPutsTheMatrixBack) {
     for (int k = 0; k < 4; k++)
         for (int a = 0; a < 3; a++) EXPECT_EQ(quads[0].v[k][a], want[k][a]) << k << " " << a;
     EXPECT_EQ(quads[0].grey, 0x80);
+}
+
+// A projected coordinate becomes an integer within the screen word's range, and a point the
+// projection could not place (a node on the camera, left bytes) becomes 0, never undefined.
+TEST(FxDraw, ScreenCoordinatesBecomeIntegersWithinRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> cases[] = {{12.75f, 12}, {-3.5f, -3}, {1e9f, 32767}, {-1e9f, -32768},
+                                           {inf, 32767}, {-inf, -32768}, {nan, 0}, {inf - inf, 0}};
+    for (const auto& [v, expected] : cases) EXPECT_EQ(fx_screen_int(v), expected) << v;
 }
 
 }  // namespace

@@ -205,6 +205,17 @@ TEST_F(Angler, AnEmptyGaugeGivesAFourCellFlight) {
     EXPECT_EQ(lure_acceleration(lure()), -3 * 0x10000);
 }
 
+// The cast reads the gauge slot's value; whatever another object left there, the cast stays
+// within the gauge's range (here below it: the empty gauge's four cells).
+TEST_F(Angler, AGaugeSlotHoldingAnyValueCastsWithinTheGaugesRange) {
+    ASSERT_TRUE(fishing_kit_to_ready());
+    ASSERT_TRUE(throw_at(255));
+    gauge_value(mini_fishing_object(FISHING_SLOT_GAUGE)) = -842150451;
+    ASSERT_TRUE(fishing_run_until([this] { return lure().mode == LURE_FLIGHT; }, 30));
+    EXPECT_EQ(lure_distance_class(lure()), 0);
+    EXPECT_EQ(lure_landing_z(lure()), 64 * CELL + CELL / 2 - 4 * CELL);
+}
+
 TEST_F(Angler, TheWorkedLureKeepsTheViewInRangeAndReeledInEndsTheCastQuietly) {
     ASSERT_TRUE(fishing_kit_to_ready());
     ASSERT_TRUE(throw_at(255));
