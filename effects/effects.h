@@ -100,6 +100,9 @@ inline int32_t fx_wrap_add(int32_t a, int32_t b) {
 inline int32_t fx_wrap_sub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+inline int32_t fx_wrap_mul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 
 // Kind routines the field engine starts or watches.
 void fx_run_balloon();           // kind 6

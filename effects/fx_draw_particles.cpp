@@ -274,9 +274,9 @@ void fx_init_shard_spread(FxShard& shard, const FxShardSpread& spread) {
 // The tip of an edge, turned by the shard's turn in the x-z plane and scaled by its length.
 static VertXYZ shard_tip(const FxShard& s, const int16_t e[3]) {
     const int32_t c = plat_geo_cos(s.turn), sn = plat_geo_sin(s.turn);
-    const int32_t p[3] = {fx_wrap_add(((c * e[0] - sn * e[1]) >> 8) * s.length, s.point[0]),
-                          fx_wrap_add(((sn * e[0] + c * e[1]) >> 8) * s.length, s.point[1]),
-                          fx_wrap_add(e[2] * 4096 * s.length, s.point[2])};
+    const int32_t p[3] = {fx_wrap_add(fx_wrap_mul((c * e[0] - sn * e[1]) >> 8, s.length), s.point[0]),
+                          fx_wrap_add(fx_wrap_mul((sn * e[0] + c * e[1]) >> 8, s.length), s.point[1]),
+                          fx_wrap_add(fx_wrap_mul(e[2] * 4096, s.length), s.point[2])};
     return project(p);
 }
 

@@ -357,4 +357,17 @@ TEST_F(Particles, TheShardBurstFlaresTo128InFourFramesAndFadesOut) {
     EXPECT_EQ(o->flags, 0);
 }
 
+// A shard over bytes another kind left (any root, edges and length) is still drawn: its tips
+// wrap as the 32-bit words they are rather than overflow.
+TEST_F(Particles, AShardOfLeftoverBytesIsDrawnWithWrappedTips) {
+    FxShard s{};
+    s.point[0] = s.point[1] = s.point[2] = 0x7FFF0000;
+    s.edge_a[0] = s.edge_a[1] = s.edge_a[2] = 32767;
+    s.edge_b[0] = s.edge_b[1] = s.edge_b[2] = -32768;
+    s.length = 32767;
+    s.turn = 511;
+    const std::vector<std::string> trace = trace_of([&] { fx_draw_shard_as(s, 3, FX_SHARD_WHITE); });
+    EXPECT_EQ(trace.size(), 1u);
+}
+
 }  // namespace
