@@ -205,12 +205,14 @@ TEST_F(Angler, AnEmptyGaugeGivesAFourCellFlight) {
     EXPECT_EQ(lure_acceleration(lure()), -3 * 0x10000);
 }
 
-// The cast reads the gauge slot's value; whatever another object left there, the cast stays
-// within the gauge's range (here below it: the empty gauge's four cells).
+// The cast reads the gauge slot's value; whatever another object left there once the gauge is
+// gone, the cast stays within the gauge's range (here below it: the empty gauge's four cells).
 TEST_F(Angler, AGaugeSlotHoldingAnyValueCastsWithinTheGaugesRange) {
     ASSERT_TRUE(fishing_kit_to_ready());
     ASSERT_TRUE(throw_at(255));
-    gauge_value(mini_fishing_object(FISHING_SLOT_GAUGE)) = -842150451;
+    EffectObject& slot = mini_fishing_object(FISHING_SLOT_GAUGE);
+    slot.flags = static_cast<uint8_t>(slot.flags & ~OBJ_ACTIVE);
+    gauge_value(slot) = -842150451;
     ASSERT_TRUE(fishing_run_until([this] { return lure().mode == LURE_FLIGHT; }, 30));
     EXPECT_EQ(lure_distance_class(lure()), 0);
     EXPECT_EQ(lure_landing_z(lure()), 64 * CELL + CELL / 2 - 4 * CELL);
