@@ -88,8 +88,8 @@ void mini_fish_step() {
     FieldActor& a = fish();
     if (a.head.step_frames == 0) return;
     a.head.step_frames--;
-    a.head.x += a.head.velocity_x;
-    a.head.z += a.head.velocity_z;
+    a.head.x = fx_wrap_add(a.head.x, a.head.velocity_x);
+    a.head.z = fx_wrap_add(a.head.z, a.head.velocity_z);
     fish_set_height(a, static_cast<int16_t>(fish_height(a) + a.head.vertical_velocity));
 }
 
@@ -365,8 +365,8 @@ static void fish_escaped() {
         fish_sub_state(a) = 1;
         return;
     }
-    h.x += h.velocity_x;
-    h.z += h.velocity_z;
+    h.x = fx_wrap_add(h.x, h.velocity_x);
+    h.z = fx_wrap_add(h.z, h.velocity_z);
     if (h.step_frames) h.step_frames--;
     if (h.step_frames) return;
     h.velocity_x = h.velocity_z = 0;

@@ -106,10 +106,10 @@ static void lure_flight() {
     }
     const LureFlight& f = k_lure_flights[lure_distance_class(o) & 3];
     if (o.z == landing + f.drop_distance) lure_acceleration(o) = f.drop_acceleration;
-    o.vertical_velocity += lure_acceleration(o);
+    o.vertical_velocity = fx_wrap_add(o.vertical_velocity, lure_acceleration(o));
     if (o.z > landing + f.drop_distance && o.vertical_velocity < 0) o.vertical_velocity = lure_acceleration(o) = 0;
-    o.x += o.velocity_x;
-    o.z -= QUARTER_CELL;
+    o.x = fx_wrap_add(o.x, o.velocity_x);
+    o.z = fx_wrap_sub(o.z, QUARTER_CELL);
     add_height(o, o.vertical_velocity);
     if (o.z == 60 * CELL) g_view_scroll_speed = 64;
     fld_advance_animation();
@@ -136,9 +136,9 @@ static void lure_in_water() {
             lure_action_level(o)--;
         }
     }
-    o.x += o.velocity_x;
-    o.z += o.velocity_z;
-    o.vertical_velocity += lure_acceleration(o);
+    o.x = fx_wrap_add(o.x, o.velocity_x);
+    o.z = fx_wrap_add(o.z, o.velocity_z);
+    o.vertical_velocity = fx_wrap_add(o.vertical_velocity, lure_acceleration(o));
     add_height(o, o.vertical_velocity);
     const int16_t h = lure_height(o);
     int32_t& acceleration = lure_acceleration(o);
