@@ -101,11 +101,11 @@ void fx_draw_closing_ring(const int32_t centre[3], int32_t r1, int32_t r2) {
         const int32_t p[3] = {fx_wrap_add(centre[0], dx), fx_wrap_add(centre[1], dz), centre[2]};
         return project(p);
     };
-    VertXYZ inner = at(16 * r1, 0), outer = at(16 * r2, 0);
+    VertXYZ inner = at(fx_wrap_mul(16, r1), 0), outer = at(fx_wrap_mul(16, r2), 0);
     for (int32_t a = 128; a <= 4096; a += 128) {
         const int32_t c = plat_geo_cos(a), s = plat_geo_sin(a);
-        const VertXYZ ni = at((c * r1) >> 8, (s * r1) >> 8);
-        const VertXYZ no = at((c * r2) >> 8, (s * r2) >> 8);
+        const VertXYZ ni = at(fx_wrap_mul(c, r1) >> 8, fx_wrap_mul(s, r1) >> 8);
+        const VertXYZ no = at(fx_wrap_mul(c, r2) >> 8, fx_wrap_mul(s, r2) >> 8);
         const FxVertex q[4] = {vertex(inner, RING_ORANGE), vertex(outer, FX_BLACK), vertex(ni, RING_ORANGE),
                                vertex(no, FX_BLACK)};
         fx_draw_gouraud_quad(fx_to_layer(PARTICLE_LAYER), q, true);
@@ -123,8 +123,8 @@ constexpr int32_t FAN_STEP = 128;
 void fx_draw_glow_fan(const FxTarget& target, const VertXYZ& point, int32_t radius, FxColour centre, FxColour rim,
                       bool semi) {
     auto on_rim = [&](int32_t a) {
-        return moved(point, static_cast<float>((plat_geo_cos(a) * radius) >> 12),
-                     static_cast<float>((plat_geo_sin(a) * radius) >> 12), rim);
+        return moved(point, static_cast<float>(fx_wrap_mul(plat_geo_cos(a), radius) >> 12),
+                     static_cast<float>(fx_wrap_mul(plat_geo_sin(a), radius) >> 12), rim);
     };
     for (int k = 0; k < FAN_TRIANGLES; k++) {
         const FxVertex v[3] = {vertex(point, centre), on_rim(k * FAN_STEP), on_rim((k + 1) * FAN_STEP)};
@@ -172,12 +172,12 @@ void fx_draw_beam_stepped(const int32_t tip[3], const int32_t base[3], uint8_t c
     fx_draw_gouraud_quad(t, b, true);
     const int32_t n = static_cast<int32_t>(g_frame_counter & 15);
     int32_t q[3];
-    for (int k = 0; k < 3; k++) q[k] = fx_wrap_add(base[k], n * step[k]);
+    for (int k = 0; k < 3; k++) q[k] = fx_wrap_add(base[k], fx_wrap_mul(n, step[k]));
     for (int i = 0; i < BEAM_SPARKLES; i++) {
         if (past_tip ? q[0] < tip[0] : q[0] <= tip[0]) break;
         const VertXYZ s = project(q);
         fx_draw_pixel(t, s.x, s.y, core, true);
-        for (int k = 0; k < 3; k++) q[k] = fx_wrap_add(q[k], 16 * step[k]);
+        for (int k = 0; k < 3; k++) q[k] = fx_wrap_add(q[k], fx_wrap_mul(16, step[k]));
     }
 }
 

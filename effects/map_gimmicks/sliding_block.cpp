@@ -160,8 +160,8 @@ void block_wait() {
 
 // Slows the speed by the deceleration until it would drop below the slowest, then keeps it.
 void decelerate(int32_t* speed, int32_t* deceleration) {
-    const int32_t next = *speed + *deceleration;
-    if (std::abs(next) < SLOWEST) *deceleration = 0;
+    const int32_t next = fx_wrap_add(*speed, *deceleration);
+    if (std::abs(static_cast<int64_t>(next)) < SLOWEST) *deceleration = 0;
     else *speed = next;
 }
 

@@ -57,7 +57,7 @@ void white_flash_start(EffectObject& o) {
 }
 
 void white_flash_whiten(EffectObject& o) {
-    o.velocity_x += 8;
+    o.velocity_x = fx_wrap_add(o.velocity_x, 8);
     fx_draw_screen_white(o.velocity_x);
     if (!fx_timer_done(o)) return;
     o.depth_key = 320;
@@ -79,7 +79,7 @@ void project_object(EffectObject& o) {
 
 void white_flash_rim(EffectObject& o) {
     project_object(o);
-    o.velocity_z -= 16;
+    o.velocity_z = fx_wrap_sub(o.velocity_z, 16);
     fx_draw_screen_disc(o.depth_key, o.velocity_x, o.velocity_z);
     if (!fx_timer_done(o)) return;
     o.step_frames = 16;
@@ -88,7 +88,7 @@ void white_flash_rim(EffectObject& o) {
 
 void white_flash_fade(EffectObject& o) {
     project_object(o);
-    o.velocity_x -= 16;
+    o.velocity_x = fx_wrap_sub(o.velocity_x, 16);
     o.depth_key = static_cast<uint16_t>(o.depth_key - 20);
     fx_draw_screen_disc(o.depth_key, o.velocity_x, o.velocity_z);
     if (fx_timer_done(o)) fld_deactivate_current();
@@ -433,10 +433,10 @@ void shock_out_start(EffectObject& o) {
 }
 
 void shock_out(EffectObject& o) {
-    o.carrier += 512;
-    o.carrier_offset += 256;
-    o.velocity_x += o.carrier;
-    o.velocity_z += o.carrier_offset;
+    o.carrier = fx_wrap_add(o.carrier, 512);
+    o.carrier_offset = fx_wrap_add(o.carrier_offset, 256);
+    o.velocity_x = fx_wrap_add(o.velocity_x, o.carrier);
+    o.velocity_z = fx_wrap_add(o.velocity_z, o.carrier_offset);
     shock_ring(o);
     if (fx_timer_done(o)) fld_deactivate_current();
 }
@@ -445,10 +445,10 @@ void shock_out(EffectObject& o) {
 void shock_in_start(EffectObject& o) {
     o.velocity_x = o.velocity_z = o.carrier = o.carrier_offset = 0;
     for (int i = 0; i < SHOCK_FRAMES; i++) {
-        o.carrier += 256;
-        o.carrier_offset += 128;
-        o.velocity_x += o.carrier;
-        o.velocity_z += o.carrier_offset;
+        o.carrier = fx_wrap_add(o.carrier, 256);
+        o.carrier_offset = fx_wrap_add(o.carrier_offset, 128);
+        o.velocity_x = fx_wrap_add(o.velocity_x, o.carrier);
+        o.velocity_z = fx_wrap_add(o.velocity_z, o.carrier_offset);
     }
     o.velocity_x = -o.velocity_x;
     o.velocity_z = -o.velocity_z;
@@ -459,10 +459,10 @@ void shock_in_start(EffectObject& o) {
 
 void shock_in(EffectObject& o) {
     shock_ring(o);
-    o.velocity_x += o.carrier;
-    o.velocity_z += o.carrier_offset;
-    o.carrier -= 256;
-    o.carrier_offset -= 512;
+    o.velocity_x = fx_wrap_add(o.velocity_x, o.carrier);
+    o.velocity_z = fx_wrap_add(o.velocity_z, o.carrier_offset);
+    o.carrier = fx_wrap_sub(o.carrier, 256);
+    o.carrier_offset = fx_wrap_sub(o.carrier_offset, 512);
     if (fx_timer_done(o)) fld_deactivate_current();
 }
 
@@ -478,7 +478,7 @@ void backdrop_start(EffectObject& o) {
 }
 
 void backdrop_grow(EffectObject& o) {
-    o.velocity_x += 16;
+    o.velocity_x = fx_wrap_add(o.velocity_x, 16);
     if (!fx_timer_done(o)) return;
     o.step_frames = 32;
     fx_next_state();
@@ -491,7 +491,7 @@ void backdrop_hold(EffectObject& o) {
 }
 
 void backdrop_shrink(EffectObject& o) {
-    o.velocity_x -= 16;
+    o.velocity_x = fx_wrap_sub(o.velocity_x, 16);
     if (fx_timer_done(o)) fld_deactivate_current();
 }
 

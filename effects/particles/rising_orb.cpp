@@ -61,8 +61,8 @@ void streaks_ring(EffectObject& o) {
     if (o.step_frames < 21) o.step_frames++;
     const int32_t centre[3] = {o.x, o.z, o.height};
     fx_draw_closing_ring(centre, o.velocity_x, o.velocity_z);
-    o.carrier += 0x80;
-    o.carrier_offset += 0x8C;
+    o.carrier = fx_wrap_add(o.carrier, 0x80);
+    o.carrier_offset = fx_wrap_add(o.carrier_offset, 0x8C);
     o.velocity_x = shrink(o.velocity_x, o.carrier);
     o.velocity_z = shrink(o.velocity_z, o.carrier_offset);
     if (!fx_run_gather_streaks() && o.velocity_x == 0 && o.velocity_z == 0) fld_deactivate_current();
@@ -155,8 +155,8 @@ void orb_beam_shoots(EffectObject& o, const OrbShow& show) {
     fx_draw_shards();
     draw_beam(o, show, BEAM_BRIGHTNESS);
     if (!show.fades) o.sub_state = static_cast<uint8_t>(o.sub_state - 4);
-    o.velocity_x -= 2048;
-    o.velocity_z -= 512;
+    o.velocity_x = fx_wrap_sub(o.velocity_x, 2048);
+    o.velocity_z = fx_wrap_sub(o.velocity_z, 512);
     o.carrier = fx_wrap_add(o.carrier, o.velocity_x);
     o.carrier_offset = fx_wrap_add(o.carrier_offset, o.velocity_z);
     if (!fx_timer_done(o)) return;
