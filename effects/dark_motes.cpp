@@ -19,7 +19,7 @@ constexpr int32_t MOTE_RISE_STEP = 0x20000;
 
 FxMote* fx_claim_motes() { return reinterpret_cast<FxMote*>(fx_claim_effect_scratch(FX_SCRATCH_MOTES)); }
 
-FxMote* fx_mote_table() { return reinterpret_cast<FxMote*>(g_effect_scratch); }
+FxMote* fx_mote_table() { return reinterpret_cast<FxMote*>(fx_effect_scratch()); }
 
 void fx_clear_motes() {
     FxMote* motes = fx_mote_table();

@@ -36,9 +36,13 @@ void fx_run_kind_not_built() {
 uint8_t* g_effect_scratch;
 uint8_t g_effect_scratch_owner = EFFECT_SCRATCH_UNCLAIMED;
 
-uint8_t* fx_claim_effect_scratch(uint8_t kind) {
+uint8_t* fx_effect_scratch() {
     if (!g_effect_scratch)
         g_effect_scratch = static_cast<uint8_t*>(plat_link_arena_reserve(EFFECT_SCRATCH_SIZE));
-    if (g_effect_scratch) g_effect_scratch_owner = kind;
+    return g_effect_scratch;
+}
+
+uint8_t* fx_claim_effect_scratch(uint8_t kind) {
+    if (fx_effect_scratch()) g_effect_scratch_owner = kind;
     return g_effect_scratch;
 }

@@ -78,6 +78,9 @@ extern uint8_t g_effect_scratch_owner;     // the kind that laid its records the
 // Makes `kind` the owner and answers the area (reserved on the first claim); null when the
 // link arena has no room.
 uint8_t* fx_claim_effect_scratch(uint8_t kind);
+// The area as it lies, reserved on first use so a kind whose state byte skipped its claim still
+// reads memory of its own (the records are then whatever the last owner left); the owner is kept.
+uint8_t* fx_effect_scratch();
 
 // Scratch of the effect drawers: corners are written here (x, z, height in geometry units)
 // before they are projected; a single projected point lands in the screen point (x, y).

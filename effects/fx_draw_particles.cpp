@@ -26,7 +26,7 @@ static void glow_draw_mode(uint8_t layer, int dither) { fx_draw_mode(fx_to_layer
 constexpr uint8_t STREAK_PHASE_FRAMES = 8;
 constexpr uint8_t STREAK_FADE = 10;
 
-FxGatherStreak* fx_gather_streaks() { return reinterpret_cast<FxGatherStreak*>(g_effect_scratch); }
+FxGatherStreak* fx_gather_streaks() { return reinterpret_cast<FxGatherStreak*>(fx_effect_scratch()); }
 
 void fx_clear_gather_streaks() {
     FxGatherStreak* s = fx_gather_streaks();
@@ -188,7 +188,7 @@ void fx_draw_beam(const int32_t tip[3], const int32_t base[3], uint8_t c) { fx_d
 // Glow discs
 
 FxDiscSet fx_glow_disc_set() {
-    return {reinterpret_cast<FxGlowDisc*>(g_effect_scratch), FX_GLOW_DISCS, 16, 256, 16, PARTICLE_LAYER, false};
+    return {reinterpret_cast<FxGlowDisc*>(fx_effect_scratch()), FX_GLOW_DISCS, 16, 256, 16, PARTICLE_LAYER, false};
 }
 
 void fx_clear_discs(const FxDiscSet& set) {
@@ -301,7 +301,8 @@ void fx_draw_shard_set(FxShard* shards, int count, uint8_t layer, FxShardColour 
 }
 
 FxShard* fx_disc_shards() {
-    return g_effect_scratch ? reinterpret_cast<FxShard*>(g_effect_scratch + FX_GLOW_DISCS * sizeof(FxGlowDisc)) : nullptr;
+    uint8_t* s = fx_effect_scratch();
+    return s ? reinterpret_cast<FxShard*>(s + FX_GLOW_DISCS * sizeof(FxGlowDisc)) : nullptr;
 }
 
 void fx_draw_shards() { fx_draw_shard_set(fx_disc_shards(), FX_SHARDS, PARTICLE_LAYER, FX_SHARD_WARM); }

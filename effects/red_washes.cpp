@@ -49,7 +49,7 @@ static_assert(sizeof(FxBand) == 6);
 // Kind 176's own; kind 168's lie at the start of the scratch area.
 static FxBand g_bands_b[BAND_COUNT];
 
-static FxBand* bands_of_kind_168() { return reinterpret_cast<FxBand*>(g_effect_scratch); }
+static FxBand* bands_of_kind_168() { return reinterpret_cast<FxBand*>(fx_effect_scratch()); }
 
 static void fx_clear_bands(FxBand* bands) {
     for (int i = 0; i < BAND_COUNT; i++) bands[i] = {};

@@ -73,7 +73,7 @@ void fx_draw_wavy_disc(uint16_t radius, uint16_t amplitude) {
     const FxTarget layer = fx_to_layer(LENS_LAYER);
     for (int i = 0; i < 2 * r; i++) {
         const int k = r - 1 - i;
-        const int w = plat_geo_isqrt(r * r - k * k);
+        const int w = plat_geo_isqrt(fx_wrap_sub(fx_wrap_mul(r, r), fx_wrap_mul(k, k)));
         const int d = (plat_geo_sin(g_fx_wobble[std::min(i, FX_WOBBLE_ROWS - 1)]) * amplitude) >> 12;
         const float y0 = fy - static_cast<float>(r) + static_cast<float>(i), y1 = y0 + 1;
         const float left = fx - static_cast<float>(w) + static_cast<float>(d), mid = fx + static_cast<float>(d);

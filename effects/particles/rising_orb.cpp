@@ -208,7 +208,7 @@ const OrbStateFn k_orb[] = {orb_start,       orb_gather,      orb_hold,       or
 constexpr int BURST_SHARDS = 32;
 constexpr uint8_t BURST_LAST_FRAME = 68;
 
-FxShard* burst_shards() { return reinterpret_cast<FxShard*>(g_effect_scratch); }
+FxShard* burst_shards() { return reinterpret_cast<FxShard*>(fx_effect_scratch()); }
 
 void burst_start(EffectObject& o) {
     if (!fx_claim_scratch_or_end(o)) return;

@@ -18,7 +18,7 @@
 uint16_t g_fx_twist_angle;
 uint8_t g_fx_twist_on;
 
-FxTrailNode* fx_trail_nodes() { return reinterpret_cast<FxTrailNode*>(g_effect_scratch); }
+FxTrailNode* fx_trail_nodes() { return reinterpret_cast<FxTrailNode*>(fx_effect_scratch()); }
 
 void fx_init_twisting_trail() {
     g_fx_twist_angle = 0;
@@ -146,7 +146,8 @@ constexpr int FIXED_RAYS = 32;
 constexpr int32_t RAY_LAST_FRAME = 184;
 
 FxShard* fixed_rays() {
-    return reinterpret_cast<FxShard*>(g_effect_scratch + FX_TRAIL_NODES * sizeof(FxTrailNode));
+    uint8_t* s = fx_effect_scratch();
+    return s ? reinterpret_cast<FxShard*>(s + FX_TRAIL_NODES * sizeof(FxTrailNode)) : nullptr;
 }
 
 void rays_start(EffectObject& o) {
