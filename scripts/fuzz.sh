@@ -56,6 +56,8 @@ for i in "${!pids[@]}"; do
   wait "${pids[$i]}" || { status="FOUND (see $dir/logs/$name.log)"; failed=$((failed + 1)); }
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/logs/$name.log" | tail -1)
   printf 'fuzz %-16s %12s executions in %ss: %s\n' "$name" "${runs:-?}" "$seconds" "$status"
+  # The build directory is gone with the machine: what was found goes into the output.
+  [ "$status" = clean ] || grep -m 4 -E 'runtime error|ERROR: |SUMMARY|^ +#[0-3] ' "$dir/logs/$name.log" | sed 's/^/    /' || true
 done
 if [ "$failed" -ne 0 ]; then
   for f in "$dir"/findings/*; do [ -e "$f" ] && echo "finding: $f"; done

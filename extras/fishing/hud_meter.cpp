@@ -8,6 +8,7 @@
 #include "core/media/sound_driver.h"
 #include "core/party/items.h"
 #include "core/ui/text.h"
+#include "effects/effects.h"
 #include "effects/fx_draw.h"
 #include "extras/fishing/fishing.h"
 #include "extras/fishing/fishing_hud.h"
@@ -240,31 +241,31 @@ static void gauge_move(EffectObject& o) {
     int32_t& speed = gauge_speed(o);
     switch (g_rod_record->gauge_mode) {
     case 0:  // ping-pong
-        g += speed;
+        g = fx_wrap_add(g, speed);
         if (speed > 0 && g >= 255) {
             g = 255;
-            speed = -speed;
+            speed = fx_wrap_sub(0, speed);
         } else if (speed < 0 && g <= 0) {
             g = 0;
-            speed = -speed;
+            speed = fx_wrap_sub(0, speed);
         }
         break;
     case 1:  // fill and restart
         if (g == 255) g = 0;
-        else g = g + speed > 255 ? 255 : g + speed;
+        else g = fx_wrap_add(g, speed) > 255 ? 255 : fx_wrap_add(g, speed);
         break;
     case 2:  // accelerate and bounce
         if (v < 0) {
-            v += speed;
+            v = fx_wrap_add(v, speed);
             if (v >= 0) v = -1;
         } else {
-            v += speed;
+            v = fx_wrap_add(v, speed);
         }
-        g += v;
+        g = fx_wrap_add(g, v);
         if (v > 0) {
             if (g >= 255) {
                 g = 255;
-                v = -v;
+                v = fx_wrap_sub(0, v);
             }
         } else if (g <= 0) {
             g = 0;
