@@ -7,6 +7,7 @@
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "core/media/sound_driver.h"
+#include "effects/effects.h"
 #include "extras/extras.h"
 #include "extras/fishing/fishing.h"
 #include "extras/fishing/fishing_fight.h"
@@ -449,7 +450,7 @@ void mini_draw_object_depth_scaled() {
     if (d > 0) {
         s = (73728000 / d) & ~0xFF;
     } else if (d < 0) {
-        const int32_t divisor = d - 2 * static_cast<int16_t>(height >> 16);
+        const int32_t divisor = fx_wrap_sub(d, 2 * static_cast<int16_t>(height >> 16));
         s = divisor != 0 ? (73728000 / divisor) & ~0xFF : 0;
     }
     o.scale_x = o.scale_y = s;
