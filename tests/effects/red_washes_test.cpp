@@ -87,6 +87,16 @@ TEST_F(RedWashes, ABandRisesFromTheBottomAndLeavesTheTopAfter30Frames) {
     EXPECT_EQ(o->flags, 0);
 }
 
+// A slot whose state byte says "dying out" without the start having run: the bands are read from
+// the scratch area, reserved then, and with none active the kind just ends.
+TEST_F(RedWashes, BandsFoundDyingOutBeforeAnyClaimEndQuietly) {
+    EffectObject* o = fx_kit_spawn(KIND_BANDS);
+    o->mode = 2;
+    fx_kit_frame();
+    EXPECT_NE(fx_effect_scratch(), nullptr);
+    EXPECT_EQ(o->flags, 0);
+}
+
 // Kind 176's own band records: one band alone starts at row 240, is shown, then rises 30 times to
 // row 0; the 31st takes it below the top and it goes, drawn a last time at row -8. Without the
 // field the kind draws nothing more and ends.
