@@ -54,7 +54,7 @@ void streaks_gather(EffectObject& o) {
     fx_next_state();
 }
 
-int32_t shrink(int32_t radius, int32_t speed) { return radius > speed ? radius - speed : 0; }
+int32_t shrink(int32_t radius, int32_t speed) { return radius > speed ? fx_wrap_sub(radius, speed) : 0; }
 
 void streaks_ring(EffectObject& o) {
     if (o.step_frames == 20) sys_play_sound_effect(SOUND_RING);
