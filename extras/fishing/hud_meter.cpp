@@ -281,7 +281,7 @@ static void gauge_run() {
     if (gauge_speed(o) != 0) gauge_move(o);
     mini_add_panel_draw_mode(0, 2);
     mini_add_panel_sprite(16, 2, 135, 180);
-    mini_draw_gauge_bar(136, 203, static_cast<int16_t>(gauge_value(o) * 96 / 255), 2);
+    mini_draw_gauge_bar(136, 203, static_cast<int16_t>(fx_wrap_mul(gauge_value(o), 96) / 255), 2);
     if (angler_state() == ANGLER_LURE_IN_WATER) o.mode = GAUGE_NAMES;
 }
 
