@@ -82,5 +82,5 @@ int8_t evt_talk_set_flag_14(FieldActor* actor, uint8_t* module_flags);
 // Module 13's slot of the effect object last taken for a pan or a waited-for effect (255: none).
 extern uint8_t g_module13_effect_slot;
 // The volume of one of module 13's dial tones at dial value `dial` (its low 12 bits): 0 at
-// `silent_at`, rising to 128 half a turn of the dial away.
+// `silent_at`, loudest half a turn of the dial away.
 int16_t evt_module13_tone_volume(int32_t dial, int32_t silent_at);
