@@ -4,6 +4,7 @@
 // picker and the trigger zones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "events/modules/modules.h"
 #include "events/scene_toolkit.h"
 #include "field/field.h"
+#include "field/objects/placement.h"
 #include "field/story_names.h"
 #include "field/party/party_actor.h"
 #include "menus/subscreen_state.h"
@@ -469,6 +471,21 @@ TEST_F(ChapterTwelveTest, TheTimingRunWaitsForItsThreeObjects) {
     evt_module12_run();
     EXPECT_EQ(g_scene_substep, 18);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(g_effect_objects[k].slot, 130 + k);
+
+    // Sub-step 12's pan waits for a slot; its cast script runs once.
+    std::memset(g_effect_objects, 0, sizeof g_effect_objects);
+    world_.fill_effect_pool();
+    world_.clear_record();
+    s(0) = 6;
+    evt_start_scene(9, 12);
+    world_.frames(3);
+    EXPECT_EQ(g_scene_substep, 12);
+    world_.empty_effect_pool();
+    world_.frames(1);
+    EXPECT_EQ(g_scene_substep, 13);
+    EXPECT_EQ(std::count(world_.record().begin(), world_.record().end(), "cast 2"), 1);
+    EXPECT_EQ(s(3), g_scene_effect_slot);
+    EXPECT_EQ(g_effect_objects[s(3)].slot, 19);
 }
 
 }  // namespace
