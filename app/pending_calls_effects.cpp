@@ -16,3 +16,4 @@ PENDING void area_104_run_kind92() { PENDING_SAY("area_104_run_kind92"); fld_dea
 PENDING void area_121_run_kind92() { PENDING_SAY("area_121_run_kind92"); fld_deactivate_current(); }
 // scene lights' palette brightening in area 85: the colours stay as they are
 PENDING void area_085_shift_palette(int8_t) { PENDING_SAY("area_085_shift_palette"); }
+PENDING void area_143_darken_palettes(uint8_t) { PENDING_SAY("area_143_darken_palettes"); }

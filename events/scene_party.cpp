@@ -65,12 +65,14 @@ bool evt_run_composition_presets(const CompositionPresets* rows, size_t count) {
 namespace {
 constexpr uint8_t k_record_sprite_person = 0;
 constexpr uint8_t k_record_party_model = 1;
+constexpr uint8_t k_record_party_member_model = 6;  // a member's own model (the record's byte 1)
 }  // namespace
 
 bool evt_create_actor_in_slot(uint8_t slot, const uint8_t* record) {
     if (slot >= FIELD_ACTOR_COUNT) return false;
     const uint8_t kind = record[0] >> 4;
-    if (kind != k_record_sprite_person && kind != k_record_party_model) return false;
+    if (kind != k_record_sprite_person && kind != k_record_party_model && kind != k_record_party_member_model)
+        return false;
     const int16_t counter = g_placement_count;
     g_placement_count = slot;
     if (kind == k_record_sprite_person) fld_create_sprite_actor(record);

@@ -284,7 +284,7 @@ bool evt_run_composition_presets(const CompositionPresets (&rows)[N]) {
 }
 
 // Scene actors from placement records, a sprite person (kind 0, 17 bytes) or a party model
-// (kind 1, 16 bytes): made in FieldActor slot `slot` (the creators' slot counter, which the
+// (kind 1 or a member's model, kind 6, 16 bytes): made in FieldActor slot `slot` (the creators' slot counter, which the
 // placement script owns, is left as it was); the new actor is the current object. False for a
 // slot past the pool or another record kind.
 bool evt_create_actor_in_slot(uint8_t slot, const uint8_t* record);

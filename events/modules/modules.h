@@ -11,6 +11,8 @@ extern const EventModule g_event_module_02;  // the second chapter
 extern const EventModule g_event_module_03;  // the third chapter
 extern const EventModule g_event_module_04;  // the fourth chapter
 extern const EventModule g_event_module_05;  // the fifth chapter
+extern const EventModule g_event_module_12;  // the twelfth chapter
+extern const EventModule g_event_module_13;  // the thirteenth chapter
 extern const EventModule g_event_module_16;  // the attract demo
 extern const EventModule g_event_module_18;
 extern const EventModule g_event_module_19;
@@ -39,6 +41,15 @@ void evt_module05_run();
 int8_t evt_module05_talk(FieldActor* actor);
 int8_t evt_module05_step_hook(int32_t x, int32_t z);
 int8_t evt_module05_action(int32_t tile_x, int32_t tile_z);
+void evt_module12_run();
+int8_t evt_module12_talk(FieldActor* actor);
+int8_t evt_module12_step_hook(int32_t x, int32_t z);
+int8_t evt_module12_arrival_hook(int32_t x, int32_t z);
+int8_t evt_module12_action(int32_t tile_x, int32_t tile_z);
+void evt_module13_run();
+int8_t evt_module13_talk(FieldActor* actor);
+int8_t evt_module13_step_hook(int32_t x, int32_t z);
+int8_t evt_module13_arrival_hook(int32_t x, int32_t z);
 void evt_module16_run();
 int8_t evt_module16_talk(FieldActor* actor);
 void evt_module18_run();
@@ -67,3 +78,9 @@ void evt_module02_shake_camera(int16_t amount);
 void evt_module02_release_abilities(uint8_t r);
 // Talk handler 10: flag 14 set. Module 9's talk table holds it too.
 int8_t evt_talk_set_flag_14(FieldActor* actor, uint8_t* module_flags);
+
+// Module 13's slot of the effect object last taken for a pan or a waited-for effect (255: none).
+extern uint8_t g_module13_effect_slot;
+// The volume of one of module 13's dial tones at dial value `dial` (its low 12 bits): 0 at
+// `silent_at`, loudest half a turn of the dial away.
+int16_t evt_module13_tone_volume(int32_t dial, int32_t silent_at);

@@ -25,6 +25,9 @@
 #include "platform/dispatch.h"
 #include "platform/random.h"
 
+// Height of the reaction balloon above the follower, by character id.
+const uint8_t k_emote_heights[EMOTE_CHARACTER_COUNT] = {28, 28, 48, 28, 48, 40, 20, 45, 45, 28, 30};
+
 namespace {
 
 constexpr int32_t CELL = 0x10000;
@@ -45,9 +48,6 @@ constexpr uint8_t MODE_CLIMB = 8;
 constexpr uint8_t MODE_FACE_MARKER = 14;
 constexpr uint8_t LEADER_MODE_CHARACTER = 10;
 constexpr uint8_t REACTION_BALLOON = 1;
-
-// Height of the reaction balloon above the follower, by character id.
-const uint8_t k_emote_heights[EMOTE_CHARACTER_COUNT] = {28, 28, 48, 28, 48, 40, 20, 45, 45, 28, 30};
 
 ObjectHead& head() { return *g_current_object; }
 PartyActor& self() { return *g_party_member_current; }

@@ -11,6 +11,8 @@ constexpr uint8_t FOLLOWER_MOVED = 255;
 
 // Emote heights of the reaction balloon and the encounter balloon offsets, by character id.
 constexpr int EMOTE_CHARACTER_COUNT = 11;
+// The emote heights over a member, by character id; story scenes put their bubbles there too.
+extern const uint8_t k_emote_heights[EMOTE_CHARACTER_COUNT];
 
 // ---- followers ----
 void fld_follower_init();
