@@ -6,6 +6,5 @@
 #include "app/pending.h"
 #include "extras/fishing/fishing_fight.h"
 
-// extra games: the fight display and the tackle panels
-PENDING void mini_fx_fight_display() { PENDING_SAY("mini_fx_fight_display"); }
+// extra games: the tackle panels
 PENDING void mini_fx_tackle_panel() { PENDING_SAY("mini_fx_tackle_panel"); }

@@ -113,6 +113,15 @@ void load_texts() {
         std::memcpy(g_fishing_texts[i], bytes.data(), bytes.size());
     }
     std::memcpy(g_fish_kind22_name, g_fishing_texts[FISHING_TEXT_KIND22_NAME], sizeof g_fish_kind22_name);
+    // Area texts "A<n>", so that a drawing shows which text it is.
+    uint32_t at = 2 * FISHING_KIT_AREA_TEXTS;
+    for (uint16_t n = 0; n < FISHING_KIT_AREA_TEXTS; n++) {
+        const std::vector<uint8_t> bytes = glyph_text("A" + std::to_string(n));
+        g_data_image[DATA_AREA_TEXT_TABLE + 2u * n] = static_cast<uint8_t>(at);
+        g_data_image[DATA_AREA_TEXT_TABLE + 2u * n + 1] = static_cast<uint8_t>(at >> 8);
+        std::memcpy(g_data_image + at, bytes.data(), bytes.size());
+        at += static_cast<uint32_t>(bytes.size());
+    }
 }
 
 void place_angler() {
