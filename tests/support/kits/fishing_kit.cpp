@@ -108,7 +108,8 @@ void load_texts() {
     for (int i = 0; i < FISHING_TEXT_COUNT; i++) {
         std::string t = i < BANNER_TEXT_COUNT ? "T" + std::to_string(i)
                         : i < FISHING_TEXT_KIND22_NAME ? std::string(1, "*+!?"[i - BANNER_TEXT_COUNT])
-                                                       : "Rare";
+                        : i == FISHING_TEXT_KIND22_NAME ? "Rare"
+                                                        : "Tab" + std::to_string(i - FISHING_TEXT_TAB);
         const std::vector<uint8_t> bytes = glyph_text(t);
         std::memcpy(g_fishing_texts[i], bytes.data(), bytes.size());
     }
