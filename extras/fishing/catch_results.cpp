@@ -10,14 +10,11 @@
 #include "extras/fishing/fishing_fight.h"
 #include "extras/fishing/fishing_hud.h"
 #include "extras/fishing/fishing_panels.h"
+#include "menus/menu_input.h"
 #include "platform/dispatch.h"
 #include "platform/input.h"
 
 enum : uint16_t {
-    SOUND_CURSOR = 256,
-    SOUND_WINDOW = 258,
-    SOUND_PICK = 259,
-    SOUND_CANCEL = 262,
     SOUND_REEL_IN = 515,
     SOUND_SMALL_CATCH = 523,
     SOUND_BIG_CATCH = 524,
@@ -94,7 +91,7 @@ static void size_count_up() {
     mini_draw_item_name_count(kind(), counter(), 0);
     if (counter() != size()) return;
     if (g_catch_new_record) sys_play_sound_effect(SOUND_RECORD);
-    sys_play_sound_effect(SOUND_WINDOW);
+    sys_play_sound_effect(MENU_SOUND_WINDOW);
     counter() = SLIDE_FRAMES;
     sub_state()++;
 }
@@ -127,7 +124,7 @@ static void panels_shown() {
         counter() = SLIDE_FRAMES;
         outcome() = OUTCOME_REFUSED;
     }
-    sys_play_sound_effect(SOUND_WINDOW);
+    sys_play_sound_effect(MENU_SOUND_WINDOW);
     sub_state()++;
 }
 
@@ -167,16 +164,16 @@ static void trade_question() {
     mini_draw_message_strip(8, 148, TEXT_TRADE_QUESTION);
     if (pressed() & (FISHING_KEY_UP | FISHING_KEY_DOWN)) {
         choice() ^= 1;
-        sys_play_sound_effect(SOUND_CURSOR);
+        sys_play_sound_effect(MENU_SOUND_CURSOR);
     }
     if (pressed() & FISHING_KEY_CAST) {
-        sys_play_sound_effect(SOUND_PICK);
-        sys_play_sound_effect(SOUND_WINDOW);
+        sys_play_sound_effect(MENU_SOUND_PICK);
+        sys_play_sound_effect(MENU_SOUND_WINDOW);
         sub_state()++;
     } else if (pressed() & FISHING_KEY_QUIT) {
         choice() = 1;
-        sys_play_sound_effect(SOUND_CANCEL);
-        sys_play_sound_effect(SOUND_WINDOW);
+        sys_play_sound_effect(MENU_SOUND_CANCEL);
+        sys_play_sound_effect(MENU_SOUND_WINDOW);
         sub_state()++;
     }
     sys_draw_menu_cursor(32, s16(choice() * 12 + 170));

@@ -173,13 +173,13 @@ static void draw_number(int x, int y, uint8_t palette, int32_t n) {
 static void page1_frame(EffectObject& o) {
     const int8_t extra = current_row(o).a;
     if (extra == 0) {
-        gauge(o) += gauge_speed(o);
+        gauge(o) = fx_wrap_add(gauge(o), gauge_speed(o));
         if (gauge(o) >= GAUGE_TOP || gauge(o) <= 0) {
             gauge(o) = clamp(gauge(o), 0, GAUGE_TOP);
             gauge_speed(o) = -gauge_speed(o);
         }
     } else if (extra == 1 && !(g_frame_counter & 1)) {
-        demo_counter(o)++;
+        demo_counter(o) = fx_wrap_add(demo_counter(o), 1);
     }
     mini_add_panel_draw_mode(0, PANEL_LAYER);
     mini_add_panel_sprite(21, PANEL_LAYER, 50, 122);
@@ -191,7 +191,7 @@ static void page1_frame(EffectObject& o) {
 
 static void page2_frame(EffectObject& o) {
     const int8_t extra = current_row(o).a;
-    if ((extra == 1 || extra == -1) && (g_frame_counter % 4) == 0) depth(o) = clamp(depth(o) + extra, 0, 24);
+    if ((extra == 1 || extra == -1) && (g_frame_counter % 4) == 0) depth(o) = clamp(fx_wrap_add(depth(o), extra), 0, 24);
     mini_draw_gradient_box(228, 104, PANEL_LAYER);
     mini_draw_blink_icon(228, 120, PANEL_LAYER);
     mini_add_panel_draw_mode(0, PANEL_LAYER);
@@ -202,10 +202,11 @@ static void page2_frame(EffectObject& o) {
 // The demo fight of pages 4 and 5.
 static void fight_frame(EffectObject& o, bool distance) {
     const DemoRow& r = current_row(o);
-    demo_window_x(o) = clamp(demo_window_x(o) + r.a, 57, 121);
-    demo_marker_x(o) = clamp(demo_marker_x(o) + r.b, 65, 148);
+    demo_window_x(o) = clamp(fx_wrap_add(demo_window_x(o), r.a), 57, 121);
+    demo_marker_x(o) = clamp(fx_wrap_add(demo_marker_x(o), r.b), 65, 148);
     fill_counter(o) = static_cast<uint8_t>(fill_counter(o) - r.a);
-    if (distance && r.b > 0 && (g_frame_counter % 16) == 0 && demo_counter(o) < DISTANCE_MAX) demo_counter(o)++;
+    if (distance && r.b > 0 && (g_frame_counter % 16) == 0 && demo_counter(o) < DISTANCE_MAX)
+        demo_counter(o) = fx_wrap_add(demo_counter(o), 1);
     mini_add_panel_draw_mode(0, PANEL_LAYER);
     mini_add_panel_sprite(21, PANEL_LAYER, 50, 150);
     mini_add_panel_sprite(22, PANEL_LAYER, 188, 150);

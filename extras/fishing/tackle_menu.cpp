@@ -4,7 +4,6 @@
 #include "core/media/sound_driver.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
-#include "core/ui/pad_repeat.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
 #include "extras/fishing/fish.h"
@@ -12,18 +11,10 @@
 #include "extras/fishing/fishing_fight.h"
 #include "extras/fishing/fishing_hud.h"
 #include "extras/fishing/fishing_panels.h"
+#include "menus/menu_input.h"
 #include "platform/dispatch.h"
 #include "platform/input.h"
 
-enum : uint16_t {
-    SOUND_CURSOR = 256,
-    SOUND_WINDOW = 258,
-    SOUND_PICK = 259,
-    SOUND_CANCEL = 262,
-    SOUND_REFUSE = 263,
-};
-constexpr uint16_t KEY_PAGE_UP = 0x0004;
-constexpr uint16_t KEY_PAGE_DOWN = 0x0008;
 constexpr uint8_t ICON_ROD = 11;
 constexpr uint8_t ICON_LURE = 10;
 constexpr int CATEGORY_ACCESSORY = 3;
@@ -36,7 +27,7 @@ static uint8_t& panel_state() { return panel().mode; }
 static uint16_t pressed() { return g_pad1.pressed; }
 static bool confirm() { return (pressed() & FISHING_KEY_CAST) != 0; }
 static bool cancel() { return (pressed() & FISHING_KEY_QUIT) != 0; }
-static uint16_t repeat(uint16_t keys) { return static_cast<uint16_t>(sys_pad_repeat(pressed() & keys) & keys); }
+static uint16_t repeat(uint16_t keys) { return menu_repeat_keys(keys); }
 static void sound(uint16_t id) { sys_play_sound_effect(id); }
 static void help_text(uint16_t n) { sys_draw_text(29, 20, TEXT_NORMAL, 255, sys_area_text(n)); }
 static void flags_set(uint8_t f) { tackle_flags(panel()) |= f; }
@@ -93,14 +84,14 @@ static void rod_list() {
     if (confirm()) {
         const bool swapped = !rod || swap_tackle(g_fishing_rod, mini_rod_equipped(), id);
         if (rod && swapped) mini_select_tackle_records();
-        back_to_rows(swapped ? SOUND_PICK : SOUND_REFUSE);
+        back_to_rows(swapped ? MENU_SOUND_PICK : MENU_SOUND_REFUSE);
     } else {
         const uint16_t keys = repeat(FISHING_KEY_UP | FISHING_KEY_DOWN);
         if ((keys & FISHING_KEY_UP) && cursor > 0) {
-            sound(SOUND_CURSOR);
+            sound(MENU_SOUND_CURSOR);
             cursor--;
         } else if ((keys & FISHING_KEY_DOWN) && cursor < tackle_rod_count(p) - 1) {
-            sound(SOUND_CURSOR);
+            sound(MENU_SOUND_CURSOR);
             cursor++;
         }
     }
@@ -110,11 +101,11 @@ static void rod_list() {
 
 static void lure_confirm(EffectObject& p, uint8_t id) {
     if (!is_tackle(id, true) || (mini_lure_equipped() && id == g_fishing_lure)) {
-        back_to_rows(SOUND_PICK);
+        back_to_rows(MENU_SOUND_PICK);
         return;
     }
     if (!swap_tackle(g_fishing_lure, mini_lure_equipped(), id)) {
-        back_to_rows(SOUND_REFUSE);
+        back_to_rows(MENU_SOUND_REFUSE);
         return;
     }
     g_fishing_lure_count = 1;
@@ -124,7 +115,7 @@ static void lure_confirm(EffectObject& p, uint8_t id) {
     const int n = mini_tackle_slots(true, slots);
     int32_t& top = tackle_lure_top(p);
     if (tackle_lure_last(p) >= n && top != 0 && top > n - LURE_ROWS) top--;
-    back_to_rows(SOUND_PICK);
+    back_to_rows(MENU_SOUND_PICK);
 }
 
 static void lure_keys(EffectObject& p) {
@@ -135,36 +126,36 @@ static void lure_keys(EffectObject& p) {
     if (keys & FISHING_KEY_UP) {
         if (row == 0) {
             if (top != 0) {
-                sound(SOUND_CURSOR);
+                sound(MENU_SOUND_CURSOR);
                 top--;
                 tackle_direction(p) = 4;
                 tackle_scroll_timer(p) = 3;
             }
         } else {
-            sound(SOUND_CURSOR);
+            sound(MENU_SOUND_CURSOR);
             row--;
         }
     } else if (keys & FISHING_KEY_DOWN) {
         if (row == LURE_ROWS - 1) {
             if (last > top + LURE_ROWS - 1) {
-                sound(SOUND_CURSOR);
+                sound(MENU_SOUND_CURSOR);
                 top++;
                 tackle_direction(p) = 0;
                 tackle_scroll_timer(p) = 3;
             }
         } else if (row < last) {
-            sound(SOUND_CURSOR);
+            sound(MENU_SOUND_CURSOR);
             row++;
         }
-    } else if (pressed() & KEY_PAGE_UP) {
+    } else if (pressed() & MENU_KEY_PAGE_UP) {
         const int32_t was_top = top, was_row = row;
         top -= LURE_ROWS;
         if (top < 0) {
             top = 0;
             if (was_top == 0) row = 0;
         }
-        if (top != was_top || row != was_row) sound(SOUND_CURSOR);
-    } else if (pressed() & KEY_PAGE_DOWN) {
+        if (top != was_top || row != was_row) sound(MENU_SOUND_CURSOR);
+    } else if (pressed() & MENU_KEY_PAGE_DOWN) {
         const int32_t was_top = top, was_row = row;
         if (last > LURE_ROWS - 1) {
             top += LURE_ROWS;
@@ -173,7 +164,7 @@ static void lure_keys(EffectObject& p) {
         } else {
             row = last;
         }
-        if (top != was_top || row != was_row) sound(SOUND_CURSOR);
+        if (top != was_top || row != was_row) sound(MENU_SOUND_CURSOR);
     }
 }
 
@@ -193,7 +184,7 @@ static void lure_list() {
 void mini_fishing_tackle_menu() {
     EffectObject& p = panel();
     if (cancel() && !((tackle_flags(p) & TACKLE_LURE_ROW) && tackle_scroll_timer(p))) {
-        sound(SOUND_CANCEL);
+        sound(MENU_SOUND_CANCEL);
         flags_clear(TACKLE_LIST_ACTIVE);
         page_step() = 1;
         return;
@@ -209,7 +200,7 @@ static void open_menu() {
     mini_dim_screen();
     if (mini_fishing_object_state(FISHING_SLOT_BANNER) != BANNER_IDLE) return;
     sys_fade_music_volume_out(16);
-    sound(SOUND_WINDOW);
+    sound(MENU_SOUND_WINDOW);
     panel_state()++;
     angler().parameter = 0;
     sub_state()++;
@@ -244,21 +235,21 @@ static void tab_bar() {
     uint8_t& tab = tackle_tab(p);
     const uint16_t keys = repeat(FISHING_KEY_LEFT | FISHING_KEY_RIGHT);
     if (keys & FISHING_KEY_LEFT) {
-        sound(SOUND_CURSOR);
+        sound(MENU_SOUND_CURSOR);
         tab = tab == 0 ? 2 : static_cast<uint8_t>(tab - 1);
     } else if (keys & FISHING_KEY_RIGHT) {
-        sound(SOUND_CURSOR);
+        sound(MENU_SOUND_CURSOR);
         tab = tab >= 2 ? 0 : static_cast<uint8_t>(tab + 1);
     } else if (cancel()) {
         sys_fade_in_music(16);
-        sound(SOUND_CANCEL);
+        sound(MENU_SOUND_CANCEL);
         slide_out_shown();
         tackle_open(p) = 0;
         sub_state() = 4;
     } else if (confirm()) {
-        sound(SOUND_PICK);
+        sound(MENU_SOUND_PICK);
         if (tab != shown_tab()) {
-            sound(SOUND_WINDOW);
+            sound(MENU_SOUND_WINDOW);
             slide_out_shown();
         }
         sub_state() = 3;
@@ -274,7 +265,7 @@ static void equipment_rows() {
     EffectObject& p = panel();
     const bool lure_row = (tackle_flags(p) & TACKLE_LURE_ROW) != 0;
     if (cancel()) {
-        sound(SOUND_CANCEL);
+        sound(MENU_SOUND_CANCEL);
         flags_set(TACKLE_NO_CURSOR);
         tackle_description(p) = TACKLE_NO_DESCRIPTION;
         sub_state() = 2;
@@ -282,11 +273,11 @@ static void equipment_rows() {
         return;
     }
     if (confirm()) {
-        sound(SOUND_PICK);
+        sound(MENU_SOUND_PICK);
         flags_set(TACKLE_LIST_ACTIVE);
         page_step() = 2;
     } else if (repeat(FISHING_KEY_UP | FISHING_KEY_DOWN)) {
-        sound(SOUND_CURSOR);
+        sound(MENU_SOUND_CURSOR);
         tackle_flags(p) ^= TACKLE_LURE_ROW;
         panel_state() = (tackle_flags(p) & TACKLE_LURE_ROW) ? TACKLE_LURE_LIST : TACKLE_ROD_LIST;
         page_step() = 0;
@@ -320,17 +311,17 @@ static void fish_page() {
     if (panel_state() != TACKLE_FISH_SHOWN) return;
     const int32_t current = tackle_current(p);
     if (pressed() & FISHING_KEY_RIGHT) {
-        sound(SOUND_WINDOW);
+        sound(MENU_SOUND_WINDOW);
         tackle_target(p) = current >= FISH_KIND_COUNT - 1 ? 0 : current + 1;
         tackle_direction(p) = 0;
         panel_state() = TACKLE_FISH_FLIP_OUT;
     } else if (pressed() & FISHING_KEY_LEFT) {
-        sound(SOUND_WINDOW);
+        sound(MENU_SOUND_WINDOW);
         tackle_target(p) = current <= 0 ? FISH_KIND_COUNT - 1 : current - 1;
         tackle_direction(p) = 1;
         panel_state() = TACKLE_FISH_FLIP_OUT;
     } else if (cancel()) {
-        sound(SOUND_CANCEL);
+        sound(MENU_SOUND_CANCEL);
         page_step() = 0;
         sub_state() = 2;
     }
@@ -342,7 +333,7 @@ static void guide_page() {
     if (panel_state() != TACKLE_GUIDE_SHOWN || tackle_direction(p) != 0) return;
     int32_t& target = tackle_target(p);
     if (cancel()) {
-        sound(SOUND_CANCEL);
+        sound(MENU_SOUND_CANCEL);
         page_step() = 0;
         sub_state() = 2;
     } else if (pressed() & FISHING_KEY_DOWN) {

@@ -7,6 +7,7 @@
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
+#include "effects/effects.h"
 #include "extras/fishing/fish.h"
 #include "extras/fishing/fishing.h"
 #include "extras/fishing/fishing_fight.h"
@@ -141,6 +142,7 @@ static void lure_list(int x, int y) {
     if (top > last) top = last;
     if (top < 0) top = 0;
     if (row < 0) row = 0;
+    if (row > LURE_ROWS - 1) row = LURE_ROWS - 1;
     if (top + row > last) row = last - top;
     tackle_lure_slot(o) = top + row < n ? slots[top + row] : -1;
     // A scroll shows the row coming in and moves the rows 4 pixels a frame for 3 frames; the
@@ -273,7 +275,7 @@ static void page_number() {
     mini_add_panel_sprite(18, PANEL_LAYER, 240, 66);
     sys_draw_ascii_large(281, 69, 0, "23");
     char s[8];
-    std::snprintf(s, sizeof s, "%2d", static_cast<int>(tackle_current(self()) + 1) % 100);
+    std::snprintf(s, sizeof s, "%2d", static_cast<int>(fx_wrap_add(tackle_current(self()), 1) % 100));
     sys_draw_ascii_large(247, 69, 0, s);
 }
 
@@ -331,7 +333,7 @@ static const int16_t k_guide_lines[GUIDE_LINE_COUNT] = {
 };
 static const uint16_t k_guide_titles[GUIDE_PAGE_COUNT] = {113, 117, 122, 129, 138, 138};
 
-static int wrap_line(int n) { return ((n % GUIDE_LINE_COUNT) + GUIDE_LINE_COUNT) % GUIDE_LINE_COUNT; }
+static int wrap_line(int64_t n) { return static_cast<int>(((n % GUIDE_LINE_COUNT) + GUIDE_LINE_COUNT) % GUIDE_LINE_COUNT); }
 
 static void spawn_demo(int32_t page) {
     if (EffectObject* d = fx_spawn_effect(KIND_TACKLE)) {
@@ -349,7 +351,7 @@ static int guide_step(EffectObject& o) {
     f++;
     if (f >= GUIDE_STEP_FRAMES) {
         f = 0;
-        tackle_guide_line(o) = wrap_line(tackle_guide_line(o) + (toward_next ? 1 : -1));
+        tackle_guide_line(o) = wrap_line(static_cast<int64_t>(tackle_guide_line(o)) + (toward_next ? 1 : -1));
         if (tackle_guide_line(o) == wrap_line(tackle_guide_target_line(o))) {
             tackle_direction(o) = 0;
             tackle_current(o) = tackle_target(o);
@@ -367,7 +369,7 @@ static void guide_page(int x, int y) {
     const bool stepping = shift != 0;
     const int from = stepping && shift > 0 ? -1 : 0;
     for (int i = from; i < from + 9 + (stepping ? 1 : 0); ++i) {
-        const int16_t text = k_guide_lines[wrap_line(tackle_guide_line(o) + i)];
+        const int16_t text = k_guide_lines[wrap_line(static_cast<int64_t>(tackle_guide_line(o)) + i)];
         if (text != NO_LINE) area_text(static_cast<uint16_t>(text), x + 6, y + 25 + 13 * i + shift);
     }
     const int32_t page = tackle_current(o);

@@ -12,6 +12,8 @@
 
 #include "core/data/game_state.h"
 #include "core/party/items.h"
+#include "core/ui/message_window.h"
+#include "core/ui/text.h"
 #include "extras/fishing/fish.h"
 #include "extras/fishing/fishing.h"
 #include "extras/fishing/fishing_fight.h"
@@ -284,6 +286,40 @@ TEST_F(Tackle, ClosingFromAnyPageGivesTheReadyStateBackWithTheMeter) {
         ASSERT_TRUE(fishing_run_until([] { return mini_fishing_object_state(FISHING_SLOT_METER) == METER_SHOWN; }, 20)) << tab;
         EXPECT_TRUE(fishing_kit_to_ready()) << tab;
     }
+}
+
+// What the pages draw: the tab's help line, a list row with its count, the guide's lines, title
+// and page number.
+TEST_F(Tackle, ThePagesDrawTheirTextsInPlace) {
+    using Lines = std::vector<std::string>;
+    const auto area = [](uint16_t n, int x, int y) {
+        return text_trace_of([=] { sys_draw_text(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0, 255, sys_area_text(n)); });
+    };
+    const auto small = [](const char* t, int x, int y) {
+        return text_trace_of([=] { sys_draw_ascii_small(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, t); });
+    };
+    bag({{46, 1}, {48, 3}});
+    to_list(false);
+    fishing_pass(0);
+    const Lines list = g_fishing_kit.last_trace;
+    EXPECT_TRUE(trace_contains_run(list, area(83, 29, 20))) << "the rod list's help";
+    EXPECT_TRUE(trace_contains_run(list, small("* 3", 268, 102))) << "the second row's count";
+    EXPECT_FALSE(trace_contains_run(list, small("* 1", 268, 89))) << "no count below 2";
+
+    fishing_kit_end();
+    SetUp();
+    open();
+    fishing_tap(RIGHT);
+    EXPECT_TRUE(trace_contains_run(g_fishing_kit.last_trace, area(96, 29, 20))) << "the fish list tab's help";
+    fishing_tap(RIGHT);
+    fishing_tap(CONFIRM);
+    ASSERT_TRUE(fishing_run_until([] { return panel().mode == TACKLE_GUIDE_SHOWN; }, 60));
+    fishing_pass(0);
+    const Lines guide = g_fishing_kit.last_trace;
+    EXPECT_TRUE(trace_contains_run(guide, area(114, 45, 89)));
+    EXPECT_TRUE(trace_contains_run(guide, area(116, 45, 115)));
+    EXPECT_TRUE(trace_contains_run(guide, area(113, 100, 70)));
+    EXPECT_TRUE(trace_contains_run(guide, small("1/6", 241, 210)));
 }
 
 // ---------------------------------------------------------------------------------------------
