@@ -333,6 +333,36 @@ TEST_F(Fight, TheStaminaLevelSetsTheActionTimeAndATiredFishNoLongerRuns) {
     }
 }
 
+// Kind 20 at full stamina leaps 4 in 16 when it is right of the middle and near the surface.
+TEST_F(Fight, ALeapHidesTheLureTiresTheFishAndEndsBackInTheWater) {
+    hook(20, 40 * CELL, 64);
+    fish().head.step_frames = 0;
+    fish_set_height(fish(), -32);
+    track() = 10;
+    g_rand_state = seed_with_first_draw(3);
+    const int from = g_fishing_kit.pass + 1;
+    fishing_pass();
+    EXPECT_EQ(fish_fight_action(fish()), 3);
+    EXPECT_EQ(fish_stamina(fish()), 59);
+    EXPECT_EQ(fish().head.velocity_z, -3);
+    EXPECT_TRUE(mini_fishing_object(FISHING_SLOT_LURE).flags & OBJ_HIDDEN);
+    EXPECT_EQ(fishing_sound_count(518, from), 1);
+    ASSERT_TRUE(fishing_run_until([] { return fish_fight_action(fish()) != 3; }, 100));
+    EXPECT_FALSE(mini_fishing_object(FISHING_SLOT_LURE).flags & OBJ_HIDDEN);
+    EXPECT_EQ(fish_height(fish()), -32);
+    EXPECT_EQ(fish().head.velocity_z, 0);
+    EXPECT_LT(track(), 10) << "carried back while the leap was past position 20";
+
+    // Deeper than 64 below the surface it does not leap.
+    hook(20, 40 * CELL, 64);
+    fish().head.step_frames = 0;
+    fish_set_height(fish(), -64);
+    track() = 10;
+    g_rand_state = seed_with_first_draw(0);
+    fishing_pass();
+    EXPECT_NE(fish_fight_action(fish()), 3);
+}
+
 TEST_F(Fight, ThePullTiresTheFishOnOddFrames) {
     hook(3, 40 * CELL);
     fish_fight_mode(fish()) = -2;
