@@ -33,17 +33,8 @@ ObjectHead& angler() { return mini_angler_head(); }
 int window() { return mini_fight_window_centre(); }
 int8_t& track(FieldActor& a = fish()) { return fish_track_position(a); }
 
-// A generator state whose next draws satisfy `want`.
-uint32_t seed_where(const std::function<bool(const std::vector<int>&)>& want, int draws) {
-    for (uint32_t s = 1;; s++) {
-        g_rand_state = s;
-        std::vector<int> r;
-        for (int i = 0; i < draws; i++) r.push_back(plat_rand());
-        if (want(r)) return s;
-    }
-}
 uint32_t seed_with_first_draw(int low4) {
-    return seed_where([low4](const std::vector<int>& r) { return (r[0] & 15) == low4; }, 1);
+    return fishing_seed_where([low4](const std::vector<int>& r) { return (r[0] & 15) == low4; }, 1);
 }
 
 // Keeps the hooked fish where it is: no action chosen for 255 frames, no run, no tug.

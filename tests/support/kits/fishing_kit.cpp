@@ -21,6 +21,7 @@
 #include "field/party/party_actor.h"
 #include "platform/dispatch.h"
 #include "platform/frame_loop.h"
+#include "platform/random.h"
 #include "platform/sound/sound_output.h"
 #include "platform/threads.h"
 #include "support/builders/glyph_encoder.h"
@@ -210,6 +211,15 @@ int fishing_sound_count(uint16_t id, int from) {
     int n = 0;
     for (const auto& [pass, sound] : g_fishing_kit.sounds) n += pass >= from && sound == id;
     return n;
+}
+
+uint32_t fishing_seed_where(const std::function<bool(const std::vector<int>&)>& want, int draws) {
+    for (uint32_t s = 1;; s++) {
+        g_rand_state = s;
+        std::vector<int> r;
+        for (int i = 0; i < draws; i++) r.push_back(plat_rand());
+        if (want(r)) return s;
+    }
 }
 
 bool fishing_kit_to_ready() {

@@ -46,6 +46,8 @@ bool fishing_run_until(const std::function<bool()>& done, int limit, uint16_t he
 void fishing_tap(uint16_t button);
 // How many passes since `from` (a pass number) played `id`.
 int fishing_sound_count(uint16_t id, int from = 0);
+// A generator state (from 1 up) whose next `draws` draws satisfy `want`, in order.
+uint32_t fishing_seed_where(const std::function<bool(const std::vector<int>&)>& want, int draws);
 // From the game thread's start to the ready state waiting for a command (angler state 1,
 // sub-state 2); false when it does not get there.
 bool fishing_kit_to_ready();
