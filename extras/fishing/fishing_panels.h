@@ -49,6 +49,8 @@ void mini_draw_message_strip(int16_t x, int16_t y, uint16_t text);
 void mini_draw_record_badge();
 void mini_dim_screen();
 void mini_draw_quit_panel(int16_t x, int16_t y);
+// The panel frame's sprites and side pieces around a w x h window whose top is y + 1.
+void mini_draw_panel_frame(int16_t x, int16_t y, int16_t w, int16_t h);
 void mini_draw_full_panel(int16_t x, int16_t y);
 
 // The grade the points panel last stored (extras/extras.h): how many of its 12 thresholds the

@@ -118,9 +118,10 @@ struct PanelFrame {
     int w, h, top, x39, bottom, bottom_y, side_height;
 };
 
-static void panel_frame(int x, int y, const PanelFrame& f) {
-    sys_draw_window_box(static_cast<int16_t>(x), static_cast<int16_t>(y + 1), static_cast<int16_t>(f.w),
-                        static_cast<int16_t>(f.h), 128, g_window_colour);
+static void panel_frame(int x, int y, const PanelFrame& f, bool with_box = true) {
+    if (with_box)
+        sys_draw_window_box(static_cast<int16_t>(x), static_cast<int16_t>(y + 1), static_cast<int16_t>(f.w),
+                            static_cast<int16_t>(f.h), 128, g_window_colour);
     mini_add_panel_draw_mode(9, PANEL_LAYER);
     const int right = x + 8 + 8 * f.bottom;
     sprite(37, x, y);
@@ -132,6 +133,12 @@ static void panel_frame(int x, int y, const PanelFrame& f) {
     sprite(48, x, y + f.bottom_y);
     for (int i = 0; i < f.bottom; ++i) sprite(49, x + 8 + 8 * i, y + f.bottom_y);
     sprite(50, right, y + f.bottom_y);
+}
+
+void mini_draw_panel_frame(int16_t x, int16_t y, int16_t w, int16_t h) {
+    if (w < 64 || h < 40) return;
+    const int bottom = (w - 12) / 8;
+    panel_frame(x, y, PanelFrame{w, h, (w - 56) / 8, 8 + 8 * bottom - 24, bottom, h - 2, h - 32}, false);
 }
 
 void mini_draw_quit_panel(int16_t x, int16_t y) {

@@ -108,7 +108,9 @@ TEST_F(Angler, TheCastWithoutTackleOpensTheTackleMenu) {
         fishing_pass(FISHING_KEY_CAST);
         EXPECT_EQ(angler().state, c.casts ? ANGLER_CAST : ANGLER_TACKLE_MENU) << int(c.rod) << " " << int(c.lure);
     }
-    // The tackle menu's stand-in gives the ready state back once the meter is out.
+    // The tackle menu opens on the equipment page; cancelling its tab bar closes it.
+    ASSERT_TRUE(fishing_run_until([] { return mini_angler_head().sub_state == 2; }, 100));
+    fishing_tap(FISHING_KEY_QUIT);
     EXPECT_TRUE(fishing_kit_to_ready());
 }
 

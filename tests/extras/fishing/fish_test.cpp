@@ -28,15 +28,6 @@ protected:
     void TearDown() override { fishing_kit_end(); }
 };
 
-// A generator state whose next draws satisfy `want` (draws in order).
-uint32_t seed_where(const std::function<bool(const std::vector<int>&)>& want, int draws) {
-    for (uint32_t s = 1;; s++) {
-        g_rand_state = s;
-        std::vector<int> r;
-        for (int i = 0; i < draws; i++) r.push_back(plat_rand());
-        if (want(r)) return s;
-    }
-}
 
 std::vector<int> kinds_spawned() {
     std::vector<int> n(FISH_KIND_COUNT + 1, 0);
@@ -91,7 +82,7 @@ TEST_F(Fish, TheSizeRollComesDownInHalvesAndAMaximumMayGrow) {
         {31, 0, 16, 15},
     };
     for (const Case& c : cases) {
-        const uint32_t s = seed_where(
+        const uint32_t s = fishing_seed_where(
             [&](const std::vector<int>& r) {
                 if ((r[0] & 255) != c.roll) return false;
                 for (int i = 1; i <= c.growth; i++)

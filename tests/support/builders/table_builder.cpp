@@ -484,14 +484,16 @@ static TableBuilder sample_gene_menu() {
     return t;
 }
 
-// The fishing's texts: numbered banner texts, four one-glyph symbols and kind 22's name.
+// The fishing's texts: numbered banner texts, four one-glyph symbols, kind 22's name and the
+// numbered tab names.
 static TableBuilder sample_fishing_texts() {
     TableBuilder t(FISHING_TEXT_SIZE);
     static const char* const k_symbols[BANNER_SYMBOL_COUNT] = {"*", "+", "!", "?"};
     for (int i = 0; i < FISHING_TEXT_COUNT; i++) {
         std::string text = i < BANNER_TEXT_COUNT ? "Text " + std::to_string(i)
                            : i < FISHING_TEXT_KIND22_NAME ? k_symbols[i - BANNER_TEXT_COUNT]
-                                                          : "Fish 22";
+                           : i == FISHING_TEXT_KIND22_NAME ? "Fish 22"
+                                                           : "Tab " + std::to_string(i - FISHING_TEXT_TAB);
         const std::vector<uint8_t> bytes = glyph_text(text);
         std::memcpy(t.add_record(), bytes.data(), bytes.size());
     }

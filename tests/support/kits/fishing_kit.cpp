@@ -21,6 +21,7 @@
 #include "field/party/party_actor.h"
 #include "platform/dispatch.h"
 #include "platform/frame_loop.h"
+#include "platform/random.h"
 #include "platform/sound/sound_output.h"
 #include "platform/threads.h"
 #include "support/builders/glyph_encoder.h"
@@ -108,11 +109,21 @@ void load_texts() {
     for (int i = 0; i < FISHING_TEXT_COUNT; i++) {
         std::string t = i < BANNER_TEXT_COUNT ? "T" + std::to_string(i)
                         : i < FISHING_TEXT_KIND22_NAME ? std::string(1, "*+!?"[i - BANNER_TEXT_COUNT])
-                                                       : "Rare";
+                        : i == FISHING_TEXT_KIND22_NAME ? "Rare"
+                                                        : "Tab" + std::to_string(i - FISHING_TEXT_TAB);
         const std::vector<uint8_t> bytes = glyph_text(t);
         std::memcpy(g_fishing_texts[i], bytes.data(), bytes.size());
     }
     std::memcpy(g_fish_kind22_name, g_fishing_texts[FISHING_TEXT_KIND22_NAME], sizeof g_fish_kind22_name);
+    // Area texts "A<n>", so that a drawing shows which text it is.
+    uint32_t at = 2 * FISHING_KIT_AREA_TEXTS;
+    for (uint16_t n = 0; n < FISHING_KIT_AREA_TEXTS; n++) {
+        const std::vector<uint8_t> bytes = glyph_text("A" + std::to_string(n));
+        g_data_image[DATA_AREA_TEXT_TABLE + 2u * n] = static_cast<uint8_t>(at);
+        g_data_image[DATA_AREA_TEXT_TABLE + 2u * n + 1] = static_cast<uint8_t>(at >> 8);
+        std::memcpy(g_data_image + at, bytes.data(), bytes.size());
+        at += static_cast<uint32_t>(bytes.size());
+    }
 }
 
 void place_angler() {
@@ -200,6 +211,15 @@ int fishing_sound_count(uint16_t id, int from) {
     int n = 0;
     for (const auto& [pass, sound] : g_fishing_kit.sounds) n += pass >= from && sound == id;
     return n;
+}
+
+uint32_t fishing_seed_where(const std::function<bool(const std::vector<int>&)>& want, int draws) {
+    for (uint32_t s = 1;; s++) {
+        g_rand_state = s;
+        std::vector<int> r;
+        for (int i = 0; i < draws; i++) r.push_back(plat_rand());
+        if (want(r)) return s;
+    }
 }
 
 bool fishing_kit_to_ready() {

@@ -3,7 +3,7 @@
 // FISHING_KIT_PAIRS one-frame pairs behind every sprite sheet the fishing uses; the leader as
 // the angler (character 0, leader mode 9, at (15, 65) cells, colour table FISHING_KIT_LEADER_CLUT);
 // the seven fishing objects in slots 0..6 as a spot's placement leaves them (state 0, every
-// other byte dirty); rod 49 and lure 31; numbered banner texts; and the game thread in game
+// other byte dirty); rod 49 and lure 31; numbered banner texts and area texts; and the game thread in game
 // mode 8, sub-mode 0, as the area load leaves it.
 //
 // Passes go through the game loop (gameloop_pass) with the pad held through kit_hold_pad; the
@@ -24,6 +24,7 @@ constexpr int16_t FISHING_KIT_SHORE = 64;
 constexpr int FISHING_KIT_PAIRS = 24;
 constexpr uint8_t FISHING_KIT_LEADER_CLUT = 50;
 constexpr uint8_t FISHING_KIT_NO_FISH = 255;  // an entry byte past the spots: no fish
+constexpr uint16_t FISHING_KIT_AREA_TEXTS = 160;  // area texts 0..159 read "A<n>"
 
 struct FishingKit {
     int pass = 0;
@@ -45,6 +46,8 @@ bool fishing_run_until(const std::function<bool()>& done, int limit, uint16_t he
 void fishing_tap(uint16_t button);
 // How many passes since `from` (a pass number) played `id`.
 int fishing_sound_count(uint16_t id, int from = 0);
+// A generator state (from 1 up) whose next `draws` draws satisfy `want`, in order.
+uint32_t fishing_seed_where(const std::function<bool(const std::vector<int>&)>& want, int draws);
 // From the game thread's start to the ready state waiting for a command (angler state 1,
 // sub-state 2); false when it does not get there.
 bool fishing_kit_to_ready();
