@@ -22,6 +22,7 @@
 #include "abilities/rules/rules.h"
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
+#include "extras/community/community.h"
 #include "extras/fishing/fishing_texts.h"
 #include "menus/battle_lists/battle_lists.h"
 #include "effects/games/games.h"
@@ -484,6 +485,18 @@ static TableBuilder sample_gene_menu() {
     return t;
 }
 
+// The community's texts: 60 member names of one to four characters, then ten kind names of three.
+static TableBuilder sample_commu_texts() {
+    TableBuilder t(COMMU_TEMPLATE_NAME_SIZE);
+    for (int i = 0; i < COMMU_TEXT_COUNT; i++) {
+        const std::string text = i < COMMU_MEMBER_COUNT ? std::string("Mbr").substr(0, 1 + i % 3) + std::to_string(i % 10)
+                                                        : "K" + std::to_string(i - COMMU_MEMBER_COUNT) + "b";
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), std::min<size_t>(bytes.size(), COMMU_TEMPLATE_NAME_SIZE - 1));
+    }
+    return t;
+}
+
 // The fishing's texts: numbered banner texts, four one-glyph symbols and kind 22's name.
 static TableBuilder sample_fishing_texts() {
     TableBuilder t(FISHING_TEXT_SIZE);
@@ -620,6 +633,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {TRADE_LIST_TABLE_FILE, sample_trade_lists()},
         {INFO_TEXT_TABLE_FILE, sample_info_texts()},
         {FX_TEXT_TABLE_FILE, sample_fx_texts()},
+        {COMMU_TEXT_TABLE_FILE, sample_commu_texts()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
