@@ -80,7 +80,6 @@ PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_130_object_handler_65(FieldActor*, uint8_t*) { PENDING_SAY("area_130_object_handler_65"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }
 // community: global event routines and object handlers
-PENDING void mini_commu_menu_routine() { PENDING_SAY("mini_commu_menu_routine"); end(); }
 PENDING void mini_commu_game_routine() { PENDING_SAY("mini_commu_game_routine"); end(); }
 PENDING void mini_commu_music_routine() { PENDING_SAY("mini_commu_music_routine"); end(); }
 PENDING void mini_commu_list_routine() { PENDING_SAY("mini_commu_list_routine"); end(); }
