@@ -22,6 +22,7 @@
 #include "abilities/rules/rules.h"
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
+#include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
 #include "extras/fishing/fishing_texts.h"
 #include "menus/battle_lists/battle_lists.h"
@@ -497,6 +498,17 @@ static TableBuilder sample_commu_texts() {
     return t;
 }
 
+// The record screen's frame: cells of a 16 x 16 grid, corners and edges apart.
+static TableBuilder sample_commu_frame() {
+    TableBuilder t(2);
+    for (int i = 0; i < COMMU_FRAME_CELLS; i++) {
+        uint8_t* r = t.add_record();
+        r[0] = static_cast<uint8_t>(16 * (i % 16));
+        r[1] = static_cast<uint8_t>(16 * (i / 16));
+    }
+    return t;
+}
+
 // The fishing's texts: numbered banner texts, four one-glyph symbols and kind 22's name.
 static TableBuilder sample_fishing_texts() {
     TableBuilder t(FISHING_TEXT_SIZE);
@@ -634,6 +646,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {INFO_TEXT_TABLE_FILE, sample_info_texts()},
         {FX_TEXT_TABLE_FILE, sample_fx_texts()},
         {COMMU_TEXT_TABLE_FILE, sample_commu_texts()},
+        {COMMU_FRAME_TABLE_FILE, sample_commu_frame()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
