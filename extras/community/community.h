@@ -133,6 +133,18 @@ void mini_commu_pick_chatter_lines();
 void mini_commu_build_member_actors();
 void mini_commu_place_free_member(uint8_t member, uint8_t actor);
 void mini_commu_place_building_member(uint8_t member, uint8_t actor);
+// The talk of a member at a building of each kind (the slot's members placed so far decide it).
+void mini_commu_set_idle_talk(uint8_t actor);
+void mini_commu_set_development_talk(uint8_t actor, uint8_t slot);
+void mini_commu_set_shop_talk(uint8_t actor, uint8_t slot);
+void mini_commu_set_inn_talk(uint8_t actor, uint8_t slot);
+void mini_commu_set_reward_talk(uint8_t actor);
+void mini_commu_set_chatter_talk(uint8_t member, uint8_t actor, uint8_t slot);
+void mini_commu_set_gathering_talk(uint8_t member, uint8_t actor);
+void mini_commu_set_collector_talk(uint8_t actor, uint8_t slot);
+void mini_commu_set_hall_talk(uint8_t actor, uint8_t slot);
+void mini_commu_set_game_talk(uint8_t actor, uint8_t slot);
+void mini_commu_set_workshop_talk(uint8_t actor);
 // The member byte of a member actor: the field actor's byte left free for special owners.
 inline uint8_t& mini_commu_actor_member(FieldActor& a) { return a.spare; }
 

@@ -83,47 +83,80 @@ uint8_t building_kind(int slot) {
     return k >= COMMU_KIND_DEVELOPMENT && k <= COMMU_KIND_WORKSHOP ? k : uint8_t{COMMU_KIND_EMPTY};
 }
 
-void set_talk_of_kind(uint8_t member, FieldActor& a, int slot, uint8_t c) {
-    const CommuBuilding& b = g_commu_buildings[slot];
-    const CommuMember& m = g_commu_members[member];
+// The member at a building: c members were placed there before.
+uint8_t placed_before(int slot) { return g_commu_building_fill[slot]; }
+const CommuBuilding& building(int slot) { return g_commu_buildings[slot]; }
+
+}  // namespace
+
+void mini_commu_set_idle_talk(uint8_t a) { set_person(actor(a), idle_talk()); }
+
+void mini_commu_set_development_talk(uint8_t a, uint8_t slot) {
+    const CommuBuilding& b = building(slot);
+    const bool done = (b.variant == 1 && g_commu_state.grade >= COMMU_MAX_GRADE) ||
+                      (b.variant == 0 && g_commu_state.level >= COMMU_MAX_LEVEL);
+    set_person(actor(a), done ? 204 : static_cast<uint16_t>(200 + b.variant));
+}
+
+void mini_commu_set_shop_talk(uint8_t a, uint8_t slot) {
+    const CommuBuilding& b = building(slot);
+    const uint8_t c = placed_before(slot);
+    if (c == 0) set_service(actor(a), SERVICE_SHOP, static_cast<uint8_t>(17 + 2 * b.variant + b.variant2), script(8));
+    else set_person(actor(a), static_cast<uint16_t>(209 + c));
+}
+
+void mini_commu_set_inn_talk(uint8_t a, uint8_t slot) {
+    const uint8_t c = placed_before(slot);
+    if (c == 0) set_service(actor(a), SERVICE_INN, 1, 202);
+    else set_person(actor(a), script(c));
+}
+
+void mini_commu_set_reward_talk(uint8_t a) { set_person(actor(a), script(3)); }
+
+void mini_commu_set_chatter_talk(uint8_t member, uint8_t a, uint8_t slot) {
+    const uint32_t d = g_battle_count - g_commu_members[member].mark;
+    const int group = d < 20 ? 0 : d < 40 ? 1 : 2;
+    set_person(actor(a), g_commu_chatter_lines[placed_before(slot) + 3 * group]);
+}
+
+void mini_commu_set_gathering_talk(uint8_t member, uint8_t a) {
+    const uint8_t trip = g_commu_members[member].trip_item;
+    if (trip == TRIP_AWAY) actor(a).head.flags = 0;
+    else set_person(actor(a), trip == TRIP_FIND || trip == TRIP_EMPTY ? script(4) : uint16_t{81});
+}
+
+void mini_commu_set_collector_talk(uint8_t a, uint8_t slot) {
+    const uint8_t c = placed_before(slot);
+    if (c == 0) set_service(actor(a), SERVICE_COLLECTOR, 0, 203);
+    else set_person(actor(a), static_cast<uint16_t>(207 + c));
+}
+
+void mini_commu_set_hall_talk(uint8_t a, uint8_t slot) {
+    const uint8_t c = placed_before(slot);
+    if (c == 0) set_person(actor(a), script(9));
+    else if (c == 1) set_person(actor(a), sys_test_flag(g_global_flags, k_flag_performance) ? script(11) : uint16_t{212});
+    else set_person(actor(a), 213);
+}
+
+void mini_commu_set_game_talk(uint8_t a, uint8_t slot) { set_person(actor(a), script(5 + placed_before(slot))); }
+
+void mini_commu_set_workshop_talk(uint8_t a) { set_person(actor(a), script(10)); }
+
+namespace {
+
+void set_talk_of_kind(uint8_t member, uint8_t a, uint8_t slot) {
     switch (building_kind(slot)) {
-    case COMMU_KIND_DEVELOPMENT: {
-        const bool done = (b.variant == 1 && g_commu_state.grade >= COMMU_MAX_GRADE) ||
-                          (b.variant == 0 && g_commu_state.level >= COMMU_MAX_LEVEL);
-        set_person(a, done ? 204 : static_cast<uint16_t>(200 + b.variant));
-        break;
-    }
-    case COMMU_KIND_SHOP:
-        if (c == 0) set_service(a, SERVICE_SHOP, static_cast<uint8_t>(17 + 2 * b.variant + b.variant2), script(8));
-        else set_person(a, static_cast<uint16_t>(209 + c));
-        break;
-    case COMMU_KIND_INN:
-        if (c == 0) set_service(a, SERVICE_INN, 1, 202);
-        else set_person(a, script(c));
-        break;
-    case COMMU_KIND_GIFTS: set_person(a, script(3)); break;
-    case COMMU_KIND_TALK: {
-        const uint32_t d = g_battle_count - m.mark;
-        const int group = d < 20 ? 0 : d < 40 ? 1 : 2;
-        set_person(a, g_commu_chatter_lines[c + 3 * group]);
-        break;
-    }
-    case COMMU_KIND_GATHERING:
-        if (m.trip_item == TRIP_AWAY) a.head.flags = 0;
-        else set_person(a, m.trip_item == TRIP_FIND || m.trip_item == TRIP_EMPTY ? script(4) : uint16_t{81});
-        break;
-    case COMMU_KIND_COLLECTOR:
-        if (c == 0) set_service(a, SERVICE_COLLECTOR, 0, 203);
-        else set_person(a, static_cast<uint16_t>(207 + c));
-        break;
-    case COMMU_KIND_HALL:
-        if (c == 0) set_person(a, script(9));
-        else if (c == 1) set_person(a, sys_test_flag(g_global_flags, k_flag_performance) ? script(11) : 212);
-        else set_person(a, 213);
-        break;
-    case COMMU_KIND_GAME: set_person(a, script(5 + c)); break;
-    case COMMU_KIND_WORKSHOP: set_person(a, script(10)); break;
-    default: set_person(a, idle_talk()); break;
+    case COMMU_KIND_DEVELOPMENT: mini_commu_set_development_talk(a, slot); break;
+    case COMMU_KIND_SHOP: mini_commu_set_shop_talk(a, slot); break;
+    case COMMU_KIND_INN: mini_commu_set_inn_talk(a, slot); break;
+    case COMMU_KIND_GIFTS: mini_commu_set_reward_talk(a); break;
+    case COMMU_KIND_TALK: mini_commu_set_chatter_talk(member, a, slot); break;
+    case COMMU_KIND_GATHERING: mini_commu_set_gathering_talk(member, a); break;
+    case COMMU_KIND_COLLECTOR: mini_commu_set_collector_talk(a, slot); break;
+    case COMMU_KIND_HALL: mini_commu_set_hall_talk(a, slot); break;
+    case COMMU_KIND_GAME: mini_commu_set_game_talk(a, slot); break;
+    case COMMU_KIND_WORKSHOP: mini_commu_set_workshop_talk(a); break;
+    default: mini_commu_set_idle_talk(a); break;
     }
 }
 
@@ -174,7 +207,7 @@ void mini_commu_place_building_member(uint8_t member, uint8_t a) {
     f.head.facing = spot.facing;
     f.head.frame = 0;
     show(member);
-    set_talk_of_kind(member, f, s, c);
+    set_talk_of_kind(member, a, static_cast<uint8_t>(s));
     g_commu_building_fill[s] = static_cast<uint8_t>(c + 1);
 }
 

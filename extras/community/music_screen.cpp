@@ -34,7 +34,7 @@ constexpr int16_t k_panel_x = 50, k_panel_y = 40;
 CommuMusicScreen& screen() { return g_commu_music_screen; }
 int16_t panel_y() { return static_cast<int16_t>(k_panel_y - 50 * screen().counter); }
 
-void music_init() {
+void mini_commu_music_init() {
     for (int r = 0; r < 7; ++r) sys_set_name_string(r, 9, g_character_records[r].name);
     screen().saved_music = g_current_music;
     screen().cursor = 0;
@@ -42,7 +42,7 @@ void music_init() {
     g_commu_screen_step = 1;
 }
 
-void music_slide_in() {
+void mini_commu_music_slide_in() {
     --screen().counter;
     mini_commu_draw_music_panel(k_panel_x, panel_y());
     if (screen().counter == 0) {
@@ -51,7 +51,7 @@ void music_slide_in() {
     }
 }
 
-void music_pick() {
+void mini_commu_music_pick() {
     mini_commu_draw_music_panel(k_panel_x, k_panel_y);
     const int last = mini_commu_last_track();
     const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT);
@@ -76,26 +76,26 @@ void music_pick() {
     }
 }
 
-void music_start_track() {
+void mini_commu_music_start_track() {
     mini_commu_draw_music_panel(k_panel_x, k_panel_y);
     sys_play_music(k_tracks[std::clamp<int>(screen().cursor, 0, mini_commu_last_track())], 8);
     g_commu_screen_step = 0;
 }
 
-void music_stop_track() {
+void mini_commu_music_stop_track() {
     mini_commu_draw_music_panel(k_panel_x, k_panel_y);
     if (g_current_music < MUSIC_NONE && g_current_music != screen().saved_music) sys_fade_out_music(10);
     g_commu_screen_step = 1;
 }
 
-void music_restore() {
+void mini_commu_music_restore() {
     mini_commu_draw_music_panel(k_panel_x, k_panel_y);
     sys_play_music(screen().saved_music, 8);
     screen().counter = 0;
     g_commu_screen_step = 2;
 }
 
-void music_slide_out() {
+void mini_commu_music_slide_out() {
     ++screen().counter;
     mini_commu_draw_music_panel(k_panel_x, panel_y());
     if (screen().counter < k_slide_frames) return;
@@ -103,14 +103,14 @@ void music_slide_out() {
     g_commu_screen_step = 3;
 }
 
-const EventRoutineFn k_opening[] = {music_init, music_slide_in};
-const EventRoutineFn k_picking[] = {music_pick, music_start_track};
-const EventRoutineFn k_leaving[] = {music_stop_track, music_restore, music_slide_out, mini_commu_screen_next_state};
+const EventRoutineFn k_opening[] = {mini_commu_music_init, mini_commu_music_slide_in};
+const EventRoutineFn k_picking[] = {mini_commu_music_pick, mini_commu_music_start_track};
+const EventRoutineFn k_leaving[] = {mini_commu_music_stop_track, mini_commu_music_restore, mini_commu_music_slide_out, mini_commu_screen_next_state};
 
-void music_load() { mini_commu_screen_load(k_music_dat_file); }
+void mini_commu_music_load() { mini_commu_screen_load(k_music_dat_file); }
 
 const EventRoutineFn k_routine_states[] = {
-    music_load, mini_commu_screen_wait_load, mini_commu_music_screen, mini_commu_screen_restore_sounds,
+    mini_commu_music_load, mini_commu_screen_wait_load, mini_commu_music_screen, mini_commu_screen_restore_sounds,
     mini_commu_game_finish,
 };
 

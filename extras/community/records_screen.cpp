@@ -49,7 +49,7 @@ void name_at(int x, int y, uint8_t member) {
 
 void page_mode(int page) { fx_draw_mode(fx_to_layer(1), 0, 0, (page % 16) * 64, (page / 16) * 256, 0); }
 
-void log_icon(uint8_t n, int16_t x, int16_t y) {
+void mini_commu_draw_log_icon(uint8_t n, int16_t x, int16_t y) {
     page_mode(30);
     fx_draw_sprite(fx_to_layer(1), x, y, 12, 12, static_cast<uint8_t>(12 * n + 200), 240, 0x7849, k_grey, false);
 }
@@ -60,9 +60,9 @@ void draw_count(int x, int y, uint8_t count) {
     sys_draw_ascii_large(static_cast<int16_t>(x), static_cast<int16_t>(y), 0, number);
 }
 
-void draw_leave_page(int16_t x, int16_t y, int q) {
+void mini_commu_draw_leave_page(int16_t x, int16_t y, int q) {
     area_text_at(x + 88, y, 55);
-    log_icon(1, static_cast<int16_t>(x + 8), static_cast<int16_t>(y + 20));
+    mini_commu_draw_log_icon(1, static_cast<int16_t>(x + 8), static_cast<int16_t>(y + 20));
     area_text_at(x + 24, y + 20, 56);
     draw_count(x + 108, y + 20, log_count(LOG_LEAVE));
     for (int i = 0; i < 7 && 7 * q + i < log_count(LOG_LEAVE); ++i) {
@@ -72,16 +72,16 @@ void draw_leave_page(int16_t x, int16_t y, int q) {
     }
 }
 
-void draw_join_page(int16_t x, int16_t y, int q) {
+void mini_commu_draw_join_page(int16_t x, int16_t y, int q) {
     area_text_at(x + 88, y, 55);
-    log_icon(0, static_cast<int16_t>(x + 8), static_cast<int16_t>(y + 20));
+    mini_commu_draw_log_icon(0, static_cast<int16_t>(x + 8), static_cast<int16_t>(y + 20));
     area_text_at(x + 24, y + 20, 59);
     draw_count(x + 108, y + 20, log_count(LOG_JOIN));
     for (int i = 0; i < 20 && 20 * q + i < log_count(LOG_JOIN); ++i)
         name_at(x + 18 + 72 * (i % 3), y + 44 + 16 * (i / 3), g_commu_join_log[20 * q + i]);
 }
 
-void draw_event_page(int16_t x, int16_t y, int q) {
+void mini_commu_draw_event_page(int16_t x, int16_t y, int q) {
     area_text_at(x + 82, y, 236);
     for (int i = 0; i < 8 && 8 * q + i < log_count(LOG_EVENTS); ++i) {
         const CommuLogEntry& e = g_commu_event_log[8 * q + i];
@@ -90,14 +90,14 @@ void draw_event_page(int16_t x, int16_t y, int q) {
     }
 }
 
-void count_pages() {
+void mini_commu_records_count_pages() {
     for (int log = 0; log < 3; ++log)
         screen().pages[log] = static_cast<uint8_t>((log_count(log) + k_per_page[log] - 1) / k_per_page[log]);
     screen().page = 0;
     g_commu_screen_state = 1;
 }
 
-void show() {
+void mini_commu_records_show() {
     const int total = total_pages();
     if (total == 0) {
         g_commu_screen_state = 2;
@@ -107,9 +107,9 @@ void show() {
     mini_commu_draw_records_frame(32, 24);
     int log = 0, q = p;
     while (log < 2 && q >= screen().pages[log]) q -= screen().pages[log++];
-    if (log == LOG_LEAVE) draw_leave_page(40, 40, q);
-    else if (log == LOG_JOIN) draw_join_page(40, 40, q);
-    else draw_event_page(40, 40, q);
+    if (log == LOG_LEAVE) mini_commu_draw_leave_page(40, 40, q);
+    else if (log == LOG_JOIN) mini_commu_draw_join_page(40, 40, q);
+    else mini_commu_draw_event_page(40, 40, q);
     char counter[16];
     std::snprintf(counter, sizeof counter, "%d/%d", p + 1, total);
     sys_draw_ascii_small(238, 44, 0, counter);
@@ -120,11 +120,11 @@ void show() {
     screen().page = static_cast<int8_t>(p);
 }
 
-void next_state() { ++g_event_routine_state; }
+void mini_commu_records_next_state() { ++g_event_routine_state; }
 
-const EventRoutineFn k_screen_states[] = {count_pages, show, next_state};
+const EventRoutineFn k_screen_states[] = {mini_commu_records_count_pages, mini_commu_records_show, mini_commu_records_next_state};
 
-void records_load() {
+void mini_commu_records_load() {
     if (g_commu_leave_count == 0 && g_commu_join_count == 0 && g_commu_event_count == 0) {
         g_event_routine = EVENT_ROUTINE_MESSAGE_216;
         return;
@@ -132,15 +132,15 @@ void records_load() {
     mini_commu_screen_load(k_records_dat_file);
 }
 
-void records_finish() {
+void mini_commu_records_finish() {
     if (!sys_poll_load_done()) return;
     g_field_flags &= static_cast<uint16_t>(~COMMU_PARTY_FROZEN);
     evt_finish_event_routine();
 }
 
 const EventRoutineFn k_routine_states[] = {
-    records_load, mini_commu_screen_wait_load, mini_commu_records_screen, mini_commu_screen_restore_sounds,
-    records_finish,
+    mini_commu_records_load, mini_commu_screen_wait_load, mini_commu_records_screen, mini_commu_screen_restore_sounds,
+    mini_commu_records_finish,
 };
 
 }  // namespace

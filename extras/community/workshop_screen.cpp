@@ -51,7 +51,7 @@ void draw_help_bar() {
     sys_draw_cut_window_border(22, static_cast<int16_t>(20 - lift), 275, 15, 0);
 }
 
-void init_windows() {
+void mini_commu_list_init_windows() {
     sys_close_all_menu_windows();
     sys_open_menu_window(k_slot_list, 2);
     MenuWindow& w = list();
@@ -79,15 +79,15 @@ bool list_gone() {
     return list().sub_state == 0;
 }
 
-void list_ask() {
+void mini_commu_list_ask() {
     if (mini_commu_message_open()) return;
     mini_commu_say(96);
     g_commu_screen_step = 1;
 }
 
-void list_open() {
+void mini_commu_list_open() {
     if (mini_commu_message_open()) return;
-    init_windows();
+    mini_commu_list_init_windows();
     g_commu_list_counter = k_help_frames;
     g_commu_screen_step = 2;
 }
@@ -106,7 +106,7 @@ void move_cursor(int cursor, int top) {
     sys_play_sound_effect(MENU_SOUND_CURSOR);
 }
 
-void list_pick() {
+void mini_commu_list_pick() {
     if (g_commu_list_counter > 0) --g_commu_list_counter;
     draw_help_bar();
     MenuWindow& w = list();
@@ -153,14 +153,14 @@ void list_pick() {
     g_commu_screen_step = 4;
 }
 
-void list_cancelled() {
+void mini_commu_list_cancelled() {
     if (!list_gone()) return;
     sys_close_all_menu_windows();
     mini_commu_say(95);
     g_commu_screen_state = 1;
 }
 
-void list_chosen() {
+void mini_commu_list_chosen() {
     if (!list_gone()) return;
     sys_close_all_menu_windows();
     const CommuMember* m = member();
@@ -176,7 +176,7 @@ void list_chosen() {
     g_commu_screen_step = 5;
 }
 
-void list_hand_over() {
+void mini_commu_list_hand_over() {
     if (mini_commu_message_open()) return;
     CommuMember* m = member();
     if (m) {
@@ -187,18 +187,18 @@ void list_hand_over() {
     g_commu_screen_state = 1;
 }
 
-void list_ask_again() {
+void mini_commu_list_ask_again() {
     if (!mini_commu_message_open()) mini_commu_say(99);
 }
 
-const EventRoutineFn k_list_steps[] = {list_ask, list_open, list_pick, list_cancelled, list_chosen, list_hand_over, list_ask_again};
+const EventRoutineFn k_list_steps[] = {mini_commu_list_ask, mini_commu_list_open, mini_commu_list_pick, mini_commu_list_cancelled, mini_commu_list_chosen, mini_commu_list_hand_over, mini_commu_list_ask_again};
 
-void list_load() {
+void mini_commu_list_load() {
     if (!mini_commu_message_open()) mini_commu_screen_load(k_list_dat_file);
 }
 
 const EventRoutineFn k_routine_states[] = {
-    mini_commu_workshop_talk, mini_commu_wait_and_finish, list_load, mini_commu_screen_wait_load,
+    mini_commu_workshop_talk, mini_commu_wait_and_finish, mini_commu_list_load, mini_commu_screen_wait_load,
     mini_commu_list_screen,   mini_commu_screen_restore_sounds, mini_commu_game_finish,
 };
 
