@@ -5,6 +5,7 @@
 
 #include "core/data/table_file.h"
 #include "core/party/characters.h"
+#include "core/ui/text.h"
 #include "extras/community/community.h"
 
 CommuMemberTemplate g_commu_member_templates[COMMU_MEMBER_COUNT] = {
@@ -47,10 +48,15 @@ uint8_t mini_commu_aptitude(uint8_t member, int k) {
 }
 
 void mini_commu_read_name(const uint8_t* stored, int size, uint8_t* out) {
+    // A name is glyphs and spaces: a control code (whose operand could swallow the end) or a
+    // two-byte glyph without its second byte ends it.
     int i = 0;
-    while (i < size && stored[i] != 0) {
-        const int bytes = (stored[i] & 0x80) ? 2 : 1;
-        if (i + bytes > size) break;  // a lead byte whose second byte was cut off
+    while (i < size) {
+        const uint8_t b = stored[i];
+        const bool lead = b & 0x80;
+        if (!lead && b != TEXT_SPACE && b < TEXT_FIRST_GLYPH) break;
+        if (lead && (i + 1 >= size || stored[i + 1] == 0)) break;
+        const int bytes = lead ? 2 : 1;
         std::memcpy(out + i, stored + i, static_cast<size_t>(bytes));
         i += bytes;
     }

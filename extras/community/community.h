@@ -96,8 +96,8 @@ const char* mini_load_commu_text_table();
 
 // Aptitude k (0..3) of member m; 0 for a number past the cast.
 uint8_t mini_commu_aptitude(uint8_t member, int k);
-// Stored names (5 bytes a member) read into a terminated buffer: a two-byte glyph cut by the
-// field's end is dropped. `out` holds size + 1 bytes.
+// Stored names (5 bytes a member) read into a terminated buffer of glyphs and spaces: a
+// two-byte glyph cut by the field's end, or any control code, ends it. `out` holds size + 1 bytes.
 void mini_commu_read_name(const uint8_t* stored, int size, uint8_t* out);
 // Member m's name into name string `slot`.
 void mini_commu_name_to_slot(int slot, uint8_t member);
