@@ -103,7 +103,6 @@ void draw_status_numbers() {
     char number[8];
     std::snprintf(number, sizeof number, "%2d", std::clamp<int>(g_commu_state.rating, 0, 99));
     sys_draw_ascii_large(80, 76, 0, number);
-    text(120, 76, TEXT_NORMAL, sys_area_text(57));
     std::snprintf(number, sizeof number, "%d", std::min<int>(g_commu_state.grade, COMMU_MAX_GRADE));
     sys_draw_ascii_large(152, 76, 0, number);
 }
