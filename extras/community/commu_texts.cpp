@@ -1,11 +1,14 @@
-// The cast's aptitudes, its names and the building kind names (TABLES\COMMUTXT.TBL), and the one
-// reader of stored member names.
+// The community's tables: the cast's aptitudes, its names and the building kind names
+// (TABLES\COMMUTXT.TBL), the record frame's cells (TABLES\COMMUFRM.TBL); and the one reader of
+// stored member names. The loaders stand apart from the screens, which the program's table list
+// must not pull in.
 #include <algorithm>
 #include <cstring>
 
 #include "core/data/table_file.h"
 #include "core/party/characters.h"
 #include "core/ui/text.h"
+#include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
 
 CommuMemberTemplate g_commu_member_templates[COMMU_MEMBER_COUNT] = {
@@ -23,6 +26,7 @@ CommuMemberTemplate g_commu_member_templates[COMMU_MEMBER_COUNT] = {
     {{}, {5, 3, 1, 4}}, {{}, {2, 4, 2, 4}}, {{}, {0, 5, 0, 5}}, {{}, {3, 3, 0, 5}}, {{}, {2, 4, 5, 0}},
 };
 uint8_t g_commu_kind_names[COMMU_KIND_COUNT][COMMU_KIND_NAME_SIZE + 1];
+uint8_t g_commu_frame_cells[COMMU_FRAME_CELLS][2];
 
 const char* mini_load_commu_text_table() {
     static const TableShape shape{COMMU_TEXT_TABLE_FILE, COMMU_TEMPLATE_NAME_SIZE, COMMU_TEXT_COUNT, COMMU_TEXT_COUNT};
@@ -39,6 +43,14 @@ const char* mini_load_commu_text_table() {
     std::memset(g_commu_kind_names, 0, sizeof g_commu_kind_names);
     for (int k = 0; k < COMMU_KIND_COUNT; ++k)
         std::memcpy(g_commu_kind_names[k], texts[COMMU_MEMBER_COUNT + k], COMMU_KIND_NAME_SIZE);
+    return nullptr;
+}
+
+const char* mini_load_commu_frame_table() {
+    static const TableShape shape{COMMU_FRAME_TABLE_FILE, 2, COMMU_FRAME_CELLS, COMMU_FRAME_CELLS};
+    TableFile t;
+    if (sys_read_table(shape, &t) != TBL_OK) return COMMU_FRAME_TABLE_FILE;
+    for (uint32_t i = 0; i < COMMU_FRAME_CELLS; ++i) sys_table_record(t, i, g_commu_frame_cells[i], 2);
     return nullptr;
 }
 

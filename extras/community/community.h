@@ -120,6 +120,11 @@ void mini_commu_advance_halls();
 void mini_commu_sum_special_jobs();
 void mini_commu_hold_development_mark(uint8_t variant, uint32_t* mark);
 void mini_commu_hold_building_marks(uint8_t kind);
+inline bool mini_commu_works_at(const CommuMember& m, int slot) {
+    return m.active && m.job == slot + COMMU_JOB_FIRST_SLOT;
+}
+// Members at development buildings of `variant` and the sum of their aptitude 3.
+int mini_commu_development_staff(uint8_t variant, int* sum);
 // Members working at building slot s and the sum of their aptitude k.
 uint8_t mini_commu_slot_staff(int slot, int aptitude, int* sum);
 // The lowest-numbered active member at building slot s, 255 when none.

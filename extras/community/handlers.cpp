@@ -177,7 +177,7 @@ void mini_commu_restore_talker() {
     if (!a) return;
     g_current_object = &a->head;
     g_current_field_actor = a;
-    a->head.facing = a->script.saved_facing;
+    a->head.facing = a->script.saved_facing & 7;
     fld_choose_actor_animation(a->head.facing);
 }
 

@@ -5,7 +5,6 @@
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/data/table_file.h"
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
 #include "effects/fx_draw.h"
@@ -19,7 +18,6 @@
 #include "platform/packets.h"
 
 CommuRecordScreen g_commu_record_screen;
-uint8_t g_commu_frame_cells[COMMU_FRAME_CELLS][2];
 
 namespace {
 
@@ -162,12 +160,4 @@ void mini_commu_draw_records_frame(int16_t x, int16_t y) {
             piece(16 + 2 * c + 1, x + 64 * c + 32, y + 16 + 16 * row);
         }
     for (int i = 0; i < 16; ++i) piece(24 + i, x + 16 * i, y + 176);
-}
-
-const char* mini_load_commu_frame_table() {
-    static const TableShape shape{COMMU_FRAME_TABLE_FILE, 2, COMMU_FRAME_CELLS, COMMU_FRAME_CELLS};
-    TableFile t;
-    if (sys_read_table(shape, &t) != TBL_OK) return COMMU_FRAME_TABLE_FILE;
-    for (uint32_t i = 0; i < COMMU_FRAME_CELLS; ++i) sys_table_record(t, i, g_commu_frame_cells[i], 2);
-    return nullptr;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "core/party/items.h"
@@ -25,7 +24,6 @@ constexpr uint8_t k_grade_intervals[COMMU_MAX_GRADE] = {15, 18, 21, 24, 27, 30, 
 constexpr uint8_t k_grade_for_level[COMMU_MAX_LEVEL] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 7};
 constexpr uint8_t k_hall_caps[COMMU_MAX_GRADE + 1] = {8, 13, 17, 21, 25, 29, 33, 39};
 constexpr uint8_t k_stage_sorts[COMMU_LAST_AREA - COMMU_FIRST_AREA] = {4, 5, 5, 4, 5, 5, 4, 5, 5, 5};  // 176..185
-constexpr uint8_t k_stage_thresholds[10] = {20, 20, 20, 40, 20, 20, 60, 20, 20, 20};
 constexpr uint8_t k_safe_return[3] = {65, 55, 15};
 constexpr uint8_t k_spoiled_item = 55;
 constexpr uint8_t k_development_interval = 20;
@@ -61,28 +59,6 @@ void log_member(uint8_t* log, uint8_t& count, uint8_t member) {
 uint8_t grade() { return std::min(g_commu_state.grade, COMMU_MAX_GRADE); }
 uint8_t variant_index(uint8_t v) { return std::min<uint8_t>(v, 2); }
 
-bool works_at(const CommuMember& m, int slot) { return m.active && m.job == slot + COMMU_JOB_FIRST_SLOT; }
-
-// Members at development buildings of `variant` and the sum of their aptitude 3.
-int development_staff(uint8_t variant, int* sum) {
-    int count = 0;
-    *sum = 0;
-    for (int s = 0; s < COMMU_BUILDING_COUNT; ++s) {
-        const CommuBuilding& b = g_commu_buildings[s];
-        if (b.kind != COMMU_KIND_DEVELOPMENT || b.variant != variant) continue;
-        int slot_sum = 0;
-        count += mini_commu_slot_staff(s, 3, &slot_sum);
-        *sum += slot_sum;
-    }
-    return count;
-}
-
-bool has_job(uint8_t job) {
-    for (const CommuMember& m : g_commu_members)
-        if (m.active && m.job == job) return true;
-    return false;
-}
-
 uint8_t sum_aptitude1(uint8_t job) {
     uint8_t sum = 0;
     for (int i = 0; i < COMMU_MEMBER_COUNT; ++i)
@@ -110,24 +86,6 @@ int random_member() {
 }
 
 }  // namespace
-
-uint8_t mini_commu_slot_staff(int slot, int aptitude, int* sum) {
-    uint8_t count = 0;
-    int total = 0;
-    for (int i = 0; i < COMMU_MEMBER_COUNT; ++i) {
-        if (!works_at(g_commu_members[i], slot)) continue;
-        ++count;
-        total += mini_commu_aptitude(static_cast<uint8_t>(i), aptitude);
-    }
-    if (sum) *sum = total;
-    return count;
-}
-
-uint8_t mini_commu_first_at_slot(int slot) {
-    for (int i = 0; i < COMMU_MEMBER_COUNT; ++i)
-        if (works_at(g_commu_members[i], slot)) return static_cast<uint8_t>(i);
-    return 255;
-}
 
 uint8_t mini_commu_count_members() {
     uint8_t n = 0;
@@ -202,7 +160,7 @@ void mini_commu_advance_grade() {
     CommuState& c = g_commu_state;
     if (c.grade >= COMMU_MAX_GRADE) return;
     int sum = 0;
-    if (development_staff(1, &sum) == 0) return;
+    if (mini_commu_development_staff(1, &sum) == 0) return;
     const uint32_t interval = static_cast<uint32_t>(std::max(k_grade_intervals[c.grade] - sum, 1));
     if (since(c.grade_mark) < interval) return;
     c.grade_mark += interval;
@@ -214,7 +172,7 @@ void mini_commu_advance_level() {
     CommuState& c = g_commu_state;
     if (c.level >= COMMU_MAX_LEVEL) return;
     int sum = 0;
-    if (development_staff(0, &sum) == 0) return;
+    if (mini_commu_development_staff(0, &sum) == 0) return;
     const uint32_t interval = static_cast<uint32_t>(std::max(k_development_interval - sum, 1));
     if (since(c.level_mark) < interval || c.grade < k_grade_for_level[c.level]) return;
     c.level_mark += interval;
@@ -255,7 +213,7 @@ void mini_commu_advance_gathering() {
         const uint8_t v = variant_index(b.variant);
         for (int i = 0; i < COMMU_MEMBER_COUNT; ++i) {
             CommuMember& m = g_commu_members[i];
-            if (!works_at(m, s)) continue;
+            if (!mini_commu_works_at(m, s)) continue;
             const uint8_t member = static_cast<uint8_t>(i);
             if (since(m.mark) < 6u * (v + 1u)) {
                 m.trip_item = TRIP_AWAY;
@@ -284,7 +242,7 @@ void mini_commu_advance_workshops() {
         if (g_commu_buildings[s].kind != COMMU_KIND_WORKSHOP) continue;
         for (int i = 0; i < COMMU_MEMBER_COUNT; ++i) {
             CommuMember& m = g_commu_members[i];
-            if (!works_at(m, s) || (m.work >> 4) != WORK_IN_PROCESS) continue;
+            if (!mini_commu_works_at(m, s) || (m.work >> 4) != WORK_IN_PROCESS) continue;
             const uint8_t category = m.work & 15;
             const uint16_t price = sys_item_price(category, m.trip_item);
             const WorkshopRow* row = k_workshop_rows;
@@ -381,48 +339,3 @@ void mini_commu_update_on_entry() {
     mini_commu_build_member_actors();
 }
 
-// ---------------------------------------------------------------------------------------------
-// The per-battle tick
-
-void mini_commu_hold_development_mark(uint8_t variant, uint32_t* mark) {
-    int sum = 0;
-    if (development_staff(variant, &sum) == 0) ++*mark;
-}
-
-void mini_commu_hold_building_marks(uint8_t kind) {
-    for (int s = 0; s < COMMU_BUILDING_COUNT; ++s) {
-        CommuBuilding& b = g_commu_buildings[s];
-        if (b.kind == kind && b.progress != 0 && mini_commu_slot_staff(s, 0, nullptr) == 0) ++b.mark;
-    }
-}
-
-void mini_commu_entry_tick() {
-    constexpr uint8_t k_teacher_4 = 4, k_teacher_battles = 30;
-    if (sys_test_flag(g_teachers_seen, k_teacher_4) && !sys_test_flag(g_teachers_met, k_teacher_4) &&
-        g_teacher4_battle_count < k_teacher_battles)
-        ++g_teacher4_battle_count;
-
-    CommuState& c = g_commu_state;
-    if (g_event_module >= COMMU_FIRST_MODULE && c.level != 0) {
-        for (int f = COMMU_FLAG_FIRST_STAGE; f <= 255; ++f) {
-            if (sys_test_flag(g_global_flags, static_cast<uint8_t>(f))) continue;
-            const int k = f - COMMU_FLAG_FIRST_STAGE;
-            const bool job_a = k == 0 || k == 3 || k == 6;
-            if (has_job(job_a ? COMMU_JOB_SPECIAL_A : COMMU_JOB_SPECIAL_B)) {
-                ++c.tick_counter;
-                const int score = job_a ? c.special_score_a : c.special_score_b;
-                const uint32_t threshold = static_cast<uint32_t>(std::max(k_stage_thresholds[k] - score, 5));
-                if (c.tick_counter >= threshold) {
-                    sys_set_flag(g_global_flags, static_cast<uint8_t>(f));
-                    c.tick_counter = 0;
-                }
-            }
-            break;
-        }
-        if (c.grade < COMMU_MAX_GRADE) mini_commu_hold_development_mark(1, &c.grade_mark);
-        if (c.level < COMMU_MAX_LEVEL) mini_commu_hold_development_mark(0, &c.level_mark);
-        mini_commu_hold_building_marks(COMMU_KIND_SHOP);
-        mini_commu_hold_building_marks(COMMU_KIND_HALL);
-    }
-    if (!sys_test_flag(g_global_flags, COMMU_FLAG_GRADE_4) && c.grade >= 4) sys_set_flag(g_global_flags, COMMU_FLAG_GRADE_4);
-}

@@ -43,6 +43,7 @@ protected:
         talker_.head.facing = 1;
         world_.clear_record();
     }
+    void TearDown() override { g_commu_talk_object = nullptr; }  // the talker goes with the test
     static bool ended() { return g_event_routine == 0 && g_event_routine_state == 0 && g_event_routine_param == 0; }
     static bool locked() { return g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED; }
     void start(uint8_t routine, uint8_t member) {
