@@ -80,23 +80,4 @@ PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_130_object_handler_65(FieldActor*, uint8_t*) { PENDING_SAY("area_130_object_handler_65"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }
 // community: global event routines and object handlers
-PENDING void mini_commu_menu_routine() { PENDING_SAY("mini_commu_menu_routine"); end(); }
-PENDING void mini_commu_reward_by_battles_routine() { PENDING_SAY("mini_commu_reward_by_battles_routine"); end(); }
-PENDING void mini_commu_random_reward_routine() { PENDING_SAY("mini_commu_random_reward_routine"); end(); }
 PENDING void mini_commu_game_routine() { PENDING_SAY("mini_commu_game_routine"); end(); }
-PENDING void mini_commu_music_routine() { PENDING_SAY("mini_commu_music_routine"); end(); }
-PENDING void mini_commu_list_routine() { PENDING_SAY("mini_commu_list_routine"); end(); }
-PENDING void mini_commu_records_routine() { PENDING_SAY("mini_commu_records_routine"); end(); }
-PENDING void mini_commu_performance_routine() { PENDING_SAY("mini_commu_performance_routine"); end(); }
-PENDING int8_t mini_commu_talk_open_menu(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_open_menu"); return 0; }
-PENDING int8_t mini_show_play_statistics(FieldActor*, uint8_t*) { PENDING_SAY("mini_show_play_statistics"); return 0; }
-PENDING int8_t mini_show_find_statistics(FieldActor*, uint8_t*) { PENDING_SAY("mini_show_find_statistics"); return 0; }
-PENDING int8_t mini_commu_talk_start_routine(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_routine"); return 0; }
-PENDING int8_t mini_commu_talk_start_find(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_find"); return 0; }
-PENDING int8_t mini_commu_talk_start_game(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_game"); return 0; }
-PENDING int8_t mini_commu_talk_start_game_2(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_game_2"); return 0; }
-PENDING int8_t mini_commu_talk_start_game_3(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_game_3"); return 0; }
-PENDING int8_t mini_commu_talk_set_shop_stock(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_set_shop_stock"); return 0; }
-PENDING int8_t mini_commu_talk_start_music(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_music"); return 0; }
-PENDING int8_t mini_commu_talk_start_list(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_list"); return 0; }
-PENDING int8_t mini_commu_talk_start_performance(FieldActor*, uint8_t*) { PENDING_SAY("mini_commu_talk_start_performance"); return 0; }

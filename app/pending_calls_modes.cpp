@@ -11,5 +11,3 @@
 // field engine
 
 // extra games
-PENDING void mini_roll_community_stock() { PENDING_SAY("mini_roll_community_stock"); }
-PENDING void mini_commu_entry_tick() { PENDING_SAY("mini_commu_entry_tick"); }

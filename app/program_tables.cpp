@@ -16,6 +16,8 @@
 #include "core/ui/panel_painters.h"
 #include "core/ui/window_toolkit.h"
 #include "effects/games/games.h"
+#include "extras/community/commu_screens.h"
+#include "extras/community/community.h"
 #include "extras/fishing/fishing_texts.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
@@ -52,6 +54,8 @@ static const TableLoaderFn k_program_table_loaders[] = {
     menu_load_trade_tables,
     abl_load_info_text_table,
     fx_load_text_table,
+    mini_load_commu_text_table,
+    mini_load_commu_frame_table,
 };
 
 const char* app_load_program_tables() {

@@ -17,7 +17,7 @@ void mini_fishing_frame_static();
 void mini_fishing_trade_frame();
 // Puts the fish of the fishing spot in place as the mode starts.
 void mini_spawn_fish();
-// The community's stock roll, when a menu closes in a community area.
+// The community's talk-house lines drawn again, when a menu closes in a community area.
 void mini_roll_community_stock();
 // Counts a battle for the community.
 void mini_commu_entry_tick();

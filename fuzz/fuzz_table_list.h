@@ -16,6 +16,8 @@
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/party/items.h"
+#include "extras/community/commu_screens.h"
+#include "extras/community/community.h"
 #include "extras/fishing/fishing_texts.h"
 #include "effects/games/games.h"
 #include "field/map/area_tables.h"
@@ -49,5 +51,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     TRADE_OFFER_TABLE_FILE, TRADE_LIST_TABLE_FILE,
     INFO_TEXT_TABLE_FILE,
     FX_TEXT_TABLE_FILE,
+    COMMU_TEXT_TABLE_FILE, COMMU_FRAME_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

@@ -25,6 +25,8 @@
 #include "support/kits/effects_kit.h"
 #include "support/builders/mp3_tone.h"
 #include "support/builders/save_builder.h"
+#include "extras/community/commu_menu.h"
+#include "extras/community/community.h"
 #include "support/builders/sound_bank_builder.h"
 #include "field/map/area_tables.h"
 #include "support/kits/field_kit.h"
@@ -393,6 +395,28 @@ void message_seeds() {
     seed("message_text", "system_text_at_the_end", message_input(1, 0x4000, {}, system, end));
 }
 
+// A founded community with members at work in five buildings, entered from another area, then
+// pads that walk the menu's pages and the record pages.
+void community_seeds() {
+    CommuState c{};
+    c.level = 10;
+    c.grade = 3;
+    c.rating = 40;
+    c.highest_area = 177;
+    const uint8_t kinds[5] = {COMMU_KIND_DEVELOPMENT, COMMU_KIND_SHOP, COMMU_KIND_HALL, COMMU_KIND_GATHERING, COMMU_KIND_WORKSHOP};
+    for (int s = 0; s < 5; ++s) c.buildings[s] = {kinds[s], 1, 0, 6, 900};
+    for (int m = 0; m < 12; ++m) c.members[m] = {1, static_cast<uint8_t>(m % 12), static_cast<uint8_t>(m == 4 ? 12 : 0), static_cast<uint8_t>(m == 5 ? 0x10 : 0), 880};
+    Bytes b(reinterpret_cast<const uint8_t*>(&c), reinterpret_cast<const uint8_t*>(&c) + 876);
+    const uint8_t header[] = {0xE8, 0x03, 0, 0, 5, 90, 1, 0, 0, 0, 8};
+    b.insert(b.end(), header, header + sizeof header);
+    b.resize(b.size() + sizeof(CommuMenuState) + 6 + 1 + 3, 0);
+    b[b.size() - 3] = 2;
+    b[b.size() - 1] = 9;
+    for (uint16_t pad : {0x4000, 0, 0x20, 0, 0x2000, 0, 0x20, 0, 0x40, 0, 0x8000, 0, 0x20, 0, 0x40})
+        b.push_back(static_cast<uint8_t>(pad)), b.push_back(static_cast<uint8_t>(pad >> 8));
+    seed("community", "founded", b);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -420,5 +444,6 @@ int main(int argc, char** argv) {
     mote_sprites_seeds();
     move_script_seeds();
     cast_script_seeds();
+    community_seeds();
     return 0;
 }

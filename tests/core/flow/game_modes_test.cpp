@@ -18,6 +18,7 @@
 #include "core/flow/settings_screen.h"
 #include "core/media/sound_driver.h"
 #include "core/flow/transitions.h"
+#include "extras/community/community.h"
 #include "extras/extras.h"
 #include "field/objects/draw_pass.h"
 #include "field/field.h"
@@ -130,6 +131,7 @@ TEST_F(GameModesTest, TheCampMenuLoadsRunsAndLeavesAndReadsThePartyChangedByte) 
     g_party_members[2] = 255;
     g_party_file = 5;
     g_area_flags = AREA_COMMUNITY;
+    std::memset(g_commu_chatter_lines, 0, sizeof g_commu_chatter_lines);
     g_subscreen.party_changed = 1;
     g_mode_request = REQUEST_CAMP_MENU;
     const Trace t = run(GAME_MODE_CAMP_MENU, [] { return in_mode(GAME_MODE_FIELD); },
@@ -138,7 +140,7 @@ TEST_F(GameModesTest, TheCampMenuLoadsRunsAndLeavesAndReadsThePartyChangedByte) 
     EXPECT_EQ(gameloop_count("fld_load_party_model_set(1,4,255,0)"), 1);
     EXPECT_EQ(g_subscreen.party_changed, 0);
     EXPECT_EQ(g_party_file, 0x85);  // the party's sound banks came back
-    EXPECT_EQ(gameloop_count("mini_roll_community_stock"), 1);
+    EXPECT_NE(g_commu_chatter_lines[0], 0);  // the talk-house lines were drawn anew
     EXPECT_EQ(g_mode_request, REQUEST_NONE);
     EXPECT_EQ(g_game_submode, 0);
 }
@@ -253,11 +255,12 @@ TEST_F(GameModesTest, TheMarkerModeRunsTheCameraLookInItsOwnSubStates) {
 
 TEST_F(GameModesTest, ServicesOpenAndCloseAndAKind9ActorEndsAtOnce) {
     g_area_flags = AREA_COMMUNITY;
+    std::memset(g_commu_chatter_lines, 0, sizeof g_commu_chatter_lines);
     g_service_object = 3;
     g_mode_request = REQUEST_PARTY_CHANGE;
     Trace t = run(GAME_MODE_SERVICES, [] { return in_mode(GAME_MODE_FIELD); }, screen_closes(1, 2));
     EXPECT_EQ(t, (Trace{1, k_field}));  // the leave takes one pass
-    EXPECT_EQ(gameloop_count("mini_roll_community_stock"), 1);
+    EXPECT_NE(g_commu_chatter_lines[0], 0);  // the talk-house lines were drawn anew
     EXPECT_EQ(g_mode_request, REQUEST_NONE);
     plat_reset_threads();
 
@@ -366,6 +369,7 @@ TEST_F(GameModesTest, TheBattleRunsItsEightSubStatesAndHonoursTheFormationFlags)
         g_battle_height = 320;
         g_party_file = 3;
         g_gameloop_battle_frames = 4;
+        sys_set_flag(g_teachers_seen, 4);  // the tick counts the battle for teacher 4
         g_mode_request = REQUEST_BATTLE;
         int music_in_battle = -1;
         const Trace t = run(GAME_MODE_BATTLE, [] { return in_mode(GAME_MODE_FIELD); }, [&] {
@@ -381,7 +385,7 @@ TEST_F(GameModesTest, TheBattleRunsItsEightSubStatesAndHonoursTheFormationFlags)
         EXPECT_EQ(g_battle_formation, 0);
         EXPECT_EQ(g_mode_request, REQUEST_NONE);
         EXPECT_EQ(gameloop_count("fld_reset_encounter_steps(0)"), 1);
-        EXPECT_EQ(gameloop_count("mini_commu_entry_tick"), 1);
+        EXPECT_EQ(g_teacher4_battle_count, 1);  // the battle was counted
         EXPECT_EQ(save_count("fld_build_party_actors(1)"), 1);
         EXPECT_EQ(save_count("fld_build_party_actors(0)"), 1);
         EXPECT_EQ(g_field_sprite_layer, 6);

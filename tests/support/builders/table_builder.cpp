@@ -22,6 +22,8 @@
 #include "abilities/rules/rules.h"
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
+#include "extras/community/commu_screens.h"
+#include "extras/community/community.h"
 #include "extras/fishing/fishing_texts.h"
 #include "menus/battle_lists/battle_lists.h"
 #include "effects/games/games.h"
@@ -484,6 +486,29 @@ static TableBuilder sample_gene_menu() {
     return t;
 }
 
+// The community's texts: 60 member names of one to four characters, then ten kind names of three.
+static TableBuilder sample_commu_texts() {
+    TableBuilder t(COMMU_TEMPLATE_NAME_SIZE);
+    for (int i = 0; i < COMMU_TEXT_COUNT; i++) {
+        const std::string text = i < COMMU_MEMBER_COUNT ? std::string("Mbr").substr(0, 1 + i % 3) + std::to_string(i % 10)
+                                                        : "K" + std::to_string(i - COMMU_MEMBER_COUNT) + "b";
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), std::min<size_t>(bytes.size(), COMMU_TEMPLATE_NAME_SIZE - 1));
+    }
+    return t;
+}
+
+// The record screen's frame: cells of a 16 x 16 grid, corners and edges apart.
+static TableBuilder sample_commu_frame() {
+    TableBuilder t(2);
+    for (int i = 0; i < COMMU_FRAME_CELLS; i++) {
+        uint8_t* r = t.add_record();
+        r[0] = static_cast<uint8_t>(16 * (i % 16));
+        r[1] = static_cast<uint8_t>(16 * (i / 16));
+    }
+    return t;
+}
+
 // The fishing's texts: numbered banner texts, four one-glyph symbols, kind 22's name and the
 // numbered tab names.
 static TableBuilder sample_fishing_texts() {
@@ -622,6 +647,8 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {TRADE_LIST_TABLE_FILE, sample_trade_lists()},
         {INFO_TEXT_TABLE_FILE, sample_info_texts()},
         {FX_TEXT_TABLE_FILE, sample_fx_texts()},
+        {COMMU_TEXT_TABLE_FILE, sample_commu_texts()},
+        {COMMU_FRAME_TABLE_FILE, sample_commu_frame()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
