@@ -10,6 +10,7 @@
 #include "effects/map_gimmicks/map_gimmicks.h"
 #include "effects/particles/particles.h"
 #include "effects/games/games.h"
+#include "effects/scene_visuals/scene_visuals.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -17,22 +18,22 @@
 // Sized by its entries: a missing or extra line does not compile against the header.
 const EffectKindFn g_effect_kinds[] = {
     fx_run_world_map_slot0,       //   0 world-map destination sign (module slot 0)
-    NOT_BUILT,                    //   1 ray of scrolling texture onto an extra actor's model point
+    fx_run_ray_to_point,          //   1 ray of scrolling texture onto an extra actor's model point
     mini_fx_distance_meter,       //   2 fishing distance meter
     mini_fx_power_gauge,          //   3 fishing power gauge
     fx_run_switch_cooldown,       //   4 switch cool-down timer
     mini_fx_lure,                 //   5 fishing lure
     fx_run_balloon,               //   6 balloon over an actor
     fx_run_full_screen_glow,      //   7 full-screen glow: fade in, hold, fade out
-    NOT_BUILT,                    //   8 line chains reaching for a field actor
-    NOT_BUILT,                    //   9 star sigil drawn line by line
+    fx_run_line_chains,           //   8 line chains reaching for a field actor
+    fx_run_star_sigil,            //   9 star sigil drawn line by line
     mini_fx_lure_shadow,          //  10 fishing lure shadow
-    NOT_BUILT,                    //  11 glow puffs rising or drifting over extra actor 0
+    fx_run_glow_puff,             //  11 glow puffs rising or drifting over extra actor 0
     mini_fx_fight_display,        //  12 fishing fight display
     mini_fx_result_sprite,        //  13 fishing result sprite
     fx_run_world_map_slot1,       //  14 world-map fishing spot (module slot 1)
     mini_fx_info_banner,          //  15 fishing information banner
-    NOT_BUILT,                    //  16 textured strip between two extra actors
+    fx_run_strip_between,         //  16 textured strip between two extra actors
     fx_run_blend_quad,            //  17 full-screen blend quad
     fx_run_top_gradient,          //  18 darkening gradient over the top of the screen
     fx_run_camera_pan,            //  19 camera pan
