@@ -45,8 +45,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_emote,                 //  25 emote over an actor
     mini_fx_tackle_panel,         //  26 fishing tackle panels
     fx_run_leader_throw,          //  27 object thrown by the leader
-    NOT_BUILT,                    //  28 light ring with rising sparks
-    NOT_BUILT,                    //  29 wide light ring held by a script value
+    fx_run_light_ring,            //  28 light ring with rising sparks
+    fx_run_light_ring_wide,       //  29 wide light ring held by a script value
     NOT_BUILT,                    //  30 wire-frame dissolve and shatter of extra actor 0
     NOT_BUILT,                    //  31 burst of 32 shards
     NOT_BUILT,                    //  32 rising flame shape
@@ -60,7 +60,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_laser_barrier,         //  40 laser barrier switched by global flag 11
     NOT_BUILT,                    //  41 light gate
     fx_run_laser_gate,            //  42 laser barriers switched by global flag 13
-    NOT_BUILT,                    //  43 rising ring with sparks held by a script value
+    fx_run_rising_ring,           //  43 rising ring with sparks held by a script value
     NOT_BUILT,                    //  44 particle streams from extra actor 0
     NOT_BUILT,                    //  45 sigil between two field actors with a message
     NOT_BUILT,                    //  46 glow particles welling up at field actor 1
@@ -78,7 +78,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_leader_strike,         //  58 leader's strike that breaks cells
     NOT_BUILT,                    //  59 three ribbons spiralling down around a glow
     fx_run_actor_split,           //  60 field actor split into a red and a blue copy
-    NOT_BUILT,                    //  61 light column with rings over the leader
+    fx_run_light_column,          //  61 light column with rings over the leader
     NOT_BUILT,                    //  62 electric fence of four jagged lines
     NOT_BUILT,                    //  63 one-frame beam between two points
     NOT_BUILT,                    //  64 dark vortex disc with sparks streaming out
