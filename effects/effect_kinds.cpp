@@ -47,8 +47,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_leader_throw,          //  27 object thrown by the leader
     fx_run_light_ring,            //  28 light ring with rising sparks
     fx_run_light_ring_wide,       //  29 wide light ring held by a script value
-    NOT_BUILT,                    //  30 wire-frame dissolve and shatter of extra actor 0
-    NOT_BUILT,                    //  31 burst of 32 shards
+    fx_run_model_dissolve,        //  30 wire-frame dissolve and shatter of extra actor 0
+    fx_run_ray_burst,             //  31 burst of 32 shards
     NOT_BUILT,                    //  32 rising flame shape
     NOT_BUILT,                    //  33 spinning diamond
     NOT_BUILT,                    //  34 ring of five spinning diamonds
@@ -61,16 +61,16 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  41 light gate
     fx_run_laser_gate,            //  42 laser barriers switched by global flag 13
     fx_run_rising_ring,           //  43 rising ring with sparks held by a script value
-    NOT_BUILT,                    //  44 particle streams from extra actor 0
+    fx_run_particle_streams,      //  44 particle streams from extra actor 0
     NOT_BUILT,                    //  45 sigil between two field actors with a message
-    NOT_BUILT,                    //  46 glow particles welling up at field actor 1
+    fx_run_particle_well,         //  46 glow particles welling up at field actor 1
     NOT_BUILT,                    //  47 three red spiral trails
     fx_run_boulder,               //  48 pushable model boulder that can shatter
     fx_run_camera_pan_height,     //  49 camera pan with camera distance
     fx_run_coin_pop,              //  50 coin popping out of an actor
     NOT_BUILT,                    //  51 expanding dark fan
     fx_run_tile_effect,           //  52 tile effects: rubble, coin, sparkles, falling sprites
-    NOT_BUILT,                    //  53 shatter of extra actor 1
+    fx_run_model_burst,           //  53 shatter of extra actor 1
     fx_run_texture_frames,        //  54 texture-block animation
     fx_run_anim_sprite,           //  55 animated sprite
     fx_run_screen_darken,         //  56 screen darkening around a message

@@ -29,6 +29,15 @@ void fx_run_particle_streams();   // kind 44
 void fx_run_particle_well();      // kind 46
 void fx_run_model_burst();        // kind 53
 
+// Kind 44's stream source and its eight targets: x, z (16.16) and the height in 1/256 height
+// units. A block of its own, apart from the particles in the scratch area.
+constexpr int FX_STREAM_TARGETS = 8;
+struct FxStreamPoints {
+    int32_t source[3];
+    int32_t targets[FX_STREAM_TARGETS][3];
+};
+extern FxStreamPoints g_stream_points;
+
 void fx_run_flame_shape();        // kind 32
 void fx_run_spin_diamond();       // kind 33
 void fx_run_diamond_ring();       // kind 34
