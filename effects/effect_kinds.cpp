@@ -49,20 +49,20 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_light_ring_wide,       //  29 wide light ring held by a script value
     fx_run_model_dissolve,        //  30 wire-frame dissolve and shatter of extra actor 0
     fx_run_ray_burst,             //  31 burst of 32 shards
-    NOT_BUILT,                    //  32 rising flame shape
-    NOT_BUILT,                    //  33 spinning diamond
-    NOT_BUILT,                    //  34 ring of five spinning diamonds
-    NOT_BUILT,                    //  35 star-burst emitter
-    NOT_BUILT,                    //  36 four-line star at the leader
-    NOT_BUILT,                    //  37 flash disc at the leader's screen position
-    NOT_BUILT,                    //  38 growing light dome
-    NOT_BUILT,                    //  39 light-dome emitter
+    fx_run_flame_shape,           //  32 rising flame shape
+    fx_run_spin_diamond,          //  33 spinning diamond
+    fx_run_diamond_ring,          //  34 ring of five spinning diamonds
+    fx_run_star_emitter,          //  35 star-burst emitter
+    fx_run_line_star,             //  36 four-line star at the leader
+    fx_run_leader_disc,           //  37 flash disc at the leader's screen position
+    fx_run_light_dome,            //  38 growing light dome
+    fx_run_dome_emitter,          //  39 light-dome emitter
     fx_run_laser_barrier,         //  40 laser barrier switched by global flag 11
     NOT_BUILT,                    //  41 light gate
     fx_run_laser_gate,            //  42 laser barriers switched by global flag 13
     fx_run_rising_ring,           //  43 rising ring with sparks held by a script value
     fx_run_particle_streams,      //  44 particle streams from extra actor 0
-    NOT_BUILT,                    //  45 sigil between two field actors with a message
+    fx_run_actor_sigil,           //  45 sigil between two field actors with a message
     fx_run_particle_well,         //  46 glow particles welling up at field actor 1
     NOT_BUILT,                    //  47 three red spiral trails
     fx_run_boulder,               //  48 pushable model boulder that can shatter

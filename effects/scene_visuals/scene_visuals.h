@@ -47,3 +47,15 @@ void fx_run_leader_disc();        // kind 37
 void fx_run_light_dome();         // kind 38
 void fx_run_dome_emitter();       // kind 39
 void fx_run_actor_sigil();        // kind 45
+
+// Kind 45's anchor for row linking, (28, 24) cells once it has started, and its curtain: eight
+// quads hanging from the top of the screen to the lower half of the sigil's ellipse.
+struct FxMapPoint {
+    int32_t x, z;
+};
+extern FxMapPoint g_sigil_anchor;
+void fx_draw_sigil_curtain(const EffectObject& o);
+
+// A band of light 256 phase units wide on a dome 3 cells across and 768 high over (x, z, height
+// word): phase 0 at the top, 1024 at the ground, fading out by 1280.
+void fx_draw_dome_band(int32_t x, int32_t z, int32_t height, int32_t phase);
