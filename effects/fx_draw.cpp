@@ -5,7 +5,6 @@
 #include "core/media/camera.h"
 #include "core/media/commit.h"
 #include "effects/effects.h"
-#include "effects/fx_draw_particles.h"
 #include "field/actors/view.h"
 #include "field/map/map_window.h"
 #include "platform/frame_loop.h"
@@ -307,15 +306,21 @@ void fx_draw_flat_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour 
     fx_commit(target, sizeof(PrimFlatQuad));
 }
 
-void fx_draw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, uint16_t clut,
-                           uint16_t texture_page, bool semi) {
+static void textured_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, uint16_t clut,
+                          uint16_t texture_page, bool semi, bool raw) {
     auto* q = at_cursor<PrimTexturedQuad>();
     plat_init_textured_quad(q);
     plat_set_semi_transparent(q, semi);
+    if (raw) plat_set_raw_texture(q, 1);
     set_rgb(q->head, colour);
     const uint16_t words[4] = {clut, texture_page, 0, 0};
     for (int i = 0; i < 4; i++) put(q->v[i], v[i], words[i]);
     fx_commit(target, sizeof(PrimTexturedQuad));
+}
+
+void fx_draw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, uint16_t clut,
+                           uint16_t texture_page, bool semi) {
+    textured_quad(target, v, colour, clut, texture_page, semi, false);
 }
 
 void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
@@ -443,19 +448,5 @@ void fx_draw_texture_window(const FxTarget& target, const RectI16& window) {
 
 void fx_draw_raw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
                                uint16_t texture_page, bool semi) {
-    auto* q = at_cursor<PrimTexturedQuad>();
-    plat_init_textured_quad(q);
-    plat_set_semi_transparent(q, semi);
-    plat_set_raw_texture(q, 1);
-    set_rgb(q->head, {128, 128, 128});
-    for (int i = 0; i < 4; i++) put(q->v[i], v[i], 0);
-    q->v[0].word = clut;
-    q->v[1].word = texture_page;
-    fx_commit(target, sizeof(PrimTexturedQuad));
-}
-
-void fx_draw_disc_at_point(float x, float y, int32_t radius, uint8_t centre, uint8_t rim) {
-    fx_draw_mode(fx_to_layer(1), 0, 1, 960, 0, 0);
-    const VertXYZ p = {x, y, 0.01f};
-    fx_draw_glow_fan(fx_to_layer(1), p, radius, {centre, centre, centre}, {rim, rim, rim}, true);
+    textured_quad(target, v, {128, 128, 128}, clut, texture_page, semi, true);
 }

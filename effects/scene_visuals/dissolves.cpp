@@ -79,7 +79,6 @@ int16_t word_at(const uint8_t* p, int i) {
     std::memcpy(&v, p + 2 * i, 2);
     return v;
 }
-void set_word(uint8_t* p, int i, int16_t v) { std::memcpy(p + 2 * i, &v, 2); }
 
 // The polygons the actor draws from and their count: its own copy when it has one, else the
 // area's list when that lies wholly inside the area data; null for none.
@@ -141,51 +140,15 @@ int fragment_count(const ObjectHead& actor, const FragmentStyle& style) {
 }
 
 void fx_prepare_model_fragments(ObjectHead& actor, const FragmentStyle& style) {
-    DissolveRecords* r = records();
     take_model_copy(actor);
-    if (!r) return;
-    for (int i = 0; i < fragment_count(actor, style); i++) {
-        const uint8_t* p = g_dissolve_model + i * AREA_MODEL_POLYGON_SIZE;
-        FxShatterFragment& f = r->fragments[i];
-        for (int axis = 0; axis < 3; axis++) {
-            int32_t sum = 0;
-            for (int k = 0; k < 4; k++) sum += word_at(p, 1 + 3 * k + axis);
-            f.centre[axis] = static_cast<int16_t>(sum / 4);
-            for (int k = 0; k < 4; k++)
-                f.corners[k][axis] = static_cast<int16_t>(word_at(p, 1 + 3 * k + axis) - f.centre[axis]);
-            f.angles[axis] = 0;
-        }
-        const LVector centre = {f.centre[0], f.centre[1], f.centre[2]};
-        LVector n = {};
-        plat_geo_normalize_lv(&centre, &n);
-        f.velocity[0] = static_cast<int16_t>(n.x >> style.shift);
-        f.velocity[1] = static_cast<int16_t>(n.y >> style.shift);
-        f.velocity[2] = static_cast<int16_t>(n.z >> style.shift);
-    }
+    if (DissolveRecords* r = records())
+        fx_setup_fragments(r->fragments, g_dissolve_model, fragment_count(actor, style), style.shift);
 }
 
 void fx_move_model_fragments(const ObjectHead& actor, const FragmentStyle& style) {
-    DissolveRecords* r = records();
-    if (!r) return;
     const bool falls = !style.odd_fall || (g_frame_counter & 1);
-    for (int i = 0; i < fragment_count(actor, style); i++) {
-        FxShatterFragment& f = r->fragments[i];
-        if (falls) f.velocity[2] = static_cast<int16_t>(f.velocity[2] + 1);
-        for (int axis = 0; axis < 3; axis++) f.centre[axis] = static_cast<int16_t>(f.centre[axis] + f.velocity[axis]);
-        for (int16_t& a : f.angles) a = static_cast<int16_t>(plat_rand() & 0xFC0);
-        const SVector angles = {f.angles[0], f.angles[1], f.angles[2], 0};
-        Matrix m = {};
-        plat_geo_rotation_xyz(&angles, &m);
-        uint8_t* p = g_dissolve_model + i * AREA_MODEL_POLYGON_SIZE;
-        for (int k = 0; k < 4; k++) {
-            const SVector offset = {f.corners[k][0], f.corners[k][1], f.corners[k][2], 0};
-            LVector turned = {};
-            plat_geo_apply_matrix_sv(&m, &offset, &turned);
-            set_word(p, 1 + 3 * k, static_cast<int16_t>(f.centre[0] + turned.x));
-            set_word(p, 2 + 3 * k, static_cast<int16_t>(f.centre[1] + turned.y));
-            set_word(p, 3 + 3 * k, static_cast<int16_t>(f.centre[2] + turned.z));
-        }
-    }
+    if (DissolveRecords* r = records())
+        fx_tumble_fragments(r->fragments, g_dissolve_model, fragment_count(actor, style), falls ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------------

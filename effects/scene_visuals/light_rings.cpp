@@ -117,7 +117,7 @@ RingEdge ring_edge(const EffectObject& o, int32_t a) {
 
 void ring_draw_mode(const FxTarget& t, int dither) { fx_draw_mode(t, 0, 1, 960, 0, dither); }
 
-void draw_ring(const EffectObject& o, int32_t intensity, const RingStyle& style) {
+void fx_draw_light_ring(const EffectObject& o, int32_t intensity, const RingStyle& style) {
     sys_load_camera_view();
     int32_t c = ((g_frame_counter & 1) + style.base) * 4;
     const auto lit = [&](int32_t level) {
@@ -143,6 +143,9 @@ void draw_ring(const EffectObject& o, int32_t intensity, const RingStyle& style)
         prev = next;
     }
 }
+
+// Kind 29's front arc.
+void fx_draw_light_ring_arc(const EffectObject& o, int32_t intensity) { fx_draw_light_ring(o, intensity, WIDE_ARC); }
 
 // ---------------------------------------------------------------------------------------------
 // Kinds 28 and 29
@@ -177,7 +180,7 @@ void ring_start(EffectObject& o, const RingKind& k) {
 }
 
 void ring_fade_in(EffectObject& o, const RingKind& k) {
-    draw_ring(o, o.step_frames, k.style);
+    fx_draw_light_ring(o, o.step_frames, k.style);
     ring_sparks_frame(k, true);
     o.step_frames = static_cast<uint8_t>(o.step_frames + 4);
     if (o.step_frames != 0) return;
@@ -186,7 +189,7 @@ void ring_fade_in(EffectObject& o, const RingKind& k) {
 }
 
 void ring_fade_out(EffectObject& o, const RingKind& k) {
-    draw_ring(o, o.step_frames, k.style);
+    fx_draw_light_ring(o, o.step_frames, k.style);
     ring_sparks_frame(k, false);
     o.step_frames = static_cast<uint8_t>(o.step_frames - 4);
     if (o.step_frames == 0) o.mode = 4;
@@ -210,7 +213,7 @@ const StateFn k_light_ring[] = {
     },
     [](EffectObject& o) { ring_fade_in(o, LIGHT_RING); },
     [](EffectObject& o) {
-        draw_ring(o, 255, RING);
+        fx_draw_light_ring(o, 255, RING);
         ring_sparks_frame(LIGHT_RING, true);
         if (--o.step_frames == 0) ring_release(o);
     },
@@ -222,7 +225,7 @@ const StateFn k_wide_ring[] = {
     [](EffectObject& o) { ring_start(o, WIDE_RING); },
     [](EffectObject& o) { ring_fade_in(o, WIDE_RING); },
     [](EffectObject& o) {
-        draw_ring(o, 255, WIDE_ARC);
+        fx_draw_light_ring_arc(o, 255);
         ring_sparks_frame(WIDE_RING, true);
         if (g_script_scratch[0] == WIDE_RING_RELEASE) ring_release(o);
     },
@@ -375,7 +378,7 @@ const StateFn k_light_column[] = {
         o.mode = 1;
     },
     [](EffectObject& o) {
-        if (--o.velocity_x > 0) return;
+        if ((o.velocity_x = fx_wrap_sub(o.velocity_x, 1)) > 0) return;
         fx_claim_effect_scratch(o.slot);
         o.velocity_x = 560;
         if (ColumnRing* all = column_rings())
@@ -386,7 +389,7 @@ const StateFn k_light_column[] = {
         draw_column_glow(128);
         update_column_rings();
         if ((g_frame_counter & 7) == 0) start_column_ring();
-        if (--o.velocity_x > 0) return;
+        if ((o.velocity_x = fx_wrap_sub(o.velocity_x, 1)) > 0) return;
         o.velocity_x = 16;
         o.mode = 3;
     },
@@ -405,7 +408,7 @@ void fx_run_light_ring_wide() { dispatch(k_wide_ring, g_current_object->mode, *g
 void fx_run_rising_ring() {
     EffectObject& o = *g_current_object;
     dispatch(k_rising_ring, o.mode, o);
-    if (o.flags) draw_ring(o, 256, RISING_RING);
+    if (o.flags) fx_draw_light_ring(o, 256, RISING_RING);
 }
 
 void fx_run_light_column() { dispatch(k_light_column, g_current_object->mode, *g_current_object); }

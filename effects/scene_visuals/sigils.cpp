@@ -72,8 +72,8 @@ void draw_flame(const EffectObject& o) {
 }
 
 void flame_swell(EffectObject& o, int32_t dx, int32_t dy, uint16_t next_timer) {
-    o.angle_x += dx;
-    o.angle_z += dy;
+    o.angle_x = fx_wrap_add(o.angle_x, dx);
+    o.angle_z = fx_wrap_add(o.angle_z, dy);
     if (!flame_timer_done(o)) return;
     o.model_id = next_timer;
     o.mode++;
@@ -105,8 +105,8 @@ const StateFn k_flame[] = {
     [](EffectObject& o) {
         o.velocity_z = fx_wrap_add(o.velocity_z, 8192);
         o.z = fx_wrap_add(o.z, o.velocity_z);
-        o.angle_x = std::max(o.angle_x - 6, 8);
-        o.angle_z += 6;
+        o.angle_x = std::max(fx_wrap_sub(o.angle_x, 6), 8);
+        o.angle_z = fx_wrap_add(o.angle_z, 6);
         if (flame_timer_done(o)) fld_deactivate_current();
     },
 };
@@ -417,7 +417,7 @@ const StateFn k_light_dome[] = {
     },
     [](EffectObject& o) {
         fx_draw_dome_band(o.x, o.z, o.height, std::clamp(o.velocity_x, 0, 1296));
-        o.velocity_x += 16;
+        o.velocity_x = fx_wrap_add(o.velocity_x, 16);
         if (o.velocity_x > 1280) fld_deactivate_current();
     },
 };
@@ -436,7 +436,7 @@ const StateFn k_dome_emitter[] = {
                 d->height = fx_ground_word(o.x, o.z);
             }
         }
-        if (--o.velocity_x <= 0) fld_deactivate_current();
+        if ((o.velocity_x = fx_wrap_sub(o.velocity_x, 1)) <= 0) fld_deactivate_current();
     },
 };
 

@@ -153,7 +153,7 @@ const StateFn k_streams[] = {
         }
         source_at_actor();
         fx_update_glow_particles();
-        if (--o.velocity_x <= 0) o.mode = 2;
+        if ((o.velocity_x = fx_wrap_sub(o.velocity_x, 1)) <= 0) o.mode = 2;
     },
     [](EffectObject&) { fld_deactivate_current(); },
 };
