@@ -10,6 +10,7 @@
 #include "effects/map_gimmicks/map_gimmicks.h"
 #include "effects/particles/particles.h"
 #include "effects/games/games.h"
+#include "effects/scene_visuals/scene_visuals.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -17,22 +18,22 @@
 // Sized by its entries: a missing or extra line does not compile against the header.
 const EffectKindFn g_effect_kinds[] = {
     fx_run_world_map_slot0,       //   0 world-map destination sign (module slot 0)
-    NOT_BUILT,                    //   1 ray of scrolling texture onto an extra actor's model point
+    fx_run_ray_to_point,          //   1 ray of scrolling texture onto an extra actor's model point
     mini_fx_distance_meter,       //   2 fishing distance meter
     mini_fx_power_gauge,          //   3 fishing power gauge
     fx_run_switch_cooldown,       //   4 switch cool-down timer
     mini_fx_lure,                 //   5 fishing lure
     fx_run_balloon,               //   6 balloon over an actor
     fx_run_full_screen_glow,      //   7 full-screen glow: fade in, hold, fade out
-    NOT_BUILT,                    //   8 line chains reaching for a field actor
-    NOT_BUILT,                    //   9 star sigil drawn line by line
+    fx_run_line_chains,           //   8 line chains reaching for a field actor
+    fx_run_star_sigil,            //   9 star sigil drawn line by line
     mini_fx_lure_shadow,          //  10 fishing lure shadow
-    NOT_BUILT,                    //  11 glow puffs rising or drifting over extra actor 0
+    fx_run_glow_puff,             //  11 glow puffs rising or drifting over extra actor 0
     mini_fx_fight_display,        //  12 fishing fight display
     mini_fx_result_sprite,        //  13 fishing result sprite
     fx_run_world_map_slot1,       //  14 world-map fishing spot (module slot 1)
     mini_fx_info_banner,          //  15 fishing information banner
-    NOT_BUILT,                    //  16 textured strip between two extra actors
+    fx_run_strip_between,         //  16 textured strip between two extra actors
     fx_run_blend_quad,            //  17 full-screen blend quad
     fx_run_top_gradient,          //  18 darkening gradient over the top of the screen
     fx_run_camera_pan,            //  19 camera pan
@@ -44,32 +45,32 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_emote,                 //  25 emote over an actor
     mini_fx_tackle_panel,         //  26 fishing tackle panels
     fx_run_leader_throw,          //  27 object thrown by the leader
-    NOT_BUILT,                    //  28 light ring with rising sparks
-    NOT_BUILT,                    //  29 wide light ring held by a script value
-    NOT_BUILT,                    //  30 wire-frame dissolve and shatter of extra actor 0
-    NOT_BUILT,                    //  31 burst of 32 shards
-    NOT_BUILT,                    //  32 rising flame shape
-    NOT_BUILT,                    //  33 spinning diamond
-    NOT_BUILT,                    //  34 ring of five spinning diamonds
-    NOT_BUILT,                    //  35 star-burst emitter
-    NOT_BUILT,                    //  36 four-line star at the leader
-    NOT_BUILT,                    //  37 flash disc at the leader's screen position
-    NOT_BUILT,                    //  38 growing light dome
-    NOT_BUILT,                    //  39 light-dome emitter
+    fx_run_light_ring,            //  28 light ring with rising sparks
+    fx_run_light_ring_wide,       //  29 wide light ring held by a script value
+    fx_run_model_dissolve,        //  30 wire-frame dissolve and shatter of extra actor 0
+    fx_run_ray_burst,             //  31 burst of 32 shards
+    fx_run_flame_shape,           //  32 rising flame shape
+    fx_run_spin_diamond,          //  33 spinning diamond
+    fx_run_diamond_ring,          //  34 ring of five spinning diamonds
+    fx_run_star_emitter,          //  35 star-burst emitter
+    fx_run_line_star,             //  36 four-line star at the leader
+    fx_run_leader_disc,           //  37 flash disc at the leader's screen position
+    fx_run_light_dome,            //  38 growing light dome
+    fx_run_dome_emitter,          //  39 light-dome emitter
     fx_run_laser_barrier,         //  40 laser barrier switched by global flag 11
     NOT_BUILT,                    //  41 light gate
     fx_run_laser_gate,            //  42 laser barriers switched by global flag 13
-    NOT_BUILT,                    //  43 rising ring with sparks held by a script value
-    NOT_BUILT,                    //  44 particle streams from extra actor 0
-    NOT_BUILT,                    //  45 sigil between two field actors with a message
-    NOT_BUILT,                    //  46 glow particles welling up at field actor 1
+    fx_run_rising_ring,           //  43 rising ring with sparks held by a script value
+    fx_run_particle_streams,      //  44 particle streams from extra actor 0
+    fx_run_actor_sigil,           //  45 sigil between two field actors with a message
+    fx_run_particle_well,         //  46 glow particles welling up at field actor 1
     NOT_BUILT,                    //  47 three red spiral trails
     fx_run_boulder,               //  48 pushable model boulder that can shatter
     fx_run_camera_pan_height,     //  49 camera pan with camera distance
     fx_run_coin_pop,              //  50 coin popping out of an actor
     NOT_BUILT,                    //  51 expanding dark fan
     fx_run_tile_effect,           //  52 tile effects: rubble, coin, sparkles, falling sprites
-    NOT_BUILT,                    //  53 shatter of extra actor 1
+    fx_run_model_burst,           //  53 shatter of extra actor 1
     fx_run_texture_frames,        //  54 texture-block animation
     fx_run_anim_sprite,           //  55 animated sprite
     fx_run_screen_darken,         //  56 screen darkening around a message
@@ -77,7 +78,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_leader_strike,         //  58 leader's strike that breaks cells
     NOT_BUILT,                    //  59 three ribbons spiralling down around a glow
     fx_run_actor_split,           //  60 field actor split into a red and a blue copy
-    NOT_BUILT,                    //  61 light column with rings over the leader
+    fx_run_light_column,          //  61 light column with rings over the leader
     NOT_BUILT,                    //  62 electric fence of four jagged lines
     NOT_BUILT,                    //  63 one-frame beam between two points
     NOT_BUILT,                    //  64 dark vortex disc with sparks streaming out

@@ -306,15 +306,21 @@ void fx_draw_flat_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour 
     fx_commit(target, sizeof(PrimFlatQuad));
 }
 
-void fx_draw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, uint16_t clut,
-                           uint16_t texture_page, bool semi) {
+static void textured_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, uint16_t clut,
+                          uint16_t texture_page, bool semi, bool raw) {
     auto* q = at_cursor<PrimTexturedQuad>();
     plat_init_textured_quad(q);
     plat_set_semi_transparent(q, semi);
+    if (raw) plat_set_raw_texture(q, 1);
     set_rgb(q->head, colour);
     const uint16_t words[4] = {clut, texture_page, 0, 0};
     for (int i = 0; i < 4; i++) put(q->v[i], v[i], words[i]);
     fx_commit(target, sizeof(PrimTexturedQuad));
+}
+
+void fx_draw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], FxColour colour, uint16_t clut,
+                           uint16_t texture_page, bool semi) {
+    textured_quad(target, v, colour, clut, texture_page, semi, false);
 }
 
 void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
@@ -433,4 +439,14 @@ void fx_draw_laser_beam_sized(const FxBeamEnd& a, const FxBeamEnd& b, const FxBe
     }
     fx_draw_beam_glow(t, style.colour, pa.x, pa.y, wa, angle + 1024, pb.x, pb.y, wb, angle + 3072);
     if (style.closing_mode) fx_draw_mode(t, 0, 1, 960, 0, 0);
+}
+
+void fx_draw_texture_window(const FxTarget& target, const RectI16& window) {
+    plat_make_texture_window(at_cursor<PrimTextureWindow>(), &window);
+    fx_commit(target, sizeof(PrimTextureWindow));
+}
+
+void fx_draw_raw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
+                               uint16_t texture_page, bool semi) {
+    textured_quad(target, v, {128, 128, 128}, clut, texture_page, semi, true);
 }

@@ -129,6 +129,16 @@ void fx_draw_gouraud_textured_quad(const FxTarget& target, const FxVertex (&v)[4
 // A copy of a video-memory rectangle to (dest_x, dest_y), made when the packet is drawn: a source
 // in the frame's draw area takes what the layers before it have drawn.
 void fx_draw_move_image(const FxTarget& target, const RectI16& source, uint32_t dest_x, uint32_t dest_y);
+// A texture-window packet: the texels that follow repeat inside `window` (the full 256 x 256
+// page ends it).
+void fx_draw_texture_window(const FxTarget& target, const RectI16& window);
+// A textured quad drawn without colour modulation (the texels as they are).
+void fx_draw_raw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
+                               uint16_t texture_page, bool semi);
+// A flash disc on a screen point: a draw-mode packet for the additive page at (960, 0) on layer
+// 1, then 32 semi-transparent Gouraud triangles from `centre` grey at the point to `rim` grey
+// `radius` pixels out, on layer 1.
+void fx_draw_disc_at_point(float x, float y, int32_t radius, uint8_t centre, uint8_t rim);
 // A Gouraud line from v[0] to v[1], each end in its own colour.
 void fx_draw_gouraud_line(const FxTarget& target, const FxVertex (&v)[2], bool semi);
 // A flat four-point poly-line through the corners in order (not closed), in one colour.

@@ -132,6 +132,13 @@ void fx_draw_glow_fan(const FxTarget& target, const VertXYZ& point, int32_t radi
     }
 }
 
+// Declared with the drawing library's screen shapes (effects/fx_draw.h); it is a fan.
+void fx_draw_disc_at_point(float x, float y, int32_t radius, uint8_t centre, uint8_t rim) {
+    fx_draw_mode(fx_to_layer(1), 0, 1, 960, 0, 0);
+    const VertXYZ p = {x, y, 0.01f};
+    fx_draw_glow_fan(fx_to_layer(1), p, radius, {centre, centre, centre}, {rim, rim, rim}, true);
+}
+
 int16_t fx_scaled_width(const int32_t point[3], int16_t width) {
     const int16_t size[2] = {width, width};
     int16_t out[2] = {};

@@ -5,7 +5,8 @@
 // party sprite form and a 3D model are animated, queued and drawn through the row walk; the
 // input's first 4 KiB also stand as the party model set of a party actor. The model is also
 // shattered, as a pushable boulder (effect kind 48) and through fx_start_model_shatter with the
-// entry's count taken whole (negative counts too), and drawn from the tumbling copy.
+// entry's count taken whole (negative counts too), and drawn from the tumbling copy. Extra
+// actors 0 and 1 dissolve and burst with it (effect kinds 30 and 53) and get it back.
 #include <cstring>
 
 #include "core/data/data_files.h"
@@ -13,6 +14,7 @@
 #include "core/media/upload_queue.h"
 #include "effects/effects.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
+#include "effects/scene_visuals/scene_visuals.h"
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"
 #include "field/objects/draw_pass.h"
@@ -146,6 +148,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fx_update_model_shatter();
     fld_queue_model();
     boulder.flags = 0;
+
+    // The model outlined, torn apart and given back on extra actor 0, burst on extra actor 1.
+    g_extra_actors[1].head = model.head;
+    g_model_own_polygons = {};
+    model.head.sequence = 0;
+    EffectObject& scene = g_effect_objects[1];
+    std::memset(&scene, 0, sizeof scene);
+    scene.flags = OBJ_ACTIVE;
+    scene.slot = 30;
+    scene.x = plain.head.x;
+    scene.z = plain.head.z;
+    g_current_object = &scene;
+    for (int i = 0; i < 4; i++) fx_run_model_dissolve();
+    scene.step_frames = 126;
+    for (int i = 0; i < 4; i++) fx_run_model_dissolve();
+    fld_queue_extra_models();
+    scene.mode = 3;
+    fx_run_model_dissolve();
+    fx_run_model_dissolve();
+    scene.flags = OBJ_ACTIVE;
+    scene.slot = 53;
+    for (int i = 0; i < 3; i++) fx_run_model_burst();
+    scene.mode = 2;
+    fx_run_model_burst();
+    g_current_object = &scene;
 
     // A party member set up from a model set that is the input too, and its palettes read.
     std::memset(g_pl_model_data, 0, 0x1000);

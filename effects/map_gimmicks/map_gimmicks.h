@@ -98,6 +98,12 @@ static_assert(sizeof(FxShatterSparks) == 4 + SHATTER_SPARKS * 24);
 FxShatterFragment* fx_shatter_fragments();
 FxShatterSparks* fx_shatter_sparks();
 
+// Fragments of the first `count` polygons of a copy (40 bytes each): set up with their centres,
+// corner offsets and an outward velocity (the centre at length 4096, shifted right by
+// `velocity_shift`); one frame of them: `fall` added to the third velocity component, moved,
+// tumbled by random angles and written back into the copy.
+void fx_setup_fragments(FxShatterFragment* f, const uint8_t* polygons, int count, int velocity_shift);
+void fx_tumble_fragments(FxShatterFragment* f, uint8_t* polygons, int count, int16_t fall);
 // For the first min(count, 24) polygons of the copy (count: the current object's copied
 // polygons): centre, corner offsets, an outward velocity.
 void fx_setup_shatter_fragments();

@@ -30,7 +30,6 @@ int16_t word_at(const uint8_t* polygon, int i) {
     return v;
 }
 void set_word(uint8_t* polygon, int i, int16_t v) { std::memcpy(polygon + 2 * i, &v, 2); }
-uint8_t* copied_polygon(int i) { return g_shatter_model + i * AREA_MODEL_POLYGON_SIZE; }
 
 int fragment_count() {
     const uint32_t n = g_current_object->frame_table;
@@ -61,11 +60,9 @@ FxShatterSparks* fx_shatter_sparks() {
     return reinterpret_cast<FxShatterSparks*>(g_effect_scratch + SHATTER_FRAGMENTS * sizeof(FxShatterFragment));
 }
 
-void fx_setup_shatter_fragments() {
-    FxShatterFragment* f = fx_shatter_fragments();
-    if (!f) return;
-    for (int i = 0; i < fragment_count(); i++) {
-        const uint8_t* p = copied_polygon(i);
+void fx_setup_fragments(FxShatterFragment* f, const uint8_t* polygons, int count, int velocity_shift) {
+    for (int i = 0; i < count; i++) {
+        const uint8_t* p = polygons + i * AREA_MODEL_POLYGON_SIZE;
         FxShatterFragment& r = f[i];
         for (int axis = 0; axis < 3; axis++) {
             int32_t sum = 0;
@@ -77,24 +74,22 @@ void fx_setup_shatter_fragments() {
         const LVector centre = {r.centre[0], r.centre[1], r.centre[2]};
         LVector out = {};
         plat_geo_normalize_lv(&centre, &out);
-        r.velocity[0] = static_cast<int16_t>(out.x >> 6);
-        r.velocity[1] = static_cast<int16_t>(out.y >> 6);
-        r.velocity[2] = static_cast<int16_t>(out.z >> 6);
+        r.velocity[0] = static_cast<int16_t>(out.x >> velocity_shift);
+        r.velocity[1] = static_cast<int16_t>(out.y >> velocity_shift);
+        r.velocity[2] = static_cast<int16_t>(out.z >> velocity_shift);
     }
 }
 
-void fx_move_shatter_fragments() {
-    FxShatterFragment* f = fx_shatter_fragments();
-    if (!f) return;
-    for (int i = 0; i < fragment_count(); i++) {
+void fx_tumble_fragments(FxShatterFragment* f, uint8_t* polygons, int count, int16_t fall) {
+    for (int i = 0; i < count; i++) {
         FxShatterFragment& r = f[i];
-        r.velocity[2] = static_cast<int16_t>(r.velocity[2] + FRAGMENT_FALL);
+        r.velocity[2] = static_cast<int16_t>(r.velocity[2] + fall);
         for (int axis = 0; axis < 3; axis++) r.centre[axis] = static_cast<int16_t>(r.centre[axis] + r.velocity[axis]);
         for (int16_t& a : r.angles) a = static_cast<int16_t>(plat_rand() & ANGLE_MASK);
         const SVector angles = {r.angles[0], r.angles[1], r.angles[2], 0};
         Matrix m = {};
         plat_geo_rotation_xyz(&angles, &m);
-        uint8_t* p = copied_polygon(i);
+        uint8_t* p = polygons + i * AREA_MODEL_POLYGON_SIZE;
         for (int k = 0; k < 4; k++) {
             const SVector offset = {r.corners[k][0], r.corners[k][1], r.corners[k][2], 0};
             LVector turned = {};
@@ -104,6 +99,15 @@ void fx_move_shatter_fragments() {
             set_word(p, 3 + 3 * k, static_cast<int16_t>(r.centre[2] + turned.z));
         }
     }
+}
+
+void fx_setup_shatter_fragments() {
+    if (FxShatterFragment* f = fx_shatter_fragments()) fx_setup_fragments(f, g_shatter_model, fragment_count(), 6);
+}
+
+void fx_move_shatter_fragments() {
+    if (FxShatterFragment* f = fx_shatter_fragments())
+        fx_tumble_fragments(f, g_shatter_model, fragment_count(), FRAGMENT_FALL);
 }
 
 void fx_start_shatter_sparks() {

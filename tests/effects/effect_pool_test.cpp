@@ -13,6 +13,7 @@
 #include "effects/map_gimmicks/map_gimmicks.h"
 #include "effects/particles/particles.h"
 #include "effects/scene_effects.h"
+#include "effects/scene_visuals/scene_visuals.h"
 #include "effects/world_map.h"
 #include "extras/fishing/fishing_fight.h"
 #include "extras/fishing/fishing_hud.h"
@@ -29,7 +30,7 @@ namespace {
 // 0) spawns ten pieces at once; a kind still to come, and the camera pan.
 constexpr uint8_t KIND_TILE = 52;
 constexpr uint8_t TILE_SPARKLES = 2;
-constexpr uint8_t KIND_UNBUILT = 1;
+constexpr uint8_t KIND_UNBUILT = 51;
 constexpr uint8_t KIND_PAN = 19;
 
 EffectObject* tile(uint8_t sub_kind, uint8_t step) {
@@ -166,15 +167,15 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
 }
 
 TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
-    // Kind 8 and kind 9 are still to come; each says so the first time only.
+    // Kind 41 and kind 47 are still to come; each says so the first time only.
     ::testing::internal::CaptureStderr();
-    fx_kit_spawn(8);
-    fx_kit_spawn(9);
+    fx_kit_spawn(41);
+    fx_kit_spawn(47);
     fx_kit_frame();
-    fx_kit_spawn(8);
+    fx_kit_spawn(41);
     fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "not built yet: kind 8\nnot built yet: kind 9\n");
+    EXPECT_EQ(err, "not built yet: kind 41\nnot built yet: kind 47\n");
     EXPECT_EQ(fld_find_free_effect(), 0);
     EXPECT_EQ(g_effect_objects[1].flags, 0);
 }
@@ -183,17 +184,22 @@ TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
 TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
     const std::map<int, std::pair<EffectKindFn, const char*>> built = {
         {0, {fx_run_world_map_slot0, "fx_run_world_map_slot0"}},
+        {1, {fx_run_ray_to_point, "fx_run_ray_to_point"}},
         {2, {mini_fx_distance_meter, "mini_fx_distance_meter"}},
         {3, {mini_fx_power_gauge, "mini_fx_power_gauge"}},
         {4, {fx_run_switch_cooldown, "fx_run_switch_cooldown"}},
         {5, {mini_fx_lure, "mini_fx_lure"}},
         {6, {fx_run_balloon, "fx_run_balloon"}},
         {7, {fx_run_full_screen_glow, "fx_run_full_screen_glow"}},
+        {8, {fx_run_line_chains, "fx_run_line_chains"}},
+        {9, {fx_run_star_sigil, "fx_run_star_sigil"}},
         {10, {mini_fx_lure_shadow, "mini_fx_lure_shadow"}},
+        {11, {fx_run_glow_puff, "fx_run_glow_puff"}},
         {12, {mini_fx_fight_display, "mini_fx_fight_display"}},
         {13, {mini_fx_result_sprite, "mini_fx_result_sprite"}},
         {14, {fx_run_world_map_slot1, "fx_run_world_map_slot1"}},
         {15, {mini_fx_info_banner, "mini_fx_info_banner"}},
+        {16, {fx_run_strip_between, "fx_run_strip_between"}},
         {17, {fx_run_blend_quad, "fx_run_blend_quad"}},
         {18, {fx_run_top_gradient, "fx_run_top_gradient"}},
         {19, {fx_run_camera_pan, "fx_run_camera_pan"}},
@@ -205,17 +211,35 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {25, {fx_run_emote, "fx_run_emote"}},
         {26, {mini_fx_tackle_panel, "mini_fx_tackle_panel"}},
         {27, {fx_run_leader_throw, "fx_run_leader_throw"}},
+        {28, {fx_run_light_ring, "fx_run_light_ring"}},
+        {29, {fx_run_light_ring_wide, "fx_run_light_ring_wide"}},
+        {30, {fx_run_model_dissolve, "fx_run_model_dissolve"}},
+        {31, {fx_run_ray_burst, "fx_run_ray_burst"}},
+        {32, {fx_run_flame_shape, "fx_run_flame_shape"}},
+        {33, {fx_run_spin_diamond, "fx_run_spin_diamond"}},
+        {34, {fx_run_diamond_ring, "fx_run_diamond_ring"}},
+        {35, {fx_run_star_emitter, "fx_run_star_emitter"}},
+        {36, {fx_run_line_star, "fx_run_line_star"}},
+        {37, {fx_run_leader_disc, "fx_run_leader_disc"}},
+        {38, {fx_run_light_dome, "fx_run_light_dome"}},
+        {39, {fx_run_dome_emitter, "fx_run_dome_emitter"}},
         {40, {fx_run_laser_barrier, "fx_run_laser_barrier"}},
         {42, {fx_run_laser_gate, "fx_run_laser_gate"}},
+        {43, {fx_run_rising_ring, "fx_run_rising_ring"}},
+        {44, {fx_run_particle_streams, "fx_run_particle_streams"}},
+        {45, {fx_run_actor_sigil, "fx_run_actor_sigil"}},
+        {46, {fx_run_particle_well, "fx_run_particle_well"}},
         {48, {fx_run_boulder, "fx_run_boulder"}},
         {49, {fx_run_camera_pan_height, "fx_run_camera_pan_height"}},
         {50, {fx_run_coin_pop, "fx_run_coin_pop"}},
         {52, {fx_run_tile_effect, "fx_run_tile_effect"}},
+        {53, {fx_run_model_burst, "fx_run_model_burst"}},
         {54, {fx_run_texture_frames, "fx_run_texture_frames"}},
         {55, {fx_run_anim_sprite, "fx_run_anim_sprite"}},
         {56, {fx_run_screen_darken, "fx_run_screen_darken"}},
         {58, {fx_run_leader_strike, "fx_run_leader_strike"}},
         {60, {fx_run_actor_split, "fx_run_actor_split"}},
+        {61, {fx_run_light_column, "fx_run_light_column"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {73, {fx_run_scene_lights, "fx_run_scene_lights"}},
         {74, {fx_run_twisting_trail, "fx_run_twisting_trail"}},
