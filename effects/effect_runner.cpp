@@ -1,9 +1,8 @@
-// The effect-object pool, its runner and the shared work area.
+// The effect-object pool and its runner.
 #include <cstdio>
 
 #include "effects/effects.h"
 #include "field/objects/effect_slots.h"
-#include "platform/packets.h"
 
 EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 
@@ -31,18 +30,4 @@ void fx_run_kind_not_built() {
         std::fprintf(stderr, "not built yet: kind %d\n", kind);
     }
     fld_deactivate_current();
-}
-
-uint8_t* g_effect_scratch;
-uint8_t g_effect_scratch_owner = EFFECT_SCRATCH_UNCLAIMED;
-
-uint8_t* fx_effect_scratch() {
-    if (!g_effect_scratch)
-        g_effect_scratch = static_cast<uint8_t*>(plat_link_arena_reserve(EFFECT_SCRATCH_SIZE));
-    return g_effect_scratch;
-}
-
-uint8_t* fx_claim_effect_scratch(uint8_t kind) {
-    if (fx_effect_scratch()) g_effect_scratch_owner = kind;
-    return g_effect_scratch;
 }
