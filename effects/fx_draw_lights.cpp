@@ -456,7 +456,7 @@ constexpr int DOME_SOUTH_POLE = FX_DOME_VERTICES - 1;
 
 void fx_build_dome_mesh() {
     FxDomeMesh& m = g_fx_dome_mesh;
-    auto set = [&m](int i, int32_t x, int32_t z, int32_t h) {
+    auto set = [&](int i, int32_t x, int32_t z, int32_t h) {
         m.vertices[i][0] = static_cast<int16_t>(x);
         m.vertices[i][1] = static_cast<int16_t>(z);
         m.vertices[i][2] = static_cast<int16_t>(h);
@@ -471,7 +471,7 @@ void fx_build_dome_mesh() {
     set(DOME_SOUTH_POLE, 0, 0, -4096);
 
     int q = 0;
-    auto quad = [&m, &q](int a, int b, int c, int d) {
+    auto quad = [&](int a, int b, int c, int d) {
         m.quads[q][0] = static_cast<uint16_t>(a);
         m.quads[q][1] = static_cast<uint16_t>(b);
         m.quads[q][2] = static_cast<uint16_t>(c);

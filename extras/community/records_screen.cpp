@@ -148,8 +148,8 @@ void mini_commu_records_screen() { dispatch(k_screen_states, g_commu_screen_stat
 
 void mini_commu_draw_records_frame(int16_t x, int16_t y) {
     page_mode(29);
-    const uint16_t clut = 0x7883;
-    const auto piece = [clut](int cell, int px, int py) {
+    constexpr uint16_t clut = 0x7883;
+    const auto piece = [](int cell, int px, int py) {
         fx_draw_sprite(fx_to_layer(1), static_cast<float>(px), static_cast<float>(py), 16, 16, g_commu_frame_cells[cell][0],
                        g_commu_frame_cells[cell][1], clut, k_grey, false);
     };

@@ -20,8 +20,6 @@
 #include "platform/dispatch.h"
 #include "platform/frame_loop.h"
 
-constexpr int32_t CELL = 0x10000;
-
 static EffectObject& self() { return *g_current_object; }
 static const EffectObject& lure() { return g_effect_objects[FISHING_SLOT_LURE]; }
 static uint8_t angler_state() { return mini_angler_head().state; }
