@@ -79,10 +79,6 @@ void draw_none() { g_field_draw_flags = 0; }
 uint8_t effect_on_ground(uint8_t kind, int32_t x, int32_t z) {
     return evt_spawn_effect_on_ground(kind, 0, x, z, 128);
 }
-void spawn_kept_and_wait(uint8_t kind, uint8_t state, uint8_t next) {
-    const uint8_t slot = evt_scene_spawn_and_wait(kind, state, next);
-    if (slot != 255) g_module14_effect_slot = slot;
-}
 
 void party_scaled_by_depth() {
     for (PartyActor& p : g_party_actors) p.head.model_flag = 1;
@@ -371,7 +367,7 @@ void s2_21() {
     if (!evt_message_open()) evt_finish_scene();
 }
 void s2_25() {
-    if (evt_leader().mode != 0) return;
+    if (evt_leader().state != 0) return;  // the step under way ends first
     fld_unlock_player();
     fld_run_cast_script(3);
     evt_set_flag(8);
@@ -387,7 +383,9 @@ void s2_29() {
 // The darkness of kind 145 moves the scene on by itself, so it needs a slot: without one the
 // scene would stay at 31 with the player locked.
 void s2_30() {
-    if (s0 == 5) spawn_kept_and_wait(k_kind_message_dark, 0, 31);
+    if (s0 != 5) return;
+    const uint8_t slot = evt_scene_spawn_and_wait(k_kind_message_dark, 0, 31);
+    if (slot != 255) g_module14_effect_slot = slot;
 }
 void s2_32() { tour::to_area_189(0x18000000, 0xc000000, 33); }
 void s2_33() {
@@ -557,15 +555,16 @@ void s4_14() {
     no_fades();
     g_area_music = 39;
 }
-// The darkness of kind 141 moves the scene on from 17, so it needs a slot.
+// The darkness of kind 141 moves the scene on from 17, so it needs a slot: nothing starts until
+// one is free.
 void s4_15() {
     if (!faded()) return;
-    if (evt_scene_first_try()) {
-        treadmill();
-        draw_all();
-        sys_start_fade(1);
-    }
-    spawn_kept_and_wait(k_kind_zoom_dark, 0, 16);
+    const uint8_t slot = evt_spawn_effect(k_kind_zoom_dark);
+    if (slot == 255) return;
+    g_module14_effect_slot = slot;
+    treadmill();
+    draw_all();
+    evt_scene_fade(1, 16);
 }
 void s4_16() {
     if (!faded()) return;

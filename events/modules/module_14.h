@@ -44,8 +44,5 @@ void draw_none();
 void party_scaled_by_depth();
 // An effect on the ground at (x, z), 128 above it; the slot or 255.
 uint8_t effect_on_ground(uint8_t kind, int32_t x, int32_t z);
-// An effect whose own work moves the scene on: kept in g_module14_effect_slot, and the sub-step
-// stays until a slot is free.
-void spawn_kept_and_wait(uint8_t kind, uint8_t state, uint8_t next);
 
 }  // namespace module14
