@@ -32,13 +32,13 @@
 #include "support/doubles/story_doubles.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/story_harness.h"
-#include "chapter_walk.h"
+#include "late_chapter_walk.h"
 
 namespace {
 
-class ChapterFourteenTest : public ChapterWalk {
+class ChapterFourteenTest : public LateChapterWalk {
 protected:
-    ChapterFourteenTest() : ChapterWalk(14) {}
+    ChapterFourteenTest() : LateChapterWalk(14) {}
     void SetUp() override {
         world_.start(14, 193);
         world_.clear_record();
@@ -47,29 +47,6 @@ protected:
         world_.close_message();
         return reach(step, substep, limit);
     }
-    // A message the scene shows and the test closes.
-    bool says(uint16_t n, int limit = 5) {
-        if (!message_shown(n, limit)) return false;
-        world_.close_message();
-        world_.frames(1);
-        return true;
-    }
-    // Runs frames while the scene opens the party change or the camp menu, closing each as it
-    // opens, as the player would, and back in the field.
-    void close_requests(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            world_.frames(1);
-            if (g_mode_request == REQUEST_PARTY_CHANGE || g_mode_request == REQUEST_CAMP_MENU ||
-                g_game_mode == GAME_MODE_CAMP_MENU) {
-                g_game_mode = GAME_MODE_FIELD;
-                g_game_submode = 0;
-                g_mode_request = REQUEST_NONE;
-                g_camp_direct_entry = 0;
-            }
-        }
-    }
-    // What the darkness kinds do once their work is done: the scene one on (or to `substep`).
-    static void effect_moves_scene(uint8_t substep) { g_scene_substep = substep; }
     ChapterStreams streams_{"ITEM01"};
 };
 
@@ -201,8 +178,7 @@ TEST_F(ChapterFourteenTest, TheChapterFromArea193ToTheLoadThatMakesModule15Curre
     ASSERT_TRUE(world_.finish_fade());
     ASSERT_TRUE(says(21));
     EXPECT_EQ(eight.knockout_count, 0);
-    close_requests(3);
-    ASSERT_TRUE(reach(3, 11, 3));
+    ASSERT_TRUE(close_requests_until(3, 11, 10));
     EXPECT_TRUE(flag(12));
     ASSERT_TRUE(arrived(150));
     ASSERT_TRUE(reach(0, 0, 40));
@@ -422,8 +398,7 @@ TEST_F(ChapterFourteenTest, TheChapterFromArea193ToTheLoadThatMakesModule15Curre
     ASSERT_TRUE(cue(10, 7, 19));
     effect_moves_scene(20);
     ASSERT_TRUE(says(34));
-    close_requests(40);
-    ASSERT_TRUE(reach(7, 24, 4));
+    ASSERT_TRUE(close_requests_until(7, 24));
     ASSERT_TRUE(reach(7, 25, 70));
     EXPECT_TRUE(world_.recorded("battle 52"));
     world_.win_battle(26);
@@ -450,17 +425,12 @@ TEST_F(ChapterFourteenTest, TheChapterFromArea193ToTheLoadThatMakesModule15Curre
 
 namespace {
 
-class ModuleFourteenTest : public ChapterWalk {
+class ModuleFourteenTest : public LateChapterWalk {
 protected:
-    ModuleFourteenTest() : ChapterWalk(14) {}
+    ModuleFourteenTest() : LateChapterWalk(14) {}
     void SetUp() override {
         world_.start(14, 193);
         world_.clear_record();
-    }
-    // Scene `step` at `substep` with the player locked, as its starter leaves it.
-    void at(int8_t step, uint8_t substep) {
-        fld_lock_player();
-        evt_start_scene(step, substep);
     }
 };
 
