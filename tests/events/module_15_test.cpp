@@ -4,6 +4,7 @@
 // flash countdown, the shake and the grey fade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "core/media/palettes.h"
 #include "effects/effects.h"
 #include "events/event_core.h"
+#include "events/global_events.h"
 #include "events/modules/modules.h"
 #include "events/scene_toolkit.h"
 #include "field/actors/field_actor.h"
@@ -328,6 +330,268 @@ TEST_F(ChapterFifteenTest, TheMainLineFromAGateToTheLoadThatMakesModule17Current
     EXPECT_EQ(g_event_module, 15);
     ASSERT_TRUE(arrived(199));
     EXPECT_EQ(g_event_module, ENDING_MODULE);
+}
+
+}  // namespace
+
+namespace {
+
+class ModuleFifteenTest : public ChapterFifteenTest {
+protected:
+    void SetUp() override { begin(174); }
+};
+
+// Every gate area by entry zone: the gate it starts with its converted view target and party
+// spot, or the flag it only sets; a zone whose flag is set does nothing.
+TEST_F(ModuleFifteenTest, TheGatesByAreaZoneAndFlag) {
+    struct Gate {
+        double view_x, view_z, spot_x, spot_z;
+        uint8_t flag, formation;
+    };
+    const Gate gates[10] = {
+        {7.0, 19.5, 7.5, 24.0, 32, 39},  {5.0, 20.0, 7.0, 24.0, 34, 40},  {31.5, 5.5, 33.0, 10.0, 37, 41},
+        {33.5, 7.0, 35.5, 12.0, 39, 42}, {8.0, 19.5, 12.0, 19.5, 40, 43}, {32.0, 9.0, 36.0, 10.0, 41, 44},
+        {6.0, 16.5, 7.0, 22.0, 42, 45},  {5.5, 18.0, 7.0, 22.0, 44, 46},  {34.0, 6.5, 38.0, 7.5, 46, 47},
+        {7.5, 20.0, 7.5, 24.0, 47, 48},
+    };
+    struct Entry {
+        uint16_t area;
+        uint8_t zone;
+        int gate;      // -1: the zone only sets its flag
+        uint8_t flag;  // 0: none
+    };
+    const Entry entries[] = {
+        {158, 0, 0, 32},  {158, 1, -1, 33}, {159, 0, 1, 34},  {159, 1, -1, 35}, {160, 0, -1, 36},
+        {160, 1, 2, 37},  {161, 0, -1, 38}, {161, 1, 3, 39},  {162, 0, 4, 40},  {162, 1, 5, 41},
+        {163, 0, 6, 42},  {163, 1, -1, 43}, {164, 0, 7, 44},  {164, 1, -1, 0},  {164, 2, -1, 0},
+        {165, 0, -1, 45}, {165, 1, 8, 46},  {166, 0, 9, 47},  {166, 1, -1, 0},  {166, 3, -1, 0},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(testing::Message() << e.area << " zone " << int(e.zone));
+        for (bool flag_set : {false, true}) {
+            clear_flags();
+            if (flag_set && e.flag) set(e.flag);
+            fld_unlock_player();
+            evt_end_scene();
+            g_view_target_x = g_view_target_z = 0;
+            go_to(e.area, e.zone);
+            const bool starts = e.gate >= 0 && !flag_set;
+            EXPECT_EQ(g_scene_step, starts ? 2 : 0);
+            EXPECT_EQ(locked(), starts);
+            if (e.gate < 0 && e.flag) EXPECT_TRUE(flag(e.flag));
+            if (e.flag == 0) {
+                for (uint8_t f = 32; f <= 47; ++f) EXPECT_FALSE(flag(f)) << int(f);
+            }
+            if (!starts) continue;
+            const Gate& g = gates[e.gate];
+            EXPECT_EQ(g_view_target_x, tiles(g.view_x));
+            EXPECT_EQ(g_view_target_z, tiles(g.view_z));
+            EXPECT_EQ(g_battle_centre_x, tiles(g.spot_x));
+            EXPECT_EQ(g_battle_centre_z, tiles(g.spot_z));
+            EXPECT_EQ(g_module15_gate, e.gate);
+            ASSERT_NE(g_module15_effect_slot, 255);
+            EXPECT_EQ(g_effect_objects[g_module15_effect_slot].slot, 137);
+            EXPECT_EQ(g_effect_objects[g_module15_effect_slot].parameter, e.gate);
+            EXPECT_EQ(g_script_scratch[0], 1);
+            EXPECT_FALSE(g_field_flags & 0x10);
+        }
+    }
+}
+
+// A lost gate battle parks the scene with the gate's flag clear, so the gate is armed again on
+// the next entry; without a free effect object the gate waits for one and still fights its own
+// formation.
+TEST_F(ModuleFifteenTest, ALostGateStaysArmedAndAGateWaitsForItsEffect) {
+    go_to(159, 0);
+    fight_gate(40, false);
+    EXPECT_FALSE(flag(34));
+    go_to(159, 0);
+    EXPECT_EQ(g_scene_step, 2);
+    EXPECT_EQ(g_scene_substep, 0);
+
+    fld_unlock_player();
+    evt_end_scene();
+    set(41);
+    go_to(162, 1);
+    sys_clear_flag(g_module_flag_blocks[15], 41);
+    world_.fill_effect_pool();
+    evt_module15_start_gate(5);
+    EXPECT_EQ(g_module15_effect_slot, 255);
+    kit_hold_pad(PAD_CROSS);
+    world_.frames(3);
+    EXPECT_EQ(g_scene_substep, 0);
+    world_.empty_effect_pool();
+    fight_gate(44, true);
+    EXPECT_TRUE(flag(41));
+}
+
+// Scene 4 notes g_party_file, and the kept number is put back after the reload, with one or
+// without.
+TEST_F(ModuleFifteenTest, ThePartyFileAfterTheReunionsReload) {
+    for (bool loaded_before : {false, true}) {
+        SCOPED_TRACE(loaded_before);
+        std::memset(g_field_actors, 0, sizeof g_field_actors);
+        if (loaded_before) fld_load_party_model_set(7, 4, 2, 0);
+        else g_party_file = PARTY_FILE_NONE_LOADED;
+        const uint8_t before = g_party_file;
+        at(4, 10);
+        g_script_scratch[0] = 22;
+        world_.frames(1);
+        ASSERT_EQ(g_scene_substep, 11);
+        if (loaded_before) {
+            EXPECT_EQ(g_module15_counter, 255);  // nothing new was loaded
+            EXPECT_EQ(g_party_file, before);
+        } else {
+            EXPECT_NE(g_module15_counter, 255);
+            EXPECT_EQ(g_party_file, 255);
+        }
+        const uint8_t kept = loaded_before ? before : g_module15_counter;
+        ASSERT_TRUE(reach(4, 12, 62));
+        EXPECT_EQ(g_party_file, kept);
+        EXPECT_NE(g_party_file, 255);
+        EXPECT_EQ(g_script_scratch[0], 23);
+    }
+}
+
+// The arrival at (49.0, 39 or 40) opens the good branch only with all five talks behind it.
+TEST_F(ModuleFifteenTest, TheLastArrivalNeedsAllFiveTalks) {
+    for (uint8_t f : {2, 4, 5}) set(f);
+    for (uint8_t missing : {12, 13, 14, 15, 16}) {
+        SCOPED_TRACE(int(missing));
+        for (uint8_t f = 12; f <= 16; ++f) {
+            if (f == missing) sys_clear_flag(g_module_flag_blocks[15], f);
+            else set(f);
+        }
+        world_.clear_record();
+        EXPECT_EQ(evt_call_arrival_hook(tiles(49.0), tiles(39.5)), 0);
+        ASSERT_TRUE(reach(0, 0, 2));
+        EXPECT_TRUE(world_.recorded("cast 15"));
+        EXPECT_FALSE(locked());
+    }
+    set(16);
+    EXPECT_EQ(evt_call_arrival_hook(tiles(49.5), tiles(39.5)), 0);  // not exactly at 49.0
+    EXPECT_EQ(g_scene_step, 0);
+    EXPECT_EQ(evt_call_arrival_hook(tiles(49.0), tiles(40.0)), 0);
+    EXPECT_EQ(g_scene_step, 5);
+    EXPECT_EQ(g_scene_substep, 5);
+}
+
+// Only the exact step at x 65.5 of area 174's zone 0 takes the step.
+TEST_F(ModuleFifteenTest, OnlyArea174sExactStepIsTaken) {
+    struct Row {
+        uint16_t area;
+        uint8_t zone;
+        int32_t x, z;
+        int8_t result, step;
+        uint8_t substep;
+    };
+    const Row rows[] = {
+        {174, 0, tiles(65.5), tiles(34.0), 1, 4, 0},  {174, 0, tiles(65.5), tiles(36.5), 1, 4, 0},
+        {174, 0, tiles(65.0), tiles(35.0), 0, 0, 0},  {174, 0, tiles(65.5), tiles(37.0), 0, 0, 0},
+        {174, 1, tiles(65.5), tiles(35.0), 0, 0, 0},  {173, 1, tiles(10.0), tiles(71.5), 0, 3, 15},
+        {173, 1, tiles(10.0), tiles(71.0), 0, 0, 0},  {173, 2, tiles(45.0), tiles(127.5), 0, 3, 0},
+        {173, 2, tiles(44.5), tiles(125.0), 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.area << " " << std::hex << r.x << " " << r.z);
+        g_area_number = r.area;
+        g_area_entry_zone = r.zone;
+        fld_unlock_player();
+        evt_end_scene();
+        EXPECT_EQ(evt_module15_step_hook(r.x, r.z), r.result);
+        EXPECT_EQ(g_scene_step, r.step);
+        EXPECT_EQ(g_scene_substep, r.substep);
+    }
+}
+
+// The ending branch: once 0x0008 is held the screen darkens and the game's thread restarts at
+// the game entry; nothing of that frame runs after the restart.
+TEST_F(ModuleFifteenTest, TheEndingBranchReturnsTheGameToItsStart) {
+    at(5, 24);
+    kit_hold_pad(PAD_CROSS);
+    world_.frames(3);
+    EXPECT_EQ(g_scene_substep, 24);
+    kit_hold_pad(PAD_R1);
+    world_.frames(1);
+    EXPECT_EQ(g_scene_substep, 25);
+    ASSERT_TRUE(world_.finish_fade());
+    g_party_file = 3;
+    g_event_routine = EVENT_ROUTINE_MESSAGE_216;  // the frame would run it after the module
+    g_event_routine_state = 0;
+    world_.clear_record();
+    // The game entry runs in the game's slot: the party file is forgotten, the loop stopped.
+    EXPECT_TRUE(world_.run_until([] { return g_party_file == PARTY_FILE_NONE_LOADED; }, 5));
+    EXPECT_FALSE(g_game_loop_running);
+    EXPECT_FALSE(world_.recorded("message 216"));
+}
+
+// The flash countdown gives 21 to 39 frames by the generator's next value.
+TEST_F(ModuleFifteenTest, TheFlashStepWaits21To39Frames) {
+    // Generator states whose next value leaves the remainders 0, 37 and 19 of 38.
+    auto state_for = [](int remainder) {
+        for (uint32_t s = 1;; ++s) {
+            const int r = static_cast<int>(((s * 214013u + 2531011u) >> 16) & 0x7FFF);
+            if (r % 38 == remainder) return s;
+        }
+    };
+    for (auto [remainder, frames] : {std::pair{0, 21}, std::pair{37, 39}, std::pair{19, 30}}) {
+        SCOPED_TRACE(remainder);
+        at(6, 17);
+        g_scene_wait = 1;
+        g_script_scratch[1] = 0;
+        g_rand_state = state_for(remainder);
+        world_.frames(1);
+        EXPECT_EQ(g_scene_substep, 18);
+        EXPECT_EQ(g_script_scratch[1], 1);
+        EXPECT_EQ(g_module15_counter, frames);
+        world_.frames(1);  // sub-step 18 counts it down
+        EXPECT_EQ(g_module15_counter, frames - 1);
+    }
+}
+
+// Scene 6's shake at strength 4 moves the camera by 16 and leaves no offset once it is off, at
+// whatever point of its cycle it stops.
+TEST_F(ModuleFifteenTest, TheShakeMovesBy16AndLeavesNoOffset) {
+    for (uint16_t wait : {5, 6, 7, 8}) {
+        SCOPED_TRACE(wait);
+        at(6, 23);
+        g_script_scratch[0] = 3;
+        const int16_t before = g_camera_offset_y;
+        g_frame_counter = 0;
+        world_.frames(1);
+        ASSERT_EQ(g_scene_substep, 24);
+        EXPECT_EQ(g_module15_shake_on, 1);
+        g_scene_wait = wait;
+        int16_t highest = before;
+        for (uint32_t f = 1; g_scene_substep == 24 && f < 20; ++f) {
+            g_frame_counter = f;
+            world_.frames(1);
+            highest = std::max(highest, g_camera_offset_y);
+        }
+        EXPECT_EQ(g_scene_substep, 25);
+        EXPECT_EQ(highest - before, 16);
+        EXPECT_EQ(g_camera_offset_y, before);
+        EXPECT_EQ(g_module15_shake_on, 0);
+    }
+}
+
+// The grey fade leaves row 11 alone and keeps bit 15; mode 0 moves a step, mode 1 sets the grey.
+TEST_F(ModuleFifteenTest, TheGreyFadeKeepsRow11AndBit15) {
+    const uint16_t red = 0x8000 | 30, blue_green = (20 << 10) | (10 << 5);
+    for (int row = 0; row < CLUT_ROWS; ++row)
+        for (int i = 0; i < 256; ++i) g_clut_image[row][i] = (i & 1) ? blue_green : red;
+    g_clut_dirty = 0;
+    evt_module15_grey_fade(0);
+    EXPECT_EQ(g_clut_image[0][0], 0x8000 | (1 << 10) | (1 << 5) | 29);  // grey 10: one step each
+    EXPECT_EQ(g_clut_image[0][1], (19 << 10) | (10 << 5) | 1);
+    EXPECT_EQ(g_clut_image[11][0], red);
+    EXPECT_EQ(g_clut_image[11][1], blue_green);
+    EXPECT_EQ(g_clut_dirty, 1);
+    evt_module15_grey_fade(1);
+    const uint16_t grey_red = (29 + 1 + 1) / 3;
+    EXPECT_EQ(g_clut_image[5][0], 0x8000 | grey_red << 10 | grey_red << 5 | grey_red);
+    EXPECT_EQ(g_clut_image[31][1], (10 << 10) | (10 << 5) | 10);
+    EXPECT_EQ(g_clut_image[11][0], red);
 }
 
 }  // namespace
