@@ -515,6 +515,8 @@ TEST_F(ModuleFifteenTest, TheEndingBranchReturnsTheGameToItsStart) {
     world_.frames(1);
     EXPECT_EQ(g_scene_substep, 25);
     ASSERT_TRUE(world_.finish_fade());
+    uint16_t button_map[BUTTON_MAP_WORDS];
+    std::memcpy(button_map, g_button_map, sizeof button_map);
     g_party_file = 3;
     g_event_routine = EVENT_ROUTINE_MESSAGE_216;  // the frame would run it after the module
     g_event_routine_state = 0;
@@ -522,6 +524,7 @@ TEST_F(ModuleFifteenTest, TheEndingBranchReturnsTheGameToItsStart) {
     // The game entry runs in the game's slot: the party file is forgotten, the loop stopped.
     EXPECT_TRUE(world_.run_until([] { return g_party_file == PARTY_FILE_NONE_LOADED; }, 5));
     EXPECT_FALSE(g_game_loop_running);
+    std::memcpy(g_button_map, button_map, sizeof g_button_map);  // the entry set the default keys
     EXPECT_FALSE(world_.recorded("message 216"));
 }
 
