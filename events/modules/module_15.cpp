@@ -240,21 +240,6 @@ void scene_2() { evt_scene_run_listed(k_scene2); }
 // ---------------------------------------------------------------------------------------------
 // Scene 3: areas 173 and 174, and area 2
 
-template <uint8_t Cue, uint8_t Next>
-void cue() {
-    if (s0 == Cue) g_scene_substep = Next;
-}
-template <uint8_t Next>
-void countdown_then_cue() {
-    if (!evt_scene_countdown()) return;
-    ++s0;
-    g_scene_substep = Next;
-}
-template <uint8_t Cue, uint16_t Wait, uint8_t Next>
-void cue_then_count() {
-    if (s0 == Cue) count_then(Wait, Next);
-}
-
 void s3_0() {
     sys_load_dat_file(770);
     cast_then(4, 1);

@@ -28,6 +28,18 @@ void shake_off();
 // An area change with its music (255: none); `next` is the sub-step it goes on from.
 void go(uint16_t area, int32_t x, int32_t z, uint8_t entry, uint8_t music, uint8_t next);
 bool faded();
+// Once the count has run out: byte 0 one on, sub-step Next.
+template <uint8_t Next>
+void countdown_then_cue() {
+    if (!evt_scene_countdown()) return;
+    ++s0;
+    g_scene_substep = Next;
+}
+// Byte 0 = Cue: count Wait, sub-step Next.
+template <uint8_t Cue, uint16_t Wait, uint8_t Next>
+void cue_then_count() {
+    if (s0 == Cue) count_then(Wait, Next);
+}
 // Positions in tiles as 16.16.
 constexpr int32_t tiles(double t) { return static_cast<int32_t>(t * 65536); }
 

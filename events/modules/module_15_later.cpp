@@ -39,16 +39,6 @@ template <uint8_t Next>
 void after_fade() {
     if (faded()) g_scene_substep = Next;
 }
-template <uint8_t Next>
-void countdown_then_cue() {
-    if (!evt_scene_countdown()) return;
-    ++s0;
-    g_scene_substep = Next;
-}
-template <uint8_t Cue, uint16_t Wait, uint8_t Next>
-void cue_then_count() {
-    if (s0 == Cue) count_then(Wait, Next);
-}
 template <uint8_t Cue, uint8_t Next>
 void cue_then_fade_out() {
     if (s0 == Cue) evt_scene_fade(k_fade_out, Next);
