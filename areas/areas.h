@@ -215,3 +215,18 @@ int8_t area_113_object_handler_63(FieldActor* actor, uint8_t* global_flags);
 int8_t area_175_object_handler_64(FieldActor* actor, uint8_t* global_flags);
 int8_t area_130_object_handler_65(FieldActor* actor, uint8_t* global_flags);
 int8_t area_object_handler_49(FieldActor* actor, uint8_t* global_flags);
+
+// ---------------------------------------------------------------------------------------------
+// Area routines the later chapters call directly.
+// The area message that party member `member_id` says in the travel towns, by how the crossing
+// of area 189 went (area 191's lines, and area 192's own).
+uint8_t area_191_member_line(uint8_t member_id);
+uint8_t area_192_member_line(uint8_t member_id);
+// Area 141's scene objects, one set each.
+void area_141_spawn_objects_1();
+void area_141_spawn_objects_2();
+void area_141_spawn_objects_3();
+void area_141_spawn_objects_4();
+void area_141_spawn_objects_5();
+// Area 149's ride: at its far end the scene goes back by 20 cells.
+void area_149_shift_scene_back();

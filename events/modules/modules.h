@@ -13,6 +13,8 @@ extern const EventModule g_event_module_04;  // the fourth chapter
 extern const EventModule g_event_module_05;  // the fifth chapter
 extern const EventModule g_event_module_12;  // the twelfth chapter
 extern const EventModule g_event_module_13;  // the thirteenth chapter
+extern const EventModule g_event_module_14;  // the fourteenth chapter
+extern const EventModule g_event_module_15;  // the fifteenth chapter
 extern const EventModule g_event_module_16;  // the attract demo
 extern const EventModule g_event_module_18;
 extern const EventModule g_event_module_19;
@@ -50,6 +52,14 @@ void evt_module13_run();
 int8_t evt_module13_talk(FieldActor* actor);
 int8_t evt_module13_step_hook(int32_t x, int32_t z);
 int8_t evt_module13_arrival_hook(int32_t x, int32_t z);
+void evt_module14_run();
+int8_t evt_module14_talk(FieldActor* actor);
+int8_t evt_module14_step_hook(int32_t x, int32_t z);
+int8_t evt_module14_arrival_hook(int32_t x, int32_t z);
+void evt_module15_run();
+int8_t evt_module15_talk(FieldActor* actor);
+int8_t evt_module15_step_hook(int32_t x, int32_t z);
+int8_t evt_module15_arrival_hook(int32_t x, int32_t z);
 void evt_module16_run();
 int8_t evt_module16_talk(FieldActor* actor);
 void evt_module18_run();
@@ -84,3 +94,25 @@ extern uint8_t g_module13_effect_slot;
 // The volume of one of module 13's dial tones at dial value `dial` (its low 12 bits): 0 at
 // `silent_at`, loudest half a turn of the dial away.
 int16_t evt_module13_tone_volume(int32_t dial, int32_t silent_at);
+// Module 14's routines that area code calls: area 189's movement code sends the party to area 196
+// (scene 2 begins); the module's camera pan (kind 19, or 49 which also moves the camera distance)
+// kept in g_module14_effect_slot, 1 when an effect object was free, else 0 with the slot 255.
+void evt_module14_send_to_area196();
+int evt_module14_start_pan(uint8_t kind, int16_t tilt, int16_t middle, int16_t yaw, uint8_t frames,
+                           int16_t distance);
+// The effect object of module 14's last pan or waited-for effect (255: none).
+extern uint8_t g_module14_effect_slot;
+
+// Module 15: gate n (0..9) begins its battle scene; the kind-158 marker at (x, z) standing 512
+// above the ground with bytes a, b and c; the grey fade of every colour-table row but row 11
+// (mode 0 one step toward grey, mode 1 all grey).
+void evt_module15_start_gate(uint8_t n);
+uint8_t evt_module15_spawn_marker(int32_t x, int32_t z, uint8_t a, uint8_t b, uint8_t c);
+void evt_module15_grey_fade(uint8_t mode);
+// The module's bytes: the last pan's or waited-for effect's slot, the shake and its strength,
+// scene 6's flash countdown (scene 4 keeps a party-file number there), and the running gate.
+extern uint8_t g_module15_effect_slot;
+extern uint8_t g_module15_shake_on;
+extern uint8_t g_module15_shake_strength;
+extern uint8_t g_module15_counter;
+extern uint8_t g_module15_gate;
