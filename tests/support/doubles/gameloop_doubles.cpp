@@ -167,9 +167,6 @@ WEAK void mini_fishing_trade_frame() { log("mini_fishing_trade_frame"); }
 WEAK void mini_spawn_fish() { log("mini_spawn_fish"); }
 WEAK void mini_roll_community_stock() { log("mini_roll_community_stock"); }
 WEAK void mini_commu_entry_tick() { log("mini_commu_entry_tick"); }
-// The model in the leader's place: logged only.
-WEAK void area_104_run_kind92() { log("area_104_run_kind92"); }
-WEAK void area_121_run_kind92() { log("area_121_run_kind92"); }
 
 void gameloop_doubles_reset() {
     g_gameloop_calls.clear();
