@@ -408,8 +408,12 @@ TEST_F(WorldMapInfo, KindNinetyTwoGoesToTheAreasOwnRoutine) {
     for (uint16_t area : {104, 121, 16}) {
         for (EffectObject& e : g_effect_objects) e.flags = 0;
         g_area_number = area;
+        // The model looks its entry up in the area's record, which these tests do not load.
+        const AreaRecord* saved = g_area_records[area];
+        g_area_records[area] = nullptr;
         spawn(92);
         frame();
+        g_area_records[area] = saved;
         int live = 0;
         for (const EffectObject& e : g_effect_objects) live += e.flags != 0 && e.slot == 92;
         EXPECT_EQ(live, area == 104 ? 1 : 5) << area;
