@@ -37,7 +37,6 @@ PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_4
 PENDING void area_098_event_routine_45() { PENDING_SAY("area_098_event_routine_45"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
-PENDING void area_189_event_routine_50() { PENDING_SAY("area_189_event_routine_50"); end(); }
 PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
 PENDING void area_141_event_routine_52() { PENDING_SAY("area_141_event_routine_52"); end(); }
 PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }

@@ -83,3 +83,4 @@ extern const AreaCodeTables g_area_120_code;
 extern const AreaCodeTables g_area_121_code;
 extern const AreaCodeTables g_area_143_code;
 extern const AreaCodeTables g_area_146_code;
+extern const AreaCodeTables g_area_189_code;

@@ -196,7 +196,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 186
     nullptr,            // 187
     nullptr,            // 188
-    nullptr,            // 189
+    &g_area_189_code,   // 189
     nullptr,            // 190
     nullptr,            // 191
     nullptr,            // 192

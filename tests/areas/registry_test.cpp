@@ -21,6 +21,7 @@
 #include "areas/a080_106/area_104.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
+#include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
@@ -330,6 +331,7 @@ const std::map<int, AreaListing>& listings() {
           nullptr, nullptr, nullptr, nullptr}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
         {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
+        {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
     };
     return k;
 }

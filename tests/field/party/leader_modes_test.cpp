@@ -383,9 +383,8 @@ TEST_F(LeaderModesTest, AreaModesReachTheirAreaRoutines) {
         EXPECT_EQ(m(0).head.parameter, 6) << area;
     }
     line_up(1, 13);
-    party_doubles_reset();
     frame();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13"}));
+    EXPECT_EQ(m(0).head.state, 1);  // area 189's mode began
 }
 
 // Climbing: the leader hangs on the wall, climbs with up, lets go with down.

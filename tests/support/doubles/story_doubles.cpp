@@ -44,6 +44,7 @@ WEAK bool fld_run_cast_script(uint8_t n) {
 
 // story modules not built yet
 int g_story_hop_frames;
+WEAK void evt_module14_send_to_area196() { log("evt_module14_send_to_area196"); }
 WEAK void evt_module10_item_object_setup() { log("evt_module10_item_object_setup"); }
 WEAK void evt_module10_item_object_effect() { log("evt_module10_item_object_effect"); }
 WEAK int evt_module06_object_dispatch(MoveScriptState*, int8_t dx, int8_t dz, int16_t vy, int16_t gravity,
