@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "areas/area_code.h"
+#include "areas/area_helpers.h"
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
 #include "core/data/flags.h"
@@ -58,11 +59,6 @@ void end_routine() {
     g_event_routine_state = 0;
 }
 
-void open_message(uint16_t n) {
-    sys_show_area_message(n);
-    g_mode_request = REQUEST_MESSAGE;
-}
-
 void to_area_121() { sys_request_area_change(k_next_area, k_next_x, k_next_z, k_next_entry); }
 
 int32_t with_cell(int32_t v, int32_t cell) {
@@ -89,7 +85,7 @@ void area_104_event_routine_40() {
     if (g_mode_request != REQUEST_NONE) return;
     switch (g_event_routine_state) {
     case 0:
-        open_message(1);
+        area_open_message(1);
         g_event_routine_state = 1;
         return;
     case 1:
@@ -100,9 +96,9 @@ void area_104_event_routine_40() {
     case 2:
         if (!sys_test_flag(g_global_flags, k_told_flag)) {
             sys_set_flag(g_global_flags, k_told_flag);
-            open_message(2);
+            area_open_message(2);
         } else {
-            open_message(3);
+            area_open_message(3);
         }
         g_event_routine_state = 3;
         return;
@@ -244,7 +240,7 @@ void area_104_draw_radar_dot() {
 void area_104_event_routine_61() {
     switch (g_event_routine_state) {
     case 0:
-        open_message(1);
+        area_open_message(1);
         g_event_routine_state = 1;
         return;
     case 1:

@@ -84,11 +84,6 @@ int32_t rounded_cell(int32_t v) { return (v >> 16) & ~0xFF; }
 uint16_t view_yaw_of(uint8_t f) { return static_cast<uint16_t>(((2 - f) & 15) * 256); }
 uint8_t leaving_facing() { return static_cast<uint8_t>((facing() + k_leave_offsets[plat_rand() & 3]) & 15); }
 
-void open_message(uint16_t n) {
-    sys_show_area_message(n);
-    g_mode_request = REQUEST_MESSAGE;
-}
-
 // A member wearing `item`: each test looks no further than the first one found.
 bool member_wears(uint8_t item) {
     for (uint8_t id : g_party_members)
@@ -144,7 +139,7 @@ bool supply_step() {
         g_game_state.travel_hunger_steps = 0;
         g_game_state.travel_hunger_stage = 0;
         if (supply == 0) {
-            open_message(1);
+            area_open_message(1);
             return true;
         }
         return false;
@@ -179,14 +174,14 @@ void switch_half_cycle() {
         if (supply) supply = static_cast<uint8_t>(supply + k_supply_gain);
         g_event_scene_flags &= static_cast<uint8_t>(~1);
         g_alt_map_state = 0;
-        open_message(5);
+        area_open_message(5);
     } else if (steps >= k_cycle) {
         if (supply) supply = static_cast<uint8_t>(supply + k_supply_gain);
         g_event_scene_flags |= 1;
         g_alt_map_state = 1;
         steps = 0;
         g_game_state.travel_cycles++;
-        open_message(6);
+        area_open_message(6);
     }
 }
 
@@ -313,12 +308,12 @@ void area_189_mode13_begin_step() {
     o.vertical_velocity = fx_wrap_sub(static_cast<int32_t>(ground), o.height) / k_step_frames;
     const int32_t x = rounded_cell(ax), z = rounded_cell(az);
     if (x >= 4096 && x <= 5120 && z >= 6144) {
-        open_message(2);
+        area_open_message(2);
         area_189_mode13_stop();
         return;
     }
     if (module14_flag(k_flag_sent) && x >= 5376 && x <= 6400 && z < 3585) {
-        open_message(3);
+        area_open_message(3);
         area_189_mode13_stop();
         return;
     }
