@@ -11,9 +11,11 @@
 #include "field/objects/sprite_layer.h"
 
 // movement
-// the model in the leader's place (areas 104 and 121): ends at once
-PENDING void area_104_run_kind92() { PENDING_SAY("area_104_run_kind92"); fld_deactivate_current(); }
-PENDING void area_121_run_kind92() { PENDING_SAY("area_121_run_kind92"); fld_deactivate_current(); }
+// area 189's ground height: a flat ground at 0
+PENDING int32_t fx_ground_height_blocks(int32_t, int32_t) {
+    PENDING_SAY("fx_ground_height_blocks");
+    return 0;
+}
 // scene lights' palette brightening in area 85: the colours stay as they are
 PENDING void area_085_shift_palette(int8_t) { PENDING_SAY("area_085_shift_palette"); }
 PENDING void area_143_darken_palettes(uint8_t) { PENDING_SAY("area_143_darken_palettes"); }

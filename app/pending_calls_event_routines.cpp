@@ -32,13 +32,11 @@ PENDING void area_106_event_routine_36() { PENDING_SAY("area_106_event_routine_3
 PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_37"); end(); }
 PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
 PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
-PENDING void area_104_event_routine_40() { PENDING_SAY("area_104_event_routine_40"); end(); }
 PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_41"); end(); }
 PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
 PENDING void area_098_event_routine_45() { PENDING_SAY("area_098_event_routine_45"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
-PENDING void area_189_event_routine_50() { PENDING_SAY("area_189_event_routine_50"); end(); }
 PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
 PENDING void area_141_event_routine_52() { PENDING_SAY("area_141_event_routine_52"); end(); }
 PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }
@@ -47,7 +45,6 @@ PENDING void area_128_event_routine_56() { PENDING_SAY("area_128_event_routine_5
 PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }
 PENDING void area_150_event_routine_58() { PENDING_SAY("area_150_event_routine_58"); end(); }
 PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_59"); end(); }
-PENDING void area_104_event_routine_61() { PENDING_SAY("area_104_event_routine_61"); end(); }
 PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_62"); end(); }
 PENDING void area_130_event_routine_63() { PENDING_SAY("area_130_event_routine_63"); end(); }
 // area code: object handlers
@@ -64,9 +61,7 @@ PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_100_object_handler_30(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_30"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
 PENDING int8_t area_103_object_handler_35(FieldActor*, uint8_t*) { PENDING_SAY("area_103_object_handler_35"); return 0; }
-PENDING int8_t area_104_object_handler_36(FieldActor*, uint8_t*) { PENDING_SAY("area_104_object_handler_36"); return 0; }
 PENDING int8_t area_092_object_handler_37(FieldActor*, uint8_t*) { PENDING_SAY("area_092_object_handler_37"); return 0; }
-PENDING int8_t area_121_object_handler_38(FieldActor*, uint8_t*) { PENDING_SAY("area_121_object_handler_38"); return 0; }
 PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
 PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
 PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }

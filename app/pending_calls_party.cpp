@@ -16,6 +16,3 @@
 // area change and loading
 // party scripted moves, followers, entrances, free-walk checks, leader special modes, marker
 // extra games, area handlers
-PENDING void area_189_run_leader_mode13() { PENDING_SAY("area_189_run_leader_mode13"); }
-PENDING void area_104_run_leader_mode12() { PENDING_SAY("area_104_run_leader_mode12"); }
-PENDING void area_121_run_leader_mode12() { PENDING_SAY("area_121_run_leader_mode12"); }

@@ -1,5 +1,5 @@
 // Stand-ins for the story-module routines that area code calls, until their modules land: no
-// record is found, nothing is attached (and nothing waits for it), and a hop has landed at once.
+// record is found, nothing is attached (and nothing waits for it) and a hop has landed at once.
 #include <cstdint>
 
 #include "app/pending.h"

@@ -187,6 +187,8 @@ template <size_t N>
 void area_choice_service(const AreaService (&table)[N]) {
     area_choice_service(table, N);
 }
+// Area message n opened by area code itself, with the field's message request (2).
+void area_open_message(uint16_t n);
 // Scene choice: locks the player, scratch bytes 0..3 = 0, then g_scene_substep and g_scene_step
 // (the story module's running scene picks it up).
 void area_start_scene(int8_t step, uint8_t substep);

@@ -111,7 +111,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 101
     nullptr,            // 102
     nullptr,            // 103
-    nullptr,            // 104
+    &g_area_104_code,   // 104
     nullptr,            // 105
     nullptr,            // 106
     nullptr,            // 107
@@ -128,7 +128,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_118_code,   // 118
     &g_area_119_code,   // 119
     &g_area_120_code,   // 120
-    nullptr,            // 121
+    &g_area_121_code,   // 121
     nullptr,            // 122
     nullptr,            // 123
     nullptr,            // 124
@@ -196,7 +196,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 186
     nullptr,            // 187
     nullptr,            // 188
-    nullptr,            // 189
+    &g_area_189_code,   // 189
     nullptr,            // 190
     nullptr,            // 191
     nullptr,            // 192

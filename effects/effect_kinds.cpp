@@ -3,6 +3,7 @@
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
 #include "areas/areas.h"
+#include "areas/a080_106/area_104.h"
 #include "extras/fishing/fishing_fight.h"
 #include "extras/fishing/fishing_hud.h"
 #include "effects/world_map.h"
@@ -123,7 +124,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_pan_repeater,          // 103 camera pan repeater
     NOT_BUILT,                    // 104 rising sparks and a wall of light
     NOT_BUILT,                    // 105 flame and lightning columns
-    NOT_BUILT,                    // 106 area 104's countdown (area code)
+    area_104_run_countdown,       // 106 area 104's countdown (area code)
     NOT_BUILT,                    // 107 field actor 2 crumbling into pixels
     NOT_BUILT,                    // 108 burst of white puffs
     NOT_BUILT,                    // 109 shower of falling debris

@@ -150,6 +150,8 @@ void fx_run_actor_sprite_offset();  // kind 146
 
 // The map scroll's own work in area 189.
 void fx_area189_view_scroll();
+// Area 189's ground: the height (height units) of its block-tiled world at a 16.16 position.
+int32_t fx_ground_height_blocks(int32_t x, int32_t z);
 // The current world-map area's fishing-spot points and their count (0 and null in any other
 // area); a search goes no further than the count.
 struct WorldMapPoint;

@@ -70,6 +70,18 @@ void fx_draw_gouraud_rect(const FxTarget& target, float x0, float y0, float x1, 
     fx_commit(target, sizeof(PrimGouraudQuad));
 }
 
+void fx_draw_flat_triangle(const FxTarget& target, const float points[3][2], FxColour colour, bool semi) {
+    auto* t = at_cursor<PrimFlatTriangle>();
+    plat_init_flat_triangle(t);
+    plat_set_semi_transparent(t, semi);
+    set_rgb(t->head, colour);
+    for (int i = 0; i < 3; i++) {
+        t->v[i].x = points[i][0];
+        t->v[i].y = points[i][1];
+    }
+    fx_commit(target, sizeof(PrimFlatTriangle));
+}
+
 void fx_draw_gouraud_triangle(const FxTarget& target, const float points[3][2], FxColour first, FxColour rest,
                               bool semi) {
     auto* t = at_cursor<PrimGouraudTriangle>();

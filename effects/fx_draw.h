@@ -55,6 +55,8 @@ void fx_draw_mode_page(const FxTarget& target, uint16_t texture_page, int dither
 // `bottom`. `semi`: drawn with the blend mode in effect.
 void fx_draw_gouraud_rect(const FxTarget& target, float x0, float y0, float x1, float y1, FxColour top,
                           FxColour bottom, bool semi);
+// A flat triangle in one colour.
+void fx_draw_flat_triangle(const FxTarget& target, const float points[3][2], FxColour colour, bool semi);
 // A Gouraud triangle: vertex 0 in `first`, vertices 1 and 2 in `rest`.
 void fx_draw_gouraud_triangle(const FxTarget& target, const float points[3][2], FxColour first,
                               FxColour rest, bool semi);

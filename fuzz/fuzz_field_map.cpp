@@ -6,10 +6,11 @@
 // with the per-frame list, the cell objects and row cells drawn and switches flipped and read,
 // and a tint run; then the ground wave's start, a few of its frames and its end, which rewrite the
 // kinds of the indexed cell objects and the strip's corner heights; last the set pieces' map
-// access and the doors.
+// access and the doors. Area 104's radar is built over the block before the window.
 #include <cstring>
 
 #include "abilities/ability_effects.h"
+#include "areas/a080_106/area_104.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
 #include "core/data/data_files.h"
@@ -117,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fld_set_height_step(static_cast<int16_t>(x >> 2), static_cast<int16_t>(z >> 2), static_cast<int8_t>(data[i + 1]));
     }
     g_party_member_current = nullptr;
+    // Area 104's radar reads a fixed square of cells whatever the map's size.
+    g_vram_upload_count = 0;
+    area_104_build_radar();
     if (w == 0) return 0;
     std::memcpy(&g_ground_wave, data, size < sizeof g_ground_wave ? size : sizeof g_ground_wave);
     plat_geo_init();

@@ -225,6 +225,11 @@ void area_choice_service(const AreaService* table, size_t count) {
     h.carrier_offset = static_cast<int32_t>((static_cast<uint32_t>(h.carrier_offset) & ~0xFFu) | table[answer].shop);
 }
 
+void area_open_message(uint16_t n) {
+    sys_show_area_message(n);
+    g_mode_request = REQUEST_MESSAGE;
+}
+
 void area_start_scene(int8_t step, uint8_t substep) {
     fld_lock_player();
     for (uint8_t& b : g_script_scratch) b = 0;

@@ -17,3 +17,6 @@ void evt_module10_item_object_effect();
 // while the hop runs, 0 once the object has landed.
 int evt_module06_object_dispatch(MoveScriptState* state, int8_t dx, int8_t dz, int16_t vy, int16_t gravity,
                                  uint8_t animation, uint8_t mirror);
+// Module 14, from area 189's crossing: the party sent to area 196 and the module's scene 2
+// begun.
+void evt_module14_send_to_area196();

@@ -18,7 +18,10 @@
 #include "areas/a046_079/area_067_074.h"
 #include "areas/a046_079/area_075_079.h"
 #include "events/modules/module_routines.h"
+#include "areas/a080_106/area_104.h"
 #include "areas/a108_131/area_116_120.h"
+#include "areas/a108_131/area_121.h"
+#include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
@@ -303,6 +306,7 @@ const std::map<int, AreaListing>& listings() {
           {E(area_079_callout_00)},
           nullptr, nullptr, nullptr, nullptr}},
         {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
+        {104, {{}, {}, area_104_entry, nullptr, nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
         {116,
          {{E(area_116_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
@@ -321,8 +325,13 @@ const std::map<int, AreaListing>& listings() {
            E(area_119_callout_08), E(area_119_callout_09), E(area_119_callout_10), E(area_119_callout_11)},
           nullptr, nullptr, nullptr, nullptr}},
         {120, {{E(area_120_choice_00), E(area_120_choice_01), E(area_120_choice_02)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {121,
+         {{E(area_choice_routine_state2)},
+          {E(area_121_callout_zoom), E(area_121_rammed), E(area_121_spawn_kind186)},
+          nullptr, nullptr, nullptr, nullptr}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
         {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
+        {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
     };
     return k;
 }

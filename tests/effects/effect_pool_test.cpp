@@ -7,6 +7,7 @@
 #include <string>
 
 #include "areas/areas.h"
+#include "areas/a080_106/area_104.h"
 #include "effects/effects.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
@@ -259,6 +260,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {94, {fx_run_gift_menu, "fx_run_gift_menu"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
+        {106, {area_104_run_countdown, "area_104_run_countdown"}},
         {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
         {112, {fx_run_conveyors, "fx_run_conveyors"}},
         {114, {fx_run_shard_burst, "fx_run_shard_burst"}},

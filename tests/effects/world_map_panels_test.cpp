@@ -403,15 +403,20 @@ TEST_F(WorldMapInfo, GlobalRoutine27EndsAtOnceOutsideTheWorldMaps) {
     EXPECT_NE(g_mode_request, 2);
 }
 
+// Area 104's routine holds the trails back without key item 10; every other area's sends four.
 TEST_F(WorldMapInfo, KindNinetyTwoGoesToTheAreasOwnRoutine) {
     for (uint16_t area : {104, 121, 16}) {
-        gameloop_doubles_reset();
+        for (EffectObject& e : g_effect_objects) e.flags = 0;
         g_area_number = area;
-        EffectObject* o = spawn(92);
+        // The model looks its entry up in the area's record, which these tests do not load.
+        const AreaRecord* saved = g_area_records[area];
+        g_area_records[area] = nullptr;
+        spawn(92);
         frame();
-        o->flags = 0;
-        const char* want = area == 104 ? "area_104_run_kind92" : "area_121_run_kind92";
-        EXPECT_NE(std::find(g_gameloop_calls.begin(), g_gameloop_calls.end(), want), g_gameloop_calls.end()) << area;
+        g_area_records[area] = saved;
+        int live = 0;
+        for (const EffectObject& e : g_effect_objects) live += e.flags != 0 && e.slot == 92;
+        EXPECT_EQ(live, area == 104 ? 1 : 5) << area;
     }
 }
 

@@ -373,18 +373,18 @@ TEST_F(LeaderModesTest, CharacterActions) {
 }
 
 TEST_F(LeaderModesTest, AreaModesReachTheirAreaRoutines) {
+    // Mode 12 in any area: holding run raises the driven leader's fatigue (its owner byte).
+    g_button_map[1] = 0x0040;
     for (uint16_t area : {104, 121, 30}) {
         line_up(1, 12);
         g_area_number = area;
-        party_doubles_reset();
-        frame();
-        EXPECT_EQ(g_party_calls, (std::vector<std::string>{area == 104 ? "area_104_run_leader_mode12"
-                                                                        : "area_121_run_leader_mode12"}));
+        m(0).head.parameter = 5;
+        frame(0x0040);
+        EXPECT_EQ(m(0).head.parameter, 6) << area;
     }
     line_up(1, 13);
-    party_doubles_reset();
     frame();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13"}));
+    EXPECT_EQ(m(0).head.state, 1);  // area 189's mode began
 }
 
 // Climbing: the leader hangs on the wall, climbs with up, lets go with down.

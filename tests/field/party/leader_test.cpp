@@ -142,7 +142,7 @@ TEST_F(LeaderTest, InitPutsTheLeaderIntoFreeWalk) {
     frame(0);
     EXPECT_EQ(leader().head.mode, 13);
     frame(0);
-    EXPECT_EQ(g_party_calls.back(), "area_189_run_leader_mode13");
+    EXPECT_EQ(leader().head.state, 1);  // area 189's mode began
 }
 
 TEST_F(LeaderTest, ATapOnlyTurns) {
@@ -526,7 +526,7 @@ TEST_F(LeaderTest, PartyPassAndQueries) {
     g_player_flags = 0x02;  // member 1 masked
     g_party_entrance = {};  // no entrance runs
     fld_update_party_actors();
-    EXPECT_EQ(g_party_calls, (std::vector<std::string>{"area_189_run_leader_mode13"}));
+    EXPECT_EQ(leader().head.state, 1);  // area 189's mode began
     EXPECT_EQ(g_party_actors[1].head.mode, 0);
     EXPECT_EQ(g_party_actors[2].head.mode, 1);  // follower 2's set-up ran
     int32_t x, z;

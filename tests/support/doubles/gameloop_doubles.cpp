@@ -165,9 +165,6 @@ WEAK void mini_fishing_frame() { log("mini_fishing_frame"); }
 WEAK void mini_fishing_frame_static() { log("mini_fishing_frame_static"); }
 WEAK void mini_fishing_trade_frame() { log("mini_fishing_trade_frame"); }
 WEAK void mini_spawn_fish() { log("mini_spawn_fish"); }
-// The model in the leader's place: logged only.
-WEAK void area_104_run_kind92() { log("area_104_run_kind92"); }
-WEAK void area_121_run_kind92() { log("area_121_run_kind92"); }
 
 void gameloop_doubles_reset() {
     g_gameloop_calls.clear();

@@ -26,12 +26,6 @@ int party_count(const std::string& prefix) {
 #define WEAK __attribute__((weak))
 
 static void log(const std::string& s) { g_party_calls.push_back(s); }
-static void call(const char* name) { log(name); }
-
-// the areas' own leader modes
-WEAK void area_189_run_leader_mode13() { call("area_189_run_leader_mode13"); }
-WEAK void area_104_run_leader_mode12() { call("area_104_run_leader_mode12"); }
-WEAK void area_121_run_leader_mode12() { call("area_121_run_leader_mode12"); }
 
 // the battle's looping animation step, which character 6's idle flourish runs
 WEAK bool btl_loop_animation() {
