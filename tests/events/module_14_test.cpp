@@ -374,7 +374,9 @@ TEST_F(ChapterFourteenTest, TheChapterFromArea193ToTheLoadThatMakesModule15Curre
         ASSERT_TRUE(reach(0, 0, 2));
         EXPECT_TRUE(flag(p.flag));
         EXPECT_FALSE(locked());
-        if (p.spawner) EXPECT_EQ(story_count(p.spawner), spawned + 1);
+        if (p.spawner) {
+            EXPECT_EQ(story_count(p.spawner), spawned + 1);
+        }
     }
 
     // Area 142 by zone 3: battles 51 and 52, then key item 12 and the advance.

@@ -378,7 +378,9 @@ TEST_F(ModuleFifteenTest, TheGatesByAreaZoneAndFlag) {
             const bool starts = e.gate >= 0 && !flag_set;
             EXPECT_EQ(g_scene_step, starts ? 2 : 0);
             EXPECT_EQ(locked(), starts);
-            if (e.gate < 0 && e.flag) EXPECT_TRUE(flag(e.flag));
+            if (e.gate < 0 && e.flag) {
+                EXPECT_TRUE(flag(e.flag));
+            }
             if (e.flag == 0) {
                 for (uint8_t f = 32; f <= 47; ++f) EXPECT_FALSE(flag(f)) << int(f);
             }
