@@ -46,9 +46,6 @@ constexpr uint8_t MODE_FACE_MARKER = 14;
 constexpr uint8_t LEADER_MODE_CHARACTER = 10;
 constexpr uint8_t REACTION_BALLOON = 1;
 
-// Height of the reaction balloon above the follower, by character id.
-const uint8_t k_emote_heights[EMOTE_CHARACTER_COUNT] = {28, 28, 48, 28, 48, 40, 20, 45, 45, 28, 30};
-
 ObjectHead& head() { return *g_current_object; }
 PartyActor& self() { return *g_party_member_current; }
 PartyActor& leader() { return g_party_actors[0]; }
