@@ -156,6 +156,7 @@ TEST_F(ChapterSevenTest, TheChapterFromArea175ToTheLoadOfArea32ThatMakesModule8C
     ASSERT_TRUE(cue(18, 4, 11));
     EXPECT_TRUE(world_.recorded("battle 30"));
     world_.win_battle(12);
+    signal(19);  // battle 30's victory also adds 1 to byte 0
     ASSERT_TRUE(reach(0, 0, 2));
     EXPECT_TRUE(flag(3));
     EXPECT_EQ(evt_call_arrival_hook(74 << 16, 0x200000), 0);
