@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "events/modules/chapter_steps.h"
+#include "events/modules/scene_waits.h"
 #include "events/scene_toolkit.h"
 
 namespace module06 {
 
 using namespace chapter;
+using namespace scene_waits;
 
 void scene_9();
 void scene_10();
@@ -33,11 +35,6 @@ void finish_clearing_s1_to_s3();
 
 constexpr uint16_t k_bit_3 = bit(3);
 inline void go(uint16_t area, int32_t x, int32_t z, uint8_t entry, uint8_t next) { evt_scene_go_to_area(area, x, z, entry, next); }
-template <uint8_t Cue, uint8_t Next>
-void wait_s0() {
-    if (s0 == Cue) g_scene_substep = Next;
-}
-inline bool waiting_for(uint8_t cue) { return s0 != cue; }
 inline void flip_bit_3() { g_player_flags ^= k_bit_3; }
 // Waits for byte 0 = Cue, then finishes the scene with s1 to s3 cleared and byte 0 left.
 template <uint8_t Cue>
@@ -52,23 +49,6 @@ void flag_and_end_on() {
     fld_unlock_player();
     s0 = 0;
     evt_end_scene();
-}
-// A pan that must not be lost: the sub-step stays until a slot is free.
-inline void pan_or_stay(int16_t tilt, int16_t yaw, uint8_t frames, uint8_t next) {
-    evt_scene_camera_pan(tilt, yaw, frames, WhenPoolFull::STAY, next);
-}
-template <uint8_t Cue, int16_t Tilt, int16_t Yaw, uint8_t Frames, uint8_t Next>
-void wait_pan() {
-    if (s0 == Cue) pan_or_stay(Tilt, Yaw, Frames, Next);
-}
-template <uint8_t Cue, int16_t Tilt, uint8_t Frames, uint8_t Next>
-void wait_pan_yaw_now() {
-    if (s0 == Cue) pan_or_stay(Tilt, g_view_yaw, Frames, Next);
-}
-
-template <uint16_t Message, uint8_t Next>
-void message_then() {
-    evt_scene_message(Message, Next);
 }
 
 // The leader balloon over the leader, as module 5 shows it.

@@ -32,10 +32,6 @@ void leave_for_87(uint8_t next) {
     g_event_scene_flags ^= SCENE_FLAG_ALT_MAP;
     go(87, 0x310000, 0x2d0000, 4, next);
 }
-template <uint8_t Next>
-void after_fade() {
-    if (g_fade_busy == 0) g_scene_substep = Next;
-}
 template <uint8_t Cast, uint8_t Next>
 void cast_step() {
     cast_then(Cast, Next);
@@ -184,7 +180,7 @@ const SceneSubstep k_scene11[] = {
     {5, s11_5},
     {6, s11_6},
     {7, cast_step<0, 8>},
-    {8, wait_s0<2, 9>},
+    {8, wait_cue<2, 9>},
     {9, flag_and_finish_on<3, 37>},
 };
 

@@ -115,21 +115,6 @@ void area_logic() {
 // ---------------------------------------------------------------------------------------------
 // What the scenes share
 
-template <uint8_t Next>
-void after_fade() {
-    if (g_fade_busy == 0) g_scene_substep = Next;
-}
-bool waiting_for(uint8_t cue) { return s0 != cue; }
-void pan_or_stay(int16_t tilt, int16_t yaw, uint8_t frames, uint8_t next) {
-    evt_scene_camera_pan(tilt, yaw, frames, WhenPoolFull::STAY, next);
-}
-// "Tilt current" or "yaw current" is the angle as it stands when the pan starts.
-constexpr int16_t k_current = INT16_MIN;
-template <uint8_t Cue, int16_t Tilt, int16_t Yaw, uint8_t Frames, uint8_t Next>
-void wait_pan() {
-    if (s0 != Cue) return;
-    pan_or_stay(Tilt == k_current ? g_view_tilt : Tilt, Yaw == k_current ? g_view_yaw : Yaw, Frames, Next);
-}
 void clear_bit_3() { g_player_flags &= static_cast<uint16_t>(~k_bit_3); }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,14 +209,14 @@ const SceneSubstep k_scene2[] = {
          s0 = 1;
          g_scene_substep = 9;
      }},
-    {9, wait_pan<3, k_current, 798, 224, 10>},
+    {9, wait_pan<3, CURRENT, 798, 224, 10>},
     {10,
      [] {
          if (waiting_for(4) || evt_message_open()) return;
          sys_play_music(96, 8);
          g_scene_substep = 11;
      }},
-    {11, wait_pan<5, k_current, 512, 112, 12>},
+    {11, wait_pan<5, CURRENT, 512, 112, 12>},
     {12,
      [] {
          if (waiting_for(10)) return;
@@ -312,10 +297,6 @@ void s3_4() {
     evt_scene_go_to_area(175, 0x2d8000, 0x5e0000, 131, 5);
     g_area_transition = 255;
     g_area_exit_fade = 255;
-}
-template <uint8_t Cue, uint8_t Next>
-void wait_cue() {
-    if (s0 == Cue) g_scene_substep = Next;
 }
 const SceneSubstep k_scene3[] = {
     {0, wait_cue<3, 1>},

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "events/modules/chapter_steps.h"
+#include "events/modules/scene_waits.h"
 #include "events/scene_toolkit.h"
 
 namespace module07 {
 
 using namespace chapter;
+using namespace scene_waits;
 
 void scene_6();
 

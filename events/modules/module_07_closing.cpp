@@ -58,10 +58,6 @@ void figure_9(const Flight& f) {
 constexpr Flight k_first_flight = {0, 0x170000, 0x3f0000, 0x5c00000, 0x10000, -0x200000, 0x2d0000, 0x3f0000};
 constexpr Flight k_second_flight = {1, 0x2d0000, 0x410000, 0x3000000, -0x10000, 0, 0x270000, 0x410000};
 
-template <uint8_t Cue, uint8_t Next>
-void wait_cue() {
-    if (s0 == Cue) g_scene_substep = Next;
-}
 // Countdowns whose end only counts again, cues the scripts or moves on.
 template <uint16_t Wait, uint8_t Next>
 void countdown_then_count() {
@@ -77,10 +73,6 @@ template <uint8_t A, uint8_t B>
 void two_figures() {
     figure_at(A, k_spot_x, k_spot_z);
     figure_at(B, k_spot_x, k_spot_z);
-}
-template <uint8_t Cue, int16_t Tilt, int16_t Yaw, uint8_t Frames, uint8_t Next>
-void wait_pan() {
-    if (s0 == Cue) evt_scene_camera_pan(Tilt, Yaw, Frames, WhenPoolFull::STAY, Next);
 }
 
 void s6_13() {
