@@ -4,6 +4,7 @@
 // 87. This file holds the start state, the area logic, scenes 1 to 8, the talk handlers, the
 // hooks and the hop routine of area 77's scripts; module_06_later.cpp scenes 9 to 17.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -63,7 +64,6 @@ uint8_t leader_balloon(uint8_t v) {
 
 namespace {
 
-constexpr uint16_t k_sound_prize = 262;
 
 // The start values of character record 7 (the mode-9 game's character): HP, the five stat words
 // and their base copies, and the two prize bytes.
