@@ -13,6 +13,7 @@
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"
 #include "events/modules/module_05.h"
+#include "events/modules/modules.h"
 #include "field/field.h"
 #include "field/party/party_actor.h"
 #include "field/party/party_roster.h"
@@ -97,7 +98,7 @@ uint8_t LeaderRow::*const k_before_19_again = &LeaderRow::before_19_again;
 uint8_t LeaderRow::*const k_before_20 = &LeaderRow::before_20;
 
 // The leader's balloon heights by character id (ids past the table: 0).
-constexpr uint8_t k_balloon_heights[8] = {28, 28, 48, 28, 48, 40, 20, 0};
+constexpr const uint8_t (&k_balloon_heights)[8] = k_chapter5_balloon_heights;
 
 // ---------------------------------------------------------------------------------------------
 // What the scenes share

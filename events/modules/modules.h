@@ -15,6 +15,8 @@ extern const EventModule g_event_module_12;  // the twelfth chapter
 extern const EventModule g_event_module_13;  // the thirteenth chapter
 extern const EventModule g_event_module_14;  // the fourteenth chapter
 extern const EventModule g_event_module_15;  // the fifteenth chapter
+extern const EventModule g_event_module_06;  // the sixth chapter
+extern const EventModule g_event_module_07;  // the seventh chapter
 extern const EventModule g_event_module_16;  // the attract demo
 extern const EventModule g_event_module_18;
 extern const EventModule g_event_module_19;
@@ -60,6 +62,15 @@ void evt_module15_run();
 int8_t evt_module15_talk(FieldActor* actor);
 int8_t evt_module15_step_hook(int32_t x, int32_t z);
 int8_t evt_module15_arrival_hook(int32_t x, int32_t z);
+void evt_module06_run();
+int8_t evt_module06_talk(FieldActor* actor);
+int8_t evt_module06_step_hook(int32_t x, int32_t z);
+int8_t evt_module06_action(int32_t tile_x, int32_t tile_z);
+void evt_module07_run();
+int8_t evt_module07_talk(FieldActor* actor);
+int8_t evt_module07_step_hook(int32_t x, int32_t z);
+int8_t evt_module07_arrival_hook(int32_t x, int32_t z);
+int8_t evt_module07_action(int32_t tile_x, int32_t tile_z);
 void evt_module16_run();
 int8_t evt_module16_talk(FieldActor* actor);
 void evt_module18_run();
@@ -116,3 +127,18 @@ extern uint8_t g_module15_shake_on;
 extern uint8_t g_module15_shake_strength;
 extern uint8_t g_module15_counter;
 extern uint8_t g_module15_gate;
+// The leader balloon heights of the fifth and sixth chapters, by character id.
+inline constexpr uint8_t k_chapter5_balloon_heights[8] = {28, 28, 48, 28, 48, 40, 20, 0};
+
+// Module 6: the three party actors sorted by character id, smallest first, moved whole.
+void evt_module06_sort_party_actors();
+
+// Module 7's routines that its tests name: scene 4's bursts on their frames, whether character
+// 2 is in the field party, scene 6's figures (kind 73 with state n; the slot's object or null),
+// its fourteen walkers and one frame of its camera shake.
+void evt_module07_burst_schedule();
+bool evt_module07_has_character_2();
+struct ObjectHead;
+ObjectHead* evt_module07_spawn_figure(uint8_t n);
+void evt_module07_place_figures();
+void evt_module07_shake_camera();

@@ -25,9 +25,6 @@
 #include "platform/dispatch.h"
 #include "platform/random.h"
 
-// Height of the reaction balloon above the follower, by character id.
-const uint8_t k_emote_heights[EMOTE_CHARACTER_COUNT] = {28, 28, 48, 28, 48, 40, 20, 45, 45, 28, 30};
-
 namespace {
 
 constexpr int32_t CELL = 0x10000;

@@ -11,8 +11,8 @@ constexpr uint8_t FOLLOWER_MOVED = 255;
 
 // Emote heights of the reaction balloon and the encounter balloon offsets, by character id.
 constexpr int EMOTE_CHARACTER_COUNT = 11;
-// The emote heights over a member, by character id; story scenes put their bubbles there too.
-extern const uint8_t k_emote_heights[EMOTE_CHARACTER_COUNT];
+// Height of a balloon above a member's head, by character id (story scenes use it too).
+inline constexpr uint8_t k_emote_heights[EMOTE_CHARACTER_COUNT] = {28, 28, 48, 28, 48, 40, 20, 45, 45, 28, 30};
 
 // ---- followers ----
 void fld_follower_init();

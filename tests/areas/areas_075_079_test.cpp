@@ -30,7 +30,6 @@
 #include "platform/frame_loop.h"
 #include "platform/packets.h"
 #include "platform/random.h"
-#include "support/doubles/story_doubles.h"
 #include "support/kits/area_cases.h"
 #include "support/kits/area_kit.h"
 #include "support/kits/pad_kit.h"
@@ -575,36 +574,42 @@ TEST(Area75Callouts, TheFadeTheGaugesAndTheFollow) {
 }
 
 // Area 77's hop: its inline byte picks the leg; while module 6's hop runs the callout repeats,
-// then the script goes on after the byte.
+// then the script goes on after the byte, the object moved by the leg's half cells.
 TEST(Area77Hop, TheInlineByteAndTheLanding) {
     AreaKit kit{77};
     kit.code = *g_area_code[77];
     kit.install();
-    for (uint8_t p : {1, 4}) {
-        SCOPED_TRACE(p);
-        story_doubles_reset();
-        g_story_hop_frames = 2;
+    struct Case {
+        uint8_t leg;
+        int32_t dx;
+        bool settles;  // the last leg puts the object on the ground itself
+    } cases[] = {{1, 16 * 0x8000, false}, {4, 10 * 0x8000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leg);
         kit.object = ObjectHead{};
         kit.object.flags = OBJ_ACTIVE;
+        kit.object.x = 0x100000;
+        kit.object.z = 0x100000;
         kit.object.height = 99 << 16;
-        kit.script({0xDE, 19, p, 0xFF});
-        kit.interpreter_frame();
-        kit.interpreter_frame();
-        EXPECT_FALSE(kit.script_ended());
-        EXPECT_EQ(kit.state.program_counter, 0);
-        kit.interpreter_frame();
-        const std::string want = p == 1 ? "evt_module06_object_dispatch(16,0,64,-1024,4,0)"
-                                        : "evt_module06_object_dispatch(10,0,64,-1024,4,0)";
-        EXPECT_EQ(story_count(want), 3);
-        EXPECT_EQ(kit.state.program_counter, 3);  // past the byte
-        EXPECT_EQ(kit.object.height == 99 << 16, p == 1);  // the last leg settles on the ground
+        kit.script({0xDE, 19, c.leg, 0xFF});
+        kit.state.speed_index = 4;  // 8 units a frame: 2 frames a half cell
+        int frames = 0;
+        while (kit.state.program_counter != 3 && frames < 400) {
+            kit.interpreter_frame();
+            ++frames;
+        }
+        ASSERT_EQ(kit.state.program_counter, 3);  // past the byte
+        EXPECT_GT(frames, c.dx / 0x8000 * 2);
+        EXPECT_EQ(kit.object.x, 0x100000 + c.dx);
+        const int32_t ground = fld_ground_height(kit.object.x, kit.object.z);
+        EXPECT_EQ(kit.object.height, (c.settles ? ground : ground + 576) << 16);
     }
     // A byte past the five legs hops nowhere; the script goes on after it.
-    story_doubles_reset();
+    kit.object.x = 0x100000;
     kit.script({0xDE, 19, 5, 0xFF});
     kit.interpreter_frame();
-    EXPECT_TRUE(g_story_calls.empty());
     EXPECT_EQ(kit.state.program_counter, 3);
+    EXPECT_EQ(kit.object.x, 0x100000);
 }
 
 }  // namespace

@@ -97,7 +97,11 @@ WEAK void menu_run_camp_menu() { log("menu_run_camp_menu"); }
 WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 
 // extra games
-WEAK void mini_run_mode9_game() { log("mini_run_mode9_game"); }
+WEAK void mini_run_mode9_game() {
+    log("mini_run_mode9_game");
+    if (g_gameloop_bate_frames > 0 && --g_gameloop_bate_frames == 0) g_game_submode = 2;
+}
+int g_gameloop_bate_frames;
 WEAK void mini_run_shisu_game() { log("mini_run_shisu_game"); }
 
 // area loading: the field's parts the loader calls
@@ -171,6 +175,7 @@ void gameloop_doubles_reset() {
     g_gameloop_steps_done = true;
     g_gameloop_marker_frames = 0;
     g_gameloop_battle_frames = 0;
+    g_gameloop_bate_frames = 0;
     g_gameloop_demo_ends_on_step = false;
     g_gameloop_effects_hook = nullptr;
     g_field_flags = 0;

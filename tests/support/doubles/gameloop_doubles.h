@@ -19,6 +19,8 @@ extern void (*g_gameloop_effects_hook)();
 extern bool g_gameloop_steps_done;
 extern int g_gameloop_marker_frames;
 extern int g_gameloop_battle_frames;
+// The mode-9 game's double ends its game after that many frames; 0 (at reset): it never ends.
+extern int g_gameloop_bate_frames;
 
 // Empties the log, clears the controls and the doubles' variables.
 void gameloop_doubles_reset();

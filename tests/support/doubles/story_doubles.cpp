@@ -43,22 +43,14 @@ WEAK bool fld_run_cast_script(uint8_t n) {
 }
 
 // story modules not built yet
-int g_story_hop_frames;
 WEAK void evt_module10_item_object_setup() { log("evt_module10_item_object_setup"); }
 WEAK void evt_module10_item_object_effect() { log("evt_module10_item_object_effect"); }
-WEAK int evt_module06_object_dispatch(MoveScriptState*, int8_t dx, int8_t dz, int16_t vy, int16_t gravity,
-                                      uint8_t animation, uint8_t mirror) {
-    log("evt_module06_object_dispatch" + args({dx, dz, vy, gravity, animation, mirror}));
-    if (g_story_hop_frames <= 0) return 0;
-    return g_story_hop_frames--;
-}
 
 // battle system
 WEAK void btl_request_battle(uint8_t formation) { log("btl_request_battle" + args({formation})); }
 
 void story_doubles_reset() {
     g_story_calls.clear();
-    g_story_hop_frames = 0;
 }
 
 int story_count(const std::string& line) {

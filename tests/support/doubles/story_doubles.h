@@ -15,7 +15,3 @@ extern std::vector<std::string> g_story_calls;
 void story_doubles_reset();
 // How many log lines equal `line`.
 int story_count(const std::string& line);
-
-// Frames the hop double of evt_module06_object_dispatch runs before it answers "landed" (0);
-// each call logs its arguments. story_doubles_reset sets it to 0.
-extern int g_story_hop_frames;
