@@ -11,6 +11,8 @@ extern const EventModule g_event_module_02;  // the second chapter
 extern const EventModule g_event_module_03;  // the third chapter
 extern const EventModule g_event_module_04;  // the fourth chapter
 extern const EventModule g_event_module_05;  // the fifth chapter
+extern const EventModule g_event_module_08;  // the eighth chapter
+extern const EventModule g_event_module_09;  // the ninth chapter
 extern const EventModule g_event_module_16;  // the attract demo
 extern const EventModule g_event_module_18;
 extern const EventModule g_event_module_19;
@@ -39,6 +41,14 @@ void evt_module05_run();
 int8_t evt_module05_talk(FieldActor* actor);
 int8_t evt_module05_step_hook(int32_t x, int32_t z);
 int8_t evt_module05_action(int32_t tile_x, int32_t tile_z);
+void evt_module08_run();
+int8_t evt_module08_talk(FieldActor* actor);
+int8_t evt_module08_step_hook(int32_t x, int32_t z);
+int8_t evt_module08_arrival_hook(int32_t x, int32_t z);
+void evt_module09_run();
+int8_t evt_module09_talk(FieldActor* actor);
+int8_t evt_module09_step_hook(int32_t x, int32_t z);
+int8_t evt_module09_action(int32_t tile_x, int32_t tile_z);
 void evt_module16_run();
 int8_t evt_module16_talk(FieldActor* actor);
 void evt_module18_run();
@@ -67,3 +77,8 @@ void evt_module02_shake_camera(int16_t amount);
 void evt_module02_release_abilities(uint8_t r);
 // Talk handler 10: flag 14 set. Module 9's talk table holds it too.
 int8_t evt_talk_set_flag_14(FieldActor* actor, uint8_t* module_flags);
+
+// Module 10's talk handlers that module 9's talk table holds too: the player locked and scene 10
+// at sub-step 1; the talked-to object freed, the player locked and scene step 13 at sub-step 5.
+int8_t evt_talk_start_step10(FieldActor* actor, uint8_t* module_flags);
+int8_t evt_talk_remove_start_step13(FieldActor* actor, uint8_t* module_flags);
