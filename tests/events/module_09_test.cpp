@@ -1,0 +1,513 @@
+// Story module 9 on the story harness: the walk from the first load after the advance to the
+// load that makes module 10 current, the presets by model set, the step rows' ranges, the 14
+// zones, scene 3's ramp counted from a pan's slot, scene 8's member lines and the shared talk
+// handlers of module 10.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/data/flags.h"
+#include "core/data/game_state.h"
+#include "core/flow/area_change.h"
+#include "core/flow/game_loop.h"
+#include "effects/effects.h"
+#include "events/event_core.h"
+#include "events/modules/modules.h"
+#include "events/modules/scene_scratch.h"
+#include "events/scene_toolkit.h"
+#include "field/actors/field_actor.h"
+#include "field/actors/view.h"
+#include "field/field.h"
+#include "field/map/map_window.h"
+#include "field/party/party_actor.h"
+#include "field/party/party_roster.h"
+#include "field/story_names.h"
+#include "chapter_walk.h"
+
+namespace {
+
+constexpr uint8_t k_module6 = 6, k_module6_flag = 62;
+
+class ChapterNineTest : public ChapterWalk {
+protected:
+    ChapterNineTest() : ChapterWalk(9) {}
+    void SetUp() override {
+        g_party_count = 3;
+        g_party_members[0] = 7;
+        g_party_members[1] = 5;
+        g_party_members[2] = 4;
+        world_.start(9, 69);
+    }
+    bool lands(uint16_t area, uint8_t zone = 0) {
+        world_.next_zone(zone);
+        return arrived(area);
+    }
+    void close() {
+        world_.close_message();
+        world_.frames(1);
+    }
+    // The screen a scene asked for closes again.
+    void screen_closes() {
+        world_.frames(1);
+        g_mode_request = REQUEST_NONE;
+        g_game_mode = GAME_MODE_FIELD;
+    }
+    static bool module6_flag() { return sys_test_flag(g_module_flag_blocks[k_module6], k_module6_flag); }
+    static bool global(uint8_t n) { return sys_test_flag(g_global_flags, n); }
+    static void leading(uint8_t id, uint8_t facing) {
+        g_party_members[0] = id;
+        leader().facing = facing;
+    }
+    // Action zone use on (tile x, tile z) facing `facing`.
+    static int32_t use_zone(int tile_x, int tile_z, uint8_t facing) {
+        stand_at(tile_x, tile_z);
+        leader().facing = facing;
+        return evt_call_action_hook(tile_x, tile_z);
+    }
+    // The message of a scene that only answers closes, and the player is free.
+    void answered(uint16_t n) {
+        ASSERT_TRUE(message_shown(n));
+        close();
+        ASSERT_TRUE(reach(0, 0, 2));
+        EXPECT_FALSE(locked());
+    }
+    ChapterStreams streams_{"OYASUMI", "ITEM01", "NAKAMA02"};
+};
+
+TEST_F(ChapterNineTest, TheChapterFromArea69ToTheLoadThatMakesModule10Current) {
+    EXPECT_EQ(g_event_module, 9);
+
+    // Area 69: scene 1.
+    EXPECT_EQ(g_scene_step, 1);
+    ASSERT_TRUE(reach(1, 1, 2));
+    EXPECT_TRUE(flag(0));
+    ASSERT_TRUE(lands(69));
+    ASSERT_TRUE(reach(1, 2, 3));
+    ASSERT_TRUE(cue(17, 0, 0));
+    EXPECT_TRUE(flag(1));
+
+    // Area 49: scene 2's two parts from the step hook.
+    go_to(49);
+    EXPECT_EQ(evt_call_step_hook(0x268000, 0x2b0000), 1);
+    EXPECT_TRUE(flag(37));
+    g_field_flags |= 1;  // the field is busy: the scene waits
+    world_.frames(2);
+    EXPECT_EQ(g_scene_substep, 0);
+    g_field_flags &= static_cast<uint16_t>(~7);
+    ASSERT_TRUE(reach(2, 2, 2));
+    ASSERT_TRUE(cue(18, 2, 3));
+    EXPECT_TRUE(flag(2));
+    ASSERT_TRUE(lands(49));
+    ASSERT_TRUE(reach(2, 5, 200));
+    ASSERT_TRUE(cue(17, 2, 6));
+    world_.end_stream();
+    ASSERT_TRUE(reach(0, 0, 4));
+    EXPECT_TRUE(flag(3));
+    EXPECT_FALSE(flag(37));
+    EXPECT_EQ(evt_call_step_hook(0x290000, 0x5c0000), 1);
+    ASSERT_TRUE(reach(2, 11, 2));
+    ASSERT_TRUE(lands(49));
+    ASSERT_TRUE(cue(11, 0, 0));
+    EXPECT_TRUE(flag(4));
+
+    // Area 55: scene 3 and its ramp.
+    go_to(55);
+    EXPECT_TRUE(locked());
+    ASSERT_TRUE(message_shown(0, 10));
+    close();
+    ASSERT_TRUE(reach(3, 3, 40));
+    ASSERT_TRUE(reach(3, 4, 2));
+    ASSERT_TRUE(cue(2, 3, 5));
+    ASSERT_TRUE(reach(3, 7, 14));
+    EXPECT_EQ(g_camera_distance, -640);
+    EXPECT_EQ(g_script_scratch[0], 3);
+    ASSERT_TRUE(cue(4, 3, 8));
+    EXPECT_TRUE(flag(5));
+    ASSERT_TRUE(lands(55));
+    ASSERT_TRUE(cue(22, 3, 9));
+    ASSERT_TRUE(message_shown(20, 80));
+    close();
+    ASSERT_TRUE(reach(3, 11, 2));
+    world_.end_stream();
+    ASSERT_TRUE(reach(3, 12, 5));
+    EXPECT_EQ(g_mode_request, REQUEST_PARTY_CHANGE);  // the party is full: character 6 asks for a place
+    screen_closes();
+    ASSERT_TRUE(reach(3, 13, 60));
+    EXPECT_TRUE(flag(6));
+    ASSERT_TRUE(lands(55));
+    ASSERT_TRUE(reach(0, 0, 2));
+    EXPECT_FALSE(locked());
+
+    // Area 49: scene 4, the switch pair from both sides, and its area 117 part.
+    g_camera_distance = 0;
+    go_to(49);
+    ASSERT_TRUE(reach(4, 1, 2));
+    EXPECT_TRUE(flag(7));
+    ASSERT_TRUE(lands(49));
+    ASSERT_TRUE(reach(4, 2, 3));
+    ASSERT_TRUE(cue(1, 0, 0));
+    leader().height = 0x8000000;
+    talk(3);
+    ASSERT_TRUE(reach(0, 0, 2));
+    EXPECT_TRUE(flag(39));
+    EXPECT_FALSE(locked());
+    fld_lock_player();
+    evt_start_scene(4, 6);
+    ASSERT_TRUE(reach(4, 11, 3));
+    EXPECT_TRUE(flag(38));
+    EXPECT_EQ(g_script_scratch[1], 2);
+    leader().height = 0;
+    ASSERT_TRUE(cue(7, 4, 12));
+    EXPECT_EQ(g_script_scratch[2], 1);
+    ASSERT_TRUE(lands(49));
+    EXPECT_EQ(g_camera_distance, 2944);
+    ASSERT_TRUE(reach(4, 15, 60));
+    EXPECT_EQ(g_camera_distance, 0);
+    ASSERT_TRUE(cue(9, 4, 16));
+    EXPECT_TRUE(flag(62));
+    ASSERT_TRUE(cue(10, 4, 17));
+    EXPECT_TRUE(flag(8));
+    EXPECT_TRUE(world_.recorded("area 49 1703936 3080192 140"));
+    ASSERT_TRUE(lands(49));
+    ASSERT_TRUE(cue(5, 0, 0));
+    fld_lock_player();
+    evt_start_scene(4, 30);
+    ASSERT_TRUE(cue(7, 4, 32, 3));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(5, 4, 33));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(17, 0, 0, 40));
+    EXPECT_TRUE(flag(11));
+
+    // Talk handlers 1 and 2: scene 5.
+    talk(1);
+    ASSERT_TRUE(reach(5, 1, 2));
+    ASSERT_TRUE(cue(9, 0, 0));
+    EXPECT_TRUE(flag(63));
+    talk(2);
+    ASSERT_TRUE(reach(5, 6, 2));
+    ASSERT_TRUE(cue(2, 0, 0));
+    EXPECT_FALSE(locked());
+
+    // Areas 117 and 118 with character 5 leading: scene 6's four parts and the area's effect step.
+    go_to(117);
+    g_party_members[0] = 5;
+    EXPECT_EQ(use_zone(85, 46, 7), 1);
+    ASSERT_TRUE(reach(6, 21, 2));
+    ASSERT_TRUE(cue(1, 6, 22));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(2, 6, 23));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(15, 6, 25, 3));
+    EXPECT_EQ(g_area_effect_step, 1);
+    EXPECT_TRUE(flag(12));
+    ASSERT_TRUE(cue(1, 6, 26));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(4, 0, 0));
+
+    EXPECT_EQ(use_zone(85, 43, 7), 1);
+    answered(13);
+    talk(7);
+    EXPECT_TRUE(flag(14));
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(use_zone(85, 43, 7), 1);
+    ASSERT_TRUE(reach(6, 31, 2));
+    ASSERT_TRUE(cue(1, 6, 32));
+    ASSERT_TRUE(lands(118));
+    ASSERT_TRUE(reach(6, 34, 3));
+    ASSERT_TRUE(reach(6, 36, 40));
+    EXPECT_EQ(g_area_effect_step, 2);
+    EXPECT_TRUE(flag(13));
+    ASSERT_TRUE(cue(2, 6, 37));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(9, 0, 0));
+
+    EXPECT_EQ(use_zone(82, 48, 7), 1);
+    answered(13);
+    talk(9);
+    EXPECT_TRUE(flag(16));
+    EXPECT_EQ(use_zone(82, 48, 7), 1);
+    ASSERT_TRUE(reach(6, 41, 2));
+    ASSERT_TRUE(cue(1, 6, 42));
+    ASSERT_TRUE(lands(118));
+    ASSERT_TRUE(reach(6, 46, 50));
+    EXPECT_EQ(g_area_effect_step, 3);
+    EXPECT_TRUE(flag(15));
+    ASSERT_TRUE(cue(2, 6, 47));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(8, 0, 0));
+
+    EXPECT_EQ(use_zone(82, 41, 7), 1);
+    answered(13);
+    talk(11);
+    ASSERT_TRUE(reach(8, 16, 2));
+    ASSERT_TRUE(cue(1, 0, 0));
+    EXPECT_TRUE(flag(18));
+    EXPECT_EQ(use_zone(82, 41, 7), 1);
+    ASSERT_TRUE(message_shown(43));
+    signal(20);
+    close();
+    ASSERT_TRUE(reach(6, 54, 3));
+    ASSERT_TRUE(lands(118));
+    ASSERT_TRUE(reach(6, 57, 40));
+    EXPECT_EQ(g_area_effect_step, 4);
+    EXPECT_TRUE(flag(17) && flag(29));
+    ASSERT_TRUE(cue(2, 6, 58));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(7, 0, 0));
+
+    // Area 118, zone 4: scene 7.
+    g_party_actors[2].walk.action = 0;
+    go_to(118, 4);
+    ASSERT_TRUE(reach(0, 0, 4));
+    EXPECT_TRUE(flag(19));
+    EXPECT_FALSE(locked());
+
+    // Area 119: zone 11's first touch, the step lines, then scene 8 and battle 53.
+    go_to(119);
+    world_.watch_sound(515);
+    world_.clear_record();
+    EXPECT_EQ(use_zone(72, 76, 7), 1);
+    EXPECT_TRUE(flag(61));
+    EXPECT_FALSE(locked());
+    world_.frames(1);
+    EXPECT_TRUE(world_.recorded("sound 515"));
+    EXPECT_EQ(evt_call_step_hook(0x420000, 0x3c0000), 1);
+    EXPECT_TRUE(flag(21));
+    ASSERT_TRUE(reach(8, 21, 2));
+    EXPECT_EQ(g_area_effect_step, 3);
+    ASSERT_TRUE(cue(1, 0, 0));
+    EXPECT_EQ(evt_call_step_hook(0x420000, 0x410000), 1);
+    answered(44);
+    go_to(119, 2);
+    EXPECT_TRUE(flag(22));
+    ASSERT_TRUE(lands(119));
+    ASSERT_TRUE(reach(8, 33, 40));
+    g_party_members[0] = 7;
+    ASSERT_TRUE(cue(3, 8, 34));
+    EXPECT_EQ(g_script_scratch[0], 4);
+    EXPECT_LT(g_party_actors[0].head.parameter, EFFECT_OBJECT_COUNT);
+    ASSERT_TRUE(cue(6, 8, 35));
+    ASSERT_TRUE(message_shown(45));
+    close();
+    ASSERT_TRUE(cue(7, 8, 36));
+    EXPECT_EQ(g_area_effect_step, 0);
+    ASSERT_TRUE(cue(10, 8, 37));
+    EXPECT_TRUE(world_.recorded("battle 53"));
+    world_.frames(3);
+    EXPECT_EQ(g_scene_substep, 37);
+    world_.win_battle(38);
+    ASSERT_TRUE(reach(8, 40, 200));
+    ASSERT_TRUE(cue(1, 0, 0));
+    EXPECT_TRUE(flag(23));
+
+    // Scene 9 and battle 54, then zone 12's part.
+    EXPECT_EQ(evt_call_step_hook(0xa0000, 0x20000), 1);
+    ASSERT_TRUE(reach(9, 1, 2));
+    ASSERT_TRUE(cue(2, 9, 2));
+    ASSERT_TRUE(cue(37, 9, 3));
+    ASSERT_TRUE(cue(40, 9, 4));
+    EXPECT_TRUE(world_.recorded("battle 54"));
+    world_.win_battle(4);
+    signal(50);
+    ASSERT_TRUE(reach(9, 6, 60));
+    EXPECT_TRUE(flag(30));
+    ASSERT_TRUE(lands(119));
+    ASSERT_TRUE(cue(1, 9, 7));
+    ASSERT_TRUE(reach(9, 8, 60));
+    ASSERT_TRUE(cue(14, 0, 0));
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(use_zone(13, 12, 5), 1);
+    ASSERT_TRUE(message_shown(75));
+    signal(10);
+    close();
+    ASSERT_TRUE(reach(9, 22, 2));
+    ASSERT_TRUE(cue(25, 0, 0));
+    EXPECT_TRUE(flag(44));
+    EXPECT_EQ(evt_module09_action(13, 12), -1);
+
+    // Area 49's line after battle 54: scene 14 by areas 53 and 65.
+    go_to(49);
+    g_player_flags = 0;
+    EXPECT_EQ(evt_call_step_hook(0x4e0000, 0x220000), 1);
+    EXPECT_EQ(g_player_flags & 0xe, 0xe);
+    ASSERT_TRUE(lands(53));
+    ASSERT_TRUE(cue(15, 14, 2));
+    world_.end_stream();
+    ASSERT_TRUE(world_.finish_fade());
+    ASSERT_TRUE(lands(65, 4));
+    ASSERT_TRUE(reach(0, 0, 3));
+    EXPECT_TRUE(flag(46));
+    EXPECT_EQ(g_player_flags & 0xe, 0);
+
+    // Scene 15 over areas 37, 39, 41, 100, 59, 53 and 45, with s2 and module 6's flag 62.
+    go_to(37);
+    EXPECT_TRUE(flag(47));
+    EXPECT_TRUE(module6_flag());
+    ASSERT_TRUE(reach(15, 11, 2));
+    ASSERT_TRUE(lands(37));
+    ASSERT_TRUE(cue(25, 0, 0, 3));
+    EXPECT_EQ(evt_call_step_hook(0x238000, 0x418000), 1);
+    answered(215);
+    talk(13);
+    ASSERT_TRUE(reach(15, 1, 2));
+    ASSERT_TRUE(cue(5, 0, 0));
+    EXPECT_TRUE(flag(45));
+    talk(14);
+    ASSERT_TRUE(reach(15, 21, 2));
+    EXPECT_FALSE(module6_flag());
+    ASSERT_TRUE(cue(4, 15, 22));
+    ASSERT_TRUE(lands(39));
+    ASSERT_TRUE(cue(15, 0, 0));
+    EXPECT_TRUE(flag(48));
+    EXPECT_EQ(evt_call_step_hook(0x318000, 0x298000), 1);
+    answered(90);
+    talk(15);
+    ASSERT_TRUE(reach(15, 41, 2));
+    ASSERT_TRUE(cue(7, 0, 0));
+    EXPECT_TRUE(flag(49));
+    go_to(41);
+    EXPECT_TRUE(flag(50));
+    ASSERT_TRUE(reach(15, 61, 2));
+    ASSERT_TRUE(lands(41));
+    ASSERT_TRUE(cue(30, 0, 0, 3));
+    EXPECT_TRUE(flag(54));
+
+    sys_set_flag(g_global_flags, 69);
+    g_party_actors[1].walk.action = 0;
+    go_to(39, 0);
+    ASSERT_TRUE(message_shown(135));
+    EXPECT_FALSE(global(69));
+    EXPECT_TRUE(module6_flag());
+    close();
+    ASSERT_TRUE(message_shown(136, 80));
+    close();
+    ASSERT_TRUE(reach(15, 76, 3));
+    EXPECT_TRUE(flag(52));
+    ASSERT_TRUE(lands(39));
+    ASSERT_TRUE(cue(4, 15, 78, 3));
+    world_.end_stream();
+    ASSERT_TRUE(cue(5, 15, 80, 25));
+    EXPECT_EQ(g_camera_distance, 640);
+    ASSERT_TRUE(cue(7, 15, 81, 45));
+    ASSERT_TRUE(cue(30, 15, 82, 15));
+    EXPECT_EQ(g_camera_distance, 1280);
+    ASSERT_TRUE(cue(31, 15, 90, 15));
+    EXPECT_EQ(g_camera_distance, 0);
+    ASSERT_TRUE(cue(78, 15, 92, 80));
+    EXPECT_TRUE(flag(55));
+    ASSERT_TRUE(lands(41));
+    ASSERT_TRUE(cue(1, 15, 93));
+    ASSERT_TRUE(reach(15, 94, 80));
+    ASSERT_TRUE(cue(5, 0, 0));
+    EXPECT_EQ(g_script_scratch[2], 1);
+    EXPECT_TRUE(flag(56));
+    EXPECT_TRUE(module6_flag());
+    EXPECT_EQ(evt_call_step_hook(0x400000, 0x270000), 1);
+    answered(148);
+
+    go_to(41, 0);
+    ASSERT_TRUE(message_shown(156));
+    close();
+    ASSERT_TRUE(reach(15, 113, 3));
+    EXPECT_EQ(g_script_scratch[2], 0);
+    ASSERT_TRUE(lands(41));
+    ASSERT_TRUE(reach(15, 114, 2));
+    ASSERT_TRUE(cue(8, 0, 0));
+    EXPECT_EQ(g_script_scratch[2], 2);
+
+    go_to(100, 2);
+    ASSERT_TRUE(reach(15, 122, 3));
+    EXPECT_EQ(g_script_scratch[2], 0);
+    ASSERT_TRUE(cue(15, 15, 123));
+    ASSERT_TRUE(lands(100));
+    ASSERT_TRUE(cue(10, 15, 125, 3));
+    EXPECT_TRUE(flag(57));
+    ASSERT_TRUE(lands(100));
+    ASSERT_TRUE(cue(20, 15, 126));
+    ASSERT_TRUE(lands(100));
+    ASSERT_TRUE(cue(5, 15, 127));
+    EXPECT_TRUE(global(64));
+    ASSERT_TRUE(lands(59));
+    ASSERT_TRUE(cue(6, 0, 0));
+    EXPECT_TRUE(flag(58));
+
+    EXPECT_EQ(evt_call_step_hook(0x470000, 0x90000), 1);
+    ASSERT_TRUE(reach(15, 131, 2));
+    ASSERT_TRUE(lands(59));
+    ASSERT_TRUE(cue(7, 0, 0));
+    EXPECT_TRUE(flag(34));
+    EXPECT_EQ(evt_call_step_hook(0x290000, 0x110000), 1);
+    ASSERT_TRUE(reach(15, 141, 2));
+    ASSERT_TRUE(lands(53));
+    ASSERT_TRUE(cue(1, 15, 142));
+    ASSERT_TRUE(reach(15, 143, 80));
+    ASSERT_TRUE(cue(7, 15, 144));
+    ASSERT_TRUE(reach(15, 146, 80));
+    world_.end_stream();
+    ASSERT_TRUE(message_shown(55));
+    close();
+    ASSERT_TRUE(reach(15, 149, 2));
+    EXPECT_EQ(g_mode_request, REQUEST_PARTY_CHANGE);
+    screen_closes();
+    ASSERT_TRUE(reach(15, 150, 60));
+    EXPECT_TRUE(flag(35));
+    ASSERT_TRUE(lands(45));
+    ASSERT_TRUE(reach(0, 0, 3));
+    EXPECT_TRUE(global(51));
+    EXPECT_FALSE(locked());
+
+    // Area 46: scene 16.
+    go_to(46);
+    EXPECT_EQ(evt_call_step_hook(0x108000, 0x228000), 1);
+    EXPECT_EQ(g_script_scratch[0], 1);
+    ASSERT_TRUE(cue(3, 0, 0, 3));
+    EXPECT_TRUE(flag(36));
+
+    // Area 39's zone 13: character 4's part, then the zone is spent.
+    go_to(39, 1);
+    g_party_members[0] = 4;
+    EXPECT_EQ(use_zone(89, 13, 1), 1);
+    ASSERT_TRUE(reach(15, 51, 2));
+    ASSERT_TRUE(cue(5, 0, 0));
+    EXPECT_TRUE(flag(51));
+    EXPECT_EQ(evt_module09_action(89, 13), -1);
+
+    // Area 82: scene 11 with character 2 leading, then the outer line ends the chapter.
+    go_to(82);
+    leading(2, 0);
+    stand_at(35, 60);
+    EXPECT_EQ(evt_call_step_hook(0x230000, 0x3c0000), 1);
+    ASSERT_TRUE(reach(11, 1, 2));
+    EXPECT_EQ(g_script_scratch[0], 32);
+    ASSERT_TRUE(cue(37, 11, 2));
+    ASSERT_TRUE(cue(38, 11, 3));
+    ASSERT_TRUE(reach(11, 4, 100));
+    EXPECT_EQ(g_script_scratch[0], 39);
+    ASSERT_TRUE(cue(40, 11, 5));
+    ASSERT_TRUE(cue(41, 11, 6));
+    ASSERT_TRUE(reach(11, 7, 125));
+    ASSERT_TRUE(reach(11, 8, 40));
+    ASSERT_TRUE(cue(50, 11, 9));
+    ASSERT_TRUE(reach(11, 10, 95));
+    ASSERT_TRUE(cue(53, 11, 11));
+    ASSERT_TRUE(reach(11, 12, 35));
+    ASSERT_TRUE(cue(55, 11, 13));
+    ASSERT_TRUE(cue(59, 11, 14));
+    ASSERT_TRUE(cue(0, 0, 0));
+    EXPECT_TRUE(flag(32));
+    g_party_members[0] = 5;
+    EXPECT_EQ(evt_call_step_hook(0x230000, 0x3c0000), 0);
+    EXPECT_EQ(evt_call_step_hook(0x230000, 0x420000), 1);
+    EXPECT_TRUE(flag(33));
+    ASSERT_TRUE(reach(0, 0, 2));
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(g_script_scratch[0], 32);
+    EXPECT_EQ(g_event_module, 9);
+    go_to(82);
+    EXPECT_EQ(g_event_module, 10);
+}
+
+}  // namespace
