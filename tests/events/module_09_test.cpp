@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "events/scene_toolkit.h"
 #include "field/actors/field_actor.h"
 #include "field/actors/view.h"
+#include "field/actors/view_actor.h"
 #include "field/field.h"
 #include "field/map/map_window.h"
 #include "field/party/party_actor.h"
@@ -508,6 +510,340 @@ TEST_F(ChapterNineTest, TheChapterFromArea69ToTheLoadThatMakesModule10Current) {
     EXPECT_EQ(g_event_module, 9);
     go_to(82);
     EXPECT_EQ(g_event_module, 10);
+}
+
+// The area logic's presets by the loaded model set: each row's calls in order, against the same
+// calls made by hand from the same party; a set without a row changes nothing and the scene
+// still starts.
+TEST_F(ChapterNineTest, TheArea37PresetsFollowTheLoadedModelSet) {
+    struct Call {
+        char table;
+        uint8_t n;
+    };
+    struct Case {
+        uint8_t model_set;
+        std::vector<Call> calls;
+    };
+    const Case cases[] = {
+        {7, {{'B', 2}, {'A', 10}}},           {8, {{'B', 2}, {'B', 7}, {'A', 11}}},
+        {9, {{'B', 2}, {'B', 8}, {'A', 11}}}, {10, {{'B', 2}, {'A', 12}}},
+        {11, {}},                             {12, {}},
+        {13, {{'B', 7}, {'A', 10}}},          {14, {{'B', 8}, {'A', 10}}},
+        {15, {}},                             {16, {{'B', 7}, {'B', 8}, {'A', 11}}},
+        {17, {{'B', 7}, {'A', 12}}},          {18, {{'B', 8}, {'A', 12}}},
+    };
+    evt_finish_scene();
+    struct Party {
+        uint8_t members[3], count, file, rosters[CHARACTER_RECORD_COUNT];
+        bool operator==(const Party&) const = default;
+    };
+    const auto party = [] {
+        Party p{};
+        std::memcpy(p.members, g_party_members, 3);
+        p.count = g_party_count;
+        p.file = g_party_file;
+        for (int r = 0; r < CHARACTER_RECORD_COUNT; ++r) p.rosters[r] = g_character_records[r].roster;
+        return p;
+    };
+    const auto start = [](uint8_t set) {
+        g_party_count = 3;
+        g_party_members[0] = 7;
+        g_party_members[1] = 2;
+        g_party_members[2] = 5;
+        for (CharacterRecord& r : g_character_records) r.roster = ROSTER_PRESENT;
+        g_party_file = set;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model set " + std::to_string(c.model_set));
+        start(c.model_set);
+        for (const Call& k : c.calls) {
+            if (k.table == 'A') fld_call_module_party_preset(k.n);
+            else fld_call_module_party_preset_b(k.n);
+        }
+        const Party expected = party();
+        start(c.model_set);
+        clear_flags();
+        set(46);
+        go_to(37);
+        EXPECT_TRUE(party() == expected);
+        EXPECT_EQ(g_scene_step, 15);
+        EXPECT_EQ(g_scene_substep, 10);
+        EXPECT_TRUE(flag(47));
+        evt_finish_scene();
+        world_.frames(1);
+    }
+}
+
+// Each step row fires at both ends of its ranges, and not one half cell past either end.
+TEST_F(ChapterNineTest, StepRowsCoverTheirRangesExactly) {
+    struct Case {
+        uint16_t area;
+        std::vector<uint8_t> flags;
+        int32_t x_lo, x_hi, z_lo, z_hi;
+        int8_t step;
+        uint8_t substep;
+    };
+    const Case cases[] = {
+        {37, {46}, 0x200000, 0x238000, 0x410000, 0x418000, 15, 15},
+        {39, {}, 0x310000, 0x318000, 0x270000, 0x298000, 15, 30},
+        {41, {56}, 0x400000, 0x408000, 0x270000, 0x288000, 15, 100},
+        {41, {56}, 0x480000, 0x4b8000, 0x250000, 0x258000, 15, 100},
+        {41, {56}, 0x38000, 0x40000, 0x20000, 0x38000, 15, 100},
+        {46, {35}, 0xf0000, 0x108000, 0x220000, 0x228000, 16, 0},
+        {49, {}, 0x268000, 0x2b8000, 0x2b0000, 0x2f8000, 2, 0},
+        {49, {2}, 0x290000, 0x2b8000, 0x5c0000, 0x5c8000, 2, 10},
+        {49, {2, 4, 30}, 0x4e0000, 0x4e8000, 0x220000, 0x258000, 14, 0},
+        {59, {58}, 0x470000, 0x498000, 0x90000, 0xa8000, 15, 130},
+        {59, {58, 34}, 0x290000, 0x298000, 0x110000, 0x188000, 15, 140},
+        {119, {61}, 0x420000, 0x448000, 0x3c0000, 0x3e8000, 8, 20},
+        {119, {61, 21}, 0x420000, 0x448000, 0x410000, 0x438000, 8, 25},
+        {119, {}, 0xa0000, 0xa8000, 0x20000, 0x30000, 9, 0},
+        {119, {30}, 0x60000, 0x68000, 0x20000, 0x30000, 9, 30},
+        // Area 82 by tiles: x 34..37 with z 64..68 (the outer line), z 60..64 with leader 2.
+        {82, {32}, 0x220000, 0x25f000, 0x400000, 0x44f000, 11, 30},
+        {82, {}, 0x220000, 0x25f000, 0x3c0000, 0x40f000, 11, 0},
+    };
+    evt_finish_scene();
+    g_party_members[0] = 2;
+    leader().facing = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("area " + std::to_string(c.area) + " at " + std::to_string(c.x_lo));
+        const auto arm = [&] {
+            evt_finish_scene();
+            clear_flags();
+            for (uint8_t f : c.flags) set(f);
+            g_area_number = c.area;
+            g_area_entry_zone = 0;
+        };
+        for (const auto& [x, z] : {std::pair{c.x_lo, c.z_lo}, std::pair{c.x_hi, c.z_hi}}) {
+            arm();
+            EXPECT_EQ(evt_module09_step_hook(x, z), 1);
+            EXPECT_EQ(g_scene_step, c.step);
+            EXPECT_EQ(g_scene_substep, c.substep);
+            EXPECT_TRUE(locked());
+        }
+        const int32_t past = c.area == 82 ? 0x1000 : 0x8000;
+        for (const auto& [x, z] : {std::pair{c.x_lo - past, c.z_lo}, std::pair{c.x_hi + past, c.z_hi},
+                                   std::pair{c.x_lo, c.z_lo - past}, std::pair{c.x_hi, c.z_hi + past}}) {
+            arm();
+            EXPECT_EQ(evt_module09_step_hook(x, z), 0) << x << " " << z;
+            EXPECT_EQ(g_scene_step, 0);
+        }
+    }
+    evt_finish_scene();
+}
+
+// Area 82's inner line with another leader: byte 0 = 16 and the lock, no scene; with flag 32
+// set and 33 clear, or a facing of 4 to 6, nothing.
+TEST_F(ChapterNineTest, Area82InnerLineWithAnotherLeader) {
+    evt_finish_scene();
+    g_area_number = 82;
+    g_area_entry_zone = 0;
+    g_party_members[0] = 5;
+    leader().facing = 2;
+    signal(0);
+    EXPECT_EQ(evt_module09_step_hook(0x230000, 0x3e0000), 1);
+    EXPECT_EQ(g_script_scratch[0], 16);
+    EXPECT_TRUE(locked());
+    EXPECT_EQ(g_scene_step, 0);
+    fld_unlock_player();
+    set(32);
+    EXPECT_EQ(evt_module09_step_hook(0x230000, 0x3e0000), 0);
+    set(33);
+    EXPECT_EQ(evt_module09_step_hook(0x230000, 0x3e0000), 1);
+    fld_unlock_player();
+    leader().facing = 5;
+    EXPECT_EQ(evt_module09_step_hook(0x230000, 0x3e0000), 0);
+    g_area_entry_zone = 1;
+    leader().facing = 2;
+    EXPECT_EQ(evt_module09_step_hook(0x230000, 0x3e0000), 0);
+    EXPECT_FALSE(locked());
+}
+
+// The 14 zones, for character 5 leading and another leader, by the flags their rows test.
+TEST_F(ChapterNineTest, TheFourteenZones) {
+    struct Case {
+        uint8_t zone, leader;
+        std::vector<uint8_t> flags;
+        int8_t result, step;
+        uint8_t substep;
+        bool locks;
+    };
+    constexpr uint8_t other = 7;
+    const Case cases[] = {
+        // Zones 0 to 5: another leader always gets scene 6 at 0 (message 10).
+        {0, other, {12}, 1, 6, 0, true}, {1, other, {}, 1, 6, 0, true},  {2, other, {}, 1, 6, 0, true},
+        {3, other, {}, 1, 6, 0, true},   {4, other, {}, 1, 6, 0, true},  {5, other, {}, 1, 6, 0, true},
+        {0, 5, {}, 1, 6, 20, true},      {0, 5, {12}, 1, 6, 5, true},
+        {1, 5, {}, 1, 6, 2, true},       {1, 5, {12}, 1, 6, 3, true},    {1, 5, {12, 14}, 1, 6, 30, true},
+        {1, 5, {12, 13, 14}, 1, 6, 5, true},
+        {2, 5, {}, 1, 6, 2, true},       {2, 5, {14}, 1, 6, 3, true},    {2, 5, {14, 16}, 1, 6, 40, true},
+        {2, 5, {14, 15, 16}, 1, 6, 5, true},
+        {3, 5, {}, 1, 6, 2, true},       {3, 5, {16}, 1, 6, 3, true},    {3, 5, {16, 18}, 1, 6, 50, true},
+        {3, 5, {16, 18, 29}, 1, 6, 7, true},                             {3, 5, {16, 17, 18, 29}, 1, 6, 5, true},
+        {4, 5, {}, 1, 6, 2, true},       {4, 5, {12}, 1, 6, 3, true},    {4, 5, {12, 14}, 1, 6, 6, true},
+        {4, 5, {12, 13, 14}, 1, 0, 0, false},
+        {5, 5, {}, 1, 6, 2, true},       {5, 5, {13}, 1, 6, 3, true},    {5, 5, {13, 16}, 1, 6, 6, true},
+        {5, 5, {13, 15, 16}, 1, 0, 0, false},
+        // Zones 6 to 10 answer with scene 8 at 5 until flag 61.
+        {6, 5, {}, 1, 8, 5, true},       {6, other, {61}, 1, 8, 0, true}, {7, 5, {61}, 1, 8, 1, true},
+        {8, 5, {61}, 1, 8, 2, true},     {9, 5, {61}, 1, 8, 3, true},    {10, other, {61}, 1, 8, 4, true},
+        {10, 5, {}, 1, 8, 5, true},
+        {11, 5, {}, 1, 0, 0, false},     {11, other, {61}, 1, 8, 6, true},
+        {12, 5, {}, 1, 9, 20, true},     {12, other, {44}, -1, 0, 0, false},
+        {13, 4, {}, 1, 15, 50, true},    {13, other, {}, 1, 15, 52, true}, {13, 4, {51}, -1, 0, 0, false},
+    };
+    struct Zone {
+        uint16_t area;
+        uint8_t x, z, facing;
+    };
+    const Zone zones[] = {{117, 85, 46, 7}, {117, 85, 43, 7}, {117, 82, 48, 7}, {117, 82, 41, 7}, {118, 65, 18, 7},
+                          {118, 60, 13, 7}, {119, 79, 67, 7}, {119, 79, 63, 7}, {119, 79, 59, 7}, {119, 60, 70, 7},
+                          {119, 60, 68, 7}, {119, 72, 76, 7}, {119, 13, 12, 5}, {39, 89, 13, 1}};
+    evt_finish_scene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zone " + std::to_string(c.zone) + " leader " + std::to_string(c.leader));
+        const Zone& z = zones[c.zone];
+        evt_finish_scene();
+        clear_flags();
+        for (uint8_t f : c.flags) set(f);
+        g_area_number = z.area;
+        g_area_effect_step = 0;
+        leading(c.leader, z.facing);
+        EXPECT_EQ(evt_module09_action(z.x, z.z), c.result);
+        EXPECT_EQ(g_scene_step, c.step);
+        EXPECT_EQ(g_scene_substep, c.substep);
+        EXPECT_EQ(locked(), c.locks);
+    }
+    // The zone's facing is required, and the rows' side effects.
+    leading(5, 6);
+    EXPECT_EQ(evt_module09_action(85, 46), -1);
+    clear_flags();
+    set(12);
+    set(13);
+    set(14);
+    g_area_number = 118;
+    leading(5, 7);
+    EXPECT_EQ(evt_module09_action(65, 18), 1);
+    EXPECT_EQ(g_area_effect_step, 2);
+    clear_flags();
+    g_area_number = 119;
+    EXPECT_EQ(evt_module09_action(72, 76), 1);
+    EXPECT_TRUE(flag(61));
+    EXPECT_EQ(evt_module09_action(79, 59), 1);
+    EXPECT_TRUE(flag(26));
+    evt_finish_scene();
+}
+
+// Zones 0 to 5 show message 10 to any other leader; zones 6 to 10 message 33 until flag 61.
+TEST_F(ChapterNineTest, ZoneMessagesForOtherLeaders) {
+    evt_finish_scene();
+    go_to(117);
+    leading(8, 7);
+    stand_at(85, 46);
+    EXPECT_EQ(evt_call_action_hook(85, 46), 1);
+    answered(10);
+    go_to(119);
+    leading(8, 7);
+    stand_at(79, 67);
+    EXPECT_EQ(evt_call_action_hook(79, 67), 1);
+    answered(33);
+}
+
+// Scene 3's ramp counts on from the pan's slot number: with the pan in slot 12 it ends after one
+// frame; scene 4's view script starts once while its pan waits for a slot.
+TEST_F(ChapterNineTest, RampsCountFromThePanSlotAndTheViewStartsOnce) {
+    evt_finish_scene();
+    go_to(55);
+    evt_finish_scene();
+    world_.frames(1);
+    for (int i = 0; i < 12; ++i) g_effect_objects[i].flags = OBJ_ACTIVE;
+    g_camera_distance = 0;
+    fld_lock_player();
+    evt_start_scene(3, 4);
+    signal(2);
+    world_.frames(1);
+    ASSERT_EQ(g_scene_substep, 5);
+    EXPECT_EQ(g_script_scratch[3], 12);
+    for (int i = 0; i < 12; ++i) g_effect_objects[i].flags = 0;
+    world_.frames(1);
+    EXPECT_EQ(g_scene_substep, 7);
+    EXPECT_EQ(g_camera_distance, -640);
+    EXPECT_EQ(g_script_scratch[3], 0);
+    EXPECT_EQ(g_script_scratch[0], 3);
+    evt_finish_scene();
+    world_.frames(40);
+
+    world_.fill_effect_pool();
+    evt_start_scene(4, 12);
+    world_.frames(1);
+    EXPECT_EQ(g_view_actor.script.script_index, 3);
+    g_view_actor.script.program_counter = 7;  // the script has run on
+    world_.frames(3);
+    EXPECT_EQ(g_scene_substep, 12);
+    EXPECT_EQ(g_view_actor.script.program_counter, 7);
+    world_.empty_effect_pool();
+    world_.frames(1);
+    EXPECT_EQ(g_scene_substep, 13);
+    evt_finish_scene();
+}
+
+// Scene 8's line at sub-step 34: the first of 5, 8, 4, 2 who is along; with none of them the
+// scene goes on without asking for the message mode.
+TEST_F(ChapterNineTest, Scene8LinesByMember) {
+    evt_finish_scene();
+    go_to(119);
+    g_party_count = 3;
+    g_party_members[0] = 7;
+    g_party_members[1] = 4;
+    g_party_members[2] = 5;
+    fld_lock_player();
+    evt_start_scene(8, 34);
+    signal(6);
+    ASSERT_TRUE(message_shown(45));
+    EXPECT_FALSE(world_.recorded("message 47"));
+    close();
+    world_.clear_record();
+    g_party_members[1] = 6;
+    g_party_members[2] = 3;
+    evt_start_scene(8, 34);
+    signal(6);
+    world_.frames(1);
+    EXPECT_EQ(g_scene_substep, 35);
+    EXPECT_EQ(g_mode_request, REQUEST_NONE);
+    EXPECT_FALSE(world_.message_open());
+    evt_finish_scene();
+}
+
+// Talk handlers 5 and 6 are module 10's: they start scene 10 at 1 and scene step 13 at 5 (the
+// second also takes the talked-to object away), and in this module both give the player back.
+TEST_F(ChapterNineTest, ModuleTensTalkHandlersLeaveThePlayerFree) {
+    evt_finish_scene();
+    FieldActor& object = g_field_actors[3];
+    object = {};
+    object.head.flags = OBJ_ACTIVE;
+    g_current_object = &object.head;
+    EXPECT_EQ(evt_talk_start_step10(&object, g_module_flags), 0);
+    EXPECT_TRUE(locked());
+    EXPECT_EQ(g_scene_step, 10);
+    EXPECT_EQ(g_scene_substep, 1);
+    EXPECT_EQ(object.head.flags, OBJ_ACTIVE);
+    EXPECT_EQ(evt_talk_remove_start_step13(&object, g_module_flags), 0);
+    EXPECT_EQ(g_scene_step, 13);
+    EXPECT_EQ(g_scene_substep, 5);
+    EXPECT_EQ(object.head.flags, 0);
+    evt_finish_scene();
+
+    for (uint8_t handler : {5, 6}) {
+        SCOPED_TRACE(handler);
+        FieldActor talker{};
+        talker.head.flags = OBJ_ACTIVE;
+        g_current_object = &talker.head;
+        talk(talker, handler);
+        EXPECT_TRUE(locked());
+        ASSERT_TRUE(world_.run_until([] { return !locked(); }, 5));
+        EXPECT_EQ(g_scene_step, 0);
+    }
 }
 
 }  // namespace
