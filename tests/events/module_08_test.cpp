@@ -27,13 +27,13 @@
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "menus/subscreen_state.h"
-#include "chapter_walk.h"
+#include "chapter_screens.h"
 
 namespace {
 
-class ChapterEightTest : public ChapterWalk {
+class ChapterEightTest : public ChapterScreensWalk {
 protected:
-    ChapterEightTest() : ChapterWalk(8) {}
+    ChapterEightTest() : ChapterScreensWalk(8) {}
     void SetUp() override {
         for (CharacterRecord& r : g_character_records) r.roster = 0;
         std::memset(g_inventory.key_items, 0, sizeof g_inventory.key_items);
@@ -44,22 +44,6 @@ protected:
     }
     static bool present(int r) { return g_character_records[r].roster & ROSTER_PRESENT; }
     static bool fixed(int r) { return g_character_records[r].roster & ROSTER_KEPT; }
-    // The load of `area` that a scene asked for, setting entry zone `zone`.
-    bool lands(uint16_t area, uint8_t zone = 0) {
-        world_.next_zone(zone);
-        return arrived(area);
-    }
-    void close() {
-        world_.close_message();
-        world_.frames(1);
-    }
-    // The screen a scene asked for closes again.
-    void screen_closes() {
-        world_.frames(1);
-        g_mode_request = REQUEST_NONE;
-        g_game_mode = GAME_MODE_FIELD;
-        g_camp_direct_entry = 0;
-    }
     ChapterStreams streams_{"OYASUMI", "NAKAMA02"};
 };
 

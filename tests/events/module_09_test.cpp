@@ -26,35 +26,21 @@
 #include "field/party/party_actor.h"
 #include "field/party/party_roster.h"
 #include "field/story_names.h"
-#include "chapter_walk.h"
+#include "chapter_screens.h"
 
 namespace {
 
 constexpr uint8_t k_module6 = 6, k_module6_flag = 62;
 
-class ChapterNineTest : public ChapterWalk {
+class ChapterNineTest : public ChapterScreensWalk {
 protected:
-    ChapterNineTest() : ChapterWalk(9) {}
+    ChapterNineTest() : ChapterScreensWalk(9) {}
     void SetUp() override {
         g_party_count = 3;
         g_party_members[0] = 7;
         g_party_members[1] = 5;
         g_party_members[2] = 4;
         world_.start(9, 69);
-    }
-    bool lands(uint16_t area, uint8_t zone = 0) {
-        world_.next_zone(zone);
-        return arrived(area);
-    }
-    void close() {
-        world_.close_message();
-        world_.frames(1);
-    }
-    // The screen a scene asked for closes again.
-    void screen_closes() {
-        world_.frames(1);
-        g_mode_request = REQUEST_NONE;
-        g_game_mode = GAME_MODE_FIELD;
     }
     static bool module6_flag() { return sys_test_flag(g_module_flag_blocks[k_module6], k_module6_flag); }
     static bool global(uint8_t n) { return sys_test_flag(g_global_flags, n); }
