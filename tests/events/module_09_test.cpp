@@ -14,6 +14,7 @@
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "effects/effects.h"
+#include "effects/scene_effects.h"
 #include "events/event_core.h"
 #include "events/modules/modules.h"
 #include "events/modules/scene_scratch.h"
@@ -830,6 +831,35 @@ TEST_F(ChapterNineTest, ModuleTensTalkHandlersLeaveThePlayerFree) {
         ASSERT_TRUE(world_.run_until([] { return !locked(); }, 5));
         EXPECT_EQ(g_scene_step, 0);
     }
+}
+
+// Area 118 with flag 19 set and the leader low: the escape timer (kind 149) counts, then hands
+// the player to scene 7 at sub-step 5, which takes the party back into the area.
+TEST_F(ChapterNineTest, TheEscapeTimerHandsOverToScene7) {
+    evt_finish_scene();
+    set(19);
+    world_.run_effect_kind(149, fx_run_escape_timer);
+    g_party_actors[0].walk.action = g_party_actors[2].walk.action = 0;
+    leader().height = 0;
+    world_.clear_record();
+    go_to(118, 4);
+    EXPECT_TRUE(world_.recorded_in_order({"effect kind 150 slot 0", "effect kind 149 slot 1"}));
+    ASSERT_TRUE(reach(7, 6, 2000));
+    EXPECT_TRUE(locked());
+    EXPECT_TRUE(world_.recorded("area 118 4784128 1605632 129"));
+    ASSERT_TRUE(lands(118));
+    ASSERT_TRUE(cue(1, 0, 0));
+    EXPECT_FALSE(locked());
+    // The area logic again with the leader raised past the limit: neither starts.
+    for (EffectObject& e : g_effect_objects) e.flags = 0;
+    world_.clear_record();
+    leader().height = 0x2010000;
+    g_area_entry_zone = 4;
+    g_event_module_state = MODULE_STATE_AREA_LOGIC;
+    world_.frames(1);
+    EXPECT_EQ(g_event_module_state, MODULE_STATE_SCENES);
+    EXPECT_FALSE(world_.recorded("effect kind 150 slot 0"));
+    EXPECT_FALSE(world_.recorded("effect kind 149 slot 0"));
 }
 
 }  // namespace
