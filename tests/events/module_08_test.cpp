@@ -44,161 +44,12 @@ protected:
     }
     static bool present(int r) { return g_character_records[r].roster & ROSTER_PRESENT; }
     static bool fixed(int r) { return g_character_records[r].roster & ROSTER_KEPT; }
+    // The walk's second half: scenes 8 to 11 and the chapter's end.
+    void walk_from_scene_8_to_the_end();
     ChapterStreams streams_{"OYASUMI", "NAKAMA02"};
 };
 
-TEST_F(ChapterEightTest, TheChapterFromArea32ToTheLoadThatMakesModule9Current) {
-    EXPECT_EQ(g_event_module, 8);
-    // The start state: only the first record is present, key item 4 is now 14.
-    EXPECT_TRUE(present(0));
-    for (int r = 1; r < CHARACTER_RECORD_COUNT; ++r) EXPECT_FALSE(present(r)) << r;
-    EXPECT_EQ(std::count(std::begin(g_inventory.key_items), std::end(g_inventory.key_items), 4), 0);
-    EXPECT_EQ(g_inventory.key_items[0], 14);
-    EXPECT_EQ(g_inventory.key_items[1], 3);
-    EXPECT_EQ(g_inventory.key_items[31], 14);
-    EXPECT_TRUE(sys_test_flag(g_global_flags, 67));
-
-    // Area 32, zone 5: scene 1, the opening.
-    EXPECT_TRUE(locked());
-    EXPECT_TRUE(world_.recorded("cast 0"));
-    EXPECT_EQ(g_scene_step, 1);
-    ASSERT_TRUE(reach(1, 2, 215));
-    EXPECT_EQ(g_script_scratch[0], 1);
-    EXPECT_EQ(g_field_draw_flags, FIELD_DRAW_ALL);
-    ASSERT_TRUE(cue(4, 1, 3));
-    EXPECT_TRUE(world_.record().end() !=
-                std::find_if(world_.record().begin(), world_.record().end(),
-                             [](const std::string& l) { return l.rfind("effect kind 82", 0) == 0; }));
-    ASSERT_TRUE(cue(7, 1, 4));
-    ASSERT_TRUE(cue(16, 1, 5));
-    EXPECT_TRUE(world_.recorded("fade 4"));
-    ASSERT_TRUE(reach(1, 7, 120));
-    const CharacterRecord& seven = *sys_record_of_id(7);
-    EXPECT_EQ(seven.character_id, 7);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&seven)[88], 55);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(sys_record_of_id(8))[91], 12);
-    EXPECT_TRUE(world_.recorded("area 32 6619136 524288 1"));
-    ASSERT_TRUE(lands(32, 1));
-    ASSERT_TRUE(cue(22, 1, 8));
-    EXPECT_TRUE(flag(0));
-    ASSERT_TRUE(lands(32, 1));
-    ASSERT_TRUE(reach(1, 11, 80));
-    EXPECT_EQ(g_script_scratch[0], 23);
-    ASSERT_TRUE(cue(29, 1, 12));
-    EXPECT_TRUE(flag(1));
-    ASSERT_TRUE(lands(32, 5));
-    ASSERT_TRUE(reach(0, 0, 60));
-    EXPECT_FALSE(locked());
-    go_to(32, 0);
-    EXPECT_TRUE(flag(2));
-
-    // Area 34's third answer starts scene 2, which hands over to the travel routine.
-    fld_lock_player();
-    evt_start_scene(2, 0);
-    world_.frames(1);
-    world_.script_writes(3, 18);
-    ASSERT_TRUE(reach(2, 2, 3));
-    ASSERT_TRUE(reach(0, 0, 20));
-    EXPECT_TRUE(flag(3));
-    EXPECT_EQ(g_event_routine, EVENT_ROUTINE_TRAVEL);
-    g_event_routine = 0;
-
-    // Area 108: routine 12's end starts scene 3 and battle 32; the data file loads in the step.
-    go_to(108);
-    fld_lock_player();
-    evt_start_scene(3, 0);
-    ASSERT_TRUE(reach(3, 2, 200));
-    ASSERT_TRUE(cue(5, 3, 3));
-    ASSERT_TRUE(cue(6, 3, 4));
-    ASSERT_TRUE(reach(3, 5, 40));
-    ASSERT_TRUE(cue(11, 3, 6));
-    ASSERT_TRUE(reach(3, 10, 200));
-    ASSERT_TRUE(cue(23, 3, 11));
-    ASSERT_TRUE(message_shown(18));
-    close();
-    ASSERT_TRUE(cue(25, 3, 13));
-    EXPECT_TRUE(world_.recorded("battle 32"));
-    world_.frames(5);
-    EXPECT_EQ(g_scene_substep, 13);
-    world_.win_battle(14);
-    ASSERT_TRUE(reach(3, 15, 3));
-    ASSERT_TRUE(cue(35, 3, 16));
-    ASSERT_TRUE(reach(3, 18, 100));
-    ASSERT_TRUE(cue(0, 0, 0));
-    EXPECT_TRUE(flag(4));
-    EXPECT_EQ(g_owned_genes & ((1u << 3) | (1u << 16)), (1u << 3) | (1u << 16));
-
-    // Area 1: scene 4 from the area logic, then the arrival row and the step line's two scenes.
-    go_to(1, 2);
-    EXPECT_TRUE(locked());
-    EXPECT_EQ(g_scene_substep, 10);
-    const uint32_t money = g_money;
-    ASSERT_TRUE(cue(10, 0, 0));
-    EXPECT_TRUE(flag(6));
-    EXPECT_EQ(g_money, money + 3000);
-    ASSERT_TRUE(lands(1, 3));
-    EXPECT_EQ(evt_call_arrival_hook(0x1c0000, 0x2b0000), 1);
-    ASSERT_TRUE(reach(4, 1, 2));
-    ASSERT_TRUE(cue(0, 4, 2));
-    EXPECT_TRUE(flag(5));
-    g_script_scratch[3] = 30;  // no such actor: the scene stays
-    world_.frames(3);
-    EXPECT_EQ(g_scene_substep, 2);
-    g_script_scratch[3] = 4;
-    g_field_actors[4].head.flags |= OBJ_OFF_SCREEN;
-    ASSERT_TRUE(reach(0, 0, 2));
-    g_field_actors[4].head.flags = 0;
-    EXPECT_EQ(evt_call_step_hook(0x338000, 0x270000), 1);
-    ASSERT_TRUE(reach(5, 1, 3));
-    ASSERT_TRUE(lands(2));
-    ASSERT_TRUE(reach(5, 1, 3));
-    ASSERT_TRUE(cue(1, 5, 2));
-    ASSERT_TRUE(lands(53));
-    ASSERT_TRUE(cue(2, 5, 3));
-    ASSERT_TRUE(lands(53));
-    ASSERT_TRUE(cue(6, 5, 4));
-    EXPECT_EQ(g_area_effect_step, 1);
-    ASSERT_TRUE(cue(8, 0, 0));
-    EXPECT_TRUE(flag(7));
-    ASSERT_TRUE(lands(115));
-    EXPECT_FALSE(locked());
-
-    // Area 35: scene 6 and battle 33.
-    go_to(35);
-    leader().facing = 2;
-    EXPECT_EQ(evt_call_arrival_hook(0x460000, 0x380000), 1);
-    ASSERT_TRUE(reach(6, 2, 40));
-    ASSERT_TRUE(cue(1, 6, 3));
-    ASSERT_TRUE(reach(6, 6, 400));
-    ASSERT_TRUE(cue(5, 6, 7));
-    EXPECT_TRUE(world_.recorded("battle 33"));
-    world_.win_battle(8);
-    ASSERT_TRUE(reach(0, 0, 2));
-    EXPECT_TRUE(flag(8));
-
-    // Talk handlers 0 and 1: scene 7, and the talked-to object becomes an inn.
-    talk(0);
-    EXPECT_TRUE(locked());
-    ASSERT_TRUE(reach(7, 1, 40));
-    ASSERT_TRUE(reach(0, 0, 2));
-    EXPECT_TRUE(flag(9));
-    FieldActor& keeper = g_field_actors[6];
-    keeper = {};
-    keeper.head.flags = OBJ_ACTIVE;
-    g_talked_actor = &keeper;
-    talk(keeper, 1);
-    ASSERT_TRUE(lands(0));
-    ASSERT_TRUE(cue(12, 7, 12));
-    ASSERT_TRUE(reach(7, 13, 100));
-    world_.end_stream();
-    ASSERT_TRUE(reach(7, 15, 100));
-    EXPECT_TRUE(flag(11));
-    ASSERT_TRUE(cue(0, 0, 0));
-    EXPECT_EQ(keeper.head.kind, ACTOR_KIND_SERVICE);
-    EXPECT_EQ(fld_service_kind(keeper), 1);
-    EXPECT_EQ(fld_service_shop_number(keeper), 3);
-    keeper = {};
-
+void ChapterEightTest::walk_from_scene_8_to_the_end() {
     // Area 12: scene 8's visit to area 11 and back to where the leader stood.
     go_to(12);
     EXPECT_EQ(g_scene_step, 8);
@@ -363,6 +214,161 @@ TEST_F(ChapterEightTest, TheChapterFromArea32ToTheLoadThatMakesModule9Current) {
     EXPECT_EQ(g_event_module, 8);
     go_to(43);
     EXPECT_EQ(g_event_module, 9);
+}
+
+TEST_F(ChapterEightTest, TheChapterFromArea32ToTheLoadThatMakesModule9Current) {
+    EXPECT_EQ(g_event_module, 8);
+    // The start state: only the first record is present, key item 4 is now 14.
+    EXPECT_TRUE(present(0));
+    for (int r = 1; r < CHARACTER_RECORD_COUNT; ++r) EXPECT_FALSE(present(r)) << r;
+    EXPECT_EQ(std::count(std::begin(g_inventory.key_items), std::end(g_inventory.key_items), 4), 0);
+    EXPECT_EQ(g_inventory.key_items[0], 14);
+    EXPECT_EQ(g_inventory.key_items[1], 3);
+    EXPECT_EQ(g_inventory.key_items[31], 14);
+    EXPECT_TRUE(sys_test_flag(g_global_flags, 67));
+
+    // Area 32, zone 5: scene 1, the opening.
+    EXPECT_TRUE(locked());
+    EXPECT_TRUE(world_.recorded("cast 0"));
+    EXPECT_EQ(g_scene_step, 1);
+    ASSERT_TRUE(reach(1, 2, 215));
+    EXPECT_EQ(g_script_scratch[0], 1);
+    EXPECT_EQ(g_field_draw_flags, FIELD_DRAW_ALL);
+    ASSERT_TRUE(cue(4, 1, 3));
+    EXPECT_TRUE(world_.record().end() !=
+                std::find_if(world_.record().begin(), world_.record().end(),
+                             [](const std::string& l) { return l.rfind("effect kind 82", 0) == 0; }));
+    ASSERT_TRUE(cue(7, 1, 4));
+    ASSERT_TRUE(cue(16, 1, 5));
+    EXPECT_TRUE(world_.recorded("fade 4"));
+    ASSERT_TRUE(reach(1, 7, 120));
+    const CharacterRecord& seven = *sys_record_of_id(7);
+    EXPECT_EQ(seven.character_id, 7);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&seven)[88], 55);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(sys_record_of_id(8))[91], 12);
+    EXPECT_TRUE(world_.recorded("area 32 6619136 524288 1"));
+    ASSERT_TRUE(lands(32, 1));
+    ASSERT_TRUE(cue(22, 1, 8));
+    EXPECT_TRUE(flag(0));
+    ASSERT_TRUE(lands(32, 1));
+    ASSERT_TRUE(reach(1, 11, 80));
+    EXPECT_EQ(g_script_scratch[0], 23);
+    ASSERT_TRUE(cue(29, 1, 12));
+    EXPECT_TRUE(flag(1));
+    ASSERT_TRUE(lands(32, 5));
+    ASSERT_TRUE(reach(0, 0, 60));
+    EXPECT_FALSE(locked());
+    go_to(32, 0);
+    EXPECT_TRUE(flag(2));
+
+    // Area 34's third answer starts scene 2, which hands over to the travel routine.
+    fld_lock_player();
+    evt_start_scene(2, 0);
+    world_.frames(1);
+    world_.script_writes(3, 18);
+    ASSERT_TRUE(reach(2, 2, 3));
+    ASSERT_TRUE(reach(0, 0, 20));
+    EXPECT_TRUE(flag(3));
+    EXPECT_EQ(g_event_routine, EVENT_ROUTINE_TRAVEL);
+    g_event_routine = 0;
+
+    // Area 108: routine 12's end starts scene 3 and battle 32; the data file loads in the step.
+    go_to(108);
+    fld_lock_player();
+    evt_start_scene(3, 0);
+    ASSERT_TRUE(reach(3, 2, 200));
+    ASSERT_TRUE(cue(5, 3, 3));
+    ASSERT_TRUE(cue(6, 3, 4));
+    ASSERT_TRUE(reach(3, 5, 40));
+    ASSERT_TRUE(cue(11, 3, 6));
+    ASSERT_TRUE(reach(3, 10, 200));
+    ASSERT_TRUE(cue(23, 3, 11));
+    ASSERT_TRUE(message_shown(18));
+    close();
+    ASSERT_TRUE(cue(25, 3, 13));
+    EXPECT_TRUE(world_.recorded("battle 32"));
+    world_.frames(5);
+    EXPECT_EQ(g_scene_substep, 13);
+    world_.win_battle(14);
+    ASSERT_TRUE(reach(3, 15, 3));
+    ASSERT_TRUE(cue(35, 3, 16));
+    ASSERT_TRUE(reach(3, 18, 100));
+    ASSERT_TRUE(cue(0, 0, 0));
+    EXPECT_TRUE(flag(4));
+    EXPECT_EQ(g_owned_genes & ((1u << 3) | (1u << 16)), (1u << 3) | (1u << 16));
+
+    // Area 1: scene 4 from the area logic, then the arrival row and the step line's two scenes.
+    go_to(1, 2);
+    EXPECT_TRUE(locked());
+    EXPECT_EQ(g_scene_substep, 10);
+    const uint32_t money = g_money;
+    ASSERT_TRUE(cue(10, 0, 0));
+    EXPECT_TRUE(flag(6));
+    EXPECT_EQ(g_money, money + 3000);
+    ASSERT_TRUE(lands(1, 3));
+    EXPECT_EQ(evt_call_arrival_hook(0x1c0000, 0x2b0000), 1);
+    ASSERT_TRUE(reach(4, 1, 2));
+    ASSERT_TRUE(cue(0, 4, 2));
+    EXPECT_TRUE(flag(5));
+    g_script_scratch[3] = 30;  // no such actor: the scene stays
+    world_.frames(3);
+    EXPECT_EQ(g_scene_substep, 2);
+    g_script_scratch[3] = 4;
+    g_field_actors[4].head.flags |= OBJ_OFF_SCREEN;
+    ASSERT_TRUE(reach(0, 0, 2));
+    g_field_actors[4].head.flags = 0;
+    EXPECT_EQ(evt_call_step_hook(0x338000, 0x270000), 1);
+    ASSERT_TRUE(reach(5, 1, 3));
+    ASSERT_TRUE(lands(2));
+    ASSERT_TRUE(reach(5, 1, 3));
+    ASSERT_TRUE(cue(1, 5, 2));
+    ASSERT_TRUE(lands(53));
+    ASSERT_TRUE(cue(2, 5, 3));
+    ASSERT_TRUE(lands(53));
+    ASSERT_TRUE(cue(6, 5, 4));
+    EXPECT_EQ(g_area_effect_step, 1);
+    ASSERT_TRUE(cue(8, 0, 0));
+    EXPECT_TRUE(flag(7));
+    ASSERT_TRUE(lands(115));
+    EXPECT_FALSE(locked());
+
+    // Area 35: scene 6 and battle 33.
+    go_to(35);
+    leader().facing = 2;
+    EXPECT_EQ(evt_call_arrival_hook(0x460000, 0x380000), 1);
+    ASSERT_TRUE(reach(6, 2, 40));
+    ASSERT_TRUE(cue(1, 6, 3));
+    ASSERT_TRUE(reach(6, 6, 400));
+    ASSERT_TRUE(cue(5, 6, 7));
+    EXPECT_TRUE(world_.recorded("battle 33"));
+    world_.win_battle(8);
+    ASSERT_TRUE(reach(0, 0, 2));
+    EXPECT_TRUE(flag(8));
+
+    // Talk handlers 0 and 1: scene 7, and the talked-to object becomes an inn.
+    talk(0);
+    EXPECT_TRUE(locked());
+    ASSERT_TRUE(reach(7, 1, 40));
+    ASSERT_TRUE(reach(0, 0, 2));
+    EXPECT_TRUE(flag(9));
+    FieldActor& keeper = g_field_actors[6];
+    keeper = {};
+    keeper.head.flags = OBJ_ACTIVE;
+    g_talked_actor = &keeper;
+    talk(keeper, 1);
+    ASSERT_TRUE(lands(0));
+    ASSERT_TRUE(cue(12, 7, 12));
+    ASSERT_TRUE(reach(7, 13, 100));
+    world_.end_stream();
+    ASSERT_TRUE(reach(7, 15, 100));
+    EXPECT_TRUE(flag(11));
+    ASSERT_TRUE(cue(0, 0, 0));
+    EXPECT_EQ(keeper.head.kind, ACTOR_KIND_SERVICE);
+    EXPECT_EQ(fld_service_kind(keeper), 1);
+    EXPECT_EQ(fld_service_shop_number(keeper), 3);
+    keeper = {};
+
+    walk_from_scene_8_to_the_end();
 }
 
 // The joining on record 4, with a level table of 2000 points a level: level 6 from 10000 points,

@@ -62,124 +62,14 @@ protected:
         ASSERT_TRUE(reach(0, 0, 2));
         EXPECT_FALSE(locked());
     }
+    // The walk's middle: scene 6's four parts, scenes 7 to 9 and scene 14.
+    void walk_from_scene_6_to_scene_14();
+    // The second half of the walk: scene 15's long path, scene 16 and the chapter's end.
+    void walk_from_scene_15_to_the_end();
     ChapterStreams streams_{"OYASUMI", "ITEM01", "NAKAMA02"};
 };
 
-TEST_F(ChapterNineTest, TheChapterFromArea69ToTheLoadThatMakesModule10Current) {
-    EXPECT_EQ(g_event_module, 9);
-
-    // Area 69: scene 1.
-    EXPECT_EQ(g_scene_step, 1);
-    ASSERT_TRUE(reach(1, 1, 2));
-    EXPECT_TRUE(flag(0));
-    ASSERT_TRUE(lands(69));
-    ASSERT_TRUE(reach(1, 2, 3));
-    ASSERT_TRUE(cue(17, 0, 0));
-    EXPECT_TRUE(flag(1));
-
-    // Area 49: scene 2's two parts from the step hook.
-    go_to(49);
-    EXPECT_EQ(evt_call_step_hook(0x268000, 0x2b0000), 1);
-    EXPECT_TRUE(flag(37));
-    g_field_flags |= 1;  // the field is busy: the scene waits
-    world_.frames(2);
-    EXPECT_EQ(g_scene_substep, 0);
-    g_field_flags &= static_cast<uint16_t>(~7);
-    ASSERT_TRUE(reach(2, 2, 2));
-    ASSERT_TRUE(cue(18, 2, 3));
-    EXPECT_TRUE(flag(2));
-    ASSERT_TRUE(lands(49));
-    ASSERT_TRUE(reach(2, 5, 200));
-    ASSERT_TRUE(cue(17, 2, 6));
-    world_.end_stream();
-    ASSERT_TRUE(reach(0, 0, 4));
-    EXPECT_TRUE(flag(3));
-    EXPECT_FALSE(flag(37));
-    EXPECT_EQ(evt_call_step_hook(0x290000, 0x5c0000), 1);
-    ASSERT_TRUE(reach(2, 11, 2));
-    ASSERT_TRUE(lands(49));
-    ASSERT_TRUE(cue(11, 0, 0));
-    EXPECT_TRUE(flag(4));
-
-    // Area 55: scene 3 and its ramp.
-    go_to(55);
-    EXPECT_TRUE(locked());
-    ASSERT_TRUE(message_shown(0, 10));
-    close();
-    ASSERT_TRUE(reach(3, 3, 40));
-    ASSERT_TRUE(reach(3, 4, 2));
-    ASSERT_TRUE(cue(2, 3, 5));
-    ASSERT_TRUE(reach(3, 7, 14));
-    EXPECT_EQ(g_camera_distance, -640);
-    EXPECT_EQ(g_script_scratch[0], 3);
-    ASSERT_TRUE(cue(4, 3, 8));
-    EXPECT_TRUE(flag(5));
-    ASSERT_TRUE(lands(55));
-    ASSERT_TRUE(cue(22, 3, 9));
-    ASSERT_TRUE(message_shown(20, 80));
-    close();
-    ASSERT_TRUE(reach(3, 11, 2));
-    world_.end_stream();
-    ASSERT_TRUE(reach(3, 12, 5));
-    EXPECT_EQ(g_mode_request, REQUEST_PARTY_CHANGE);  // the party is full: character 6 asks for a place
-    screen_closes();
-    ASSERT_TRUE(reach(3, 13, 60));
-    EXPECT_TRUE(flag(6));
-    ASSERT_TRUE(lands(55));
-    ASSERT_TRUE(reach(0, 0, 2));
-    EXPECT_FALSE(locked());
-
-    // Area 49: scene 4, the switch pair from both sides, and its area 117 part.
-    g_camera_distance = 0;
-    go_to(49);
-    ASSERT_TRUE(reach(4, 1, 2));
-    EXPECT_TRUE(flag(7));
-    ASSERT_TRUE(lands(49));
-    ASSERT_TRUE(reach(4, 2, 3));
-    ASSERT_TRUE(cue(1, 0, 0));
-    leader().height = 0x8000000;
-    talk(3);
-    ASSERT_TRUE(reach(0, 0, 2));
-    EXPECT_TRUE(flag(39));
-    EXPECT_FALSE(locked());
-    fld_lock_player();
-    evt_start_scene(4, 6);
-    ASSERT_TRUE(reach(4, 11, 3));
-    EXPECT_TRUE(flag(38));
-    EXPECT_EQ(g_script_scratch[1], 2);
-    leader().height = 0;
-    ASSERT_TRUE(cue(7, 4, 12));
-    EXPECT_EQ(g_script_scratch[2], 1);
-    ASSERT_TRUE(lands(49));
-    EXPECT_EQ(g_camera_distance, 2944);
-    ASSERT_TRUE(reach(4, 15, 60));
-    EXPECT_EQ(g_camera_distance, 0);
-    ASSERT_TRUE(cue(9, 4, 16));
-    EXPECT_TRUE(flag(62));
-    ASSERT_TRUE(cue(10, 4, 17));
-    EXPECT_TRUE(flag(8));
-    EXPECT_TRUE(world_.recorded("area 49 1703936 3080192 140"));
-    ASSERT_TRUE(lands(49));
-    ASSERT_TRUE(cue(5, 0, 0));
-    fld_lock_player();
-    evt_start_scene(4, 30);
-    ASSERT_TRUE(cue(7, 4, 32, 3));
-    ASSERT_TRUE(lands(117));
-    ASSERT_TRUE(cue(5, 4, 33));
-    ASSERT_TRUE(lands(117));
-    ASSERT_TRUE(cue(17, 0, 0, 40));
-    EXPECT_TRUE(flag(11));
-
-    // Talk handlers 1 and 2: scene 5.
-    talk(1);
-    ASSERT_TRUE(reach(5, 1, 2));
-    ASSERT_TRUE(cue(9, 0, 0));
-    EXPECT_TRUE(flag(63));
-    talk(2);
-    ASSERT_TRUE(reach(5, 6, 2));
-    ASSERT_TRUE(cue(2, 0, 0));
-    EXPECT_FALSE(locked());
-
+void ChapterNineTest::walk_from_scene_6_to_scene_14() {
     // Areas 117 and 118 with character 5 leading: scene 6's four parts and the area's effect step.
     go_to(117);
     g_party_members[0] = 5;
@@ -331,6 +221,9 @@ TEST_F(ChapterNineTest, TheChapterFromArea69ToTheLoadThatMakesModule10Current) {
     EXPECT_TRUE(flag(46));
     EXPECT_EQ(g_player_flags & 0xe, 0);
 
+}
+
+void ChapterNineTest::walk_from_scene_15_to_the_end() {
     // Scene 15 over areas 37, 39, 41, 100, 59, 53 and 45, with s2 and module 6's flag 62.
     go_to(37);
     EXPECT_TRUE(flag(47));
@@ -497,6 +390,126 @@ TEST_F(ChapterNineTest, TheChapterFromArea69ToTheLoadThatMakesModule10Current) {
     EXPECT_EQ(g_event_module, 9);
     go_to(82);
     EXPECT_EQ(g_event_module, 10);
+}
+
+TEST_F(ChapterNineTest, TheChapterFromArea69ToTheLoadThatMakesModule10Current) {
+    EXPECT_EQ(g_event_module, 9);
+
+    // Area 69: scene 1.
+    EXPECT_EQ(g_scene_step, 1);
+    ASSERT_TRUE(reach(1, 1, 2));
+    EXPECT_TRUE(flag(0));
+    ASSERT_TRUE(lands(69));
+    ASSERT_TRUE(reach(1, 2, 3));
+    ASSERT_TRUE(cue(17, 0, 0));
+    EXPECT_TRUE(flag(1));
+
+    // Area 49: scene 2's two parts from the step hook.
+    go_to(49);
+    EXPECT_EQ(evt_call_step_hook(0x268000, 0x2b0000), 1);
+    EXPECT_TRUE(flag(37));
+    g_field_flags |= 1;  // the field is busy: the scene waits
+    world_.frames(2);
+    EXPECT_EQ(g_scene_substep, 0);
+    g_field_flags &= static_cast<uint16_t>(~7);
+    ASSERT_TRUE(reach(2, 2, 2));
+    ASSERT_TRUE(cue(18, 2, 3));
+    EXPECT_TRUE(flag(2));
+    ASSERT_TRUE(lands(49));
+    ASSERT_TRUE(reach(2, 5, 200));
+    ASSERT_TRUE(cue(17, 2, 6));
+    world_.end_stream();
+    ASSERT_TRUE(reach(0, 0, 4));
+    EXPECT_TRUE(flag(3));
+    EXPECT_FALSE(flag(37));
+    EXPECT_EQ(evt_call_step_hook(0x290000, 0x5c0000), 1);
+    ASSERT_TRUE(reach(2, 11, 2));
+    ASSERT_TRUE(lands(49));
+    ASSERT_TRUE(cue(11, 0, 0));
+    EXPECT_TRUE(flag(4));
+
+    // Area 55: scene 3 and its ramp.
+    go_to(55);
+    EXPECT_TRUE(locked());
+    ASSERT_TRUE(message_shown(0, 10));
+    close();
+    ASSERT_TRUE(reach(3, 3, 40));
+    ASSERT_TRUE(reach(3, 4, 2));
+    ASSERT_TRUE(cue(2, 3, 5));
+    ASSERT_TRUE(reach(3, 7, 14));
+    EXPECT_EQ(g_camera_distance, -640);
+    EXPECT_EQ(g_script_scratch[0], 3);
+    ASSERT_TRUE(cue(4, 3, 8));
+    EXPECT_TRUE(flag(5));
+    ASSERT_TRUE(lands(55));
+    ASSERT_TRUE(cue(22, 3, 9));
+    ASSERT_TRUE(message_shown(20, 80));
+    close();
+    ASSERT_TRUE(reach(3, 11, 2));
+    world_.end_stream();
+    ASSERT_TRUE(reach(3, 12, 5));
+    EXPECT_EQ(g_mode_request, REQUEST_PARTY_CHANGE);  // the party is full: character 6 asks for a place
+    screen_closes();
+    ASSERT_TRUE(reach(3, 13, 60));
+    EXPECT_TRUE(flag(6));
+    ASSERT_TRUE(lands(55));
+    ASSERT_TRUE(reach(0, 0, 2));
+    EXPECT_FALSE(locked());
+
+    // Area 49: scene 4, the switch pair from both sides, and its area 117 part.
+    g_camera_distance = 0;
+    go_to(49);
+    ASSERT_TRUE(reach(4, 1, 2));
+    EXPECT_TRUE(flag(7));
+    ASSERT_TRUE(lands(49));
+    ASSERT_TRUE(reach(4, 2, 3));
+    ASSERT_TRUE(cue(1, 0, 0));
+    leader().height = 0x8000000;
+    talk(3);
+    ASSERT_TRUE(reach(0, 0, 2));
+    EXPECT_TRUE(flag(39));
+    EXPECT_FALSE(locked());
+    fld_lock_player();
+    evt_start_scene(4, 6);
+    ASSERT_TRUE(reach(4, 11, 3));
+    EXPECT_TRUE(flag(38));
+    EXPECT_EQ(g_script_scratch[1], 2);
+    leader().height = 0;
+    ASSERT_TRUE(cue(7, 4, 12));
+    EXPECT_EQ(g_script_scratch[2], 1);
+    ASSERT_TRUE(lands(49));
+    EXPECT_EQ(g_camera_distance, 2944);
+    ASSERT_TRUE(reach(4, 15, 60));
+    EXPECT_EQ(g_camera_distance, 0);
+    ASSERT_TRUE(cue(9, 4, 16));
+    EXPECT_TRUE(flag(62));
+    ASSERT_TRUE(cue(10, 4, 17));
+    EXPECT_TRUE(flag(8));
+    EXPECT_TRUE(world_.recorded("area 49 1703936 3080192 140"));
+    ASSERT_TRUE(lands(49));
+    ASSERT_TRUE(cue(5, 0, 0));
+    fld_lock_player();
+    evt_start_scene(4, 30);
+    ASSERT_TRUE(cue(7, 4, 32, 3));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(5, 4, 33));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(17, 0, 0, 40));
+    EXPECT_TRUE(flag(11));
+
+    // Talk handlers 1 and 2: scene 5.
+    talk(1);
+    ASSERT_TRUE(reach(5, 1, 2));
+    ASSERT_TRUE(cue(9, 0, 0));
+    EXPECT_TRUE(flag(63));
+    talk(2);
+    ASSERT_TRUE(reach(5, 6, 2));
+    ASSERT_TRUE(cue(2, 0, 0));
+    EXPECT_FALSE(locked());
+
+    walk_from_scene_6_to_scene_14();
+    if (HasFatalFailure()) return;
+    walk_from_scene_15_to_the_end();
 }
 
 // The area logic's presets by the loaded model set: each row's calls in order, against the same
