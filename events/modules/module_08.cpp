@@ -62,10 +62,6 @@ void view_on_leader() {
 void effect_at(uint8_t kind, uint8_t state, int32_t x, int32_t z) { evt_spawn_effect_on_ground(kind, state, x, z); }
 void finish() { evt_finish_scene(); }
 
-template <uint8_t Next>
-void pan_end_then() {
-    if (evt_effect_ended(g_scene_pan_slot)) next(Next);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Start state and area logic
@@ -135,7 +131,7 @@ void area_32() {
         fld_call_module_party_preset(2);
         fld_run_cast_script(3);
         evt_set_flag(2);
-        g_player_flags &= static_cast<uint16_t>(~k_bit_scene);
+        clear_bits(k_bit_scene);
     }
 }
 
@@ -404,7 +400,7 @@ void s3_18() {
     if (s0 != 0) return;
     g_owned_genes |= (1u << 3) | (1u << 16);
     evt_set_flag(4);
-    g_player_flags &= static_cast<uint16_t>(~k_bit_held);
+    clear_bits(k_bit_held);
     finish();
 }
 // Sub-step 13 waits for formation 32's battle script.
@@ -437,7 +433,7 @@ void s4_10() {
     sys_add_money(3000, false);
     finish();
     go(1, 0x2c0000, 0xe8000, 3);
-    g_player_flags &= static_cast<uint16_t>(~k_bit_held);
+    clear_bits(k_bit_held);
 }
 const SceneSubstep k_scene4[] = {
     {0, [] { s0 = 10; cast_then(1, 1); }},
@@ -473,7 +469,7 @@ void s5_4() {
     fld_restore_party_records();
     evt_set_flag(7);
     go(115, 0x1b0000, 0x210000, 3);
-    g_player_flags &= static_cast<uint16_t>(~k_bit_held);
+    clear_bits(k_bit_held);
     fld_unlock_player();
     s0 = 0;
     evt_end_scene();
@@ -531,7 +527,7 @@ void s6_8() {
     s0 = 0;
     fld_unlock_player();
     evt_set_flag(8);
-    g_player_flags &= static_cast<uint16_t>(~k_bit_held);
+    clear_bits(k_bit_held);
     evt_end_scene();
 }
 // Sub-step 7 waits for formation 33's battle script.
@@ -730,7 +726,7 @@ void s8_26() {
 void s8_27() {
     if (s0 != 0) return;
     evt_set_flag(14);
-    g_player_flags &= static_cast<uint16_t>(~k_bit_scene);
+    clear_bits(k_bit_scene);
     fld_call_module_party_preset(2);
     g_battle_members[0] = g_scene_save_members[0];
     g_battle_members[1] = g_scene_save_members[1];

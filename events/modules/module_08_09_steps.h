@@ -43,13 +43,5 @@ template <uint8_t Next>
 void late_then() {
     if (evt_scene_late_countdown()) next(Next);
 }
-template <uint8_t Next>
-void countdown_then() {
-    if (evt_scene_countdown()) next(Next);
-}
-template <uint8_t Next>
-void fade_then() {
-    if (faded()) next(Next);
-}
 
 }  // namespace chapter
