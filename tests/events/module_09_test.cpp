@@ -62,12 +62,37 @@ protected:
         ASSERT_TRUE(reach(0, 0, 2));
         EXPECT_FALSE(locked());
     }
+    void dark_part(int x, int z, uint8_t handler, uint8_t talk_flag, uint8_t first, uint8_t effect_step,
+                   uint8_t done_flag, uint8_t last_cue);
     // The walk's middle: scene 6's four parts, scenes 7 to 9 and scene 14.
     void walk_from_scene_6_to_scene_14();
     // The second half of the walk: scene 15's long path, scene 16 and the chapter's end.
     void walk_from_scene_15_to_the_end();
     ChapterStreams streams_{"OYASUMI", "ITEM01", "NAKAMA02"};
 };
+
+// Zone (x, z) answers with message 13 until talk handler `handler` has set `talk_flag`; then
+// scene 6's part from sub-step `first`: a cue, the dark visit to area 118 with its pan, the
+// area's effect step and the part's flag, and back to area 117 for the closing cue.
+void ChapterNineTest::dark_part(int x, int z, uint8_t handler, uint8_t talk_flag, uint8_t first,
+                                uint8_t effect_step, uint8_t done_flag, uint8_t last_cue) {
+    EXPECT_EQ(use_zone(x, z, 7), 1);
+    answered(13);
+    talk(handler);
+    EXPECT_TRUE(flag(talk_flag));
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(use_zone(x, z, 7), 1);
+    ASSERT_TRUE(reach(6, first + 1, 2));
+    ASSERT_TRUE(cue(1, 6, first + 2));
+    ASSERT_TRUE(lands(118));
+    ASSERT_TRUE(reach(6, first + 4, 3));
+    ASSERT_TRUE(reach(6, first + 6, 50));
+    EXPECT_EQ(g_area_effect_step, effect_step);
+    EXPECT_TRUE(flag(done_flag));
+    ASSERT_TRUE(cue(2, 6, first + 7));
+    ASSERT_TRUE(lands(117));
+    ASSERT_TRUE(cue(last_cue, 0, 0));
+}
 
 void ChapterNineTest::walk_from_scene_6_to_scene_14() {
     // Areas 117 and 118 with character 5 leading: scene 6's four parts and the area's effect step.
@@ -86,37 +111,9 @@ void ChapterNineTest::walk_from_scene_6_to_scene_14() {
     ASSERT_TRUE(lands(117));
     ASSERT_TRUE(cue(4, 0, 0));
 
-    EXPECT_EQ(use_zone(85, 43, 7), 1);
-    answered(13);
-    talk(7);
-    EXPECT_TRUE(flag(14));
-    EXPECT_FALSE(locked());
-    EXPECT_EQ(use_zone(85, 43, 7), 1);
-    ASSERT_TRUE(reach(6, 31, 2));
-    ASSERT_TRUE(cue(1, 6, 32));
-    ASSERT_TRUE(lands(118));
-    ASSERT_TRUE(reach(6, 34, 3));
-    ASSERT_TRUE(reach(6, 36, 40));
-    EXPECT_EQ(g_area_effect_step, 2);
-    EXPECT_TRUE(flag(13));
-    ASSERT_TRUE(cue(2, 6, 37));
-    ASSERT_TRUE(lands(117));
-    ASSERT_TRUE(cue(9, 0, 0));
-
-    EXPECT_EQ(use_zone(82, 48, 7), 1);
-    answered(13);
-    talk(9);
-    EXPECT_TRUE(flag(16));
-    EXPECT_EQ(use_zone(82, 48, 7), 1);
-    ASSERT_TRUE(reach(6, 41, 2));
-    ASSERT_TRUE(cue(1, 6, 42));
-    ASSERT_TRUE(lands(118));
-    ASSERT_TRUE(reach(6, 46, 50));
-    EXPECT_EQ(g_area_effect_step, 3);
-    EXPECT_TRUE(flag(15));
-    ASSERT_TRUE(cue(2, 6, 47));
-    ASSERT_TRUE(lands(117));
-    ASSERT_TRUE(cue(8, 0, 0));
+    // Zones 1 and 2: message 13 until their talk, then a part through area 118.
+    dark_part(85, 43, 7, 14, 30, 2, 13, 9);
+    dark_part(82, 48, 9, 16, 40, 3, 15, 8);
 
     EXPECT_EQ(use_zone(82, 41, 7), 1);
     answered(13);
