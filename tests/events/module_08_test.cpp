@@ -270,6 +270,9 @@ TEST_F(ChapterEightTest, TheChapterFromArea32ToTheLoadThatMakesModule9Current) {
     ASSERT_TRUE(reach(0, 0, 20));
     EXPECT_TRUE(flag(3));
     EXPECT_EQ(g_event_routine, EVENT_ROUTINE_TRAVEL);
+    // Entered at its state 3 with the timer at 1, the routine asks for its area change at once.
+    EXPECT_EQ(g_event_routine_state, 4);
+    EXPECT_EQ(g_mode_request, REQUEST_AREA_CHANGE);
     g_event_routine = 0;
 
     // Area 108: routine 12's end starts scene 3 and battle 32; the data file loads in the step.
