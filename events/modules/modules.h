@@ -11,12 +11,14 @@ extern const EventModule g_event_module_02;  // the second chapter
 extern const EventModule g_event_module_03;  // the third chapter
 extern const EventModule g_event_module_04;  // the fourth chapter
 extern const EventModule g_event_module_05;  // the fifth chapter
+extern const EventModule g_event_module_06;  // the sixth chapter
+extern const EventModule g_event_module_07;  // the seventh chapter
+extern const EventModule g_event_module_08;  // the eighth chapter
+extern const EventModule g_event_module_09;  // the ninth chapter
 extern const EventModule g_event_module_12;  // the twelfth chapter
 extern const EventModule g_event_module_13;  // the thirteenth chapter
 extern const EventModule g_event_module_14;  // the fourteenth chapter
 extern const EventModule g_event_module_15;  // the fifteenth chapter
-extern const EventModule g_event_module_06;  // the sixth chapter
-extern const EventModule g_event_module_07;  // the seventh chapter
 extern const EventModule g_event_module_16;  // the attract demo
 extern const EventModule g_event_module_18;
 extern const EventModule g_event_module_19;
@@ -71,6 +73,14 @@ int8_t evt_module07_talk(FieldActor* actor);
 int8_t evt_module07_step_hook(int32_t x, int32_t z);
 int8_t evt_module07_arrival_hook(int32_t x, int32_t z);
 int8_t evt_module07_action(int32_t tile_x, int32_t tile_z);
+void evt_module08_run();
+int8_t evt_module08_talk(FieldActor* actor);
+int8_t evt_module08_step_hook(int32_t x, int32_t z);
+int8_t evt_module08_arrival_hook(int32_t x, int32_t z);
+void evt_module09_run();
+int8_t evt_module09_talk(FieldActor* actor);
+int8_t evt_module09_step_hook(int32_t x, int32_t z);
+int8_t evt_module09_action(int32_t tile_x, int32_t tile_z);
 void evt_module16_run();
 int8_t evt_module16_talk(FieldActor* actor);
 void evt_module18_run();
@@ -142,3 +152,7 @@ struct ObjectHead;
 ObjectHead* evt_module07_spawn_figure(uint8_t n);
 void evt_module07_place_figures();
 void evt_module07_shake_camera();
+// Module 10's talk handlers that module 9's talk table holds too: the player locked and scene 10
+// at sub-step 1; the talked-to object freed, the player locked and scene step 13 at sub-step 5.
+int8_t evt_talk_start_step10(FieldActor* actor, uint8_t* module_flags);
+int8_t evt_talk_remove_start_step13(FieldActor* actor, uint8_t* module_flags);
