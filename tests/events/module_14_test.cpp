@@ -146,8 +146,9 @@ TEST_F(ChapterFourteenTest, TheChapterFromArea193ToTheLoadThatMakesModule15Curre
     ASSERT_TRUE(reach(2, 33, 2));
     ASSERT_TRUE(reach(2, 34, 60));
     EXPECT_EQ(g_area_number, 189);
-    EXPECT_EQ(g_scene_wait, 0);
-    world_.frames(1);  // a count never set has run out: the message at once
+    // Area 189's walk-in sets the wait; the message comes once it has run out.
+    EXPECT_EQ(g_scene_wait, 60);
+    for (int i = 0; i < 60 && g_scene_substep == 34; ++i) world_.frames(1);
     EXPECT_EQ(g_scene_substep, 35);
     ASSERT_TRUE(says(4, 1));
     ASSERT_TRUE(reach(3, 0, 3));
@@ -609,6 +610,17 @@ TEST_F(ModuleFourteenTest, TheToursPanWithoutASlotIsSkipped) {
     EXPECT_EQ(pan.yaw, 512);
     EXPECT_EQ(pan.step_frames, 30);
     EXPECT_EQ(pan.velocity_x, 900);
+}
+
+// Scene 2's way back reaches its message wait with no count set: a count of 0 has run out, so the
+// message comes in the first frame rather than 65535 frames on.
+TEST_F(ModuleFourteenTest, AWaitNeverSetHasRunOut) {
+    go_to(191);
+    g_scene_wait = 0;
+    at(2, 34);
+    world_.frames(1);
+    EXPECT_EQ(g_scene_substep, 35);
+    EXPECT_TRUE(world_.message_open());
 }
 
 // The quake of scene 2 takes its offset back when it ends, at whatever point of its cycle.
