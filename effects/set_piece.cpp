@@ -9,6 +9,7 @@
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
 #include "effects/set_pieces/doors.h"
+#include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "field/objects/object_head.h"
@@ -109,7 +110,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_40,          //  40 set piece (12 states; sounds 512, 513, 517; global flag ...
     fx_set_piece_41,          //  41 door; area 167
     fx_set_piece_42,          //  42 door; area 170
-    NOT_BUILT,                //  43 door; area 171
+    fx_set_piece_43,          //  43 door along z; area 171
     fx_set_piece_44,          //  44 door; area 168
     fx_set_piece_45,          //  45 door; area 157
     fx_set_piece_46,          //  46 door; area 158
@@ -123,10 +124,10 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  54 set piece; area 171
     fx_set_piece_55,          //  55 set piece (sound 513)
     fx_set_piece_56,          //  56 set piece (sound 513)
-    NOT_BUILT,                //  57 set piece (sound 520; global flag 90; g_area_effect_state); ...
-    NOT_BUILT,                //  58 set piece (sounds 514, 515); area 168
+    fx_set_piece_57,          //  57 split block that parts on global flag 90, then signals 1; area 148
+    fx_set_piece_58,          //  58 translucent gate any party member opens; area 168
     fx_set_piece_59,          //  59 door; area 169
-    NOT_BUILT,                //  60 set piece (sound 512; global flag 103); area 170
+    fx_set_piece_60,          //  60 wall block that slides away on global flag 103; area 170
     NOT_BUILT,                //  61 set piece; area 104
     fx_set_piece_62,          //  62 door; area 157
     NOT_BUILT,                //  63 set piece (21 states; sounds 512, 513, 514, 520); area 82

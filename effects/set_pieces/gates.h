@@ -1,0 +1,16 @@
+// Gates and sliding blocks built from the doors' drawing pieces: the door along z of area 171
+// (43), the translucent gate of area 168 that any party member opens (58), the wall block of
+// area 170 that slides away on flag 103 (60) and the split block of area 148 that parts on flag
+// 90 (57).
+#pragma once
+
+void fx_set_piece_43();
+void fx_set_piece_57();
+void fx_set_piece_58();
+void fx_set_piece_60();
+// Ground flag 1: the leaves stand on the ground under them; 0: on the base kept in depth_key.
+void fx_set_piece_43_draw(int ground_flag);
+// Part 0 the half toward -x, 1 the half toward +x, 2 the picture left once open.
+void fx_set_piece_57_draw(int part, int row_offset);
+void fx_set_piece_58_draw(int leaf, int row_offset);
+void fx_set_piece_60_draw(int ground_flag);
