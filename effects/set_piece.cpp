@@ -159,7 +159,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  89 set piece (g_area_effect_state); area 196
     NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
     NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173
-    NOT_BUILT,                //  92 door (g_area_effect_state); area 173
+    fx_set_piece_92,          //  92 double door that shuts on a global flag; area 173
     fx_set_piece_93,          //  93 door; area 174
     fx_set_piece_94,          //  94 door; area 173
     NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules

@@ -14,3 +14,8 @@ void fx_set_piece_43_draw(int ground_flag);
 void fx_set_piece_57_draw(int part, int row_offset);
 void fx_set_piece_58_draw(int leaf, int row_offset);
 void fx_set_piece_60_draw(int ground_flag);
+
+// Area 173's double door of two box leaves (92), and one leaf's three faces linked `row_offset`
+// rows from the door's, each after its own draw mode.
+void fx_set_piece_92();
+void fx_double_door_leaf(int leaf, int row_offset);
