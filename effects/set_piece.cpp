@@ -81,9 +81,9 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
     NOT_BUILT,                //  12 five torches; area 42
     NOT_BUILT,                //  13 two lamps with a glow; area 48
-    NOT_BUILT,                //  14 sliding door; area 117
-    NOT_BUILT,                //  15 table-driven sliding doors, flag-locked; area 118
-    NOT_BUILT,                //  16 sliding door; area 119
+    fx_set_piece_door_117,    //  14 sliding door; area 117
+    fx_set_piece_area_doors,  //  15 table-driven sliding doors, flag-locked; area 118
+    fx_set_piece_door_119,    //  16 sliding door; area 119
     NOT_BUILT,                //  17 barrier of 15 glowing tiles; area 95
     NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
     NOT_BUILT,                //  19 four crystal panels; area 117
@@ -146,7 +146,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  76 the same routine as sub-kind 75; area 167
     NOT_BUILT,                //  77 controller waiting for global flag 119; area 191
     NOT_BUILT,                //  78 controller waiting for global flag 119; area 192
-    NOT_BUILT,                //  79 table doors that open on g_area_effect_state; area 118
+    fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
     NOT_BUILT,                //  80 two crystal panels; area 118
     NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
     NOT_BUILT,                //  82 set piece; area 142

@@ -19,3 +19,13 @@ void fx_set_piece_60_draw(int ground_flag);
 // rows from the door's, each after its own draw mode.
 void fx_set_piece_92();
 void fx_double_door_leaf(int leaf, int row_offset);
+
+// The sliding doors of areas 117 (14), 118 (15, and 79 that opens on g_area_effect_state alone)
+// and 119 (16), and their drawers, which draw only while the field draws its set-piece doors.
+void fx_set_piece_door_117();
+void fx_set_piece_area_doors();
+void fx_set_piece_door_119();
+void fx_set_piece_locked_doors();
+void fx_draw_door_117();
+void fx_draw_door_119();
+void fx_draw_area_door();
