@@ -71,13 +71,13 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //   1 sky backdrop gradient (blue sky, sunset); area 23
     fx_draw_world_map_module, //   2 world-map module draw routine; world-map areas 16, 33, 45, ...
     fx_draw_world_map_module, //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
-    NOT_BUILT,                //   4 pair of swinging door leaves; area 27
+    fx_set_piece_swing_doors, //   4 pair of swinging door leaves; area 27
     NOT_BUILT,                //   5 five indicator lamps (colour-table copies); area 77
     NOT_BUILT,                //   6 three raised floor strips with four heights; area 86
-    NOT_BUILT,                //   7 three sliding wall gates; area 41
-    NOT_BUILT,                //   8 panel that falls flat into a bridge; area 41
+    fx_set_piece_sliding_gates, // 7 three sliding wall gates; area 41
+    fx_set_piece_falling_bridge, // 8 panel that falls flat into a bridge; area 41
     NOT_BUILT,                //   9 floor-level controller (draws nothing); area 109
-    NOT_BUILT,                //  10 double gate that turns and slides apart; area 48
+    fx_set_piece_double_gate, //  10 double gate that turns and slides apart; area 48
     NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
     NOT_BUILT,                //  12 five torches; area 42
     NOT_BUILT,                //  13 two lamps with a glow; area 48

@@ -4,6 +4,10 @@
 // 90 (57).
 #pragma once
 
+#include <cstdint>
+
+#include "effects/fx_draw.h"
+
 void fx_set_piece_43();
 void fx_set_piece_57();
 void fx_set_piece_58();
@@ -29,3 +33,22 @@ void fx_set_piece_locked_doors();
 void fx_draw_door_117();
 void fx_draw_door_119();
 void fx_draw_area_door();
+
+// Area 27's swinging door leaves (4), area 41's sliding wall gates (7) and falling bridge (8),
+// area 48's double gate (10), and their drawers.
+void fx_set_piece_swing_doors();
+void fx_set_piece_sliding_gates();
+void fx_set_piece_falling_bridge();
+void fx_set_piece_double_gate();
+// One leaf a cell wide along z and 382 high, hinged at `position` (geometry units) and turned by
+// `angle` about the height axis.
+void fx_draw_door_leaf(const SVector& position, int32_t angle, uint32_t code, const FxTarget& target);
+// The standing panel and its plate, at the object's x and z (geometry units).
+void fx_draw_gate_panel();
+void fx_draw_gate_plate();
+// The panel tipped by `angle` about map z at its pivot, and the six tiles of the fallen bridge.
+void fx_draw_tilted_panel(int32_t angle);
+void fx_draw_fallen_bridge();
+// A leaf of the double gate at x (16.16) turned by `angle`; variant bit 0 the second leaf, 16
+// the late row offsets.
+void fx_draw_gate_leaf(int32_t angle, int32_t x, uint8_t variant);
