@@ -132,7 +132,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_62,          //  62 door; area 157
     NOT_BUILT,                //  63 set piece (21 states; sounds 512, 513, 514, 520); area 82
     NOT_BUILT,                //  64 set piece (sounds 514, 515, 518; g_area_effect_state); area 105
-    NOT_BUILT,                //  65 set piece (global flag 79; g_area_effect_state); area 106
+    fx_set_piece_65,          //  65 slab that falls into a bridge with a splash; area 106
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
     NOT_BUILT,                //  67 set piece (sound 512; g_area_effect_state); area 108
     NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189

@@ -52,3 +52,10 @@ void fx_draw_fallen_bridge();
 // A leaf of the double gate at x (16.16) turned by `angle`; variant bit 0 the second leaf, 16
 // the late row offsets.
 void fx_draw_gate_leaf(int32_t angle, int32_t x, uint8_t variant);
+
+// Area 106's bridge that falls into the water (65), its slab (order 1 draws the far face first,
+// `angle` its tip), the splash's two curtains and its three ripple rings.
+void fx_set_piece_65();
+void fx_draw_bridge_slab(int order, int32_t angle);
+void fx_draw_splash_curtains(int32_t height, int32_t level);
+void fx_draw_ripples(int frame);
