@@ -10,6 +10,7 @@
 #include "effects/effects.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a108_131/area_121.h"
+#include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "field/objects/object_head.h"
@@ -71,19 +72,19 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //   1 sky backdrop gradient (blue sky, sunset); area 23
     fx_draw_world_map_module, //   2 world-map module draw routine; world-map areas 16, 33, 45, ...
     fx_draw_world_map_module, //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
-    NOT_BUILT,                //   4 pair of swinging door leaves; area 27
+    fx_set_piece_swing_doors, //   4 pair of swinging door leaves; area 27
     NOT_BUILT,                //   5 five indicator lamps (colour-table copies); area 77
     NOT_BUILT,                //   6 three raised floor strips with four heights; area 86
-    NOT_BUILT,                //   7 three sliding wall gates; area 41
-    NOT_BUILT,                //   8 panel that falls flat into a bridge; area 41
+    fx_set_piece_sliding_gates, // 7 three sliding wall gates; area 41
+    fx_set_piece_falling_bridge, // 8 panel that falls flat into a bridge; area 41
     NOT_BUILT,                //   9 floor-level controller (draws nothing); area 109
-    NOT_BUILT,                //  10 double gate that turns and slides apart; area 48
+    fx_set_piece_double_gate, //  10 double gate that turns and slides apart; area 48
     NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
     NOT_BUILT,                //  12 five torches; area 42
     NOT_BUILT,                //  13 two lamps with a glow; area 48
-    NOT_BUILT,                //  14 sliding door; area 117
-    NOT_BUILT,                //  15 table-driven sliding doors, flag-locked; area 118
-    NOT_BUILT,                //  16 sliding door; area 119
+    fx_set_piece_door_117,    //  14 sliding door; area 117
+    fx_set_piece_area_doors,  //  15 table-driven sliding doors, flag-locked; area 118
+    fx_set_piece_door_119,    //  16 sliding door; area 119
     NOT_BUILT,                //  17 barrier of 15 glowing tiles; area 95
     NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
     NOT_BUILT,                //  19 four crystal panels; area 117
@@ -110,7 +111,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_40,          //  40 set piece (12 states; sounds 512, 513, 517; global flag ...
     fx_set_piece_41,          //  41 door; area 167
     fx_set_piece_42,          //  42 door; area 170
-    NOT_BUILT,                //  43 door; area 171
+    fx_set_piece_43,          //  43 door along z; area 171
     fx_set_piece_44,          //  44 door; area 168
     fx_set_piece_45,          //  45 door; area 157
     fx_set_piece_46,          //  46 door; area 158
@@ -124,15 +125,15 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  54 set piece; area 171
     fx_set_piece_55,          //  55 set piece (sound 513)
     fx_set_piece_56,          //  56 set piece (sound 513)
-    NOT_BUILT,                //  57 set piece (sound 520; global flag 90; g_area_effect_state); ...
-    NOT_BUILT,                //  58 set piece (sounds 514, 515); area 168
+    fx_set_piece_57,          //  57 split block that parts on global flag 90, then signals 1; area 148
+    fx_set_piece_58,          //  58 translucent gate any party member opens; area 168
     fx_set_piece_59,          //  59 door; area 169
-    NOT_BUILT,                //  60 set piece (sound 512; global flag 103); area 170
+    fx_set_piece_60,          //  60 wall block that slides away on global flag 103; area 170
     NOT_BUILT,                //  61 set piece; area 104
     fx_set_piece_62,          //  62 door; area 157
     NOT_BUILT,                //  63 set piece (21 states; sounds 512, 513, 514, 520); area 82
     NOT_BUILT,                //  64 set piece (sounds 514, 515, 518; g_area_effect_state); area 105
-    NOT_BUILT,                //  65 set piece (global flag 79; g_area_effect_state); area 106
+    fx_set_piece_65,          //  65 slab that falls into a bridge with a splash; area 106
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
     NOT_BUILT,                //  67 set piece (sound 512; g_area_effect_state); area 108
     NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
@@ -146,7 +147,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  76 the same routine as sub-kind 75; area 167
     NOT_BUILT,                //  77 controller waiting for global flag 119; area 191
     NOT_BUILT,                //  78 controller waiting for global flag 119; area 192
-    NOT_BUILT,                //  79 table doors that open on g_area_effect_state; area 118
+    fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
     NOT_BUILT,                //  80 two crystal panels; area 118
     NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
     NOT_BUILT,                //  82 set piece; area 142
@@ -159,7 +160,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  89 set piece (g_area_effect_state); area 196
     NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
     NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173
-    NOT_BUILT,                //  92 door (g_area_effect_state); area 173
+    fx_set_piece_92,          //  92 double door that shuts on a global flag; area 173
     fx_set_piece_93,          //  93 door; area 174
     fx_set_piece_94,          //  94 door; area 173
     NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules

@@ -77,7 +77,8 @@ static void set_piece_access(const uint8_t* data, size_t size) {
         if (data[i + 5] & 1) fld_cell_state_on(x, z);
         else fld_cell_state_off(x, z);
     }
-    static const uint8_t k_doors[] = {37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 56, 59, 62, 66, 72, 73, 74, 93, 94};
+    static const uint8_t k_doors[] = {37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 56, 59, 62, 66, 72, 73, 74, 93, 94,
+                                      4,  7,  8,  10, 14, 15, 16, 43, 57, 58, 60, 65, 79, 92};
     g_party_count = 1;
     g_party_actors[0].head.flags = OBJ_ACTIVE;
     fld_clear_all_effects();

@@ -20,7 +20,7 @@ static int64_t distance(int32_t a, int64_t b) { return std::llabs(static_cast<in
 
 // The zones in the door's own terms: across the door line (t, the approach line in front of
 // it) and along it (u, the door cell).
-static bool leader_in_zone(const DoorMember& m, bool along_x, int32_t across_limit, int32_t along_limit) {
+bool fx_door_leader_in_zone(const DoorMember& m, bool along_x, int32_t across_limit, int32_t along_limit) {
     const SetPieceView v = fx_set_piece_view();
     const ObjectHead& leader = g_party_actors[0].head;
     const int32_t across = along_x ? leader.z : leader.x;
@@ -34,11 +34,11 @@ static bool leader_in_zone(const DoorMember& m, bool along_x, int32_t across_lim
 }
 
 bool fx_door_leader_in_trigger(const DoorMember& m, bool along_x) {
-    return leader_in_zone(m, along_x, 0x8000, 0x10000);
+    return fx_door_leader_in_zone(m, along_x, 0x8000, 0x10000);
 }
 
 bool fx_door_leader_in_hold(const DoorMember& m, bool along_x) {
-    return leader_in_zone(m, along_x, (m.flags & DOOR_APPROACH_BEHIND) ? 0x8000 : 0x20000, 0x20000);
+    return fx_door_leader_in_zone(m, along_x, (m.flags & DOOR_APPROACH_BEHIND) ? 0x8000 : 0x20000, 0x20000);
 }
 
 bool fx_door_take_place(const DoorMember& m) {

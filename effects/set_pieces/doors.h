@@ -97,6 +97,9 @@ extern const DoorMember k_door_39, k_door_41, k_door_42, k_door_44, k_door_45, k
 // a cell aside; the hold zone: within two lines and two cells. `along_x` lays them out for a
 // door along x (across z) whatever the facing byte says.
 bool fx_door_leader_in_trigger(const DoorMember& m, bool along_x);
+// Either zone's test with its own bounds: at most `across_limit` from the approach line and
+// `along_limit` from either door cell.
+bool fx_door_leader_in_zone(const DoorMember& m, bool along_x, int32_t across_limit, int32_t along_limit);
 bool fx_door_leader_in_hold(const DoorMember& m, bool along_x);
 // Whether the current door lies along x: its facing byte, unless the member fixes it.
 bool fx_door_along_x(const DoorMember& m);

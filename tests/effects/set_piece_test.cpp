@@ -12,6 +12,7 @@
 #include "effects/set_piece.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a108_131/area_121.h"
+#include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "support/kits/effects_kit.h"
@@ -28,15 +29,15 @@ protected:
 
 TEST_F(SetPiece, InitialisationTakesTheParameterAndTheSubKindRunsNextFrame) {
     EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
-    o->parameter = 14;
+    o->parameter = 54;
     fx_kit_frame();
-    EXPECT_EQ(o->mode, 14);
+    EXPECT_EQ(o->mode, 54);
     EXPECT_EQ(o->state | o->sub_state | o->sub_sub_state | o->step_frames, 0);
     EXPECT_EQ(o->flags, OBJ_ACTIVE);
     EXPECT_EQ(o->half_mark, 0xCD);  // the rest is the sub-kind's
     ::testing::internal::CaptureStderr();
-    fx_kit_frame();  // sub-kind 14 is still to come: it says so and ends
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 14\n");
+    fx_kit_frame();  // sub-kind 54 is still to come: it says so and ends
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 54\n");
     EXPECT_EQ(o->flags, 0);
 }
 
@@ -91,6 +92,10 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {52, fx_set_piece_52}, {53, fx_set_piece_53}, {55, fx_set_piece_55}, {56, fx_set_piece_56},
         {59, fx_set_piece_59}, {62, fx_set_piece_62}, {66, fx_set_piece_66}, {70, area_121_draw_backdrop}, {72, fx_set_piece_72},
         {73, fx_set_piece_73}, {74, fx_set_piece_74}, {93, fx_set_piece_93}, {94, fx_set_piece_94},
+        {4, fx_set_piece_swing_doors}, {7, fx_set_piece_sliding_gates}, {8, fx_set_piece_falling_bridge},
+        {10, fx_set_piece_double_gate}, {14, fx_set_piece_door_117}, {15, fx_set_piece_area_doors},
+        {16, fx_set_piece_door_119}, {43, fx_set_piece_43}, {57, fx_set_piece_57}, {58, fx_set_piece_58},
+        {60, fx_set_piece_60}, {65, fx_set_piece_65}, {79, fx_set_piece_locked_doors}, {92, fx_set_piece_92},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
