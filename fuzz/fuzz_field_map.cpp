@@ -81,20 +81,22 @@ static void set_piece_access(const uint8_t* data, size_t size) {
                                       4,  7,  8,  10, 14, 15, 16, 43, 57, 58, 60, 65, 79, 92};
     g_party_count = 1;
     g_party_actors[0].head.flags = OBJ_ACTIVE;
-    fld_clear_all_effects();
-    for (size_t k = 0; k < sizeof k_doors; k++) {
-        const uint8_t record[7] = {14, 24, static_cast<uint8_t>(byte(k) & 1), byte(k + 1), static_cast<uint8_t>(byte(k + 2) & 1),
-                                   byte(k + 3), k_doors[k]};
-        if (k % EFFECT_OBJECT_COUNT == 0) fld_clear_all_effects();
-        fld_create_effect_from_record(record);
-    }
-    for (uint32_t f = 0; f < 12; f++) {
-        g_party_actors[0].head.x = static_cast<int32_t>(byte(f * 2) << 16 | 0x8000);
-        g_party_actors[0].head.z = static_cast<int32_t>(byte(f * 2 + 1) << 16 | 0x8000);
-        g_set_piece_signal = byte(f + 7);
-        g_global_flags[byte(f + 9) % sizeof g_global_flags] ^= byte(f + 11);
-        plat_reset_frame_lists();
-        fx_run_effect_objects();
+    // As many at a time as the pool holds, each batch run for twelve frames.
+    for (size_t first = 0; first < sizeof k_doors; first += EFFECT_OBJECT_COUNT) {
+        fld_clear_all_effects();
+        for (size_t k = first; k < sizeof k_doors && k < first + EFFECT_OBJECT_COUNT; k++) {
+            const uint8_t record[7] = {14, 24, static_cast<uint8_t>(byte(k) & 1), byte(k + 1),
+                                       static_cast<uint8_t>(byte(k + 2) & 1), byte(k + 3), k_doors[k]};
+            fld_create_effect_from_record(record);
+        }
+        for (uint32_t f = 0; f < 12; f++) {
+            g_party_actors[0].head.x = static_cast<int32_t>(byte(f * 2) << 16 | 0x8000);
+            g_party_actors[0].head.z = static_cast<int32_t>(byte(f * 2 + 1) << 16 | 0x8000);
+            g_set_piece_signal = byte(f + 7);
+            g_global_flags[byte(f + 9) % sizeof g_global_flags] ^= byte(f + 11);
+            plat_reset_frame_lists();
+            fx_run_effect_objects();
+        }
     }
 }
 

@@ -48,7 +48,6 @@ constexpr uint8_t SPIN_FRAMES = 4;
 constexpr int SPIN_DIM_STEP = -32;
 constexpr uint8_t BUMP_FRAMES = 16;
 constexpr uint8_t SPEED_RUN = 4;
-constexpr uint8_t EFFECT_SLIDING_BLOCK = 23;
 constexpr uint8_t AWARENESS_BALLOON = 1;
 constexpr int AWARENESS_DRAWS = 5;
 constexpr int BUTTON_CHARACTER = 6;
