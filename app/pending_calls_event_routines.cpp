@@ -8,6 +8,7 @@
 #include "areas/areas.h"
 #include "core/data/game_state.h"
 #include "events/global_events.h"
+#include "extras/community/game_house.h"
 #include "extras/extras.h"
 #include "menus/menus.h"
 
@@ -80,4 +81,7 @@ PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_130_object_handler_65(FieldActor*, uint8_t*) { PENDING_SAY("area_130_object_handler_65"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }
 // community: global event routines and object handlers
-PENDING void mini_commu_game_routine() { PENDING_SAY("mini_commu_game_routine"); end(); }
+// the game house's programs: each ends at once into the routine's closing states
+PENDING void mini_code_game() { PENDING_SAY("mini_code_game"); ++g_event_routine_state; }
+PENDING void mini_headline_sheet() { PENDING_SAY("mini_headline_sheet"); ++g_event_routine_state; }
+PENDING void mini_naming_office() { PENDING_SAY("mini_naming_office"); ++g_event_routine_state; }

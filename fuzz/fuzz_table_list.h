@@ -52,5 +52,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     INFO_TEXT_TABLE_FILE,
     FX_TEXT_TABLE_FILE,
     COMMU_TEXT_TABLE_FILE, COMMU_FRAME_TABLE_FILE,
+    GAME_TEXT_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

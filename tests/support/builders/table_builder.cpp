@@ -24,6 +24,7 @@
 #include "core/ui/window_toolkit.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
+#include "extras/community/game_house.h"
 #include "extras/fishing/fishing_texts.h"
 #include "menus/battle_lists/battle_lists.h"
 #include "effects/games/games.h"
@@ -509,6 +510,17 @@ static TableBuilder sample_commu_frame() {
     return t;
 }
 
+// The game house's texts: the card game's button labels and panel titles.
+static TableBuilder sample_game_texts() {
+    static const char* const k_texts[GAME_TEXT_COUNT] = {"Hi", "Lo", "OK", "Gld", "Bet"};
+    TableBuilder t(GAME_TEXT_SIZE);
+    for (const char* text : k_texts) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), std::min<size_t>(bytes.size(), GAME_TEXT_SIZE - 1));
+    }
+    return t;
+}
+
 // The fishing's texts: numbered banner texts, four one-glyph symbols, kind 22's name and the
 // numbered tab names.
 static TableBuilder sample_fishing_texts() {
@@ -649,6 +661,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {FX_TEXT_TABLE_FILE, sample_fx_texts()},
         {COMMU_TEXT_TABLE_FILE, sample_commu_texts()},
         {COMMU_FRAME_TABLE_FILE, sample_commu_frame()},
+        {GAME_TEXT_TABLE_FILE, sample_game_texts()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

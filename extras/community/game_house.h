@@ -1,0 +1,85 @@
+// Routine 23, the community's game house: its work record, the drawing pieces its games share and
+// the four programs the routine parameter picks (the card game, the code game, the headline sheet
+// and the naming office).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int COMMU_GAME_PLAY_BYTES = 53;
+
+struct CommuGameWork {
+    int32_t amount;         // the card game's stake, then its pot
+    int8_t count;           // digit cursor, cards dealt, guesses made
+    int8_t selection;       // hint mask after the deal, then the button
+    int8_t reveal_index;    // the card being turned
+    uint8_t miss;
+    uint8_t kept_music;     // what played when the game started
+    uint8_t unused_9;
+    uint16_t help_text_id;
+    uint8_t letter_cursor;
+    uint8_t timer;          // frames of the slides and waits
+    uint8_t entry_done;
+    uint8_t play[COMMU_GAME_PLAY_BYTES];  // each program's own layout
+};
+static_assert(offsetof(CommuGameWork, count) == 4);
+static_assert(offsetof(CommuGameWork, kept_music) == 8);
+static_assert(offsetof(CommuGameWork, help_text_id) == 10);
+static_assert(offsetof(CommuGameWork, timer) == 13);
+static_assert(offsetof(CommuGameWork, play) == 15);
+static_assert(sizeof(CommuGameWork) == 68);
+extern CommuGameWork g_commu_game_work;
+
+// The card game's layout of the play area: nine cards (values 1..9, 255 none) and a byte reset
+// with them, then the eight guesses (0 higher, 1 lower) and two bytes cleared with them.
+constexpr int CARD_COUNT = 9, CARD_GUESSES = 8;
+constexpr uint8_t CARD_NONE = 255;
+inline uint8_t* mini_card_values() { return g_commu_game_work.play; }
+inline uint8_t* mini_card_guesses() { return g_commu_game_work.play + CARD_COUNT + 1; }
+
+void mini_commu_game_routine();
+// The programs; each ends by moving the routine to its next state.
+void mini_card_game();
+void mini_code_game();
+void mini_headline_sheet();
+void mini_naming_office();
+
+// Shared drawing, all on layer 1.
+void mini_game_draw_card(int16_t x, int16_t y, uint8_t value);
+void mini_game_draw_piece(int16_t x, int16_t y, int piece);
+void mini_game_draw_panel_frame(int16_t x, int16_t y);
+void mini_game_draw_money_panel(int16_t x, int16_t y);
+void mini_game_draw_stake_panel(int16_t x, int16_t y, int mode);
+void mini_game_draw_button(int16_t x, int16_t y, int label, int look);
+void mini_card_draw_buttons(int16_t x, int16_t y, int mode);
+void mini_card_draw_row(int n, int face_up, int guesses);
+void mini_card_draw_marker(int16_t x, int16_t y);
+void mini_card_draw_digit_cursor(int16_t x, int16_t y);
+void mini_card_shuffle_values();
+// rand & 15, drawn again while 0 or above n.
+int mini_random_upto(int n);
+// The stake panel's amount as drawn: zero-padded while the digit being edited would not show.
+struct CardAmountText {
+    char text[12];
+    int16_t dx;
+};
+CardAmountText mini_card_amount_text(int32_t amount, int mode);
+
+// The program's texts in glyph code (TABLES\GAMETXT.TBL): the card game's button labels
+// (higher, lower, done) and its panel titles (money, stake).
+constexpr const char* GAME_TEXT_TABLE_FILE = "TABLES\\GAMETXT.TBL";
+constexpr int GAME_TEXT_SIZE = 16;
+enum : int {
+    GAME_TEXT_HIGHER = 0,
+    GAME_TEXT_LOWER,
+    GAME_TEXT_DONE,
+    GAME_TEXT_MONEY_TITLE,
+    GAME_TEXT_STAKE_TITLE,
+    GAME_TEXT_COUNT,
+};
+extern uint8_t g_game_texts[GAME_TEXT_COUNT][GAME_TEXT_SIZE + 1];
+const char* mini_load_game_text_table();
+
+// The card game's closing steps, which the code game shares: the music faded once the last
+// message closes, the kept music back, the routine's next state.
+void mini_card_outro();
