@@ -82,6 +82,4 @@ PENDING int8_t area_130_object_handler_65(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }
 // community: global event routines and object handlers
 // the game house's programs: each ends at once into the routine's closing states
-PENDING void mini_code_game() { PENDING_SAY("mini_code_game"); ++g_event_routine_state; }
-PENDING void mini_headline_sheet() { PENDING_SAY("mini_headline_sheet"); ++g_event_routine_state; }
 PENDING void mini_naming_office() { PENDING_SAY("mini_naming_office"); ++g_event_routine_state; }

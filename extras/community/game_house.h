@@ -83,3 +83,39 @@ const char* mini_load_game_text_table();
 // The card game's closing steps, which the code game shares: the music faded once the last
 // message closes, the kept music back, the routine's next state.
 void mini_card_outro();
+
+// The code game's layout of the play area: the code (three different digits 1..9), then eight
+// try rows of the three digits guessed, the hits and the blows.
+constexpr int CODE_TRIES = 8, CODE_ROW_BYTES = 5;
+uint8_t* mini_code_digits();
+uint8_t* mini_code_row(int r);
+struct CodeScore {
+    uint8_t hits, blows;
+};
+CodeScore mini_code_score(const uint8_t* code, const uint8_t* guess);
+struct CodePrize {
+    uint8_t id, category;
+};
+CodePrize mini_code_prize(int tries, int tier);
+void mini_code_draw_board(int16_t x, int16_t y, int reveal);
+void mini_code_draw_board_frame(int16_t x, int16_t y);
+void mini_code_draw_guess_cards(int16_t x, int16_t y, int row, bool raise);
+void mini_code_draw_code_cards(int16_t x, int16_t y, int face);
+
+// The headline sheet's layout of the play area: the words placed on the sheet by category (their
+// numbers within it, in the order placed), how many of each, and the title's two words (numbers
+// in the text table less 256; B 255 for none).
+constexpr int HEADLINE_TEMPLATES = 8, HEADLINE_SLOTS = 9, HEADLINE_CATEGORIES = 4, HEADLINE_USED_MAX = 10;
+struct HeadlinePlay {
+    uint8_t used[HEADLINE_CATEGORIES][HEADLINE_USED_MAX];
+    uint8_t used_count[HEADLINE_CATEGORIES];
+    uint8_t word_a, word_b;
+};
+static_assert(sizeof(HeadlinePlay) <= COMMU_GAME_PLAY_BYTES);
+HeadlinePlay* mini_headline_play();
+// rand & 127, stepped down by rand & 15 (wrapping at a byte) while it is n or more.
+int mini_random_below(int n);
+// The title line: its marks, one or two words, a space and the talked member's name.
+constexpr int HEADLINE_TITLE_BYTES = 2 * 31 + 4 + 5 + 1;
+void mini_headline_title(uint8_t* out);
+void mini_headline_draw_texts();
