@@ -411,11 +411,10 @@ void mini_card_outro() {
     }
 }
 
-void mini_card_game() {
-    switch (g_commu_screen_state) {
-    case 0: dispatch(k_intro, g_commu_screen_step); break;
-    case 1: dispatch(k_play, g_commu_screen_step); break;
-    case 2: mini_card_outro(); break;
-    default: break;
-    }
-}
+namespace {
+void mini_card_intro() { dispatch(k_intro, g_commu_screen_step); }
+void mini_card_play() { dispatch(k_play, g_commu_screen_step); }
+const EventRoutineFn k_phases[] = {mini_card_intro, mini_card_play, mini_card_outro};
+}  // namespace
+
+void mini_card_game() { dispatch(k_phases, g_commu_screen_state); }

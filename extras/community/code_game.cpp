@@ -348,11 +348,12 @@ void mini_code_draw_code_cards(int16_t x, int16_t y, int face) {
     for (int i = 0; i < 3; ++i) mini_game_draw_card(at(x + 32 * i), y, face ? mini_code_digits()[i] : CARD_NONE);
 }
 
-void mini_code_game() {
-    switch (g_commu_screen_state) {
-    case 0: dispatch(k_intro, g_commu_screen_step); break;
-    case 1: dispatch(k_play, g_commu_screen_step); break;
-    case 2: mini_card_outro(); break;
-    default: break;
-    }
-}
+namespace {
+void mini_code_intro() { dispatch(k_intro, g_commu_screen_step); }
+void mini_code_play() { dispatch(k_play, g_commu_screen_step); }
+// The card game's closing steps.
+void mini_code_outro() { mini_card_outro(); }
+const EventRoutineFn k_phases[] = {mini_code_intro, mini_code_play, mini_code_outro};
+}  // namespace
+
+void mini_code_game() { dispatch(k_phases, g_commu_screen_state); }

@@ -176,11 +176,10 @@ void mini_headline_draw_texts() {
     sys_draw_text(50, 66, 0, 255, sys_area_text(static_cast<uint16_t>(k_first_article_text + (w().count & 7))));
 }
 
-void mini_headline_sheet() {
-    switch (g_commu_screen_state) {
-    case 0: dispatch(k_intro, g_commu_screen_step); break;
-    case 1: dispatch(k_run, g_commu_screen_step); break;
-    case 2: mini_commu_screen_next_state(); break;
-    default: break;
-    }
-}
+namespace {
+void mini_headline_intro() { dispatch(k_intro, g_commu_screen_step); }
+void mini_headline_run() { dispatch(k_run, g_commu_screen_step); }
+const EventRoutineFn k_phases[] = {mini_headline_intro, mini_headline_run, mini_commu_screen_next_state};
+}  // namespace
+
+void mini_headline_sheet() { dispatch(k_phases, g_commu_screen_state); }

@@ -23,64 +23,23 @@
 #include "support/files/temp_dir.h"
 #include "support/kits/pad_kit.h"
 #include "tests/extras/community/commu_fixture.h"
+#include "tests/extras/community/game_house_fixture.h"
 
 namespace {
 
-constexpr uint16_t CONFIRM = 0x20, CANCEL = 0x40;
+constexpr uint16_t CONFIRM = GAME_CONFIRM, CANCEL = GAME_CANCEL;
 
-class CardGame : public ::testing::Test {
+class CardGame : public GameHouseTest {
 protected:
-    void SetUp() override {
-        dir_.enter();
-        const std::vector<uint8_t> m = silent_frames(4);
-        for (const char* music : {"BGM/040.DAT", "BGM/148.DAT"}) dir_.write(music, std::string(m.begin(), m.end()));
-        sys_reset_sound_driver();
-        CommuBuilder w(400, 180, 180);
-        g_button_map[MENU_BUTTON_CONFIRM] = CONFIRM;
-        g_button_map[MENU_BUTTON_CANCEL] = CANCEL;
-        g_pad1 = {};
-        g_pad_repeat_latch = g_pad_repeat_delay = 0;
-        g_mode_request = 0;
-        g_commu_talk_object = nullptr;
-        g_field_flags = 0;
-    }
-    void TearDown() override { sys_reset_sound_driver(); }
-
     // The game from its first frame, with `money`, up to the stake prompt.
     static void open(uint32_t money) {
-        close();
-        g_commu_game_work = {};
         g_money = money;
-        g_event_routine = 23;
-        g_event_routine_state = 2;
-        g_event_routine_param = 0;
-        std::memset(g_commu_work, 0, sizeof g_commu_work);
+        start(0);
         ASSERT_TRUE(run_until([] { return g_commu_screen_step == 1 && mini_commu_message_open(); }));
         EXPECT_EQ(g_message_id, 113);
         close();
         frame();
         ASSERT_EQ(g_commu_screen_step, 2);
-    }
-    static std::vector<std::string> frame(uint16_t held = 0) {
-        kit_hold_pad(held);
-        text_frame_begin();
-        evt_run_global_event_routine();
-        return text_frame_trace();
-    }
-    static void press(uint16_t keys) {
-        frame(keys);
-        frame(0);
-    }
-    static void close() { g_mode_request = 0; }
-    static bool run_until(const std::function<bool()>& done, int limit = 2000) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
-    }
-    static void press_times(uint16_t key, int n) {
-        for (int i = 0; i < n; ++i) press(key);
     }
     // Digits typed from the ones: the cursor goes to the hundreds first (left twice).
     static void type_stake(int amount) {
@@ -117,7 +76,6 @@ protected:
         g_commu_screen_step = again ? 11 : 12;
         g_commu_screen_substep = 0;
     }
-    TempDir dir_;
 };
 
 TEST_F(CardGame, TheStakeDigitsWrapAndTheStakeIsHeldToAHundredAndTheMoney) {

@@ -30,58 +30,14 @@
 #include "support/files/temp_dir.h"
 #include "support/kits/pad_kit.h"
 #include "tests/extras/community/commu_fixture.h"
+#include "tests/extras/community/game_house_fixture.h"
 
 namespace {
 
-constexpr uint16_t CONFIRM = 0x20, CANCEL = 0x40;
+constexpr uint16_t CONFIRM = GAME_CONFIRM, CANCEL = GAME_CANCEL;
 
-class GameHouse : public ::testing::Test {
+class GameHouse : public GameHouseTest {
 protected:
-    void SetUp() override {
-        dir_.enter();
-        const std::vector<uint8_t> m = silent_frames(4);
-        for (const char* music : {"BGM/040.DAT", "BGM/148.DAT", "BGM/103.DAT"}) dir_.write(music, std::string(m.begin(), m.end()));
-        sys_reset_sound_driver();
-        CommuBuilder w(400, 180, 180);
-        g_button_map[MENU_BUTTON_CONFIRM] = CONFIRM;
-        g_button_map[MENU_BUTTON_CANCEL] = CANCEL;
-        g_pad1 = {};
-        g_pad_repeat_latch = g_pad_repeat_delay = 0;
-        g_mode_request = 0;
-        g_commu_talk_object = nullptr;
-        g_field_flags = 0;
-        g_inventory = Inventory{};
-    }
-    void TearDown() override {
-        sys_reset_sound_driver();
-        g_fade_busy = 0;
-    }
-    static void start(uint8_t program) {
-        g_mode_request = 0;
-        g_commu_game_work = {};
-        g_event_routine = 23;
-        g_event_routine_state = 2;
-        g_event_routine_param = program;
-        std::memset(g_commu_work, 0, sizeof g_commu_work);
-    }
-    static std::vector<std::string> frame(uint16_t held = 0) {
-        kit_hold_pad(held);
-        text_frame_begin();
-        evt_run_global_event_routine();
-        return text_frame_trace();
-    }
-    static void press(uint16_t keys) {
-        frame(keys);
-        frame(0);
-    }
-    static void close() { g_mode_request = 0; }
-    static bool run_until(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
-    }
     // The code game from its start to the first guess, with the code set to `code`.
     static void open_code_game(uint32_t money, std::vector<uint8_t> code) {
         g_money = money;
@@ -117,7 +73,6 @@ protected:
         g_message_id = can ? 127 : again ? 124 : 123;
         g_commu_screen_flag = can ? 0 : 1;
     }
-    TempDir dir_;
 };
 
 TEST_F(GameHouse, TheCodeGameDoesNotStartBelowItsFee) {
