@@ -8,7 +8,6 @@
 #include "areas/areas.h"
 #include "core/data/game_state.h"
 #include "events/global_events.h"
-#include "extras/community/game_house.h"
 #include "extras/extras.h"
 #include "menus/menus.h"
 
@@ -81,5 +80,3 @@ PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_130_object_handler_65(FieldActor*, uint8_t*) { PENDING_SAY("area_130_object_handler_65"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }
 // community: global event routines and object handlers
-// the game house's programs: each ends at once into the routine's closing states
-PENDING void mini_naming_office() { PENDING_SAY("mini_naming_office"); ++g_event_routine_state; }

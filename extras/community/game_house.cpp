@@ -163,21 +163,26 @@ void mini_card_draw_row(int n, int face_up, int guesses) {
     }
 }
 
-void mini_card_draw_marker(int16_t x, int16_t y) {
+uint8_t mini_game_pulse() {
     uint32_t step = (g_frame_counter >> 1) & 3;
     if (!(g_frame_counter & 8)) step = 3 - step;
-    const uint8_t k = static_cast<uint8_t>(63 + 64 * step);
+    return static_cast<uint8_t>(63 + 64 * step);
+}
+
+void mini_game_draw_marker(int16_t x, int16_t y, int half, uint8_t green) {
     auto* t = reinterpret_cast<PrimFlatTriangle*>(g_prim_cursor);
     plat_init_flat_triangle(t);
     t->head.r = 0;
-    t->head.g = k;
+    t->head.g = green;
     t->head.b = 0;
-    const int16_t pts[3][2] = {{x, y}, {at(x - 6), at(y - 6)}, {at(x + 6), at(y - 6)}};
+    const int16_t pts[3][2] = {{x, y}, {at(x - half), at(y - half)}, {at(x + half), at(y - half)}};
     for (int i = 0; i < 3; ++i) {
         t->v[i].x = pts[i][0];
         t->v[i].y = pts[i][1];
     }
     fx_commit(layer1(), sizeof(PrimFlatTriangle));
 }
+
+void mini_card_draw_marker(int16_t x, int16_t y) { mini_game_draw_marker(x, y, 6, mini_game_pulse()); }
 
 void mini_card_draw_digit_cursor(int16_t x, int16_t y) { fx_draw_line(layer1(), x, y, x + 12, y, k_plain, false); }

@@ -54,6 +54,10 @@ void mini_game_draw_button(int16_t x, int16_t y, int label, int look);
 void mini_card_draw_buttons(int16_t x, int16_t y, int mode);
 void mini_card_draw_row(int n, int face_up, int guesses);
 void mini_card_draw_marker(int16_t x, int16_t y);
+// The markers' green, pulsing 63..255 with the frame counter, and a marker: a flat triangle with
+// its tip at (x, y), `half` pixels high and half as wide.
+uint8_t mini_game_pulse();
+void mini_game_draw_marker(int16_t x, int16_t y, int half, uint8_t green);
 void mini_card_draw_digit_cursor(int16_t x, int16_t y);
 void mini_card_shuffle_values();
 // rand & 15, drawn again while 0 or above n.
@@ -66,15 +70,23 @@ struct CardAmountText {
 CardAmountText mini_card_amount_text(int32_t amount, int mode);
 
 // The program's texts in glyph code (TABLES\GAMETXT.TBL): the card game's button labels
-// (higher, lower, done) and its panel titles (money, stake).
+// (higher, lower, done) and its panel titles (money, stake); the default names of characters
+// 0..6; the name entry's character table, two pages of five rows of up to eight characters, and
+// the labels of its three commands (delete, done, back).
 constexpr const char* GAME_TEXT_TABLE_FILE = "TABLES\\GAMETXT.TBL";
 constexpr int GAME_TEXT_SIZE = 16;
+constexpr int NAME_ENTRY_PAGES = 2, NAME_ENTRY_ROWS = 5, NAME_ENTRY_COLUMNS = 8;
 enum : int {
     GAME_TEXT_HIGHER = 0,
     GAME_TEXT_LOWER,
     GAME_TEXT_DONE,
     GAME_TEXT_MONEY_TITLE,
     GAME_TEXT_STAKE_TITLE,
+    GAME_TEXT_DEFAULT_NAMES,
+    GAME_TEXT_ENTRY_TABLE = GAME_TEXT_DEFAULT_NAMES + 7,
+    GAME_TEXT_ENTRY_DELETE = GAME_TEXT_ENTRY_TABLE + NAME_ENTRY_PAGES * NAME_ENTRY_ROWS,
+    GAME_TEXT_ENTRY_FINISH,
+    GAME_TEXT_ENTRY_BACK,
     GAME_TEXT_COUNT,
 };
 extern uint8_t g_game_texts[GAME_TEXT_COUNT][GAME_TEXT_SIZE + 1];
@@ -119,3 +131,41 @@ int mini_random_below(int n);
 constexpr int HEADLINE_TITLE_BYTES = 2 * 31 + 4 + 5 + 1;
 void mini_headline_title(uint8_t* out);
 void mini_headline_draw_texts();
+
+// The naming office's layout of the play area: the edit name (32 bytes of game text) and, in the
+// last three bytes, the name entry's page and cursor (column, row).
+constexpr int NAME_EDIT_BYTES = 32;
+constexpr int MEMBER_NAME_LIMIT = 5, CHARACTER_NAME_LIMIT = 8;
+uint8_t* mini_naming_edit_name();
+uint8_t mini_commu_active_member(int k);
+uint8_t mini_naming_count_characters();
+uint8_t mini_naming_character_at(int k);
+// Two random name parts into the edit name (31 bytes at most, whole characters); answers its
+// length with the terminator.
+int mini_naming_random_name();
+void mini_naming_apply_member_name();
+void mini_naming_apply_character_name();
+// The character grid's move for the pad keys on n present characters in two columns.
+int mini_naming_grid_move(int index, int n, uint16_t keys);
+
+// The name entry: its title and table drawn at (x, y); the input step edits the edit name within
+// `limit` bytes and, once the player confirms a name or backs out, sets entry done (1 or 0) and
+// moves the sub-step to 2. Answers 1 on the frame a name is confirmed.
+void mini_name_entry_reset();
+void mini_name_entry_draw_title(uint8_t page, int16_t x, int16_t y);
+void mini_name_entry_draw_table(uint8_t page, int16_t x, int16_t y, uint8_t column, uint8_t row);
+uint8_t mini_name_entry_input(int limit);
+
+void mini_naming_draw_help_bar();
+void mini_naming_draw_piece(int16_t x, int16_t y, int piece);
+void mini_naming_draw_member_strip(int16_t x, int16_t y);
+void mini_naming_draw_strip_frame(int16_t x, int16_t y);
+void mini_naming_draw_member_card(int16_t x, int16_t y, uint8_t member, bool edit);
+void mini_naming_draw_card_frame(int16_t x, int16_t y);
+void mini_naming_draw_aptitude_bar(int16_t x, int16_t y, int length, int colour);
+void mini_naming_draw_marker(int16_t x, int16_t y, bool steady);
+void mini_naming_draw_character_box(int16_t x, int16_t y, uint8_t record, bool edit);
+void mini_naming_draw_portrait(int16_t x, int16_t y, uint8_t portrait, int shade);
+void mini_naming_draw_character_grid();
+void mini_naming_draw_selection_frame(int16_t x, int16_t y, bool blink, uint8_t mask);
+void mini_naming_draw_entry_box(int16_t x, int16_t y, int columns, int rows);

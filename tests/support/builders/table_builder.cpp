@@ -510,11 +510,17 @@ static TableBuilder sample_commu_frame() {
     return t;
 }
 
-// The game house's texts: the card game's button labels and panel titles.
+// The game house's texts: the card game's button labels and panel titles, the default names,
+// the name entry's letters (a page of capitals, a page of small letters and digits) and its
+// command labels.
 static TableBuilder sample_game_texts() {
-    static const char* const k_texts[GAME_TEXT_COUNT] = {"Hi", "Lo", "OK", "Gld", "Bet"};
+    std::vector<std::string> texts = {"Hi", "Lo", "OK", "Gld", "Bet", "Aron", "Bela", "Cato", "Dina", "Eris", "Faro", "Gwen"};
+    for (const char* row : {"ABCDEFGH", "IJKLMNOP", "QRSTUVWX", "YZ", "&'()*+,-", "abcdefgh", "ijklmnop", "qrstuvwx",
+                            "yz", "01234567"})
+        texts.push_back(row);
+    for (const char* label : {"Del", "End", "Back"}) texts.push_back(label);
     TableBuilder t(GAME_TEXT_SIZE);
-    for (const char* text : k_texts) {
+    for (const std::string& text : texts) {
         const std::vector<uint8_t> bytes = glyph_text(text);
         std::memcpy(t.add_record(), bytes.data(), std::min<size_t>(bytes.size(), GAME_TEXT_SIZE - 1));
     }
