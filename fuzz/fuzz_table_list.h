@@ -18,6 +18,7 @@
 #include "core/party/items.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
+#include "extras/community/game_house.h"
 #include "extras/fishing/fishing_texts.h"
 #include "effects/games/games.h"
 #include "field/map/area_tables.h"
