@@ -18,6 +18,7 @@
 #include "effects/games/games.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
+#include "extras/community/game_house.h"
 #include "extras/fishing/fishing_texts.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
@@ -56,6 +57,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     fx_load_text_table,
     mini_load_commu_text_table,
     mini_load_commu_frame_table,
+    mini_load_game_text_table,
 };
 
 const char* app_load_program_tables() {

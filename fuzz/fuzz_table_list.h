@@ -18,6 +18,7 @@
 #include "core/party/items.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
+#include "extras/community/game_house.h"
 #include "extras/fishing/fishing_texts.h"
 #include "effects/games/games.h"
 #include "field/map/area_tables.h"
@@ -52,5 +53,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     INFO_TEXT_TABLE_FILE,
     FX_TEXT_TABLE_FILE,
     COMMU_TEXT_TABLE_FILE, COMMU_FRAME_TABLE_FILE,
+    GAME_TEXT_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

@@ -24,6 +24,7 @@
 #include "core/ui/window_toolkit.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
+#include "extras/community/game_house.h"
 #include "extras/fishing/fishing_texts.h"
 #include "menus/battle_lists/battle_lists.h"
 #include "effects/games/games.h"
@@ -509,6 +510,23 @@ static TableBuilder sample_commu_frame() {
     return t;
 }
 
+// The game house's texts: the card game's button labels and panel titles, the default names,
+// the name entry's letters (a page of capitals, a page of small letters and digits) and its
+// command labels.
+static TableBuilder sample_game_texts() {
+    std::vector<std::string> texts = {"Hi", "Lo", "OK", "Gld", "Bet", "Aron", "Bela", "Cato", "Dina", "Eris", "Faro", "Gwen"};
+    for (const char* row : {"ABCDEFGH", "IJKLMNOP", "QRSTUVWX", "YZ", "&'()*+,-", "abcdefgh", "ijklmnop", "qrstuvwx",
+                            "yz", "01234567"})
+        texts.push_back(row);
+    for (const char* label : {"Del", "End", "Back"}) texts.push_back(label);
+    TableBuilder t(GAME_TEXT_SIZE);
+    for (const std::string& text : texts) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), std::min<size_t>(bytes.size(), GAME_TEXT_SIZE - 1));
+    }
+    return t;
+}
+
 // The fishing's texts: numbered banner texts, four one-glyph symbols, kind 22's name and the
 // numbered tab names.
 static TableBuilder sample_fishing_texts() {
@@ -649,6 +667,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {FX_TEXT_TABLE_FILE, sample_fx_texts()},
         {COMMU_TEXT_TABLE_FILE, sample_commu_texts()},
         {COMMU_FRAME_TABLE_FILE, sample_commu_frame()},
+        {GAME_TEXT_TABLE_FILE, sample_game_texts()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
