@@ -17,6 +17,7 @@
 #include "core/ui/window_toolkit.h"
 #include "effects/games/games.h"
 #include "extras/fishing/fishing_texts.h"
+#include "extras/story_games/mode9.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
@@ -52,6 +53,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     menu_load_trade_tables,
     abl_load_info_text_table,
     fx_load_text_table,
+    mini_load_bate_name_table,
 };
 
 const char* app_load_program_tables() {

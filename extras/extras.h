@@ -5,6 +5,9 @@
 
 // One frame of the mode-9 game; moves the game sub-state to 2 when it ends.
 void mini_run_mode9_game();
+// The mode-9 game's screen, set by the story before its request: 0 the equipment screen, 1 the
+// training results (`g_mode9_start` elsewhere).
+extern uint8_t g_bate_variant;
 // One frame of the mode-10 game; moves the game sub-state to 2 when it ends.
 void mini_run_shisu_game();
 // Leader mode 9 at fishing spots, each field frame with g_current_object = the leader.

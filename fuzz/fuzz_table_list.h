@@ -17,6 +17,7 @@
 #include "core/party/item_use.h"
 #include "core/party/items.h"
 #include "extras/fishing/fishing_texts.h"
+#include "extras/story_games/mode9.h"
 #include "effects/games/games.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
@@ -49,5 +50,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     TRADE_OFFER_TABLE_FILE, TRADE_LIST_TABLE_FILE,
     INFO_TEXT_TABLE_FILE,
     FX_TEXT_TABLE_FILE,
+    BATE_NAME_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

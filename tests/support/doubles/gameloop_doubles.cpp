@@ -96,7 +96,8 @@ WEAK void fx_run_world_map_info() {
 WEAK void menu_run_camp_menu() { log("menu_run_camp_menu"); }
 WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 
-// extra games
+// extra games: the two story games are built; these stay for the core's mode tests, which do
+// not link the extras
 WEAK void mini_run_mode9_game() { log("mini_run_mode9_game"); }
 WEAK void mini_run_shisu_game() { log("mini_run_shisu_game"); }
 
