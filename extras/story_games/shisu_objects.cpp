@@ -51,12 +51,6 @@ void settle(ObjectHead& o, int32_t step) {
     }
 }
 
-int16_t polygon_word(const uint8_t* p, int i) {
-    int16_t v;
-    std::memcpy(&v, p + 2 * i, 2);
-    return v;
-}
-
 // r, g, b moved by k with 8-bit sums: up to 255 or down to 0.
 uint8_t tint_up(uint8_t c, uint8_t k) { return static_cast<uint8_t>(255 - c > k ? c + k : 255); }
 uint8_t tint_down(uint8_t c, uint8_t k) { return static_cast<uint8_t>(c > k ? c - k : 0); }
@@ -197,29 +191,12 @@ void mini_shisu_draw_model(ObjectHead& o) {
 
     ObjectHead* const saved = g_current_object;
     g_current_object = &o;
-    plat_geo_push_matrix();
-    Matrix m = {};
-    fld_object_matrix(&m);
-    if (o.model_flag == 0) {
-        const LVector s = {o.scale_x, o.scale_x, o.scale_x};
-        plat_geo_scale_matrix(&m, &s);
-    }
-    fld_apply_view_to_matrix(&m);
-    const SVector angles = {static_cast<int16_t>(o.angle_x), static_cast<int16_t>(o.angle_z), static_cast<int16_t>(o.yaw), 0};
-    int16_t light[3];
-    fld_view_relative_point(light, &angles);
-    Matrix l = {};
-    l.m[0][0] = light[0];
-    l.m[0][1] = light[1];
-    l.m[0][2] = light[2];
-    plat_geo_set_light_matrix(&l);
-
-    const bool semi = (e->flags & MODEL_SEMI_TRANSPARENT) != 0;
-    const uint16_t page = plat_texture_page_word(0, semi ? (e->flags & MODEL_BLEND_MASK) : 2, 704, 256);
+    fld_begin_model_transform();
+    const uint16_t page = fld_model_texture_page(e->flags);
     for (uint32_t i = 0; i < count && plat_prim_fits(sizeof(PrimTexturedQuad)); i++) {
         const uint8_t* p = polygons + i * AREA_MODEL_POLYGON_SIZE;
         SVector v[4];
-        for (int k = 0; k < 4; k++) v[k] = {polygon_word(p, 1 + 3 * k), polygon_word(p, 2 + 3 * k), polygon_word(p, 3 + 3 * k), 0};
+        fld_model_polygon_vertices(p, v);
         auto* q = reinterpret_cast<PrimTexturedQuad*>(g_prim_cursor);
         plat_init_textured_quad(q);
         int32_t dq = 0;
@@ -228,24 +205,9 @@ void mini_shisu_draw_model(ObjectHead& o) {
             vert.x += SCREEN_SHIFT_X;
             vert.y += SCREEN_SHIFT_Y;
         }
-        for (int k = 0; k < 4; k++) {
-            const uint16_t uv = static_cast<uint16_t>(polygon_word(p, 16 + k));
-            q->v[k].u = static_cast<uint8_t>(uv & 0xFF);
-            q->v[k].v = static_cast<uint8_t>(uv >> 8);
-        }
-        q->v[0].word = plat_clut_word(16 * (polygon_word(p, 0) & 63), 483);
-        q->v[1].word = page;
-        plat_set_semi_transparent(q, semi ? 1 : 0);
-        const uint8_t in[3] = {o.colour_r, o.colour_g, o.colour_b};
-        uint8_t colour[3] = {in[0], in[1], in[2]};
-        if (e->flags & MODEL_LIT) {
-            const SVector normal = {polygon_word(p, 13), polygon_word(p, 14), polygon_word(p, 15), 0};
-            plat_geo_light_colour(&normal, in, colour);
-        }
-        q->head.r = colour[0];
-        q->head.g = colour[1];
-        q->head.b = colour[2];
+        fld_fill_model_quad(q, p, e->flags, page, o);
         const float a[2] = {q->v[0].x, q->v[0].y}, b[2] = {q->v[1].x, q->v[1].y}, c[2] = {q->v[2].x, q->v[2].y};
+        // Back faces are dropped; the next polygon is written over the packet.
         if (sys_winding_cross2d(a, b, c) > 0) sys_commit_primitive(MODEL_LAYER, sizeof(PrimTexturedQuad));
     }
     plat_geo_pop_matrix();
