@@ -16,6 +16,4 @@
 // field effect objects
 PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // extra games
-PENDING void mini_run_mode9_game() { PENDING_SAY("mini_run_mode9_game"); }
-PENDING void mini_run_shisu_game() { PENDING_SAY("mini_run_shisu_game"); }
 // area loading: the field's parts not built yet

@@ -20,6 +20,7 @@
 #include "extras/community/community.h"
 #include "extras/community/game_house.h"
 #include "extras/fishing/fishing_texts.h"
+#include "extras/story_games/mode9.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
@@ -58,6 +59,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     mini_load_commu_text_table,
     mini_load_commu_frame_table,
     mini_load_game_text_table,
+    mini_load_bate_name_table,
 };
 
 const char* app_load_program_tables() {

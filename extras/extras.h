@@ -5,8 +5,8 @@
 
 // One frame of the mode-9 game; moves the game sub-state to 2 when it ends.
 void mini_run_mode9_game();
-// Its first screen: 0 the equipment screen, 1 the results screen; a story scene writes it
-// before it asks for the game.
+// The mode-9 game's screen, set by the story before its request: 0 the equipment screen, 1 the
+// training results (`g_mode9_start` elsewhere).
 extern uint8_t g_bate_variant;
 // One frame of the mode-10 game; moves the game sub-state to 2 when it ends.
 void mini_run_shisu_game();

@@ -20,6 +20,7 @@
 #include "extras/community/community.h"
 #include "extras/community/game_house.h"
 #include "extras/fishing/fishing_texts.h"
+#include "extras/story_games/mode9.h"
 #include "effects/games/games.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
@@ -54,5 +55,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     FX_TEXT_TABLE_FILE,
     COMMU_TEXT_TABLE_FILE, COMMU_FRAME_TABLE_FILE,
     GAME_TEXT_TABLE_FILE,
+    BATE_NAME_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

@@ -19,6 +19,12 @@ struct BossMemory {
 };
 extern BossMemory g_boss_memory;
 
+// The training results' names for the sparring counters, from the party's side: what the
+// opponent took is the damage dealt, what it dealt the damage taken.
+inline uint32_t& g_bate_damage_dealt = g_boss_memory.damage_taken;
+inline uint32_t& g_bate_damage_taken = g_boss_memory.damage_dealt;
+inline uint8_t& g_bate_marked_hits = g_boss_memory.guard_count;
+
 // The boss words from the three-stage boss's slots, whatever the outcome.
 void btl_keep_boss_words();
 // The guardian's bodies (enemy slots 1 and 2): their pose and their side's map cells by their

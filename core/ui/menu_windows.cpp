@@ -152,6 +152,10 @@ static const FrameLayoutEntry k_panel_right[] = {{15, 0, 9}, {17, 0, 10}, {18, 0
 
 static void type1_item_panel(MenuWindow& w) {
     run_slide(k_slide_item_panel);
+    sys_draw_shisu_panel(w);
+}
+
+void sys_draw_shisu_panel(const MenuWindow& w) {
     const int x = w.x, y = w.y;
     sys_draw_window_box(at(x + 3), at(y + 3), 149, 160, 0, g_window_colour);
     const auto* counts = static_cast<const uint8_t*>(w.list);

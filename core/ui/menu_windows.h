@@ -79,6 +79,9 @@ void sys_close_menu_window();
 void sys_close_all_menu_windows();
 
 void sys_run_window_type1();
+// The mixing game's ingredient panel (type 1, state 3) at the window: items 77, 35, 36 and 86
+// with the list pointer's four counts, the window's row byte raised.
+void sys_draw_shisu_panel(const MenuWindow& w);
 void sys_run_window_type2();
 
 // One frame of a slide of g_current_window: the position moves by `delta`; once it reaches

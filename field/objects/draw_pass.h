@@ -69,5 +69,17 @@ void fld_queue_model();
 void fld_queue_model_sprite();
 uint32_t fld_add_model_primitives(SpriteListEntry* entries);
 void fld_object_matrix(Matrix* out);
+// The current object's model transform made current (pushed: the caller pops it): rotation,
+// translation, its scale unless model_flag is set, the view; and its light matrix.
+void fld_begin_model_transform();
+// A model's texture-page word (page (704, 256), 4-bit) with its blend from the entry's flags.
+uint16_t fld_model_texture_page(uint8_t model_flags);
+// The four vertices of a 40-byte model polygon.
+void fld_model_polygon_vertices(const uint8_t* polygon, SVector out[4]);
+// Everything of a model polygon's quad but its screen points: texture coordinates, colour
+// table, page, blend and the object's colour (through the light for a lit model).
+struct PrimTexturedQuad;
+void fld_fill_model_quad(PrimTexturedQuad* q, const uint8_t* polygon, uint8_t model_flags, uint16_t page,
+                         const ObjectHead& o);
 void fld_apply_view_to_matrix(Matrix* m);
 void fld_view_relative_point(int16_t out[3], const SVector* angles);

@@ -87,18 +87,8 @@ static const uint8_t* model_polygons(const ObjectHead& o, const AreaModelEntry& 
     return g_area_data + e.polygons;
 }
 
-uint32_t fld_add_model_primitives(SpriteListEntry* entries) {
-    ObjectHead& o = *g_current_object;
-    const AreaModelEntry* e = fld_model_entry(o);
-    if (!e) return 0;
-    uint32_t count = 0;
-    const uint8_t* polygons = model_polygons(o, *e, &count);
-    if (!polygons) return 0;
-    uint32_t room = count;
-    if (entries >= g_row_draw_list && entries <= g_row_draw_list + ROW_DRAW_LIST_MAX)
-        room = static_cast<uint32_t>(g_row_draw_list + ROW_DRAW_LIST_MAX - entries);
-    if (count > room || !plat_prim_fits(count * sizeof(PrimTexturedQuad))) return 0;
-
+void fld_begin_model_transform() {
+    const ObjectHead& o = *g_current_object;
     plat_geo_push_matrix();
     Matrix m = {};
     fld_object_matrix(&m);
@@ -115,36 +105,62 @@ uint32_t fld_add_model_primitives(SpriteListEntry* entries) {
     l.m[0][1] = light[1];
     l.m[0][2] = light[2];
     plat_geo_set_light_matrix(&l);
+}
 
-    const uint8_t blend = (e->flags & MODEL_SEMI_TRANSPARENT) ? (e->flags & MODEL_BLEND_MASK) : 2;
-    const uint16_t page = plat_texture_page_word(0, blend, 704, 256);
+uint16_t fld_model_texture_page(uint8_t model_flags) {
+    const uint8_t blend = (model_flags & MODEL_SEMI_TRANSPARENT) ? (model_flags & MODEL_BLEND_MASK) : 2;
+    return plat_texture_page_word(0, blend, 704, 256);
+}
+
+void fld_model_polygon_vertices(const uint8_t* p, SVector v[4]) {
+    for (int k = 0; k < 4; k++) v[k] = {polygon_word(p, 1 + 3 * k), polygon_word(p, 2 + 3 * k), polygon_word(p, 3 + 3 * k), 0};
+}
+
+void fld_fill_model_quad(PrimTexturedQuad* q, const uint8_t* p, uint8_t model_flags, uint16_t page, const ObjectHead& o) {
+    const uint8_t in[3] = {o.colour_r, o.colour_g, o.colour_b};
+    uint8_t colour[3] = {in[0], in[1], in[2]};
+    if (model_flags & MODEL_LIT) {
+        const SVector normal = {polygon_word(p, 13), polygon_word(p, 14), polygon_word(p, 15), 0};
+        plat_geo_light_colour(&normal, in, colour);
+    }
+    q->head.r = colour[0];
+    q->head.g = colour[1];
+    q->head.b = colour[2];
+    for (int k = 0; k < 4; k++) {
+        const uint16_t uv = static_cast<uint16_t>(polygon_word(p, 16 + k));
+        q->v[k].u = static_cast<uint8_t>(uv & 0xFF);
+        q->v[k].v = static_cast<uint8_t>(uv >> 8);
+    }
+    q->v[0].word = plat_clut_word(16 * (polygon_word(p, 0) & 63), 483);
+    q->v[1].word = page;
+    plat_set_semi_transparent(q, (model_flags & MODEL_SEMI_TRANSPARENT) ? 1 : 0);
+}
+
+uint32_t fld_add_model_primitives(SpriteListEntry* entries) {
+    ObjectHead& o = *g_current_object;
+    const AreaModelEntry* e = fld_model_entry(o);
+    if (!e) return 0;
+    uint32_t count = 0;
+    const uint8_t* polygons = model_polygons(o, *e, &count);
+    if (!polygons) return 0;
+    uint32_t room = count;
+    if (entries >= g_row_draw_list && entries <= g_row_draw_list + ROW_DRAW_LIST_MAX)
+        room = static_cast<uint32_t>(g_row_draw_list + ROW_DRAW_LIST_MAX - entries);
+    if (count > room || !plat_prim_fits(count * sizeof(PrimTexturedQuad))) return 0;
+
+    fld_begin_model_transform();
+    const uint16_t page = fld_model_texture_page(e->flags);
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t* p = polygons + i * AREA_MODEL_POLYGON_SIZE;
         SVector v[4];
-        for (int k = 0; k < 4; k++) v[k] = {polygon_word(p, 1 + 3 * k), polygon_word(p, 2 + 3 * k), polygon_word(p, 3 + 3 * k), 0};
+        fld_model_polygon_vertices(p, v);
         auto* q = reinterpret_cast<PrimTexturedQuad*>(g_prim_cursor);
         plat_init_textured_quad(q);
         int32_t dq = 0;
         plat_geo_project4_z(&v[0], &v[1], &v[2], &v[3], &q->v[0].x, &q->v[1].x, &q->v[2].x, &q->v[3].x, &dq);
         int32_t depth = 0;
         for (int k = 0; k < 4; k++) depth = g_geo_state.sz[k] > depth ? g_geo_state.sz[k] : depth;
-        const uint8_t in[3] = {o.colour_r, o.colour_g, o.colour_b};
-        uint8_t colour[3] = {in[0], in[1], in[2]};
-        if (e->flags & MODEL_LIT) {
-            const SVector normal = {polygon_word(p, 13), polygon_word(p, 14), polygon_word(p, 15), 0};
-            plat_geo_light_colour(&normal, in, colour);
-        }
-        q->head.r = colour[0];
-        q->head.g = colour[1];
-        q->head.b = colour[2];
-        for (int k = 0; k < 4; k++) {
-            const uint16_t uv = static_cast<uint16_t>(polygon_word(p, 16 + k));
-            q->v[k].u = static_cast<uint8_t>(uv & 0xFF);
-            q->v[k].v = static_cast<uint8_t>(uv >> 8);
-        }
-        q->v[0].word = plat_clut_word(16 * (polygon_word(p, 0) & 63), 483);
-        q->v[1].word = page;
-        plat_set_semi_transparent(q, (e->flags & MODEL_SEMI_TRANSPARENT) ? 1 : 0);
+        fld_fill_model_quad(q, p, e->flags, page, o);
         entries[i] = {q, static_cast<uint32_t>(depth >> 2) & 0x7FFF, &o};
         g_prim_cursor += sizeof(PrimTexturedQuad);
     }

@@ -26,6 +26,7 @@
 #include "extras/community/community.h"
 #include "extras/community/game_house.h"
 #include "extras/fishing/fishing_texts.h"
+#include "extras/story_games/mode9.h"
 #include "menus/battle_lists/battle_lists.h"
 #include "effects/games/games.h"
 #include "menus/camp/camp_windows.h"
@@ -610,6 +611,16 @@ static TableBuilder sample_fx_texts() {
     return t;
 }
 
+// The training character's two names, two glyphs each.
+static TableBuilder sample_bate_names() {
+    TableBuilder t(BATE_NAME_SIZE);
+    for (const char* text : {"Ab", "Cd"}) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), std::min<size_t>(bytes.size(), BATE_NAME_SIZE - 1));
+    }
+    return t;
+}
+
 bool tbl_write_sample_tables(const std::string& data_root) {
     std::error_code ec;
     std::filesystem::create_directories(data_root + "/TABLES", ec);
@@ -668,6 +679,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {COMMU_TEXT_TABLE_FILE, sample_commu_texts()},
         {COMMU_FRAME_TABLE_FILE, sample_commu_frame()},
         {GAME_TEXT_TABLE_FILE, sample_game_texts()},
+        {BATE_NAME_TABLE_FILE, sample_bate_names()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;
