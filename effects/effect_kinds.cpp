@@ -12,6 +12,7 @@
 #include "effects/particles/particles.h"
 #include "effects/games/games.h"
 #include "effects/scene_visuals/scene_visuals.h"
+#include "effects/beams/beams.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -59,32 +60,32 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_light_dome,            //  38 growing light dome
     fx_run_dome_emitter,          //  39 light-dome emitter
     fx_run_laser_barrier,         //  40 laser barrier switched by global flag 11
-    NOT_BUILT,                    //  41 light gate
+    fx_run_light_gate,            //  41 light gate
     fx_run_laser_gate,            //  42 laser barriers switched by global flag 13
     fx_run_rising_ring,           //  43 rising ring with sparks held by a script value
     fx_run_particle_streams,      //  44 particle streams from extra actor 0
     fx_run_actor_sigil,           //  45 sigil between two field actors with a message
     fx_run_particle_well,         //  46 glow particles welling up at field actor 1
-    NOT_BUILT,                    //  47 three red spiral trails
+    fx_run_spiral_trails,         //  47 three red spiral trails
     fx_run_boulder,               //  48 pushable model boulder that can shatter
     fx_run_camera_pan_height,     //  49 camera pan with camera distance
     fx_run_coin_pop,              //  50 coin popping out of an actor
-    NOT_BUILT,                    //  51 expanding dark fan
+    fx_run_dark_fan,              //  51 expanding dark fan
     fx_run_tile_effect,           //  52 tile effects: rubble, coin, sparkles, falling sprites
     fx_run_model_burst,           //  53 shatter of extra actor 1
     fx_run_texture_frames,        //  54 texture-block animation
     fx_run_anim_sprite,           //  55 animated sprite
     fx_run_screen_darken,         //  56 screen darkening around a message
-    NOT_BUILT,                    //  57 flash disc at a screen position
+    fx_run_screen_flash,          //  57 flash disc at a screen position
     fx_run_leader_strike,         //  58 leader's strike that breaks cells
-    NOT_BUILT,                    //  59 three ribbons spiralling down around a glow
+    fx_run_falling_ribbons,       //  59 three ribbons spiralling down around a glow
     fx_run_actor_split,           //  60 field actor split into a red and a blue copy
     fx_run_light_column,          //  61 light column with rings over the leader
-    NOT_BUILT,                    //  62 electric fence of four jagged lines
-    NOT_BUILT,                    //  63 one-frame beam between two points
-    NOT_BUILT,                    //  64 dark vortex disc with sparks streaming out
+    fx_run_electric_fence,        //  62 electric fence of four jagged lines
+    fx_run_flash_beam,            //  63 one-frame beam between two points
+    fx_run_vortex,                //  64 dark vortex disc with sparks streaming out
     fx_run_damage_number,         //  65 falling damage number of poison
-    NOT_BUILT,                    //  66 light pillar at cell (10, 99)
+    fx_run_fixed_light_pillar,    //  66 light pillar at cell (10, 99)
     NOT_BUILT,                    //  67 mote swirl
     NOT_BUILT,                    //  68 spotlight beam on field actor 1
     NOT_BUILT,                    //  69 wave scope timing challenge
@@ -108,7 +109,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  87 vignette around a bright centre
     fx_run_world_map_slot3,       //  88 world-map action panel and area-name plate (module slot 3)
     plat_noop,                    //  89 no operation (the shared empty routine)
-    NOT_BUILT,                    //  90 light pillar at cell (10, 99), as kind 66
+    fx_run_fixed_light_pillar,    //  90 light pillar at cell (10, 99), as kind 66
     NOT_BUILT,                    //  91 scrolling textured strip
     fx_run_kind92,                //  92 model in the leader's place in areas 104 and 121
     fx_run_item_showcase,         //  93 item showcase window

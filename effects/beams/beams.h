@@ -1,0 +1,72 @@
+// Beams, discs, spirals and gates of light of the story scenes and a few areas: the light gate
+// (kind 41), the spiral trails (47), the dark fan (51), the flash disc (57), the falling ribbons
+// (59), the electric fence (62), the flash beam (63), the vortex (64) and the fixed light pillar
+// (66 and 90).
+//
+// Scenes wait on them by a fixed time or by the object's flags byte, or steer them through
+// g_script_scratch. Records that outlive a frame lie in g_effect_scratch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "effects/effects.h"
+
+void fx_run_light_gate();             // kind 41
+void fx_run_spiral_trails();          // kind 47
+void fx_run_dark_fan();               // kind 51
+void fx_run_screen_flash();           // kind 57
+void fx_run_falling_ribbons();        // kind 59
+void fx_run_electric_fence();         // kind 62
+void fx_run_flash_beam();             // kind 63
+void fx_run_vortex();                 // kind 64
+void fx_run_fixed_light_pillar();     // kinds 66 and 90: the pillar at cell (10, 99)
+
+// Kind 41's far square lies in the three words from draw_flags (x, z, height in height units);
+// its half width and square height take the object's x and z words.
+struct GateFarSquare {
+    int32_t x, z, height;
+};
+static_assert(offsetof(ObjectHead, draw_flags) == 36);
+static_assert(offsetof(ObjectHead, colour_mode) == 40);
+static_assert(offsetof(ObjectHead, model_id) == 44);
+static_assert(offsetof(ObjectHead, screen_y) == 48);  // the view ends before it
+GateFarSquare fx_gate_far_square(const EffectObject& o);
+void fx_set_gate_far_square(EffectObject& o, const GateFarSquare& far);
+
+// Kind 41's five edge lines: (x, z in 16.16, height in height units) pairs.
+struct GateLine {
+    int32_t from[3], to[3];
+};
+constexpr int GATE_LINE_COUNT = 5;
+extern const GateLine g_gate_lines[GATE_LINE_COUNT];
+
+// Kind 47's trail records laid over g_effect_scratch; the height in 1/256 height units.
+constexpr int TRAIL_COUNT = 3;
+constexpr int TRAIL_HISTORY = 32;
+struct FxTrail {
+    int32_t x, z, height, radius, angle;
+    float head[3];
+    float history[TRAIL_HISTORY][3];
+};
+
+// Kind 59's ribbon records laid over g_effect_scratch.
+constexpr int RIBBON_COUNT = 3;
+struct FxFallingRibbon {
+    int32_t x, z, height;
+    uint16_t angle, radius, brightness;
+};
+void fx_draw_falling_ribbon(const FxFallingRibbon& r);
+
+// Kind 62's jagged line from A to B (x, z, height word).
+void fx_draw_jagged_line(const int32_t a[3], const int32_t b[3]);
+
+// Kind 64's sparks, and the 32 projected rim points after them in g_effect_scratch.
+constexpr int VORTEX_SPARKS = 32;
+constexpr int VORTEX_RIM = 32;
+struct FxVortexSpark {
+    uint8_t active;
+    int16_t dir_x, dir_y;
+    int16_t distance;
+    float x, y, depth;
+};
