@@ -110,7 +110,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_world_map_slot3,       //  88 world-map action panel and area-name plate (module slot 3)
     plat_noop,                    //  89 no operation (the shared empty routine)
     fx_run_fixed_light_pillar,    //  90 light pillar at cell (10, 99), as kind 66
-    NOT_BUILT,                    //  91 scrolling textured strip
+    fx_run_scrolling_strip,       //  91 scrolling textured strip
     fx_run_kind92,                //  92 model in the leader's place in areas 104 and 121
     fx_run_item_showcase,         //  93 item showcase window
     fx_run_gift_menu,             //  94 gift menu

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/flow/game_loop.h"
+#include "areas/a046_079/area_075_079.h"
 #include "effects/beams/beams.h"
 #include "field/map/map.h"
 #include "support/builders/sound_bank_builder.h"
@@ -223,6 +224,67 @@ TEST_F(Beams, TheFixedPillarStandsOnTheGroundOfCell10_99WhereverItWasPlaced) {
         EXPECT_NE(o->flags, 0);
         fld_clear_effect(static_cast<uint8_t>(o - g_effect_objects));
     }
+}
+
+}  // namespace
+
+namespace {
+
+using Strip = SceneVisuals;
+
+// The band's u at vertex 0 in the last frame's map rows.
+int strip_u(const std::vector<std::string>& rows) {
+    const std::vector<std::string> q = trace_only(rows, "textured_quad");
+    if (q.empty()) return -1;
+    return static_cast<int>(traced_vertices(q[0])[0].u);
+}
+
+TEST_F(Strip, VelXMovesThePatternByItsLowByteAndIsClearedEitherWay) {
+    EffectObject* o = fx_kit_place(91, 1);
+    o->x = 20 * CELL, o->z = 16 * CELL, o->height = 0;
+    light_kit_frame();
+    EXPECT_EQ(g_contest_state.gauge_slots[1], o - g_effect_objects);
+    light_kit_frame();
+    EXPECT_EQ(strip_u(rows()), 0);  // 128 & 7
+    // Window, band, whole page again, all in the object's row plus one.
+    const std::vector<std::string> r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_NE(r[0].find("texture_window"), std::string::npos) << r[0];
+    EXPECT_NE(r[1].find("textured_quad rgb=128,128,128"), std::string::npos) << r[1];
+    EXPECT_NE(r[2].find("texture_window"), std::string::npos) << r[2];
+    struct Case {
+        int32_t vel_x;
+        int u;
+    };
+    for (const Case c : {Case{-1, 7}, Case{-256, 7}, Case{-1, 6}, Case{0x102, 0}}) {
+        SCOPED_TRACE(c.vel_x);
+        o->velocity_x = c.vel_x;
+        light_kit_frame();
+        EXPECT_EQ(strip_u(rows()), c.u);
+        EXPECT_EQ(o->velocity_x, 0);
+    }
+    fld_clear_effect(static_cast<uint8_t>(o - g_effect_objects));
+    g_contest_state.gauge_slots[1] = 255;
+}
+
+TEST_F(Strip, AFadingStripReachesZeroIn64FramesAt34HalfCellsAndEmptiesItsRegistryEntry) {
+    EffectObject* o = fx_kit_place(91, 0);
+    o->x = 26 * CELL + CELL / 2, o->z = 16 * CELL, o->height = 0;
+    light_kit_frame();
+    const auto slot = static_cast<uint8_t>(o - g_effect_objects);
+    ASSERT_EQ(g_contest_state.gauge_slots[0], slot);
+    o->mode = 2;
+    int frames = 0;
+    while (o->flags && frames < 100) {
+        light_kit_frame();
+        frames++;
+    }
+    EXPECT_EQ(frames, 64);
+    EXPECT_EQ(o->kind, 34);
+    const std::vector<std::string> q = trace_only(rows(), "textured_quad");
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_NE(q[0].find("textured_quad semi rgb=0,0,0"), std::string::npos) << q[0];
+    EXPECT_EQ(g_contest_state.gauge_slots[0], 255);
 }
 
 }  // namespace
