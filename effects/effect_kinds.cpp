@@ -102,10 +102,10 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_spark_spray,           //  80 spark spray
     fx_run_screen_lens,           //  81 screen lens: ripple or magnifier
     fx_run_orb_ribbon,            //  82 rising orbs or light ribbon of one scene
-    NOT_BUILT,                    //  83 sky beam onto an extra actor's model point
+    fx_run_sky_beam,              //  83 sky beam onto an extra actor's model point
     fx_run_strike_target,         //  84 strike timing game: the target actor
     fx_run_strike_clock,          //  85 strike timing game: clock and score
-    NOT_BUILT,                    //  86 drop marker under extra actor 0
+    fx_run_drop_marker,           //  86 drop marker under extra actor 0
     NOT_BUILT,                    //  87 vignette around a bright centre
     fx_run_world_map_slot3,       //  88 world-map action panel and area-name plate (module slot 3)
     plat_noop,                    //  89 no operation (the shared empty routine)
@@ -121,7 +121,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors
     fx_run_rising_orb,            // 100 rising orb that bursts and fires a beam
     fx_run_battle_quake,          // 101 battle-count quake of area 107
-    NOT_BUILT,                    // 102 picture window of area 135
+    fx_run_picture_window,        // 102 picture window of area 135
     fx_run_pan_repeater,          // 103 camera pan repeater
     NOT_BUILT,                    // 104 rising sparks and a wall of light
     NOT_BUILT,                    // 105 flame and lightning columns

@@ -1,7 +1,8 @@
 // Beams, discs, spirals and gates of light of the story scenes and a few areas: the light gate
 // (kind 41), the spiral trails (47), the dark fan (51), the flash disc (57), the falling ribbons
 // (59), the electric fence (62), the flash beam (63), the vortex (64) and the fixed light pillar
-// (66 and 90), and the scrolling strip (91).
+// (66 and 90), the scrolling strip (91), and area 135's sky beam (83), drop marker (86),
+// picture window (102) and sliding gate (set-piece sub-kind 32).
 //
 // Scenes wait on them by a fixed time or by the object's flags byte, or steer them through
 // g_script_scratch. Records that outlive a frame lie in g_effect_scratch.
@@ -22,6 +23,10 @@ void fx_run_flash_beam();             // kind 63
 void fx_run_vortex();                 // kind 64
 void fx_run_fixed_light_pillar();     // kinds 66 and 90: the pillar at cell (10, 99)
 void fx_run_scrolling_strip();        // kind 91
+void fx_run_sky_beam();               // kind 83
+void fx_run_drop_marker();            // kind 86
+void fx_run_picture_window();         // kind 102
+void fx_run_slide_gate();             // set-piece sub-kind 32
 
 // Kind 91's band: `length` half cells from the object's point toward smaller x, linked at its
 // map row behind a 16 x 16 texture window, its pattern shifted by the counter's low three bits.
