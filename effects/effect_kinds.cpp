@@ -114,8 +114,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_kind92,                //  92 model in the leader's place in areas 104 and 121
     fx_run_item_showcase,         //  93 item showcase window
     fx_run_gift_menu,             //  94 gift menu
-    NOT_BUILT,                    //  95 hopping dark blot
-    NOT_BUILT,                    //  96 light streak
+    fx_run_hopping_blot,          //  95 hopping dark blot
+    fx_run_light_streak,          //  96 light streak
     NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
     fx_run_gathering_streaks,     //  98 gathering streaks and a closing ring
     NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors

@@ -2,7 +2,8 @@
 // (kind 41), the spiral trails (47), the dark fan (51), the flash disc (57), the falling ribbons
 // (59), the electric fence (62), the flash beam (63), the vortex (64) and the fixed light pillar
 // (66 and 90), the scrolling strip (91), and area 135's sky beam (83), drop marker (86),
-// picture window (102) and sliding gate (set-piece sub-kind 32).
+// picture window (102) and sliding gate (set-piece sub-kind 32), and the hopping blot (95) and
+// light streak (96).
 //
 // Scenes wait on them by a fixed time or by the object's flags byte, or steer them through
 // g_script_scratch. Records that outlive a frame lie in g_effect_scratch.
@@ -27,6 +28,15 @@ void fx_run_sky_beam();               // kind 83
 void fx_run_drop_marker();            // kind 86
 void fx_run_picture_window();         // kind 102
 void fx_run_slide_gate();             // set-piece sub-kind 32
+void fx_run_hopping_blot();           // kind 95: path A from state 0, B from 6, C from 8
+void fx_run_light_streak();           // kind 96
+
+// Kind 95's blot: 2r + 1 black lines round the projected point (x, z, height word), r the
+// depth-scaled 80 held to the screen's width, rows pushed `side_shift` pixels alternately right
+// and left and shaken by a random wobble; linked by the point's map row plus `row_offset`.
+void fx_draw_blot(const int32_t point[3], int32_t side_shift, int row_offset);
+// Kind 96's streak: an additive Gouraud line from the head (grey 64) to the tail (black).
+void fx_draw_streak_line(const int32_t head[3], const int32_t tail[3]);
 
 // Kind 91's band: `length` half cells from the object's point toward smaller x, linked at its
 // map row behind a 16 x 16 texture window, its pattern shifted by the counter's low three bits.
