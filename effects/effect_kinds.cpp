@@ -87,7 +87,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_damage_number,         //  65 falling damage number of poison
     fx_run_fixed_light_pillar,    //  66 light pillar at cell (10, 99)
     NOT_BUILT,                    //  67 mote swirl
-    NOT_BUILT,                    //  68 spotlight beam on field actor 1
+    fx_run_spotlight,             //  68 spotlight beam on field actor 1
     NOT_BUILT,                    //  69 wave scope timing challenge
     NOT_BUILT,                    //  70 pulsing darkness with lit actors
     NOT_BUILT,                    //  71 leader or field actor 2 split into a red and a blue ghost

@@ -3,7 +3,7 @@
 // (59), the electric fence (62), the flash beam (63), the vortex (64) and the fixed light pillar
 // (66 and 90), the scrolling strip (91), and area 135's sky beam (83), drop marker (86),
 // picture window (102) and sliding gate (set-piece sub-kind 32), and the hopping blot (95) and
-// light streak (96).
+// light streak (96), and the spotlight (68).
 //
 // Scenes wait on them by a fixed time or by the object's flags byte, or steer them through
 // g_script_scratch. Records that outlive a frame lie in g_effect_scratch.
@@ -90,3 +90,45 @@ struct FxVortexSpark {
     int16_t distance;
     float x, y, depth;
 };
+
+// Kind 68, the spotlight on field actor 1: the beam record at the start of g_effect_scratch and
+// its eight streaks right after it. Points are x, z, height word; projected ones screen x, y and
+// depth.
+void fx_run_spotlight();
+constexpr int SPOT_RING_POINTS = 16;
+constexpr int SPOT_STREAKS = 8;
+struct FxBeam {
+    int32_t top[3];
+    int32_t bottom[3];
+    int16_t radius;       // a ring point lies radius x 256 from the bottom point
+    uint8_t cone_grey;
+    uint8_t shade;        // the strength of the darkening
+    float projected_top[3];
+    float projected_bottom[3];
+    float ring[SPOT_RING_POINTS][3];
+};
+struct FxStreak {
+    uint8_t active, timer;
+    uint8_t r, g, b;
+    int32_t velocity_x, velocity_z;
+    int32_t unused;
+    int32_t top[3];
+    int32_t bottom[3];
+    float projected_top[4][3];     // 0 the newest
+    float projected_bottom[4][3];
+};
+extern FxBeam* g_fx_beam_current;
+extern FxStreak* g_fx_streak_current;
+// Projects the top, the bottom and the ring round the bottom.
+void fx_update_beam(FxBeam& b);
+// Darkens the screen outside the projected ring: a quad from each ring segment to the screen
+// edge on its side, and tiles above and below the ring.
+void fx_draw_beam_shadow(const FxBeam& b);
+// The cone's front-facing triangles from the top to the ring, additive.
+void fx_draw_beam_cone(const FxBeam& b);
+void fx_clear_streaks();
+FxStreak* fx_find_free_streak();
+// A streak from 16 cells round `o` rushing back toward it, when one is free.
+void fx_spawn_streak(const EffectObject& o);
+void fx_run_streaks();
+void fx_draw_streak(FxStreak& s);
