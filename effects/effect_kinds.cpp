@@ -85,7 +85,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_flash_beam,            //  63 one-frame beam between two points
     fx_run_vortex,                //  64 dark vortex disc with sparks streaming out
     fx_run_damage_number,         //  65 falling damage number of poison
-    fx_run_fixed_light_pillar,    //  66 light pillar at cell (10, 99)
+    fx_run_placed_light_pillar,   //  66 light pillar at cell (10, 99)
     NOT_BUILT,                    //  67 mote swirl
     fx_run_spotlight,             //  68 spotlight beam on field actor 1
     NOT_BUILT,                    //  69 wave scope timing challenge

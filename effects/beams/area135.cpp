@@ -91,7 +91,7 @@ constexpr uint8_t DROP_HIDDEN = 14;
 constexpr int32_t CROSS_ARM = 0x4000;
 constexpr int32_t CROSS_STEP = 0x1000000;  // 256 height units
 
-void follow_extra_actor_0(EffectObject& o) {
+void fx_follow_extra_actor_0(EffectObject& o) {
     const ObjectHead& a = g_extra_actors[0].head;
     o.x = a.x, o.z = a.z, o.height = a.height;
     g_height_step_scale = 1;
@@ -111,7 +111,7 @@ void draw_cross(const EffectObject& o, int32_t h, bool semi) {
 
 const StateFn k_drop_marker[] = {
     [](EffectObject& o) {
-        follow_extra_actor_0(o);
+        fx_follow_extra_actor_0(o);
         o.step_frames = 0;
         o.mode = 1;
     },
@@ -126,7 +126,7 @@ const StateFn k_drop_marker[] = {
             return;
         }
         fx_draw_mode(fx_to_layer(3), 1, 1, 320, 0, 1);
-        follow_extra_actor_0(o);
+        fx_follow_extra_actor_0(o);
         sys_load_camera_view();
         o.colour_r = 0;
         const int64_t ground = o.vertical_velocity;
@@ -158,7 +158,7 @@ void draw_outline(uint8_t t) {
     sys_draw_box_outline(static_cast<int16_t>((BOX_W - w) / 2 + BOX_X), static_cast<int16_t>((BOX_H - h) / 2 + BOX_Y), w, h);
 }
 
-void draw_picture(int p, int q) {
+void fx_draw_picture(int p, int q) {
     const PicturePlace& at = k_places[q];
     const PictureTexels& t = k_pictures[p];
     fx_draw_textured_rect(fx_to_layer(1), at.x, at.y, static_cast<float>(at.x + at.w), static_cast<float>(at.y + at.h), t.u,
@@ -170,7 +170,7 @@ constexpr uint8_t TEXT_WAITING = 2;
 constexpr uint8_t TEXT_HELD = 7;
 constexpr uint8_t HOLD_DELAY = 10;
 
-void hold_message_page() {
+void fx_hold_message_page() {
     if (g_message_id < 0xFFFF) sys_update_message_window();
     if (g_message_window.text_state == TEXT_WAITING) {
         g_message_window.text_state = TEXT_HELD;
@@ -183,12 +183,12 @@ void hold_message_page() {
 void picture_window_shown(EffectObject& o) {
     if (o.kind) {
         sys_draw_message_box(BOX_X, BOX_Y, BOX_W, BOX_H);
-        hold_message_page();
+        fx_hold_message_page();
     }
     // Pictures by state: 2, 3, 4.
     static const int8_t k_shown[3][3][2] = {{{0, 0}, {2, 1}, {-1, -1}}, {{1, 0}, {2, 2}, {-1, -1}}, {{0, 0}, {2, 1}, {3, 1}}};
     for (const auto& pq : k_shown[o.mode - 2])
-        if (pq[0] >= 0) draw_picture(pq[0], pq[1]);
+        if (pq[0] >= 0) fx_draw_picture(pq[0], pq[1]);
 }
 
 const StateFn k_picture_window[] = {
@@ -223,7 +223,7 @@ constexpr int32_t GATE_CELL_X = 39, GATE_CELL_Z = 47;
 
 bool gate_flag() { return sys_test_flag(g_global_flags, FLAG_GATE_OPEN) != 0; }
 
-void draw_slide_gate(const EffectObject& o) {
+void fx_draw_slide_gate(const EffectObject& o) {
     const auto h = static_cast<int16_t>(o.height);
     for (int k = 0; k < 4; k++) {
         const FxTarget row = fx_at_row(0x2C0000, 0x300000 + 0x20000 * k, 0);
@@ -242,7 +242,7 @@ const StateFn k_slide_gate[] = {
     [](EffectObject& o) {
         o.height = gate_flag() ? GATE_OPEN : GATE_CLOSED;
         o.state = gate_flag() ? 3 : 1;
-        draw_slide_gate(o);
+        fx_draw_slide_gate(o);
     },
     [](EffectObject& o) {
         g_area_effect_state = 1;
@@ -257,7 +257,7 @@ const StateFn k_slide_gate[] = {
             fld_cell_state_on(GATE_CELL_X, GATE_CELL_Z);
             o.state = 3;
         }
-        draw_slide_gate(o);
+        fx_draw_slide_gate(o);
     },
     [](EffectObject& o) {
         g_area_effect_state = 2;
@@ -271,7 +271,7 @@ const StateFn k_slide_gate[] = {
         g_area_effect_state = 0;
         o.height += GATE_STEP;
         if (o.height >= GATE_CLOSED) o.state = 1;
-        draw_slide_gate(o);
+        fx_draw_slide_gate(o);
     },
 };
 

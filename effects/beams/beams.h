@@ -23,6 +23,7 @@ void fx_run_electric_fence();         // kind 62
 void fx_run_flash_beam();             // kind 63
 void fx_run_vortex();                 // kind 64
 void fx_run_fixed_light_pillar();     // kinds 66 and 90: the pillar at cell (10, 99)
+constexpr EffectKindFn fx_run_placed_light_pillar = fx_run_fixed_light_pillar;  // kind 66's name
 void fx_run_scrolling_strip();        // kind 91
 void fx_run_sky_beam();               // kind 83
 void fx_run_drop_marker();            // kind 86
