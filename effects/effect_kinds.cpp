@@ -12,6 +12,7 @@
 #include "effects/particles/particles.h"
 #include "effects/games/games.h"
 #include "effects/scene_visuals/scene_visuals.h"
+#include "effects/beams/beams.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -59,34 +60,34 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_light_dome,            //  38 growing light dome
     fx_run_dome_emitter,          //  39 light-dome emitter
     fx_run_laser_barrier,         //  40 laser barrier switched by global flag 11
-    NOT_BUILT,                    //  41 light gate
+    fx_run_light_gate,            //  41 light gate
     fx_run_laser_gate,            //  42 laser barriers switched by global flag 13
     fx_run_rising_ring,           //  43 rising ring with sparks held by a script value
     fx_run_particle_streams,      //  44 particle streams from extra actor 0
     fx_run_actor_sigil,           //  45 sigil between two field actors with a message
     fx_run_particle_well,         //  46 glow particles welling up at field actor 1
-    NOT_BUILT,                    //  47 three red spiral trails
+    fx_run_spiral_trails,         //  47 three red spiral trails
     fx_run_boulder,               //  48 pushable model boulder that can shatter
     fx_run_camera_pan_height,     //  49 camera pan with camera distance
     fx_run_coin_pop,              //  50 coin popping out of an actor
-    NOT_BUILT,                    //  51 expanding dark fan
+    fx_run_dark_fan,              //  51 expanding dark fan
     fx_run_tile_effect,           //  52 tile effects: rubble, coin, sparkles, falling sprites
     fx_run_model_burst,           //  53 shatter of extra actor 1
     fx_run_texture_frames,        //  54 texture-block animation
     fx_run_anim_sprite,           //  55 animated sprite
     fx_run_screen_darken,         //  56 screen darkening around a message
-    NOT_BUILT,                    //  57 flash disc at a screen position
+    fx_run_screen_flash,          //  57 flash disc at a screen position
     fx_run_leader_strike,         //  58 leader's strike that breaks cells
-    NOT_BUILT,                    //  59 three ribbons spiralling down around a glow
+    fx_run_falling_ribbons,       //  59 three ribbons spiralling down around a glow
     fx_run_actor_split,           //  60 field actor split into a red and a blue copy
     fx_run_light_column,          //  61 light column with rings over the leader
-    NOT_BUILT,                    //  62 electric fence of four jagged lines
-    NOT_BUILT,                    //  63 one-frame beam between two points
-    NOT_BUILT,                    //  64 dark vortex disc with sparks streaming out
+    fx_run_electric_fence,        //  62 electric fence of four jagged lines
+    fx_run_flash_beam,            //  63 one-frame beam between two points
+    fx_run_vortex,                //  64 dark vortex disc with sparks streaming out
     fx_run_damage_number,         //  65 falling damage number of poison
-    NOT_BUILT,                    //  66 light pillar at cell (10, 99)
+    fx_run_placed_light_pillar,   //  66 light pillar at cell (10, 99)
     NOT_BUILT,                    //  67 mote swirl
-    NOT_BUILT,                    //  68 spotlight beam on field actor 1
+    fx_run_spotlight,             //  68 spotlight beam on field actor 1
     NOT_BUILT,                    //  69 wave scope timing challenge
     NOT_BUILT,                    //  70 pulsing darkness with lit actors
     NOT_BUILT,                    //  71 leader or field actor 2 split into a red and a blue ghost
@@ -101,26 +102,26 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_spark_spray,           //  80 spark spray
     fx_run_screen_lens,           //  81 screen lens: ripple or magnifier
     fx_run_orb_ribbon,            //  82 rising orbs or light ribbon of one scene
-    NOT_BUILT,                    //  83 sky beam onto an extra actor's model point
+    fx_run_sky_beam,              //  83 sky beam onto an extra actor's model point
     fx_run_strike_target,         //  84 strike timing game: the target actor
     fx_run_strike_clock,          //  85 strike timing game: clock and score
-    NOT_BUILT,                    //  86 drop marker under extra actor 0
+    fx_run_drop_marker,           //  86 drop marker under extra actor 0
     NOT_BUILT,                    //  87 vignette around a bright centre
     fx_run_world_map_slot3,       //  88 world-map action panel and area-name plate (module slot 3)
     plat_noop,                    //  89 no operation (the shared empty routine)
-    NOT_BUILT,                    //  90 light pillar at cell (10, 99), as kind 66
-    NOT_BUILT,                    //  91 scrolling textured strip
+    fx_run_fixed_light_pillar,    //  90 light pillar at cell (10, 99), as kind 66
+    fx_run_scrolling_strip,       //  91 scrolling textured strip
     fx_run_kind92,                //  92 model in the leader's place in areas 104 and 121
     fx_run_item_showcase,         //  93 item showcase window
     fx_run_gift_menu,             //  94 gift menu
-    NOT_BUILT,                    //  95 hopping dark blot
-    NOT_BUILT,                    //  96 light streak
+    fx_run_hopping_blot,          //  95 hopping dark blot
+    fx_run_light_streak,          //  96 light streak
     NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
     fx_run_gathering_streaks,     //  98 gathering streaks and a closing ring
     NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors
     fx_run_rising_orb,            // 100 rising orb that bursts and fires a beam
     fx_run_battle_quake,          // 101 battle-count quake of area 107
-    NOT_BUILT,                    // 102 picture window of area 135
+    fx_run_picture_window,        // 102 picture window of area 135
     fx_run_pan_repeater,          // 103 camera pan repeater
     NOT_BUILT,                    // 104 rising sparks and a wall of light
     NOT_BUILT,                    // 105 flame and lightning columns

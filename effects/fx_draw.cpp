@@ -442,7 +442,7 @@ void fx_draw_laser_beam_sized(const FxBeamEnd& a, const FxBeamEnd& b, const FxBe
     sys_load_camera_view();
     const VertXYZ pa = fx_project_point(a.x, a.z, a.height);
     const VertXYZ pb = fx_project_point(b.x, b.z, b.height);
-    fx_draw_line(t, pa.x, pa.y, pb.x, pb.y, style.colour, false);
+    if (style.core_line) fx_draw_line(t, pa.x, pa.y, pb.x, pb.y, style.colour, false);
     const int32_t angle = plat_geo_atan2(pb.y - pa.y, pb.x - pa.x);
     const float wa = fx_beam_width(a, glow_size), wb = fx_beam_width(b, glow_size);
     if (style.fans) {

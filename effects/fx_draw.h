@@ -172,6 +172,7 @@ struct FxBeamStyle {
     FxColour colour;
     bool fans;
     bool closing_mode;
+    bool core_line = true;   // off: fans and glow only (kind 63's flash)
 };
 void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style);
 // The same with the glow's size at the ends given (the drawer above uses 64).

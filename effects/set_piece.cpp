@@ -8,6 +8,7 @@
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
+#include "effects/beams/beams.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
@@ -100,7 +101,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  29 set piece (sound 512); area 102
     NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
     NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
-    NOT_BUILT,                //  32 sliding gate (global flag 42); area 135
+    fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
     NOT_BUILT,                //  33 set piece; area 142
     NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
     NOT_BUILT,                //  35 set piece (global flag 40); area 111

@@ -115,11 +115,9 @@ const AreaShakeTable k_079_shake = {-1, 0, 1, 0, -1, 0, 1, 0, -1, 0, 1, 0, -1, 0
 
 FieldActor* field_actor(uint8_t index) { return index < FIELD_ACTOR_COUNT ? &g_field_actors[index] : nullptr; }
 
-// A gauge slot no gauge has registered is left alone.
-EffectObject* gauge(int i) {
-    const uint8_t slot = cs().gauge_slots[i];
-    return slot < EFFECT_OBJECT_COUNT ? &g_effect_objects[slot] : nullptr;
-}
+// A gauge slot no gauge has registered, or whose strip has gone, is left alone.
+constexpr uint8_t k_gauge_kind = 91;
+EffectObject* gauge(int i) { return fx_live_effect(cs().gauge_slots[i], k_gauge_kind); }
 void gauge_stroke(int i) {
     if (EffectObject* g = gauge(i)) g->velocity_x--;
 }

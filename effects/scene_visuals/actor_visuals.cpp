@@ -31,28 +31,6 @@ constexpr int32_t HALF_CELL = 0x8000;
 // ---------------------------------------------------------------------------------------------
 // Points of the extra actors' models
 
-bool point_listed(uint32_t n) {
-    if (g_area_number >= AREA_COUNT) return false;
-    const AreaRecord* r = g_area_records[g_area_number];
-    return r && r->model_points && n < r->model_point_count;
-}
-
-// Model point n of extra actor `actor` in the world (x, z, height word), the actor made current
-// while its angles turn the point; false for a point past the area's list.
-bool actor_point(uint32_t actor, uint32_t n, int32_t out[3]) {
-    if (actor >= EXTRA_ACTOR_COUNT || !point_listed(n)) return false;
-    ObjectHead& a = g_extra_actors[actor].head;
-    ObjectHead* const current = g_current_object;
-    g_current_object = &a;
-    int32_t offset[3];
-    fld_model_point_world(offset, static_cast<uint8_t>(n));
-    g_current_object = current;
-    out[0] = fx_wrap_add(a.x, offset[0]);
-    out[1] = fx_wrap_add(a.z, offset[1]);
-    out[2] = fx_wrap_add(a.height, fx_wrap_mul(offset[2], CELL));
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Ray and strip
 
@@ -85,7 +63,7 @@ void ray_draw(EffectObject& o) {
     o.z = a.z;
     o.height = a.height;
     int32_t p[3];
-    if (!actor_point(actor, static_cast<uint32_t>(o.carrier_offset), p)) return;
+    if (!fx_extra_actor_point(actor, static_cast<uint32_t>(o.carrier_offset), p)) return;
     sys_load_camera_view();
     const VertXYZ s = fx_project_point(p[0], p[1], p[2]);
     draw_scrolling_strip(fx_at_row(o.x, o.z, RAY_ROW_OFFSET), s.x, 0, s.x, s.y, fx_screen_int(s.y));
@@ -382,13 +360,33 @@ const StateFn k_puff[] = {puff_start, puff_drift, puff_rise, puff_from_point, pu
 
 }  // namespace
 
+static bool point_listed(uint32_t n) {
+    if (g_area_number >= AREA_COUNT) return false;
+    const AreaRecord* r = g_area_records[g_area_number];
+    return r && r->model_points && n < r->model_point_count;
+}
+
+bool fx_extra_actor_point(uint32_t actor, uint32_t n, int32_t out[3]) {
+    if (actor >= EXTRA_ACTOR_COUNT || !point_listed(n)) return false;
+    ObjectHead& a = g_extra_actors[actor].head;
+    ObjectHead* const current = g_current_object;
+    g_current_object = &a;
+    int32_t offset[3];
+    fld_model_point_world(offset, static_cast<uint8_t>(n));
+    g_current_object = current;
+    out[0] = fx_wrap_add(a.x, offset[0]);
+    out[1] = fx_wrap_add(a.z, offset[1]);
+    out[2] = fx_wrap_add(a.height, fx_wrap_mul(offset[2], CELL));
+    return true;
+}
+
 void fx_run_ray_to_point() { dispatch(k_ray, g_current_object->mode, *g_current_object); }
 
 void fx_run_strip_between() {
     EffectObject& o = *g_current_object;
     int32_t a[3], b[3];
-    if (!actor_point(static_cast<uint32_t>(o.velocity_x), static_cast<uint32_t>(o.velocity_z), a) ||
-        !actor_point(static_cast<uint32_t>(o.carrier), static_cast<uint32_t>(o.carrier_offset), b))
+    if (!fx_extra_actor_point(static_cast<uint32_t>(o.velocity_x), static_cast<uint32_t>(o.velocity_z), a) ||
+        !fx_extra_actor_point(static_cast<uint32_t>(o.carrier), static_cast<uint32_t>(o.carrier_offset), b))
         return;
     const ObjectHead& first = g_extra_actors[o.velocity_x].head;
     sys_load_camera_view();

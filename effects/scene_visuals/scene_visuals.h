@@ -13,6 +13,10 @@
 #include "effects/effects.h"
 
 void fx_run_ray_to_point();       // kind 1
+
+// Model point n of extra actor `actor` in the world (x, z, height word), the actor made current
+// while its angles turn the point; false for an actor past the four or a point past the area's list.
+bool fx_extra_actor_point(uint32_t actor, uint32_t n, int32_t out[3]);
 void fx_run_line_chains();        // kind 8
 void fx_run_star_sigil();         // kind 9
 void fx_run_glow_puff();          // kind 11

@@ -139,6 +139,7 @@ struct Contest {
         kit_hold_pad(0);
         kit_hold_pad(0);
         g_effect_objects[k_rival_gauge].flags = g_effect_objects[k_player_gauge].flags = OBJ_ACTIVE;
+        g_effect_objects[k_rival_gauge].slot = g_effect_objects[k_player_gauge].slot = 91;
         c = ContestState{};
         c.gauge_slots[0] = k_rival_gauge;
         c.gauge_slots[1] = k_player_gauge;
@@ -546,7 +547,12 @@ TEST(Area75Callouts, TheFadeTheGaugesAndTheFollow) {
     EXPECT_EQ(o.x, 8 * 0x100);
     EXPECT_EQ(o.height, 8 * 18);
 
-    g_effect_objects[3].flags = g_effect_objects[4].flags = OBJ_ACTIVE;
+    g_effect_objects[3].flags = g_effect_objects[4].flags = g_effect_objects[5].flags = OBJ_ACTIVE;
+    g_effect_objects[3].slot = g_effect_objects[4].slot = 91;
+    // A kept slot another kind has taken since is not the strip's any more.
+    g_effect_objects[5].slot = 90;
+    g_effect_objects[5].velocity_x = 0;
+    g_effect_objects[5].mode = 1;
     g_contest_state.gauge_slots[0] = 3;
     g_contest_state.gauge_slots[1] = 4;
     for (uint32_t f = 0; f < 8; f++) {
@@ -555,9 +561,11 @@ TEST(Area75Callouts, TheFadeTheGaugesAndTheFollow) {
     }
     EXPECT_EQ(g_effect_objects[3].velocity_x, -2);
     EXPECT_EQ(g_effect_objects[4].velocity_x, -2);
+    g_contest_state.gauge_slots[1] = 5;
     g_area_code[75]->routines[4]();
     EXPECT_EQ(g_effect_objects[3].mode, 2);
-    EXPECT_EQ(g_effect_objects[4].mode, 2);
+    EXPECT_EQ(g_effect_objects[5].mode, 1);
+    EXPECT_EQ(g_effect_objects[5].velocity_x, 0);
     g_script_scratch[0] = 32;
     EXPECT_EQ(area_callout_frames(area_075_callout_10, g_field_actors[0].script), 1);
     g_contest_state.gauge_slots[0] = g_contest_state.gauge_slots[1] = 255;

@@ -9,6 +9,7 @@
 #include "areas/areas.h"
 #include "areas/a080_106/area_104.h"
 #include "effects/effects.h"
+#include "effects/beams/beams.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
@@ -31,7 +32,7 @@ namespace {
 // 0) spawns ten pieces at once; a kind still to come, and the camera pan.
 constexpr uint8_t KIND_TILE = 52;
 constexpr uint8_t TILE_SPARKLES = 2;
-constexpr uint8_t KIND_UNBUILT = 51;
+constexpr uint8_t KIND_UNBUILT = 141;
 constexpr uint8_t KIND_PAN = 19;
 
 EffectObject* tile(uint8_t sub_kind, uint8_t step) {
@@ -168,15 +169,15 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
 }
 
 TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
-    // Kind 41 and kind 47 are still to come; each says so the first time only.
+    // Kind 137 and kind 142 are still to come; each says so the first time only.
     ::testing::internal::CaptureStderr();
-    fx_kit_spawn(41);
-    fx_kit_spawn(47);
+    fx_kit_spawn(137);
+    fx_kit_spawn(142);
     fx_kit_frame();
-    fx_kit_spawn(41);
+    fx_kit_spawn(137);
     fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "not built yet: kind 41\nnot built yet: kind 47\n");
+    EXPECT_EQ(err, "not built yet: kind 137\nnot built yet: kind 142\n");
     EXPECT_EQ(fld_find_free_effect(), 0);
     EXPECT_EQ(g_effect_objects[1].flags, 0);
 }
@@ -225,23 +226,33 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {38, {fx_run_light_dome, "fx_run_light_dome"}},
         {39, {fx_run_dome_emitter, "fx_run_dome_emitter"}},
         {40, {fx_run_laser_barrier, "fx_run_laser_barrier"}},
+        {41, {fx_run_light_gate, "fx_run_light_gate"}},
         {42, {fx_run_laser_gate, "fx_run_laser_gate"}},
         {43, {fx_run_rising_ring, "fx_run_rising_ring"}},
         {44, {fx_run_particle_streams, "fx_run_particle_streams"}},
         {45, {fx_run_actor_sigil, "fx_run_actor_sigil"}},
         {46, {fx_run_particle_well, "fx_run_particle_well"}},
+        {47, {fx_run_spiral_trails, "fx_run_spiral_trails"}},
         {48, {fx_run_boulder, "fx_run_boulder"}},
         {49, {fx_run_camera_pan_height, "fx_run_camera_pan_height"}},
         {50, {fx_run_coin_pop, "fx_run_coin_pop"}},
+        {51, {fx_run_dark_fan, "fx_run_dark_fan"}},
         {52, {fx_run_tile_effect, "fx_run_tile_effect"}},
         {53, {fx_run_model_burst, "fx_run_model_burst"}},
         {54, {fx_run_texture_frames, "fx_run_texture_frames"}},
         {55, {fx_run_anim_sprite, "fx_run_anim_sprite"}},
         {56, {fx_run_screen_darken, "fx_run_screen_darken"}},
+        {57, {fx_run_screen_flash, "fx_run_screen_flash"}},
         {58, {fx_run_leader_strike, "fx_run_leader_strike"}},
+        {59, {fx_run_falling_ribbons, "fx_run_falling_ribbons"}},
         {60, {fx_run_actor_split, "fx_run_actor_split"}},
         {61, {fx_run_light_column, "fx_run_light_column"}},
+        {62, {fx_run_electric_fence, "fx_run_electric_fence"}},
+        {63, {fx_run_flash_beam, "fx_run_flash_beam"}},
+        {64, {fx_run_vortex, "fx_run_vortex"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
+        {66, {fx_run_placed_light_pillar, "fx_run_placed_light_pillar"}},
+        {68, {fx_run_spotlight, "fx_run_spotlight"}},
         {73, {fx_run_scene_lights, "fx_run_scene_lights"}},
         {74, {fx_run_twisting_trail, "fx_run_twisting_trail"}},
         {75, {fx_run_fixed_ray_burst, "fx_run_fixed_ray_burst"}},
@@ -249,16 +260,23 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {80, {fx_run_spark_spray, "fx_run_spark_spray"}},
         {81, {fx_run_screen_lens, "fx_run_screen_lens"}},
         {82, {fx_run_orb_ribbon, "fx_run_orb_ribbon"}},
+        {83, {fx_run_sky_beam, "fx_run_sky_beam"}},
         {84, {fx_run_strike_target, "fx_run_strike_target"}},
         {85, {fx_run_strike_clock, "fx_run_strike_clock"}},
+        {86, {fx_run_drop_marker, "fx_run_drop_marker"}},
         {88, {fx_run_world_map_slot3, "fx_run_world_map_slot3"}},
         {89, {plat_noop, "the shared no-op"}},
+        {90, {fx_run_fixed_light_pillar, "fx_run_fixed_light_pillar"}},
+        {91, {fx_run_scrolling_strip, "fx_run_scrolling_strip"}},
         {92, {fx_run_kind92, "fx_run_kind92"}},
-        {98, {fx_run_gathering_streaks, "fx_run_gathering_streaks"}},
-        {100, {fx_run_rising_orb, "fx_run_rising_orb"}},
         {93, {fx_run_item_showcase, "fx_run_item_showcase"}},
         {94, {fx_run_gift_menu, "fx_run_gift_menu"}},
+        {95, {fx_run_hopping_blot, "fx_run_hopping_blot"}},
+        {96, {fx_run_light_streak, "fx_run_light_streak"}},
+        {98, {fx_run_gathering_streaks, "fx_run_gathering_streaks"}},
+        {100, {fx_run_rising_orb, "fx_run_rising_orb"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
+        {102, {fx_run_picture_window, "fx_run_picture_window"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
         {106, {area_104_run_countdown, "area_104_run_countdown"}},
         {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},

@@ -10,6 +10,7 @@
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"
+#include "effects/beams/beams.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
@@ -85,7 +86,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
     EXPECT_EQ(g_set_piece_kinds[0], fx_init_set_piece);
     EXPECT_EQ(g_set_piece_kinds[75], g_set_piece_kinds[76]);
     const std::map<int, SetPieceFn> built = {
-        {2, fx_draw_world_map_module}, {3, fx_draw_world_map_module}, {37, fx_set_piece_37}, {38, fx_set_piece_38},
+        {2, fx_draw_world_map_module}, {3, fx_draw_world_map_module}, {32, fx_run_slide_gate}, {37, fx_set_piece_37}, {38, fx_set_piece_38},
         {39, fx_set_piece_39}, {40, fx_set_piece_40}, {41, fx_set_piece_41}, {42, fx_set_piece_42},
         {44, fx_set_piece_44}, {45, fx_set_piece_45}, {46, fx_set_piece_46}, {47, fx_set_piece_47},
         {48, fx_set_piece_48}, {49, fx_set_piece_49}, {50, fx_set_piece_50}, {51, fx_set_piece_51},
