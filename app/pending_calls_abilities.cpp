@@ -20,7 +20,6 @@ PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_gene
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
-PENDING void abl_launch_093() { PENDING_SAY("abl_launch_093"); btl_launcher_generic(); }
 PENDING void abl_launch_094() { PENDING_SAY("abl_launch_094"); btl_launcher_generic(); }
 PENDING void abl_launch_095() { PENDING_SAY("abl_launch_095"); btl_launcher_generic(); }
 PENDING void abl_launch_096() { PENDING_SAY("abl_launch_096"); btl_launcher_generic(); }
@@ -81,7 +80,6 @@ EFFECT(068)
 EFFECT(071)
 EFFECT(075)
 EFFECT(076)
-EFFECT(077)
 EFFECT(081)
 EFFECT(085)
 EFFECT(086)
