@@ -20,8 +20,6 @@ PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_gene
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
-PENDING void abl_launch_094() { PENDING_SAY("abl_launch_094"); btl_launcher_generic(); }
-PENDING void abl_launch_095() { PENDING_SAY("abl_launch_095"); btl_launcher_generic(); }
 PENDING void abl_launch_096() { PENDING_SAY("abl_launch_096"); btl_launcher_generic(); }
 PENDING void abl_launch_097() { PENDING_SAY("abl_launch_097"); btl_launcher_generic(); }
 PENDING void abl_launch_098() { PENDING_SAY("abl_launch_098"); btl_launcher_generic(); }
@@ -61,9 +59,7 @@ EFFECT(012)
 EFFECT(014)
 EFFECT(015)
 EFFECT(020)
-EFFECT(021)
 EFFECT(022)
-EFFECT(023)
 EFFECT(024)
 EFFECT(036)
 EFFECT(038)

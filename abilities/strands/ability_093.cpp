@@ -222,25 +222,41 @@ static SVector ground_point(int32_t angle, int32_t radius) {
             0, 0};
 }
 
-static void abl_093_draw_glow_disc() {
+ObjectHead* abl_strands_target() {
+    if (ObjectHead* h = abl_resolve_target(g_battle_target).head) return h;
+    return g_battle_target_record;
+}
+
+// A ground fan of 16 triangles; the draw mode once before it, or before each triangle.
+static void ground_fan(int32_t radius, const uint8_t (&centre)[3], const uint8_t (&rim)[3], bool mode_each) {
     ObjectHead& h = self();
-    const int t = task_timer(h);
-    const int32_t p = glow_p(task_children(h));
-    abl_draw_mode_at_row(h.x, h.z, 2, 0x35);
-    const SVector centre = {0, 0, 0, 0};
+    if (!mode_each) abl_draw_mode_at_row(h.x, h.z, 2, 0x35);
+    const SVector middle = {0, 0, 0, 0};
     for (int32_t a = 256; a <= 4096; a += 256) {
-        if (!plat_prim_fits(sizeof(PrimGouraudTriangle))) return;
-        const SVector v1 = ground_point(a - 256, p), v2 = ground_point(a, p);
+        if (!plat_prim_fits(sizeof(PrimDrawMode) + sizeof(PrimGouraudTriangle))) return;
+        if (mode_each) abl_draw_mode_at_row(h.x, h.z, 2, 0x35);
+        const SVector v1 = ground_point(a - 256, radius), v2 = ground_point(a, radius);
         auto* tri = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
         plat_init_gouraud_triangle(tri);
         plat_set_semi_transparent(tri, 1);
         int32_t dq = 0;
-        plat_geo_project3(&centre, &v1, &v2, &tri->v0.x, &tri->v1.x, &tri->v2.x, &dq);
-        set_rgb(&tri->head.r, 10 * t, 9 * t, 2 * t);
-        set_rgb(&tri->v1.r, 10 * t, 4 * t, 2 * t);
-        set_rgb(&tri->v2.r, 10 * t, 4 * t, 2 * t);
+        plat_geo_project3(&middle, &v1, &v2, &tri->v0.x, &tri->v1.x, &tri->v2.x, &dq);
+        set_rgb(&tri->head.r, centre[0], centre[1], centre[2]);
+        set_rgb(&tri->v1.r, rim[0], rim[1], rim[2]);
+        set_rgb(&tri->v2.r, rim[0], rim[1], rim[2]);
         fld_add_prim_at_row(h.x, h.z, 2, sizeof(PrimGouraudTriangle));
     }
+}
+
+void abl_strands_ground_fan(int32_t radius, const uint8_t (&centre)[3], const uint8_t (&rim)[3]) {
+    ground_fan(radius, centre, rim, true);
+}
+
+static void abl_093_draw_glow_disc() {
+    const int t = task_timer(self());
+    const uint8_t centre[3] = {static_cast<uint8_t>(10 * t), static_cast<uint8_t>(9 * t), static_cast<uint8_t>(2 * t)};
+    const uint8_t rim[3] = {static_cast<uint8_t>(10 * t), static_cast<uint8_t>(4 * t), static_cast<uint8_t>(2 * t)};
+    ground_fan(glow_p(task_children(self())), centre, rim, false);
 }
 
 static void abl_093_draw_glow_ring() {

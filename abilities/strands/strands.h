@@ -17,3 +17,15 @@ uint8_t abl_093_pool_alloc();
 // target code has bit 0x40, the party otherwise), x and z averaged in view units; with nobody
 // present it keeps its position.
 void abl_093_center_on_targets();
+
+// The single target's record; a group code, which names no one combatant, gives the record the
+// battle named as its target (possibly none).
+ObjectHead* abl_strands_target();
+
+// A semi-transparent ground fan under the current matrix: 16 triangles (a = 256 .. 4096) from
+// the centre in `centre` to `radius` in `rim`, each after an additive draw mode, all linked at
+// the map row of the current task + 2.
+void abl_strands_ground_fan(int32_t radius, const uint8_t (&centre)[3], const uint8_t (&rim)[3]);
+
+// 95's whirl jitter: seven rows of eight values in -15..15, filled at each start.
+extern int8_t g_abl_095_jitter[56];
