@@ -20,7 +20,6 @@ PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_gene
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
-PENDING void abl_launch_096() { PENDING_SAY("abl_launch_096"); btl_launcher_generic(); }
 PENDING void abl_launch_097() { PENDING_SAY("abl_launch_097"); btl_launcher_generic(); }
 PENDING void abl_launch_098() { PENDING_SAY("abl_launch_098"); btl_launcher_generic(); }
 PENDING void abl_launch_099() { PENDING_SAY("abl_launch_099"); btl_launcher_generic(); }
@@ -75,7 +74,6 @@ EFFECT(058)
 EFFECT(068)
 EFFECT(071)
 EFFECT(075)
-EFFECT(076)
 EFFECT(081)
 EFFECT(085)
 EFFECT(086)

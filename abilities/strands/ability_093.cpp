@@ -18,8 +18,6 @@ BattleTask g_abl_093_pool[ABL_093_POOL_COUNT];
 
 static ObjectHead& self() { return *g_current_object; }
 
-static int16_t sin12(int32_t a) { return static_cast<int16_t>(plat_geo_sin(a)); }
-static int16_t cos12(int32_t a) { return static_cast<int16_t>(plat_geo_cos(a)); }
 
 uint8_t abl_093_pool_alloc() {
     BattleTask* t = abl_pool_take(g_abl_093_pool, ABL_093_POOL_COUNT);
@@ -211,75 +209,19 @@ static const BattleTaskFn k_glow_steps[] = {glow_start, glow_spread, glow_hold, 
 
 static int32_t glow_p(uint8_t phase) { return 256 + plat_geo_sin((phase & 31) * 128) / 256; }
 
-static void set_rgb(uint8_t* c, int r, int g, int b) {
-    c[0] = static_cast<uint8_t>(r);
-    c[1] = static_cast<uint8_t>(g);
-    c[2] = static_cast<uint8_t>(b);
-}
-
-static SVector ground_point(int32_t angle, int32_t radius) {
-    return {static_cast<int16_t>((sin12(angle) * radius) >> 12), static_cast<int16_t>((cos12(angle) * radius) >> 12),
-            0, 0};
-}
-
-ObjectHead* abl_strands_target() {
-    if (ObjectHead* h = abl_resolve_target(g_battle_target).head) return h;
-    return g_battle_target_record;
-}
-
-// A ground fan of 16 triangles; the draw mode once before it, or before each triangle.
-static void ground_fan(int32_t radius, const uint8_t (&centre)[3], const uint8_t (&rim)[3], bool mode_each) {
-    ObjectHead& h = self();
-    if (!mode_each) abl_draw_mode_at_row(h.x, h.z, 2, 0x35);
-    const SVector middle = {0, 0, 0, 0};
-    for (int32_t a = 256; a <= 4096; a += 256) {
-        if (!plat_prim_fits(sizeof(PrimDrawMode) + sizeof(PrimGouraudTriangle))) return;
-        if (mode_each) abl_draw_mode_at_row(h.x, h.z, 2, 0x35);
-        const SVector v1 = ground_point(a - 256, radius), v2 = ground_point(a, radius);
-        auto* tri = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
-        plat_init_gouraud_triangle(tri);
-        plat_set_semi_transparent(tri, 1);
-        int32_t dq = 0;
-        plat_geo_project3(&middle, &v1, &v2, &tri->v0.x, &tri->v1.x, &tri->v2.x, &dq);
-        set_rgb(&tri->head.r, centre[0], centre[1], centre[2]);
-        set_rgb(&tri->v1.r, rim[0], rim[1], rim[2]);
-        set_rgb(&tri->v2.r, rim[0], rim[1], rim[2]);
-        fld_add_prim_at_row(h.x, h.z, 2, sizeof(PrimGouraudTriangle));
-    }
-}
-
-void abl_strands_ground_fan(int32_t radius, const uint8_t (&centre)[3], const uint8_t (&rim)[3]) {
-    ground_fan(radius, centre, rim, true);
-}
-
 static void abl_093_draw_glow_disc() {
     const int t = task_timer(self());
     const uint8_t centre[3] = {static_cast<uint8_t>(10 * t), static_cast<uint8_t>(9 * t), static_cast<uint8_t>(2 * t)};
     const uint8_t rim[3] = {static_cast<uint8_t>(10 * t), static_cast<uint8_t>(4 * t), static_cast<uint8_t>(2 * t)};
-    ground_fan(glow_p(task_children(self())), centre, rim, false);
+    abl_strands_ground_fan(16, glow_p(task_children(self())), centre, rim, false);
 }
 
+// A halo that fades outward from the disc's rim.
 static void abl_093_draw_glow_ring() {
-    ObjectHead& h = self();
-    const int t = task_timer(h);
-    const int32_t p = glow_p(task_children(h));
-    const int32_t q = 384 + (plat_geo_sin((task_children(h) & 31) * 128) >> 8);
-    abl_draw_mode_at_row(h.x, h.z, 2, 0x35);
-    for (int32_t a = 256; a <= 4096; a += 256) {
-        if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
-        const SVector v[4] = {ground_point(a - 256, q), ground_point(a, q), ground_point(a - 256, p),
-                              ground_point(a, p)};
-        auto* quad = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
-        plat_init_gouraud_quad(quad);
-        plat_set_semi_transparent(quad, 1);
-        int32_t dq = 0;
-        plat_geo_project4(&v[0], &v[1], &v[2], &v[3], &quad->v0.x, &quad->v1.x, &quad->v2.x, &quad->v3.x, &dq);
-        set_rgb(&quad->head.r, 1, 1, 1);
-        set_rgb(&quad->v1.r, 1, 1, 1);
-        set_rgb(&quad->v2.r, 10 * t, 4 * t, 2 * t);
-        set_rgb(&quad->v3.r, 10 * t, 4 * t, 2 * t);
-        fld_add_prim_at_row(h.x, h.z, 2, sizeof(PrimGouraudQuad));
-    }
+    const int t = task_timer(self());
+    const uint8_t phase = task_children(self());
+    const uint8_t rim[3] = {static_cast<uint8_t>(10 * t), static_cast<uint8_t>(4 * t), static_cast<uint8_t>(2 * t)};
+    abl_strands_ground_halo(16, 384 + (plat_geo_sin((phase & 31) * 128) >> 8), glow_p(phase), rim);
 }
 
 static void glow_run() {

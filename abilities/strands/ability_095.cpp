@@ -26,7 +26,7 @@ constexpr uint8_t SINK_STATE = 3;
 
 static void abl_095_draw_ground_glow() {
     const uint8_t grey = static_cast<uint8_t>(8 * task_counter(self()));
-    abl_strands_ground_fan(448, {grey, grey, grey}, {1, 1, 1});
+    abl_strands_ground_fan(16, 448, {grey, grey, grey}, {1, 1, 1}, true);
 }
 
 // Level n's point of segment s: the lower edge, or the upper one (level 5's on the axis).

@@ -22,10 +22,20 @@ void abl_093_center_on_targets();
 // battle named as its target (possibly none).
 ObjectHead* abl_strands_target();
 
-// A semi-transparent ground fan under the current matrix: 16 triangles (a = 256 .. 4096) from
-// the centre in `centre` to `radius` in `rim`, each after an additive draw mode, all linked at
-// the map row of the current task + 2.
-void abl_strands_ground_fan(int32_t radius, const uint8_t (&centre)[3], const uint8_t (&rim)[3]);
+// Semi-transparent ground glows under the current matrix, `count` pieces a full turn, linked at
+// the current task's map row + 2: a fan from the centre in `centre` to `radius` in `rim`, after
+// one additive draw mode or one before each triangle; and a halo of quads fading from `inner` in
+// `colour` to `outer` in (1, 1, 1), after one additive draw mode.
+void abl_strands_ground_fan(int count, int32_t radius, const uint8_t (&centre)[3], const uint8_t (&rim)[3],
+                            bool mode_each);
+void abl_strands_ground_halo(int count, int32_t outer, int32_t inner, const uint8_t (&colour)[3]);
 
 // 95's whirl jitter: seven rows of eight values in -15..15, filled at each start.
 extern int8_t g_abl_095_jitter[56];
+
+// 96's shards: offset (16.16, before turning by facing), start delay and size reached.
+struct AblShard {
+    int32_t x, z;
+    uint8_t delay, size;
+};
+extern const AblShard k_abl_096_shards[16];
