@@ -20,8 +20,6 @@ PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_gene
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
-PENDING void abl_launch_097() { PENDING_SAY("abl_launch_097"); btl_launcher_generic(); }
-PENDING void abl_launch_098() { PENDING_SAY("abl_launch_098"); btl_launcher_generic(); }
 PENDING void abl_launch_099() { PENDING_SAY("abl_launch_099"); btl_launcher_generic(); }
 PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
 PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
@@ -55,9 +53,7 @@ PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_gene
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
 EFFECT(012)
-EFFECT(014)
 EFFECT(015)
-EFFECT(020)
 EFFECT(022)
 EFFECT(024)
 EFFECT(036)

@@ -39,3 +39,27 @@ struct AblShard {
     uint8_t delay, size;
 };
 extern const AblShard k_abl_096_shards[16];
+
+// The twisting strand: a ribbon of 17 segments rising 64 units each in the plane x = 0 of the
+// current matrix, its spine swinging by the twist phase in param over a radius jittered by the
+// mask, four bands across it of half-width `width` less (rand & 3), brightness counter. The fine
+// phase steps 128 units over 32 values instead of 256 over 16; the wide side takes the +y outer
+// band out to four half-widths instead of two.
+struct AblStrand {
+    int width, radius, mask;
+    bool fine_phase, wide_side;
+};
+void abl_097_draw_strand(const AblStrand& s);
+
+// The spark chain up a strand's axis: counter - 1 gouraud lines (none below 2), point 0 at
+// `first_radius`, the others at `radius` jittered by the mask; a draw mode 0xB5 per line linked
+// at the line's point, or one 0x35 at the task.
+struct AblSparks {
+    int first_radius, radius, mask;
+    bool mode_per_line;
+};
+void abl_097_draw_sparks(const AblSparks& s);
+
+// The side glow at the task's screen point: 8 triangles of radius (rand & 7) + 4 counter, centre
+// (fr, fg, fb) x counter, rim (1, 1, 1), after an additive draw mode, at its map row + 2.
+void abl_097_draw_side_glow(int fr, int fg, int fb);
