@@ -20,7 +20,6 @@ PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_gene
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
-PENDING void abl_launch_099() { PENDING_SAY("abl_launch_099"); btl_launcher_generic(); }
 PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
 PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
 PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
@@ -52,7 +51,6 @@ PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_gene
 PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
-EFFECT(012)
 EFFECT(015)
 EFFECT(022)
 EFFECT(024)

@@ -28,31 +28,34 @@ void abl_097_draw_strand(const AblStrand& s) {
     ObjectHead& h = self();
     const int c = task_counter(h), p = task_children(h);
     abl_draw_mode_at_row(h.x, h.z, 2, 0x35);
-    const AblRgb spine = abl_grey(15 * c), edge = abl_rgb(2 * c, 2 * c, 15 * c), dark = abl_grey(1);
-    // Band edges across the ribbon as multiples of the half-width (98 spreads its +y band).
-    const int outer_plus = s.wide_side ? 4 : 2;
+    const AblRgb spine = abl_grey(15 * c), dark = abl_grey(1);
+    const AblRgb edge = s.edged ? abl_rgb(1, 1, 15 * c) : abl_rgb(2 * c, 2 * c, 15 * c);
+    // Band edges across the ribbon in half-widths from the spine (98 spreads its +y band).
+    struct Band {
+        int from, to;
+        AblRgb in, out;
+    };
+    const Band bands[4] = {{0, -1, spine, edge}, {-1, -2, edge, dark}, {0, 1, spine, edge},
+                           {1, s.wide_side ? 4 : 2, edge, dark}};
     int prev_y = 0, prev_w = 0;
     for (int j = 0; j <= 17; j++) {
         const int32_t phase = s.fine_phase ? ((p + j) & 31) * 128 : ((p + j) & 15) * 256;
         const int radius = j == 0 ? s.radius : jittered(s.radius, s.mask);
         const int y = (plat_geo_sin(phase) * radius) >> 12;
-        const int w = s.width - (plat_rand() & 3);
+        const int w = s.edged ? s.width : s.width - (plat_rand() & 3);
         if (j > 0) {
             const int z0 = -64 * (j - 1), z1 = -64 * j;
             const bool base = j == 1;
-            struct Band {
-                int from, to;  // in half-widths from the spine
-                AblRgb in, out;
-            };
-            const Band bands[4] = {{0, -1, spine, edge}, {0, 1, spine, edge}, {-1, -2, edge, dark},
-                                   {1, outer_plus, edge, dark}};
-            for (const Band& b : bands) {
+            for (int k = 0; k < 4; k++) {
+                const Band& b = bands[k];
                 if (!plat_prim_fits(sizeof(PrimGouraudQuad))) return;
                 const SVector v[4] = {abl_vec(0, prev_y + b.from * prev_w, z0), abl_vec(0, prev_y + b.to * prev_w, z0),
                                       abl_vec(0, y + b.from * w, z1), abl_vec(0, y + b.to * w, z1)};
                 const AblRgb low_in = base ? dark : b.in, low_out = base ? dark : b.out;
-                abl_put_gouraud_quad(v, {low_in, low_out, b.in, b.out}, true);
+                PrimGouraudQuad* q = abl_put_gouraud_quad(v, {low_in, low_out, b.in, b.out}, true);
                 fld_add_prim_at_row(h.x, h.z, 2, sizeof(PrimGouraudQuad));
+                // The edged strand's other bands only while its first is on screen below the top.
+                if (s.edged && k == 0 && !(q->v2.y > 0)) break;
             }
         }
         prev_y = y;
@@ -116,10 +119,10 @@ struct StrandModule {
 };
 
 static const StrandModule k_097 = {
-    {{12, 32, 7, false, false}, {12, 64, 15, false, false}, {12, 96, 31, false, false}},
+    {{12, 32, 7, false, false, false}, {12, 64, 15, false, false, false}, {12, 96, 31, false, false, false}},
     {4, 4}, 0, {64, 64, 31, true}, 16, {12, 12, 10}};
 static const StrandModule k_098 = {
-    {{24, 32, 3, true, true}, {16, 80, 15, true, true}, {16, 128, 31, true, true}},
+    {{24, 32, 3, true, true, false}, {16, 80, 15, true, true, false}, {16, 128, 31, true, true, false}},
     {8, 6}, 2, {128, 160, 31, false}, 24, {15, 15, 12}};
 
 static void add_param(int n) { task_children(self()) = static_cast<uint8_t>(task_children(self()) + n); }

@@ -44,10 +44,12 @@ extern const AblShard k_abl_096_shards[16];
 // current matrix, its spine swinging by the twist phase in param over a radius jittered by the
 // mask, four bands across it of half-width `width` less (rand & 3), brightness counter. The fine
 // phase steps 128 units over 32 values instead of 256 over 16; the wide side takes the +y outer
-// band out to four half-widths instead of two.
+// band out to four half-widths instead of two. The edged strand keeps its width, lights its
+// edges blue from (1, 1, 1), and draws its three other bands only while its first band's upper
+// spine point lies below the top of the screen.
 struct AblStrand {
     int width, radius, mask;
-    bool fine_phase, wide_side;
+    bool fine_phase, wide_side, edged;
 };
 void abl_097_draw_strand(const AblStrand& s);
 
