@@ -47,7 +47,6 @@ PENDING void abl_launch_158() { PENDING_SAY("abl_launch_158"); btl_launcher_gene
 PENDING void abl_launch_159() { PENDING_SAY("abl_launch_159"); btl_launcher_generic(); }
 PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_generic(); }
 PENDING void abl_launch_166() { PENDING_SAY("abl_launch_166"); btl_launcher_generic(); }
-PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_generic(); }
 PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
@@ -66,7 +65,6 @@ EFFECT(056)
 EFFECT(057)
 EFFECT(058)
 EFFECT(068)
-EFFECT(071)
 EFFECT(075)
 EFFECT(081)
 EFFECT(085)

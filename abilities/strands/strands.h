@@ -65,3 +65,22 @@ void abl_097_draw_sparks(const AblSparks& s);
 // The side glow at the task's screen point: 8 triangles of radius (rand & 7) + 4 counter, centre
 // (fr, fg, fb) x counter, rim (1, 1, 1), after an additive draw mode, at its map row + 2.
 void abl_097_draw_side_glow(int fr, int fg, int fb);
+
+// 167's helix point j of a ribbon at `phase` and age `timer`: at azimuth ((phase - j) & 31) x 128,
+// radius 2 (96 + j - timer), height 12 (j - timer), in the ribbon's matrix space.
+struct AblHelixPoint {
+    int x, y, height;
+};
+AblHelixPoint abl_helix_point(uint8_t phase, uint8_t timer, int j);
+
+// A task placed at another record's x, z and height.
+inline void abl_place_at_record(ObjectHead& task, const ObjectHead& record) {
+    task.x = record.x;
+    task.z = record.z;
+    task.height = record.height;
+}
+
+// A helix ribbon's drawing under the current matrix: the ribbon over points 0 .. counter - 1
+// (nothing for a counter below 2), and a spark trail every n points below the timer.
+void abl_helix_ribbon_draw();
+void abl_helix_sparks_draw(int n);
