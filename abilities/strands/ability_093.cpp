@@ -25,10 +25,9 @@ uint8_t abl_093_pool_alloc() {
 }
 
 void abl_093_center_on_targets() {
-    const bool enemies = (g_battle_target & 0x40) != 0;
-    const int first = enemies ? 3 : 0, last = enemies ? 10 : 2;
+    const AblGroup group = abl_strands_group();
     int64_t sx = 0, sz = 0, sh = 0, n = 0;
-    for (int id = first; id <= last; id++) {
+    for (int id = group.first; id <= group.last; id++) {
         if (btl_combatant_is_out(id)) continue;
         const ObjectHead* h = btl_combatant_head(id);
         sx += (h->x >> 9) - 16384;
@@ -58,10 +57,10 @@ static void abl_launch_093_start() {
     task_children(h) = 0;
     task_timer(h) = 0;
     task_state(h)++;
-    const bool enemies = (g_battle_target & 0x40) != 0;
-    const int slots = enemies ? 8 : 3;
-    for (int slot = 0; slot < slots; slot++) {
-        if (btl_combatant_is_out(enemies ? slot + 3 : slot)) continue;
+    const AblGroup group = abl_strands_group();
+    for (int id = group.first; id <= group.last; id++) {
+        if (btl_combatant_is_out(id)) continue;
+        const int slot = group.enemies ? id - 3 : id;
         BattleTask* t = abl_spawn_effect_uncounted(77);
         if (!t) continue;
         task_sub_state2(t->head) = static_cast<uint8_t>(slot);
@@ -111,8 +110,7 @@ void abl_launch_093() {
 // Effect type 77, one a present target: step its slot in the group, timer the delay.
 
 static uint8_t target_code(const ObjectHead& h) {
-    const uint8_t slot = task_sub_state2(const_cast<ObjectHead&>(h));
-    return static_cast<uint8_t>((g_battle_target & 0x40) ? slot + 3 : slot);
+    return abl_strands_slot_code(abl_strands_group(), task_sub_state2(const_cast<ObjectHead&>(h)));
 }
 
 static void abl_effect_077_afflict() {

@@ -158,11 +158,11 @@ static void draw_module(const StrandModule& m) {
 static void launch_start(uint8_t type) {
     ObjectHead& h = self();
     task_children(h) = 0;
-    const bool enemies = (g_battle_target & 0x40) != 0;
+    const AblGroup group = abl_strands_group();
     const ObjectHead* last = nullptr;
-    for (int slot = 0; slot < (enemies ? 8 : 3); slot++) {
-        const int id = enemies ? slot + 3 : slot;
+    for (int id = group.first; id <= group.last; id++) {
         if (btl_combatant_is_out(id)) continue;
+        const int slot = group.enemies ? id - 3 : id;
         const uint8_t spawned = task_children(h);
         BattleTask* t = abl_spawn_effect(type);
         if (!t) continue;
@@ -198,8 +198,7 @@ void abl_launch_098() { dispatch(k_098_states, task_state(self())); }
 // twist phase, counter the brightness.
 
 static uint8_t target_code() {
-    const uint8_t slot = task_sub_state2(self());
-    return static_cast<uint8_t>((g_battle_target & 0x40) ? slot + 3 : slot);
+    return abl_strands_slot_code(abl_strands_group(), task_sub_state2(self()));
 }
 
 static void abl_097_strand_start() {

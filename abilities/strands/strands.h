@@ -84,3 +84,14 @@ inline void abl_place_at_record(ObjectHead& task, const ObjectHead& record) {
 // (nothing for a counter below 2), and a spark trail every n points below the timer.
 void abl_helix_ribbon_draw();
 void abl_helix_sparks_draw(int n);
+
+// The combatants a group module covers: every enemy for a code with bit 0x40, the one combatant
+// a single code names, the party otherwise. Slots count from the side's first combatant.
+struct AblGroup {
+    int first, last;  // combatant ids
+    bool enemies;
+};
+AblGroup abl_strands_group();
+inline uint8_t abl_strands_slot_code(const AblGroup& g, int slot) {
+    return static_cast<uint8_t>(g.enemies ? slot + 3 : slot);
+}

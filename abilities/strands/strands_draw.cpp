@@ -45,3 +45,11 @@ void abl_strands_ground_halo(int count, int32_t outer, int32_t inner, const uint
         fld_add_prim_at_row(h.x, h.z, 2, sizeof(PrimGouraudQuad));
     }
 }
+
+AblGroup abl_strands_group() {
+    const uint8_t code = g_battle_target;
+    if (code & 0x40) return {3, 10, true};
+    // A single code is that combatant alone, never the other side's whole group.
+    if (!abl_is_group_target(code) && code <= 10) return {code, code, code >= 3};
+    return {0, 2, false};
+}

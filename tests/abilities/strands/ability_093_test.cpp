@@ -68,7 +68,8 @@ TEST(Pillars, TheCentreIsTheMeanOfThePresentMembers) {
         uint8_t target;
         std::vector<int> out;
     };
-    for (const Case& c : {Case{0x40, {}}, Case{0x40, {4}}, Case{0xC0, {}}, Case{0x00, {1}}, Case{0x40, {3, 4}}}) {
+    for (const Case& c : {Case{0x40, {}}, Case{0x40, {4}}, Case{0xC0, {}}, Case{0x80, {1}}, Case{0x40, {3, 4}},
+                          Case{0x04, {}}}) {
         Bench b;
         b.enemy(0).head.height = 5 << 16;
         for (int id : c.out) *btl_combatant(id).status |= STATUS_OUT;
@@ -77,8 +78,8 @@ TEST(Pillars, TheCentreIsTheMeanOfThePresentMembers) {
         const int32_t x0 = launcher.x, z0 = launcher.z, h0 = launcher.height;
         b.frame();
         std::vector<const ObjectHead*> present;
-        const bool enemies = c.target & 0x40;
-        for (int id = enemies ? 3 : 0; id <= (enemies ? 10 : 2); id++)
+        const AblGroup group = abl_strands_group();
+        for (int id = group.first; id <= group.last; id++)
             if (!btl_combatant_is_out(id)) present.push_back(btl_combatant_head(id));
         SCOPED_TRACE(testing::Message() << "target " << int(c.target) << " present " << present.size());
         if (present.empty()) {
@@ -138,6 +139,19 @@ TEST(Pillars, APillarIsABodyAndACapOnItsScreenPoint) {
     EXPECT_EQ(glows, 8);
     EXPECT_EQ(magic::of_kind(magic::frame_packets(), PRIM_GOURAUD_TRIANGLE).size(), 16u * glows);
     EXPECT_EQ(magic::of_kind(magic::frame_packets(), PRIM_GOURAUD_QUAD).size(), 16u * glows);
+}
+
+// A single code covers that combatant alone, not the other side's group.
+TEST(Pillars, ASingleCodeAfflictsAndMarksThatCombatantOnly) {
+    for (uint8_t launcher : {uint8_t{103}, uint8_t{19}}) {
+        Bench b;
+        b.start_launcher(launcher, 0, 4, launcher == 103 ? 93 : 97);
+        ASSERT_TRUE(b.run_until_done(400)) << b.dump();
+        EXPECT_EQ(b.count("mark 4"), 1);
+        EXPECT_EQ(b.count("condition 4 16"), 1);
+        EXPECT_EQ(b.count("mark"), 1) << b.dump();
+        EXPECT_EQ(b.count("condition"), 1);
+    }
 }
 
 }  // namespace
