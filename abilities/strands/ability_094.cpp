@@ -53,10 +53,7 @@ static void abl_launch_094_finish() {
     ObjectHead* target = abl_strands_target();
     follow_target(h, target);
     if (task_children(h) != 255) return;
-    if (target) sys_stop_object_palette_effects(target);
-    abl_attach_combatant_tint(g_battle_target);
-    btl_mark_targets_hit(g_battle_target);
-    abl_finish_launcher();
+    abl_strands_finish_on_target();
 }
 
 static const BattleTaskFn k_launcher_states[] = {

@@ -155,10 +155,7 @@ static void abl_launch_095_finish() {
     ObjectHead& h = self();
     abl_095_draw_ground_glow();
     if (--task_counter(h) != 0) return;
-    if (ObjectHead* target = abl_strands_target()) sys_stop_object_palette_effects(target);
-    abl_attach_combatant_tint(g_battle_target);
-    btl_mark_targets_hit(g_battle_target);
-    abl_finish_launcher();
+    abl_strands_finish_on_target();
 }
 
 static const BattleTaskFn k_launcher_states[] = {

@@ -21,6 +21,9 @@ void abl_093_center_on_targets();
 // The single target's record; a group code, which names no one combatant, gives the record the
 // battle named as its target (possibly none).
 ObjectHead* abl_strands_target();
+// The single-target launchers' end: the target's colours restored and re-tinted, the target
+// marked, the done bit, the launcher freed.
+void abl_strands_finish_on_target();
 
 // Semi-transparent ground glows under the current matrix, `count` pieces a full turn, linked at
 // the current task's map row + 2: a fan from the centre in `centre` to `radius` in `rim`, after

@@ -3,6 +3,8 @@
 #include "abilities/magic/magic_draw.h"
 #include "abilities/strands/strands.h"
 #include "battle/flow/battle_state.h"
+#include "battle/rules/battle_rules.h"
+#include "core/media/palettes.h"
 #include "field/map/map_window.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
@@ -52,4 +54,11 @@ AblGroup abl_strands_group() {
     // A single code is that combatant alone, never the other side's whole group.
     if (!abl_is_group_target(code) && code <= 10) return {code, code, code >= 3};
     return {0, 2, false};
+}
+
+void abl_strands_finish_on_target() {
+    if (ObjectHead* target = abl_strands_target()) sys_stop_object_palette_effects(target);
+    abl_attach_combatant_tint(g_battle_target);
+    btl_mark_targets_hit(g_battle_target);
+    abl_finish_launcher();
 }
