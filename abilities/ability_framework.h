@@ -123,7 +123,7 @@ void abl_set_current_matrix_at_height(int16_t height);
 // As abl_set_current_matrix, turned about the vertical axis: a quarter turn when the task's
 // facing is odd, an eighth turn always.
 void abl_set_current_matrix_by_facing();
-void abl_set_object_matrix_eighth();
+void abl_set_current_matrix_yaw45();
 // Pushes, then the camera matrix times the rotation of the angles (x, y, z) with the translation
 // of the 16.16 point (x, z, pos_h), as abl_set_current_matrix for a point that is not a task's.
 void abl_set_matrix_at(int32_t x, int32_t z, int32_t pos_h, int16_t ax, int16_t ay, int16_t az);

@@ -20,13 +20,6 @@ PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_gene
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
-PENDING void abl_launch_093() { PENDING_SAY("abl_launch_093"); btl_launcher_generic(); }
-PENDING void abl_launch_094() { PENDING_SAY("abl_launch_094"); btl_launcher_generic(); }
-PENDING void abl_launch_095() { PENDING_SAY("abl_launch_095"); btl_launcher_generic(); }
-PENDING void abl_launch_096() { PENDING_SAY("abl_launch_096"); btl_launcher_generic(); }
-PENDING void abl_launch_097() { PENDING_SAY("abl_launch_097"); btl_launcher_generic(); }
-PENDING void abl_launch_098() { PENDING_SAY("abl_launch_098"); btl_launcher_generic(); }
-PENDING void abl_launch_099() { PENDING_SAY("abl_launch_099"); btl_launcher_generic(); }
 PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
 PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
 PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
@@ -54,17 +47,11 @@ PENDING void abl_launch_158() { PENDING_SAY("abl_launch_158"); btl_launcher_gene
 PENDING void abl_launch_159() { PENDING_SAY("abl_launch_159"); btl_launcher_generic(); }
 PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_generic(); }
 PENDING void abl_launch_166() { PENDING_SAY("abl_launch_166"); btl_launcher_generic(); }
-PENDING void abl_launch_167() { PENDING_SAY("abl_launch_167"); btl_launcher_generic(); }
 PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
-EFFECT(012)
-EFFECT(014)
 EFFECT(015)
-EFFECT(020)
-EFFECT(021)
 EFFECT(022)
-EFFECT(023)
 EFFECT(024)
 EFFECT(036)
 EFFECT(038)
@@ -78,10 +65,7 @@ EFFECT(056)
 EFFECT(057)
 EFFECT(058)
 EFFECT(068)
-EFFECT(071)
 EFFECT(075)
-EFFECT(076)
-EFFECT(077)
 EFFECT(081)
 EFFECT(085)
 EFFECT(086)

@@ -249,7 +249,7 @@ static void set_turned_matrix(int16_t turn) {
 
 void abl_set_current_matrix_by_facing() { set_turned_matrix((cur().facing & 1) ? 1024 : 0); }
 
-void abl_set_object_matrix_eighth() { set_turned_matrix(512); }
+void abl_set_current_matrix_yaw45() { set_turned_matrix(512); }
 
 void abl_set_current_matrix_turned(int16_t ax, int16_t ay, int16_t az, int16_t raise) {
     const ObjectHead& o = cur();

@@ -339,3 +339,12 @@ TEST_P(RuleRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(RuleRows, RuleRowsContract, testing::ValuesIn(rule_rows()), wide_case_name);
 
 }  // namespace
+
+// The pillar, petal-ring, shard, strand and helix rows, as widely.
+namespace {
+
+std::vector<WideCase> strand_rows() { return wide_cases({{103, {93, 195}}, {20, {94, 196}}, {22, {95, 197}}, {102, {96, 198}}, {19, {97, 199}}, {37, {98, 200}}, {36, {99, 201}}, {91, {167}}}); }
+
+INSTANTIATE_TEST_SUITE_P(StrandRows, HomingRowsContract, testing::ValuesIn(strand_rows()), wide_case_name);
+
+}  // namespace
