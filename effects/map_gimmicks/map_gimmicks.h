@@ -104,6 +104,10 @@ FxShatterSparks* fx_shatter_sparks();
 // tumbled by random angles and written back into the copy.
 void fx_setup_fragments(FxShatterFragment* f, const uint8_t* polygons, int count, int velocity_shift);
 void fx_tumble_fragments(FxShatterFragment* f, uint8_t* polygons, int count, int16_t fall);
+// A spark's flight from the current object's place: a random unit direction (three plat_rand
+// draws, the height upward only), its height part shifted left by `height_shift`; the position
+// is the object's.
+void fx_start_spark_from_object(int32_t position[3], int32_t direction[3], int height_shift);
 // For the first min(count, 24) polygons of the copy (count: the current object's copied
 // polygons): centre, corner offsets, an outward velocity.
 void fx_setup_shatter_fragments();

@@ -113,23 +113,25 @@ void fx_move_shatter_fragments() {
 void fx_start_shatter_sparks() {
     FxShatterSparks* s = fx_shatter_sparks();
     if (!s) return;
-    const EffectObject& o = *g_current_object;
     s->brightness = SPARK_BRIGHTNESS;
     s->size = 0;
-    for (FxShatterSpark& k : s->sparks) {
-        k.position[0] = o.x;
-        k.position[1] = o.z;
-        k.position[2] = o.height;
-        const int32_t dx = (plat_rand() & 255) - 128;
-        const int32_t dz = (plat_rand() & 255) - 128;
-        const int32_t dh = plat_rand() & 127;
-        const LVector d = {dx, dz, dh};
-        LVector n = {};
-        plat_geo_normalize_lv(&d, &n);
-        k.direction[0] = n.x;
-        k.direction[1] = n.y;
-        k.direction[2] = static_cast<int32_t>(static_cast<uint32_t>(n.z) << 9);
-    }
+    for (FxShatterSpark& k : s->sparks) fx_start_spark_from_object(k.position, k.direction, 9);
+}
+
+void fx_start_spark_from_object(int32_t position[3], int32_t direction[3], int height_shift) {
+    const EffectObject& o = *g_current_object;
+    position[0] = o.x;
+    position[1] = o.z;
+    position[2] = o.height;
+    const int32_t dx = (plat_rand() & 255) - 128;
+    const int32_t dz = (plat_rand() & 255) - 128;
+    const int32_t dh = plat_rand() & 127;
+    const LVector d = {dx, dz, dh};
+    LVector n = {};
+    plat_geo_normalize_lv(&d, &n);
+    direction[0] = n.x;
+    direction[1] = n.y;
+    direction[2] = static_cast<int32_t>(static_cast<uint32_t>(n.z) << height_shift);
 }
 
 void fx_draw_shatter_spark(const FxShatterSpark& spark, uint16_t size, uint8_t brightness) {

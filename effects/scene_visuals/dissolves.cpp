@@ -155,19 +155,7 @@ void fx_move_model_fragments(const ObjectHead& actor, const FragmentStyle& style
 // Sparkles
 
 void fx_init_sparkle(Sparkle& s) {
-    const EffectObject& o = *g_current_object;
-    s.position[0] = o.x;
-    s.position[1] = o.z;
-    s.position[2] = o.height;
-    const int32_t dx = (plat_rand() & 255) - 128;
-    const int32_t dz = (plat_rand() & 255) - 128;
-    const int32_t dh = plat_rand() & 127;
-    const LVector d = {dx, dz, dh};
-    LVector n = {};
-    plat_geo_normalize_lv(&d, &n);
-    s.direction[0] = n.x;
-    s.direction[1] = n.y;
-    s.direction[2] = static_cast<int32_t>(static_cast<uint32_t>(n.z) << 8);
+    fx_start_spark_from_object(s.position, s.direction, 8);
     s.active = 1;
     s.step = 0;
     s.size = 0;
