@@ -81,10 +81,6 @@ void message(uint16_t n, uint8_t then) { evt_scene_message(n, then); }
 void after_fade(uint8_t then) {
     if (faded()) next(then);
 }
-void fade_then(uint8_t kind, uint8_t then) {
-    sys_start_fade(kind);
-    next(then);
-}
 uint8_t effect(uint8_t kind, uint8_t param, uint8_t option) {
     const uint8_t slot = evt_spawn_effect(kind, 0);
     if (slot == 255) return slot;
@@ -452,7 +448,6 @@ void s3_12() {
     g_area_music = 63;
     next(13);
 }
-constexpr int16_t k_cur = INT16_MIN;
 template <uint8_t Cue, int16_t Tilt, int16_t Yaw, uint8_t Next>
 void s3_pan() {
     if (s0 != Cue) return;

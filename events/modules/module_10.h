@@ -32,6 +32,12 @@ inline void no_fades() {
     g_area_transition = 255;
     g_area_exit_fade = 255;
 }
+inline void fade_then(uint8_t kind, uint8_t then) {
+    sys_start_fade(kind);
+    next(then);
+}
+// A pan angle of k_cur is the angle as it stands.
+constexpr int16_t k_cur = INT16_MIN;
 // The view target and the view actor on (x, z), the map rebuilt there.
 void refocus(int32_t x, int32_t z);
 

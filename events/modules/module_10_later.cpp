@@ -20,12 +20,7 @@ namespace {
 
 constexpr uint8_t k_formation_35 = 35;
 constexpr uint8_t k_teacher_bit = 9;
-constexpr int16_t k_cur = INT16_MIN;
 
-void fade_then(uint8_t kind, uint8_t then) {
-    sys_start_fade(kind);
-    next(then);
-}
 void view_height(int32_t h) {
     g_view_actor.head.height = static_cast<int32_t>(static_cast<uint32_t>(h) << 16);
     fld_set_view_height(h);
