@@ -242,3 +242,47 @@ TEST_F(ChapterElevenTest, TalksWhoseStepsHaveNoSceneGiveThePlayerBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scene 5's timing test needs a slot, since only it moves the scene on; scene 6's low score
+// leaves member 7 at 1 HP.
+TEST_F(ChapterElevenTest, TheTimingTestWaitsForASlotAndALowScoreHurtsMember7ToOneHP) {
+    go_to(68);
+    evt_take_with_scene(5, 6);
+    world_.fill_effect_pool();
+    world_.frames(3);
+    EXPECT_EQ(g_scene_substep, 6);
+    world_.empty_effect_pool();
+    ASSERT_TRUE(reach(5, 7, 2));
+    bool timing = false;
+    for (const EffectObject& e : g_effect_objects) timing = timing || (e.flags && e.slot == 140);
+    EXPECT_TRUE(timing);
+    EXPECT_TRUE(g_party_actors[0].state.script.flags & 0x40);
+    g_script_scratch[0] = 0;
+    g_scene_substep = 15;  // what kind 140 writes on success
+    ASSERT_TRUE(reach(5, 17, 3));
+    EXPECT_FALSE(g_party_actors[0].state.script.flags & 0x40);
+    evt_finish_scene();
+
+    CharacterRecord* hurt = sys_record_of_id(7);
+    ASSERT_NE(hurt, nullptr);
+    hurt->hp = 300;
+    go_to(130);
+    evt_take_with_scene(6, 1);
+    signal(7);
+    game_ends(20, 1);
+    ASSERT_TRUE(reach(6, 31, 30));
+    ASSERT_TRUE(lands(130));
+    ASSERT_TRUE(cue(1, 6, 32));
+    world_.end_stream();
+    ASSERT_TRUE(reach(6, 33, 5));
+    ASSERT_TRUE(cue(4, 6, 34));
+    world_.end_stream();
+    ASSERT_TRUE(reach(6, 35, 5));
+    ASSERT_TRUE(cue(6, 0, 0));
+    EXPECT_EQ(hurt->hp, 1);
+    EXPECT_FALSE(locked());
+}
+
+}  // namespace
