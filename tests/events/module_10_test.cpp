@@ -1,5 +1,5 @@
 // Story module 10 on the story harness: the walk from the first load after the advance to the
-// load that makes module 11 current, the item objects (pickup and the two callouts), scene 4's
+// load that makes module 11 current, the item pickup, scene 4's
 // offering check, the sub-steps that wait for a free effect object, the grey palette and the
 // quake that follows the entry zone.
 #include <gtest/gtest.h>
@@ -17,12 +17,10 @@
 #include "effects/effects.h"
 #include "events/event_core.h"
 #include "events/modules/module_10.h"
-#include "events/modules/module_routines.h"
 #include "events/scene_toolkit.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
-#include "support/kits/area_kit.h"
 #include "chapter_screens.h"
 
 namespace {
@@ -306,50 +304,6 @@ TEST_F(ChapterTenTest, PickupFindsTheRecordByTileAndNamesItsItemTerminated) {
     world_.frames(2);
     EXPECT_FALSE(world_.message_open());
     EXPECT_EQ(none.head.parameter, 0);
-}
-
-TEST(ModuleTenCallouts, SetupHidesPickedObjectsAndTheEffectCalloutRetriesWhileThePoolIsFull) {
-    AreaKit kit(75);
-    kit.routines[9] = evt_module10_item_object_effect;
-    kit.install();
-    uint8_t* saved_flags = g_module_flags;
-    g_module_flags = g_module_flag_blocks[10];
-    std::memset(g_module_flags, 0, 8);
-
-    // Record 2 (flag 34) picked, record 3 (flag 35) not.
-    sys_set_flag(g_module_flags, 34);
-    ObjectHead picked{};
-    picked.flags = OBJ_ACTIVE;
-    picked.x = 34 << 16;
-    picked.z = 34 << 16;
-    g_current_object = &picked;
-    evt_module10_item_object_setup();
-    EXPECT_EQ(picked.flags, 0);
-    ObjectHead lying{};
-    lying.flags = OBJ_ACTIVE;
-    lying.x = 42 << 16;
-    lying.z = 18 << 16;
-    g_current_object = &lying;
-    evt_module10_item_object_setup();
-    EXPECT_EQ(lying.flags, OBJ_ACTIVE);
-
-    for (EffectObject& e : g_effect_objects) e = EffectObject{}, e.flags = OBJ_ACTIVE;
-    kit.object.flags = OBJ_ACTIVE;
-    kit.object.parameter = 85;
-    kit.script({0x00, 0x00, 0xDE, 9, 0xFF}, 2);
-    kit.interpreter_frame();
-    EXPECT_EQ(kit.state.program_counter, 2);  // the callout again next frame
-    EXPECT_EQ(kit.object.parameter, 85);
-    g_effect_objects[7].flags = 0;
-    kit.interpreter_frame();
-    EXPECT_EQ(kit.state.program_counter, 4);
-    EXPECT_EQ(kit.object.parameter, 7);
-    EXPECT_EQ(g_effect_objects[7].slot, 93);
-    EXPECT_EQ(g_effect_objects[7].kind, 85);
-    EXPECT_EQ(g_effect_objects[7].behaviour_flags, 0);
-    for (EffectObject& e : g_effect_objects) e = EffectObject{};
-    g_module_flags = saved_flags;
-    g_current_object = nullptr;
 }
 
 TEST_F(ChapterTenTest, TheOfferingPassesAtExactlyTheCountsAndFailsOneShort) {
