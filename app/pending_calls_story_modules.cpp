@@ -5,5 +5,3 @@
 #include "app/pending.h"
 #include "events/modules/module_routines.h"
 
-PENDING void evt_module10_item_object_setup() { PENDING_SAY("evt_module10_item_object_setup"); }
-PENDING void evt_module10_item_object_effect() { PENDING_SAY("evt_module10_item_object_effect"); }

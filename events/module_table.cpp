@@ -37,7 +37,7 @@ static const EventModule k_placeholder_module = {
 const EventModule* g_event_modules[STORY_MODULE_COUNT] = {
     &g_event_module_00,    &g_event_module_01,    &g_event_module_02,    &g_event_module_03,     // 0
     &g_event_module_04,    &g_event_module_05,    &g_event_module_06,    &g_event_module_07,     // 4
-    &g_event_module_08,    &g_event_module_09,    &k_placeholder_module, &k_placeholder_module,  // 8
+    &g_event_module_08,    &g_event_module_09,    &g_event_module_10,    &g_event_module_11,    // 8
     &g_event_module_12,    &g_event_module_13,    &g_event_module_14,    &g_event_module_15,     // 12
     &g_event_module_16,    &k_placeholder_module, &g_event_module_18,    &g_event_module_19,     // 16
 };

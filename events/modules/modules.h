@@ -15,6 +15,8 @@ extern const EventModule g_event_module_06;  // the sixth chapter
 extern const EventModule g_event_module_07;  // the seventh chapter
 extern const EventModule g_event_module_08;  // the eighth chapter
 extern const EventModule g_event_module_09;  // the ninth chapter
+extern const EventModule g_event_module_10;  // the tenth chapter
+extern const EventModule g_event_module_11;  // the eleventh chapter
 extern const EventModule g_event_module_12;  // the twelfth chapter
 extern const EventModule g_event_module_13;  // the thirteenth chapter
 extern const EventModule g_event_module_14;  // the fourteenth chapter
@@ -77,6 +79,13 @@ void evt_module08_run();
 int8_t evt_module08_talk(FieldActor* actor);
 int8_t evt_module08_step_hook(int32_t x, int32_t z);
 int8_t evt_module08_arrival_hook(int32_t x, int32_t z);
+void evt_module11_run();
+int8_t evt_module11_talk(FieldActor* actor);
+int8_t evt_module11_arrival_hook(int32_t x, int32_t z);
+void evt_module10_run();
+int8_t evt_module10_talk(FieldActor* actor);
+int8_t evt_module10_step_hook(int32_t x, int32_t z);
+int8_t evt_module10_arrival_hook(int32_t x, int32_t z);
 void evt_module09_run();
 int8_t evt_module09_talk(FieldActor* actor);
 int8_t evt_module09_step_hook(int32_t x, int32_t z);

@@ -43,8 +43,6 @@ WEAK bool fld_run_cast_script(uint8_t n) {
 }
 
 // story modules not built yet
-WEAK void evt_module10_item_object_setup() { log("evt_module10_item_object_setup"); }
-WEAK void evt_module10_item_object_effect() { log("evt_module10_item_object_effect"); }
 
 // battle system
 WEAK void btl_request_battle(uint8_t formation) { log("btl_request_battle" + args({formation})); }
