@@ -87,19 +87,19 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_077_code,   //  77
     &g_area_078_code,   //  78
     &g_area_079_code,   //  79
-    nullptr,            //  80
-    nullptr,            //  81
-    nullptr,            //  82
+    &g_area_080_code,   //  80
+    &g_area_081_code,   //  81
+    &g_area_082_code,   //  82
     nullptr,            //  83
-    nullptr,            //  84
-    nullptr,            //  85
-    nullptr,            //  86
+    &g_area_084_code,   //  84
+    &g_area_085_code,   //  85
+    &g_area_086_code,   //  86
     nullptr,            //  87
     nullptr,            //  88
     nullptr,            //  89
-    nullptr,            //  90
-    nullptr,            //  91
-    nullptr,            //  92
+    &g_area_090_code,   //  90
+    &g_area_091_code,   //  91
+    &g_area_092_code,   //  92
     nullptr,            //  93
     nullptr,            //  94
     nullptr,            //  95

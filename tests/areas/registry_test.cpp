@@ -18,6 +18,7 @@
 #include "areas/a046_079/area_067_074.h"
 #include "areas/a046_079/area_075_079.h"
 #include "events/modules/module_routines.h"
+#include "areas/a080_106/area_080_092.h"
 #include "areas/a080_106/area_104.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
@@ -305,6 +306,40 @@ const std::map<int, AreaListing>& listings() {
            E(area_079_choice_04), E(area_079_choice_05)},
           {E(area_079_callout_00)},
           nullptr, nullptr, nullptr, nullptr}},
+        {80,
+         {{E(area_080_choice_00), E(area_080_choice_00), E(area_080_choice_00)},
+          {E(area_callout_camera_y_down20), E(area_callout_camera_y_up20), E(area_callout_camera_y_reset),
+           E(area_080_callout_03)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {81,
+         {{E(area_081_choice_00), E(area_081_choice_01)},
+          {E(area_081_callout_00), E(area_081_callout_01), E(area_081_callout_02), E(area_callout_camera_y_reset)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {82,
+         {{},
+          {E(area_082_callout_00), E(area_082_callout_01), E(area_082_callout_02), E(area_082_callout_03)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {84, {{}, {E(area_084_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {85,
+         {{},
+          {E(area_085_callout_00), E(area_085_callout_01), E(area_085_callout_02), E(area_085_callout_03),
+           E(area_085_callout_04), E(area_085_callout_05), E(area_085_callout_06), E(area_085_callout_07),
+           E(area_085_callout_08), E(area_085_callout_09)},
+          area_085_entry, nullptr, nullptr, nullptr}},
+        {86, {{}, {}, area_086_entry, nullptr, nullptr, area_086_action_hook}},
+        {90, {{E(area_090_choose_service)}, {}, btl_nop, nullptr, nullptr, nullptr}},
+        {91,
+         {{E(area_091_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_091_choice_03), E(area_091_choice_03)},
+          {E(area_091_run_gate_object)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {92,
+         {{E(area_092_choice_00), E(area_092_choice_01), E(area_092_choice_02), E(area_092_choice_03),
+           E(area_092_callout_00), E(area_092_callout_01), E(area_092_callout_02), E(area_092_callout_03),
+           E(area_092_callout_04), E(area_092_callout_05), E(area_092_callout_06), E(area_092_callout_07)},
+          {E(area_092_callout_00), E(area_092_callout_01), E(area_092_callout_02), E(area_092_callout_03),
+           E(area_092_callout_04), E(area_092_callout_05), E(area_092_callout_06), E(area_092_callout_07)},
+          nullptr, nullptr, nullptr, nullptr}},
         {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
         {104, {{}, {}, area_104_entry, nullptr, nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
@@ -406,6 +441,13 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas46To79) {
         {41, area_075_object_handler_41},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+}
+
+// Area 92's choices 4 to 11 are its callouts: one array seen from both tables.
+TEST(AreaRegistry, Area92SharesItsCalloutsWithItsChoices) {
+    const AreaCodeTables* t = g_area_code[92];
+    EXPECT_EQ(t->routines, t->choice_handlers + 4);
+    EXPECT_EQ(g_object_handlers[37], area_092_object_handler_37);
 }
 
 // The story's action fall-back reaches the switches of areas 117 and 118 through their tables.
