@@ -16,7 +16,6 @@ static void end() { evt_finish_event_routine(); }
 // area code: global event routines
 PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
 PENDING void area_108_event_routine_12() { PENDING_SAY("area_108_event_routine_12"); end(); }
-PENDING void area_096_event_routine_13() { PENDING_SAY("area_096_event_routine_13"); end(); }
 PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_17"); end(); }
 PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
@@ -34,7 +33,6 @@ PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_3
 PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
 PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_41"); end(); }
 PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
-PENDING void area_098_event_routine_45() { PENDING_SAY("area_098_event_routine_45"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
 PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
@@ -48,7 +46,6 @@ PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_5
 PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_62"); end(); }
 PENDING void area_130_event_routine_63() { PENDING_SAY("area_130_event_routine_63"); end(); }
 // area code: object handlers
-PENDING int8_t area_097_object_handler_00(FieldActor*, uint8_t*) { PENDING_SAY("area_097_object_handler_00"); return 0; }
 PENDING int8_t area_100_object_handler_13(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_13"); return 0; }
 PENDING int8_t area_187_object_handler_14(FieldActor*, uint8_t*) { PENDING_SAY("area_187_object_handler_14"); return 0; }
 PENDING int8_t area_131_object_handler_15(FieldActor*, uint8_t*) { PENDING_SAY("area_131_object_handler_15"); return 0; }
@@ -63,7 +60,6 @@ PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_103_object_handler_35(FieldActor*, uint8_t*) { PENDING_SAY("area_103_object_handler_35"); return 0; }
 PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
 PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
-PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }

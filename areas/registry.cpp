@@ -101,12 +101,12 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_091_code,   //  91
     &g_area_092_code,   //  92
     nullptr,            //  93
-    nullptr,            //  94
-    nullptr,            //  95
-    nullptr,            //  96
-    nullptr,            //  97
-    nullptr,            //  98
-    nullptr,            //  99
+    &g_area_094_code,   //  94
+    &g_area_095_code,   //  95
+    &g_area_096_code,   //  96
+    &g_area_097_code,   //  97
+    &g_area_098_code,   //  98
+    &g_area_099_code,   //  99
     &g_area_100_code,   // 100
     nullptr,            // 101
     nullptr,            // 102

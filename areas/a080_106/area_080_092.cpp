@@ -94,14 +94,11 @@ void play(uint16_t id) { sys_play_sound_effect(id); }
 
 // Kind 71 over the area: parameter 1 starts it, 0 its second half. The slot is waited for.
 void spawn_kind71(uint8_t parameter) {
-    const uint8_t slot = fld_find_free_effect();
-    if (slot >= EFFECT_OBJECT_COUNT) return area_callout_repeat();
-    EffectObject& e = g_effect_objects[slot];
-    e.flags = OBJ_ACTIVE;
-    e.mode = 0;
-    e.slot = 71;
-    e.parameter = parameter;
-    play(512);
+    AreaEffectSpawn spawn{};
+    spawn.kind = 71;
+    spawn.fields = AREA_FX_PARAM;
+    spawn.param = parameter;
+    if (area_callout_spawn_effect(spawn, true)) play(512);
 }
 
 // A step list of AREAOBJ.TBL is read by the cycle until it loops back: one that could run off

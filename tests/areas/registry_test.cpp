@@ -19,6 +19,7 @@
 #include "areas/a046_079/area_075_079.h"
 #include "events/modules/module_routines.h"
 #include "areas/a080_106/area_080_092.h"
+#include "areas/a080_106/area_094_099.h"
 #include "areas/a080_106/area_104.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
@@ -340,6 +341,29 @@ const std::map<int, AreaListing>& listings() {
           {E(area_092_callout_00), E(area_092_callout_01), E(area_092_callout_02), E(area_092_callout_03),
            E(area_092_callout_04), E(area_092_callout_05), E(area_092_callout_06), E(area_092_callout_07)},
           nullptr, nullptr, nullptr, nullptr}},
+        {94,
+         {{E(area_094_choice_00), E(area_094_choice_01), E(area_094_choice_02), E(area_094_choice_03),
+           E(area_094_choice_04)},
+          {E(area_094_callout_00), E(area_094_callout_01), E(area_094_callout_02), E(area_094_callout_03),
+           E(area_094_callout_04), E(area_094_callout_05), E(area_094_callout_06), E(area_094_callout_07),
+           E(area_094_callout_08), E(area_094_callout_09), E(area_094_callout_10), E(area_094_callout_11),
+           E(area_094_callout_12)},
+          area_094_entry, nullptr, nullptr, nullptr}},
+        {95, {{}, {E(area_095_callout_00), E(area_095_callout_01), E(area_095_callout_02), E(area_095_callout_03),
+           E(area_095_callout_04), E(area_095_callout_05), E(area_095_callout_06), E(area_095_callout_07)}, nullptr, nullptr, nullptr, nullptr}},
+        {96, {{}, {E(area_095_callout_00), E(area_095_callout_01), E(area_095_callout_02), E(area_095_callout_03),
+           E(area_095_callout_04), E(area_095_callout_05), E(area_095_callout_06), E(area_095_callout_07)}, nullptr, nullptr, nullptr, nullptr}},
+        {97, {{}, {}, nullptr, area_097_step_trigger, nullptr, nullptr}},
+        {98,
+         {{E(area_098_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_098_choice_03), E(area_098_choice_03), E(area_098_choice_05)},
+          {E(area_098_callout_00)},
+          area_098_entry, nullptr, nullptr, nullptr}},
+        {99,
+         {{},
+          {E(area_callout_camera_z_low), E(area_callout_camera_z_reset), E(area_099_callout_02),
+           E(area_099_callout_03), E(area_099_callout_04), E(area_099_callout_05)},
+          area_099_entry, nullptr, nullptr, nullptr}},
         {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
         {104, {{}, {}, area_104_entry, nullptr, nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
@@ -447,7 +471,19 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas46To79) {
 TEST(AreaRegistry, Area92SharesItsCalloutsWithItsChoices) {
     const AreaCodeTables* t = g_area_code[92];
     EXPECT_EQ(t->routines, t->choice_handlers + 4);
-    EXPECT_EQ(g_object_handlers[37], area_092_object_handler_37);
+}
+
+// The global event routines and object handlers of areas 80 to 131 stand in the story core's
+// tables at their numbers.
+TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
+    const std::pair<int, EventRoutineFn> routines[] = {
+        {13, area_096_event_routine_13}, {45, area_098_event_routine_45},
+    };
+    for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
+    const std::pair<int, ObjectHandlerFn> handlers[] = {
+        {0, area_097_object_handler_00}, {37, area_092_object_handler_37}, {44, area_098_object_handler_44},
+    };
+    for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }
 
 // The story's action fall-back reaches the switches of areas 117 and 118 through their tables.
