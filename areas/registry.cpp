@@ -110,10 +110,10 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_100_code,   // 100
     nullptr,            // 101
     nullptr,            // 102
-    nullptr,            // 103
+    &g_area_103_code,   // 103
     &g_area_104_code,   // 104
-    nullptr,            // 105
-    nullptr,            // 106
+    &g_area_105_code,   // 105
+    &g_area_106_code,   // 106
     nullptr,            // 107
     nullptr,            // 108
     nullptr,            // 109

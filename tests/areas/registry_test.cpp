@@ -20,6 +20,7 @@
 #include "events/modules/module_routines.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a080_106/area_094_099.h"
+#include "areas/a080_106/area_100_106.h"
 #include "areas/a080_106/area_104.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
@@ -364,8 +365,21 @@ const std::map<int, AreaListing>& listings() {
           {E(area_callout_camera_z_low), E(area_callout_camera_z_reset), E(area_099_callout_02),
            E(area_099_callout_03), E(area_099_callout_04), E(area_099_callout_05)},
           area_099_entry, nullptr, nullptr, nullptr}},
-        {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
+        {100,
+         {{E(area_100_choose_destination)},
+          {E(area_100_pillar_warp), E(area_stop_object_palette_effects), E(area_100_callout_02), E(area_100_callout_03),
+           E(area_100_callout_04), E(area_callout_camera_y_reset), E(area_100_callout_06), E(area_100_callout_07)},
+          area_100_entry, area_100_step_trigger, nullptr, nullptr}},
+        {103,
+         {{},
+          {E(area_103_callout_00), E(area_103_callout_01), E(area_103_callout_02), E(area_103_callout_03),
+           E(area_103_callout_04), E(area_103_callout_05)},
+          nullptr, nullptr, nullptr, nullptr}},
         {104, {{}, {}, area_104_entry, nullptr, nullptr, nullptr}},
+        {105, {{}, {}, area_105_entry, area_105_step_trigger, nullptr, nullptr}},
+        {106,
+         {{}, {E(area_106_callout_00), E(area_106_callout_01), E(area_106_callout_02)}, nullptr, area_106_step_trigger,
+          nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
         {116,
          {{E(area_116_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
@@ -477,11 +491,14 @@ TEST(AreaRegistry, Area92SharesItsCalloutsWithItsChoices) {
 // tables at their numbers.
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
     const std::pair<int, EventRoutineFn> routines[] = {
-        {13, area_096_event_routine_13}, {45, area_098_event_routine_45},
+        {13, area_096_event_routine_13}, {45, area_098_event_routine_45}, {28, area_100_event_routine_28},
+        {36, area_106_event_routine_36},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
         {0, area_097_object_handler_00}, {37, area_092_object_handler_37}, {44, area_098_object_handler_44},
+        {13, area_100_object_handler_13}, {16, area_100_object_handler_16}, {30, area_100_object_handler_30},
+        {35, area_103_object_handler_35},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }
