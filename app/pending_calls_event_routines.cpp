@@ -24,7 +24,6 @@ PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_2
 PENDING void area_148_event_routine_31() { PENDING_SAY("area_148_event_routine_31"); end(); }
 PENDING void area_167_event_routine_32() { PENDING_SAY("area_167_event_routine_32"); end(); }
 PENDING void area_149_event_routine_33() { PENDING_SAY("area_149_event_routine_33"); end(); }
-PENDING void area_131_event_routine_34() { PENDING_SAY("area_131_event_routine_34"); end(); }
 PENDING void area_172_event_routine_35() { PENDING_SAY("area_172_event_routine_35"); end(); }
 PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_37"); end(); }
 PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
@@ -37,15 +36,12 @@ PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_5
 PENDING void area_141_event_routine_52() { PENDING_SAY("area_141_event_routine_52"); end(); }
 PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }
 PENDING void area_192_event_routine_54() { PENDING_SAY("area_192_event_routine_54"); end(); }
-PENDING void area_128_event_routine_56() { PENDING_SAY("area_128_event_routine_56"); end(); }
 PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }
 PENDING void area_150_event_routine_58() { PENDING_SAY("area_150_event_routine_58"); end(); }
 PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_59"); end(); }
 PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_62"); end(); }
-PENDING void area_130_event_routine_63() { PENDING_SAY("area_130_event_routine_63"); end(); }
 // area code: object handlers
 PENDING int8_t area_187_object_handler_14(FieldActor*, uint8_t*) { PENDING_SAY("area_187_object_handler_14"); return 0; }
-PENDING int8_t area_131_object_handler_15(FieldActor*, uint8_t*) { PENDING_SAY("area_131_object_handler_15"); return 0; }
 PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("area_148_object_handler_17"); return 0; }
 PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
@@ -58,10 +54,8 @@ PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
 PENDING int8_t area_141_object_handler_57(FieldActor*, uint8_t*) { PENDING_SAY("area_141_object_handler_57"); return 0; }
-PENDING int8_t area_128_object_handler_61(FieldActor*, uint8_t*) { PENDING_SAY("area_128_object_handler_61"); return 0; }
 PENDING int8_t area_113_object_handler_63(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_63"); return 0; }
 PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("area_175_object_handler_64"); return 0; }
-PENDING int8_t area_130_object_handler_65(FieldActor*, uint8_t*) { PENDING_SAY("area_130_object_handler_65"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }
 // community: global event routines and object handlers
 PENDING void mini_commu_game_routine() { PENDING_SAY("mini_commu_game_routine"); end(); }

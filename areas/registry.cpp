@@ -131,14 +131,14 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_121_code,   // 121
     nullptr,            // 122
     nullptr,            // 123
-    nullptr,            // 124
-    nullptr,            // 125
+    &g_area_124_code,   // 124
+    &g_area_125_code,   // 125
     nullptr,            // 126
-    nullptr,            // 127
-    nullptr,            // 128
+    &g_area_127_code,   // 127
+    &g_area_128_code,   // 128
     nullptr,            // 129
-    nullptr,            // 130
-    nullptr,            // 131
+    &g_area_130_code,   // 130
+    &g_area_131_code,   // 131
     nullptr,            // 132
     nullptr,            // 133
     nullptr,            // 134

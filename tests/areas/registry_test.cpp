@@ -24,6 +24,7 @@
 #include "areas/a080_106/area_104.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
+#include "areas/a108_131/area_124_131.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -402,6 +403,25 @@ const std::map<int, AreaListing>& listings() {
          {{E(area_choice_routine_state2)},
           {E(area_121_callout_zoom), E(area_121_rammed), E(area_121_spawn_kind186)},
           nullptr, nullptr, nullptr, nullptr}},
+        {124, {{}, {}, area_124_entry, nullptr, nullptr, nullptr}},
+        {125, {{}, {}, area_125_entry, nullptr, nullptr, nullptr}},
+        {127, {{}, {E(area_127_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {128,
+         {{E(area_128_choice_00), E(area_128_choice_01)}, {E(area_128_callout_00), E(area_128_callout_01)}, area_128_entry,
+          nullptr, nullptr, nullptr}},
+        {130,
+         {{E(area_130_choice_00)},
+          {E(area_130_callout_00), E(area_130_callout_01), E(area_callout_music_fade10), E(btl_nop),
+           E(area_130_callout_04), E(area_130_callout_05), E(area_130_callout_06), E(area_130_callout_07),
+           E(area_130_callout_08), E(area_130_callout_09), E(area_130_callout_10), E(area_130_callout_11),
+           E(area_130_callout_12), E(area_130_callout_13), E(area_130_callout_14), E(area_130_callout_15)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {131,
+         {{E(btl_nop), E(area_131_choice_01), E(area_131_choice_02), E(area_131_choice_03)},
+          {E(area_131_callout_00), E(area_131_callout_01), E(area_callout_camera_y_down20), E(area_callout_camera_y_up20),
+           E(area_131_callout_04), E(area_131_callout_05), E(area_131_callout_06), E(area_131_callout_07),
+           E(area_131_callout_08), E(area_131_callout_09), E(area_131_callout_10)},
+          nullptr, nullptr, nullptr, nullptr}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
         {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
@@ -492,13 +512,15 @@ TEST(AreaRegistry, Area92SharesItsCalloutsWithItsChoices) {
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {13, area_096_event_routine_13}, {45, area_098_event_routine_45}, {28, area_100_event_routine_28},
-        {36, area_106_event_routine_36},
+        {36, area_106_event_routine_36}, {56, area_128_event_routine_56}, {63, area_130_event_routine_63},
+        {34, area_131_event_routine_34},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
         {0, area_097_object_handler_00}, {37, area_092_object_handler_37}, {44, area_098_object_handler_44},
         {13, area_100_object_handler_13}, {16, area_100_object_handler_16}, {30, area_100_object_handler_30},
-        {35, area_103_object_handler_35},
+        {35, area_103_object_handler_35}, {61, area_128_object_handler_61}, {65, area_130_object_handler_65},
+        {15, area_131_object_handler_15},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }
