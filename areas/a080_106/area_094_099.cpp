@@ -298,17 +298,11 @@ void area_098_choice_05() {
     area_start_routine(k_098_routine, 0, 0);
 }
 void area_098_callout_00() {
-    const ObjectHead* o = g_current_object;
-    if (!o) return;
-    AreaEffectSpawn spawn{};
-    spawn.kind = 55;
-    spawn.fields = AREA_FX_POSITION | AREA_FX_PARAM | AREA_FX_OPTIONS | AREA_FX_TIMER;
-    spawn.x = o->x;
-    spawn.z = o->z;
-    spawn.height = o->height;
-    spawn.timer = 1;
-    EffectObject* e = area_callout_spawn_effect(spawn, false);
+    EffectObject* e = area_spawn_at_object(55, false);
     if (!e) return;
+    e->kind = 0;
+    e->behaviour_flags = 0;
+    e->step_frames = 1;
     e->model_id = 285;
     e->layer = 2;
     sys_play_sound_effect(518);

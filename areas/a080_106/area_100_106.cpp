@@ -256,17 +256,7 @@ void area_103_callout_04() {
     if (!o) return;
     place(*o, o->x, o->z, fld_ground_height(o->x, o->z));
 }
-void area_103_callout_05() {
-    const ObjectHead* o = g_current_object;
-    if (!o) return;
-    AreaEffectSpawn spawn{};
-    spawn.kind = 77;
-    spawn.fields = AREA_FX_POSITION;
-    spawn.x = o->x;
-    spawn.z = o->z;
-    spawn.height = o->height;
-    area_callout_spawn_effect(spawn, true);
-}
+void area_103_callout_05() { area_spawn_at_object(77, true); }
 int8_t area_103_object_handler_35(FieldActor*, uint8_t*) {
     fld_lock_player();
     area_start_routine(EVENT_ROUTINE_GENE_PICKUP, 0, 8);

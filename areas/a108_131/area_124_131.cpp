@@ -200,17 +200,7 @@ void area_130_callout_04() { sys_fade_out_music(30); }
 void area_130_callout_05() { g_current_music = 131; }
 void area_130_callout_06() { area_balloon_over_member(1, 3, k_balloon_u2); }
 void area_130_callout_07() { area_balloon_over_member(2, 3, k_balloon_u2); }
-void area_130_callout_08() {
-    const ObjectHead* o = g_current_object;
-    if (!o) return;
-    AreaEffectSpawn spawn{};
-    spawn.kind = 120;
-    spawn.fields = AREA_FX_POSITION;
-    spawn.x = o->x;
-    spawn.z = o->z;
-    spawn.height = o->height;
-    area_callout_spawn_effect(spawn, false);
-}
+void area_130_callout_08() { area_spawn_at_object(120, false); }
 void area_130_callout_09() { area_balloon_over_member(1, 1, k_balloon_u2); }
 void area_130_callout_10() { area_balloon_over_member(2, 1, k_balloon_u2); }
 void area_130_callout_11() { area_balloon_over_member(1, 4, k_balloon_u3); }
