@@ -16,61 +16,44 @@ static void end() { evt_finish_event_routine(); }
 // area code: global event routines
 PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
 PENDING void area_108_event_routine_12() { PENDING_SAY("area_108_event_routine_12"); end(); }
-PENDING void area_096_event_routine_13() { PENDING_SAY("area_096_event_routine_13"); end(); }
 PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_17"); end(); }
 PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
 PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
-PENDING void area_100_event_routine_28() { PENDING_SAY("area_100_event_routine_28"); end(); }
 PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_29"); end(); }
 PENDING void area_148_event_routine_31() { PENDING_SAY("area_148_event_routine_31"); end(); }
 PENDING void area_167_event_routine_32() { PENDING_SAY("area_167_event_routine_32"); end(); }
 PENDING void area_149_event_routine_33() { PENDING_SAY("area_149_event_routine_33"); end(); }
-PENDING void area_131_event_routine_34() { PENDING_SAY("area_131_event_routine_34"); end(); }
 PENDING void area_172_event_routine_35() { PENDING_SAY("area_172_event_routine_35"); end(); }
-PENDING void area_106_event_routine_36() { PENDING_SAY("area_106_event_routine_36"); end(); }
 PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_37"); end(); }
 PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
 PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
 PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_41"); end(); }
 PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
-PENDING void area_098_event_routine_45() { PENDING_SAY("area_098_event_routine_45"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
 PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
 PENDING void area_141_event_routine_52() { PENDING_SAY("area_141_event_routine_52"); end(); }
 PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }
 PENDING void area_192_event_routine_54() { PENDING_SAY("area_192_event_routine_54"); end(); }
-PENDING void area_128_event_routine_56() { PENDING_SAY("area_128_event_routine_56"); end(); }
 PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }
 PENDING void area_150_event_routine_58() { PENDING_SAY("area_150_event_routine_58"); end(); }
 PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_59"); end(); }
 PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_62"); end(); }
-PENDING void area_130_event_routine_63() { PENDING_SAY("area_130_event_routine_63"); end(); }
 // area code: object handlers
-PENDING int8_t area_097_object_handler_00(FieldActor*, uint8_t*) { PENDING_SAY("area_097_object_handler_00"); return 0; }
-PENDING int8_t area_100_object_handler_13(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_13"); return 0; }
 PENDING int8_t area_187_object_handler_14(FieldActor*, uint8_t*) { PENDING_SAY("area_187_object_handler_14"); return 0; }
-PENDING int8_t area_131_object_handler_15(FieldActor*, uint8_t*) { PENDING_SAY("area_131_object_handler_15"); return 0; }
-PENDING int8_t area_100_object_handler_16(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_16"); return 0; }
 PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("area_148_object_handler_17"); return 0; }
 PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
-PENDING int8_t area_100_object_handler_30(FieldActor*, uint8_t*) { PENDING_SAY("area_100_object_handler_30"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
-PENDING int8_t area_103_object_handler_35(FieldActor*, uint8_t*) { PENDING_SAY("area_103_object_handler_35"); return 0; }
-PENDING int8_t area_092_object_handler_37(FieldActor*, uint8_t*) { PENDING_SAY("area_092_object_handler_37"); return 0; }
 PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
 PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
-PENDING int8_t area_098_object_handler_44(FieldActor*, uint8_t*) { PENDING_SAY("area_098_object_handler_44"); return 0; }
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
 PENDING int8_t area_141_object_handler_57(FieldActor*, uint8_t*) { PENDING_SAY("area_141_object_handler_57"); return 0; }
-PENDING int8_t area_128_object_handler_61(FieldActor*, uint8_t*) { PENDING_SAY("area_128_object_handler_61"); return 0; }
 PENDING int8_t area_113_object_handler_63(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_63"); return 0; }
 PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("area_175_object_handler_64"); return 0; }
-PENDING int8_t area_130_object_handler_65(FieldActor*, uint8_t*) { PENDING_SAY("area_130_object_handler_65"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }

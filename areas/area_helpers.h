@@ -75,6 +75,10 @@ uint8_t area_emote_over_member(uint8_t k, uint8_t type, const int8_t (&heights)[
     return area_emote_over_member(k, type, heights, N, id_slot);
 }
 
+// A free effect object of `kind` at g_current_object's x, z and height word (null without a
+// current object or a free slot; with `wait` the callout then runs again next frame).
+ObjectHead* area_spawn_at_object(uint8_t kind, bool wait);
+
 // ---------------------------------------------------------------------------------------------
 // The shake
 

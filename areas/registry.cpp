@@ -87,33 +87,33 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_077_code,   //  77
     &g_area_078_code,   //  78
     &g_area_079_code,   //  79
-    nullptr,            //  80
-    nullptr,            //  81
-    nullptr,            //  82
+    &g_area_080_code,   //  80
+    &g_area_081_code,   //  81
+    &g_area_082_code,   //  82
     nullptr,            //  83
-    nullptr,            //  84
-    nullptr,            //  85
-    nullptr,            //  86
+    &g_area_084_code,   //  84
+    &g_area_085_code,   //  85
+    &g_area_086_code,   //  86
     nullptr,            //  87
     nullptr,            //  88
     nullptr,            //  89
-    nullptr,            //  90
-    nullptr,            //  91
-    nullptr,            //  92
+    &g_area_090_code,   //  90
+    &g_area_091_code,   //  91
+    &g_area_092_code,   //  92
     nullptr,            //  93
-    nullptr,            //  94
-    nullptr,            //  95
-    nullptr,            //  96
-    nullptr,            //  97
-    nullptr,            //  98
-    nullptr,            //  99
+    &g_area_094_code,   //  94
+    &g_area_095_code,   //  95
+    &g_area_096_code,   //  96
+    &g_area_097_code,   //  97
+    &g_area_098_code,   //  98
+    &g_area_099_code,   //  99
     &g_area_100_code,   // 100
     nullptr,            // 101
     nullptr,            // 102
-    nullptr,            // 103
+    &g_area_103_code,   // 103
     &g_area_104_code,   // 104
-    nullptr,            // 105
-    nullptr,            // 106
+    &g_area_105_code,   // 105
+    &g_area_106_code,   // 106
     nullptr,            // 107
     nullptr,            // 108
     nullptr,            // 109
@@ -131,14 +131,14 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_121_code,   // 121
     nullptr,            // 122
     nullptr,            // 123
-    nullptr,            // 124
-    nullptr,            // 125
+    &g_area_124_code,   // 124
+    &g_area_125_code,   // 125
     nullptr,            // 126
-    nullptr,            // 127
-    nullptr,            // 128
+    &g_area_127_code,   // 127
+    &g_area_128_code,   // 128
     nullptr,            // 129
-    nullptr,            // 130
-    nullptr,            // 131
+    &g_area_130_code,   // 130
+    &g_area_131_code,   // 131
     nullptr,            // 132
     nullptr,            // 133
     nullptr,            // 134

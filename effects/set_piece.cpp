@@ -10,6 +10,7 @@
 #include "effects/effects.h"
 #include "effects/beams/beams.h"
 #include "effects/set_pieces/doors.h"
+#include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
@@ -140,7 +141,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
     NOT_BUILT,                //  69 set piece (g_area_effect_state); area 143
     area_121_draw_backdrop,   //  70 full-screen gradient backdrop; area 121
-    NOT_BUILT,                //  71 water ripple; area 91
+    area_091_draw_set_piece,  //  71 water ripple; area 91
     fx_set_piece_72,          //  72 door (global flag 143; g_area_effect_state); area 167
     fx_set_piece_73,          //  73 door (global flag 143; g_area_effect_state); area 167
     fx_set_piece_74,          //  74 set piece (sound 512; g_area_effect_state); area 168

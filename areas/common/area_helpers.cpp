@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "areas/area_patterns.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/game_loop.h"
@@ -249,4 +250,16 @@ bool area_script_argument(uint8_t k, uint8_t* out) {
     if (at >= s->length) return false;
     *out = s->bytes[at];
     return true;
+}
+
+ObjectHead* area_spawn_at_object(uint8_t kind, bool wait) {
+    const ObjectHead* o = g_current_object;
+    if (!o) return nullptr;
+    AreaEffectSpawn spawn{};
+    spawn.kind = kind;
+    spawn.fields = AREA_FX_POSITION;
+    spawn.x = o->x;
+    spawn.z = o->z;
+    spawn.height = o->height;
+    return area_callout_spawn_effect(spawn, wait);
 }

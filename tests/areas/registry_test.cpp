@@ -18,9 +18,13 @@
 #include "areas/a046_079/area_067_074.h"
 #include "areas/a046_079/area_075_079.h"
 #include "events/modules/module_routines.h"
+#include "areas/a080_106/area_080_092.h"
+#include "areas/a080_106/area_094_099.h"
+#include "areas/a080_106/area_100_106.h"
 #include "areas/a080_106/area_104.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
+#include "areas/a108_131/area_124_131.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -305,8 +309,78 @@ const std::map<int, AreaListing>& listings() {
            E(area_079_choice_04), E(area_079_choice_05)},
           {E(area_079_callout_00)},
           nullptr, nullptr, nullptr, nullptr}},
-        {100, {{}, {}, nullptr, area_100_step_trigger, nullptr, nullptr}},
+        {80,
+         {{E(area_080_choice_00), E(area_080_choice_00), E(area_080_choice_00)},
+          {E(area_callout_camera_y_down20), E(area_callout_camera_y_up20), E(area_callout_camera_y_reset),
+           E(area_080_callout_03)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {81,
+         {{E(area_081_choice_00), E(area_081_choice_01)},
+          {E(area_081_callout_00), E(area_081_callout_01), E(area_081_callout_02), E(area_callout_camera_y_reset)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {82,
+         {{},
+          {E(area_082_callout_00), E(area_082_callout_01), E(area_082_callout_02), E(area_082_callout_03)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {84, {{}, {E(area_084_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {85,
+         {{},
+          {E(area_085_callout_00), E(area_085_callout_01), E(area_085_callout_02), E(area_085_callout_03),
+           E(area_085_callout_04), E(area_085_callout_05), E(area_085_callout_06), E(area_085_callout_07),
+           E(area_085_callout_08), E(area_085_callout_09)},
+          area_085_entry, nullptr, nullptr, nullptr}},
+        {86, {{}, {}, area_086_entry, nullptr, nullptr, area_086_action_hook}},
+        {90, {{E(area_090_choose_service)}, {}, btl_nop, nullptr, nullptr, nullptr}},
+        {91,
+         {{E(area_091_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_091_choice_03), E(area_091_choice_03)},
+          {E(area_091_run_gate_object)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {92,
+         {{E(area_092_choice_00), E(area_092_choice_01), E(area_092_choice_02), E(area_092_choice_03),
+           E(area_092_callout_00), E(area_092_callout_01), E(area_092_callout_02), E(area_092_callout_03),
+           E(area_092_callout_04), E(area_092_callout_05), E(area_092_callout_06), E(area_092_callout_07)},
+          {E(area_092_callout_00), E(area_092_callout_01), E(area_092_callout_02), E(area_092_callout_03),
+           E(area_092_callout_04), E(area_092_callout_05), E(area_092_callout_06), E(area_092_callout_07)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {94,
+         {{E(area_094_choice_00), E(area_094_choice_01), E(area_094_choice_02), E(area_094_choice_03),
+           E(area_094_choice_04)},
+          {E(area_094_callout_00), E(area_094_callout_01), E(area_094_callout_02), E(area_094_callout_03),
+           E(area_094_callout_04), E(area_094_callout_05), E(area_094_callout_06), E(area_094_callout_07),
+           E(area_094_callout_08), E(area_094_callout_09), E(area_094_callout_10), E(area_094_callout_11),
+           E(area_094_callout_12)},
+          area_094_entry, nullptr, nullptr, nullptr}},
+        {95, {{}, {E(area_095_callout_00), E(area_095_callout_01), E(area_095_callout_02), E(area_095_callout_03),
+           E(area_095_callout_04), E(area_095_callout_05), E(area_095_callout_06), E(area_095_callout_07)}, nullptr, nullptr, nullptr, nullptr}},
+        {96, {{}, {E(area_095_callout_00), E(area_095_callout_01), E(area_095_callout_02), E(area_095_callout_03),
+           E(area_095_callout_04), E(area_095_callout_05), E(area_095_callout_06), E(area_095_callout_07)}, nullptr, nullptr, nullptr, nullptr}},
+        {97, {{}, {}, nullptr, area_097_step_trigger, nullptr, nullptr}},
+        {98,
+         {{E(area_098_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_098_choice_03), E(area_098_choice_03), E(area_098_choice_05)},
+          {E(area_098_callout_00)},
+          area_098_entry, nullptr, nullptr, nullptr}},
+        {99,
+         {{},
+          {E(area_callout_camera_z_low), E(area_callout_camera_z_reset), E(area_099_callout_02),
+           E(area_099_callout_03), E(area_099_callout_04), E(area_099_callout_05)},
+          area_099_entry, nullptr, nullptr, nullptr}},
+        {100,
+         {{E(area_100_choose_destination)},
+          {E(area_100_pillar_warp), E(area_stop_object_palette_effects), E(area_100_callout_02), E(area_100_callout_03),
+           E(area_100_callout_04), E(area_callout_camera_y_reset), E(area_100_callout_06), E(area_100_callout_07)},
+          area_100_entry, area_100_step_trigger, nullptr, nullptr}},
+        {103,
+         {{},
+          {E(area_103_callout_00), E(area_103_callout_01), E(area_103_callout_02), E(area_103_callout_03),
+           E(area_103_callout_04), E(area_103_callout_05)},
+          nullptr, nullptr, nullptr, nullptr}},
         {104, {{}, {}, area_104_entry, nullptr, nullptr, nullptr}},
+        {105, {{}, {}, area_105_entry, area_105_step_trigger, nullptr, nullptr}},
+        {106,
+         {{}, {E(area_106_callout_00), E(area_106_callout_01), E(area_106_callout_02)}, nullptr, area_106_step_trigger,
+          nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
         {116,
          {{E(area_116_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
@@ -328,6 +402,25 @@ const std::map<int, AreaListing>& listings() {
         {121,
          {{E(area_choice_routine_state2)},
           {E(area_121_callout_zoom), E(area_121_rammed), E(area_121_spawn_kind186)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {124, {{}, {}, area_124_entry, nullptr, nullptr, nullptr}},
+        {125, {{}, {}, area_125_entry, nullptr, nullptr, nullptr}},
+        {127, {{}, {E(area_127_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {128,
+         {{E(area_128_choice_00), E(area_128_choice_01)}, {E(area_128_callout_00), E(area_128_callout_01)}, area_128_entry,
+          nullptr, nullptr, nullptr}},
+        {130,
+         {{E(area_130_choice_00)},
+          {E(area_130_callout_00), E(area_130_callout_01), E(area_callout_music_fade10), E(btl_nop),
+           E(area_130_callout_04), E(area_130_callout_05), E(area_130_callout_06), E(area_130_callout_07),
+           E(area_130_callout_08), E(area_130_callout_09), E(area_130_callout_10), E(area_130_callout_11),
+           E(area_130_callout_12), E(area_130_callout_13), E(area_130_callout_14), E(area_130_callout_15)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {131,
+         {{E(btl_nop), E(area_131_choice_01), E(area_131_choice_02), E(area_131_choice_03)},
+          {E(area_131_callout_00), E(area_131_callout_01), E(area_callout_camera_y_down20), E(area_callout_camera_y_up20),
+           E(area_131_callout_04), E(area_131_callout_05), E(area_131_callout_06), E(area_131_callout_07),
+           E(area_131_callout_08), E(area_131_callout_09), E(area_131_callout_10)},
           nullptr, nullptr, nullptr, nullptr}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
         {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
@@ -404,6 +497,30 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas46To79) {
         {42, area_053_object_handler_42}, {43, area_050_object_handler_43}, {52, area_056_object_handler_52},
         {53, area_057_object_handler_53}, {54, area_046_object_handler_54}, {34, area_077_object_handler_34},
         {41, area_075_object_handler_41},
+    };
+    for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+}
+
+// Area 92's choices 4 to 11 are its callouts: one array seen from both tables.
+TEST(AreaRegistry, Area92SharesItsCalloutsWithItsChoices) {
+    const AreaCodeTables* t = g_area_code[92];
+    EXPECT_EQ(t->routines, t->choice_handlers + 4);
+}
+
+// The global event routines and object handlers of areas 80 to 131 stand in the story core's
+// tables at their numbers.
+TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
+    const std::pair<int, EventRoutineFn> routines[] = {
+        {13, area_096_event_routine_13}, {45, area_098_event_routine_45}, {28, area_100_event_routine_28},
+        {36, area_106_event_routine_36}, {56, area_128_event_routine_56}, {63, area_130_event_routine_63},
+        {34, area_131_event_routine_34},
+    };
+    for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
+    const std::pair<int, ObjectHandlerFn> handlers[] = {
+        {0, area_097_object_handler_00}, {37, area_092_object_handler_37}, {44, area_098_object_handler_44},
+        {13, area_100_object_handler_13}, {16, area_100_object_handler_16}, {30, area_100_object_handler_30},
+        {35, area_103_object_handler_35}, {61, area_128_object_handler_61}, {65, area_130_object_handler_65},
+        {15, area_131_object_handler_15},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }

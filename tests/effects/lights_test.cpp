@@ -12,6 +12,7 @@
 
 #include "core/data/game_state.h"
 #include "core/media/camera.h"
+#include "core/media/palettes.h"
 #include "effects/effects.h"
 #include "effects/fx_draw_lights.h"
 #include "effects/lights/lights.h"
@@ -39,7 +40,6 @@ protected:
         fx_kit_load_map(FieldMapBuilder(64, 80));
         g_fx_ring_trail_current = nullptr;
         g_fx_light_column_current = nullptr;
-        g_shift_palette_calls.clear();
     }
     std::vector<std::string> frame() { return light_kit_frame(); }
 };
@@ -376,17 +376,22 @@ TEST_F(Lights, TheDomeDraws512QuadsAndTheRingTrail224) {
 }
 
 TEST_F(Lights, ThePaletteBrighteningStepsFromMinus8ToMinus1) {
+    // Area 85's row 6 read back: a red of 20 in the backup shows 20 + delta in the image.
+    g_clut_backup[6][0] = 20;
+    std::vector<int> deltas;
     EffectObject* o = scene_light(1, 0, 0);
     int frames = 0;
     while (o->flags && frames < 400) {
+        g_clut_image[6][0] = 0xFFFF;
         frame();
+        if (g_clut_image[6][0] != 0xFFFF) deltas.push_back(g_clut_image[6][0] - 20);
         frames++;
     }
-    ASSERT_FALSE(g_shift_palette_calls.empty());
-    EXPECT_EQ(g_shift_palette_calls.front(), -8);
-    EXPECT_EQ(g_shift_palette_calls.back(), -1);
-    for (size_t i = 1; i < g_shift_palette_calls.size(); i++)
-        EXPECT_LE(g_shift_palette_calls[i] - g_shift_palette_calls[i - 1], 1);
+    ASSERT_FALSE(deltas.empty());
+    EXPECT_EQ(deltas.front(), -8);
+    EXPECT_EQ(deltas.back(), -1);
+    for (size_t i = 1; i < deltas.size(); i++)
+        EXPECT_LE(deltas[i] - deltas[i - 1], 1);
     EXPECT_EQ(frames, 8 * 16);  // the step comes every 16th frame of the counter
 }
 

@@ -12,6 +12,7 @@
 #include "effects/set_piece.h"
 #include "effects/beams/beams.h"
 #include "effects/set_pieces/doors.h"
+#include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
@@ -91,7 +92,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {44, fx_set_piece_44}, {45, fx_set_piece_45}, {46, fx_set_piece_46}, {47, fx_set_piece_47},
         {48, fx_set_piece_48}, {49, fx_set_piece_49}, {50, fx_set_piece_50}, {51, fx_set_piece_51},
         {52, fx_set_piece_52}, {53, fx_set_piece_53}, {55, fx_set_piece_55}, {56, fx_set_piece_56},
-        {59, fx_set_piece_59}, {62, fx_set_piece_62}, {66, fx_set_piece_66}, {70, area_121_draw_backdrop}, {72, fx_set_piece_72},
+        {59, fx_set_piece_59}, {62, fx_set_piece_62}, {66, fx_set_piece_66}, {70, area_121_draw_backdrop}, {71, area_091_draw_set_piece}, {72, fx_set_piece_72},
         {73, fx_set_piece_73}, {74, fx_set_piece_74}, {93, fx_set_piece_93}, {94, fx_set_piece_94},
         {4, fx_set_piece_swing_doors}, {7, fx_set_piece_sliding_gates}, {8, fx_set_piece_falling_bridge},
         {10, fx_set_piece_double_gate}, {14, fx_set_piece_door_117}, {15, fx_set_piece_area_doors},
