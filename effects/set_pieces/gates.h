@@ -14,7 +14,7 @@ void fx_set_piece_58();
 void fx_set_piece_60();
 // Ground flag 1: the leaves stand on the ground under them; 0: on the base kept in depth_key.
 void fx_set_piece_43_draw(int ground_flag);
-// Part 0 the half toward -x, 1 the half toward +x, 2 the picture left once open.
+// `part` 0 is the half toward -x, 1 the half toward +x, 2 the picture left once open.
 void fx_set_piece_57_draw(int part, int row_offset);
 void fx_set_piece_58_draw(int leaf, int row_offset);
 void fx_set_piece_60_draw(int ground_flag);
