@@ -16,6 +16,7 @@
 #include "core/ui/panel_painters.h"
 #include "core/ui/window_toolkit.h"
 #include "effects/games/games.h"
+#include "events/modules/module_17.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
 #include "extras/fishing/fishing_texts.h"
@@ -56,6 +57,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     fx_load_text_table,
     mini_load_commu_text_table,
     mini_load_commu_frame_table,
+    evt_load_credits_table,
 };
 
 const char* app_load_program_tables() {

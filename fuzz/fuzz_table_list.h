@@ -20,6 +20,7 @@
 #include "extras/community/community.h"
 #include "extras/fishing/fishing_texts.h"
 #include "effects/games/games.h"
+#include "events/modules/module_17.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
@@ -52,5 +53,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     INFO_TEXT_TABLE_FILE,
     FX_TEXT_TABLE_FILE,
     COMMU_TEXT_TABLE_FILE, COMMU_FRAME_TABLE_FILE,
+    CREDITS_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];
