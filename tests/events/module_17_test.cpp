@@ -19,8 +19,13 @@
 #include "field/actors/view.h"
 #include "field/field.h"
 #include "field/story_names.h"
+#include "field/party/party_roster.h"
+#include "field/map/map_window.h"
+#include "core/media/sound_driver.h"
+#include "core/flow/area_change.h"
 #include "menus/services/inn.h"
 #include "menus/services/service_mode.h"
+#include "menus/subscreen_state.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/packets.h"
@@ -28,6 +33,7 @@
 #include "support/builders/table_builder.h"
 #include "support/files/temp_dir.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/pad_kit.h"
 #include "support/kits/packet_trace.h"
 #include "support/kits/story_harness.h"
 
@@ -309,6 +315,145 @@ TEST(ModuleSeventeenTable, TheSampleLoadsAndADamagedTableIsRefused) {
     g_drive_prefix.clear();
     for (CreditsLine& l : g_credits_lines) l = CreditsLine{CREDITS_BLANK, 0};
     g_credits_bytes.clear();
+}
+
+}  // namespace
+
+namespace {
+
+bool has_line(const std::vector<std::string>& trace, const std::string& prefix) {
+    for (const std::string& l : trace)
+        if (starts(l, prefix)) return true;
+    return false;
+}
+
+// The ending on the story harness, from module 15's hand-over into area 199.
+class ModuleSeventeenWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FieldMapBuilder map(112, 96);
+        map.ground_everywhere(0x00F80023);
+        world_.use_map(map);
+        world_.start(17, 199);
+    }
+    bool reach(int8_t step, int limit = 900) {
+        return world_.run_until([=] { return g_scene_step == step; }, limit);
+    }
+    StoryHarness world_;
+};
+
+TEST_F(ModuleSeventeenWalk, TheAreaLogicTakesTheStillPictureAndStartsPhase1) {
+    EXPECT_EQ(g_event_module_state, MODULE_STATE_SCENES);
+    EXPECT_EQ(g_module_scratch, 1);
+    EXPECT_EQ(g_field_draw_flags, 0);
+    EXPECT_EQ(g_view_yaw, 300);
+    // Every load sets phase 1 again without touching the step.
+    g_module_scratch = 3;
+    g_scene_step = 5;
+    g_event_module_state = MODULE_STATE_AREA_LOGIC;
+    world_.frames(1);
+    EXPECT_EQ(g_module_scratch, 1);
+    EXPECT_EQ(g_scene_step, 5);
+    // In area 199 the frame being drawn is copied beside the display area.
+    const std::string copy = "L5 move_image src=0," + std::to_string(240 * g_frame_index) + ",320,240 dest=704,0";
+    EXPECT_TRUE(has_line(world_.last_trace(), copy));
+}
+
+TEST_F(ModuleSeventeenWalk, Phase1MovesOnlyOnCatchUpAndTheScriptsAnswers) {
+    ASSERT_TRUE(world_.finish_fade());
+    ASSERT_TRUE(reach(4, 200));
+    EXPECT_TRUE(has_line(world_.last_trace(), "L1 tile rgb=0,0,0 (0,210"));  // the bars
+    ASSERT_TRUE(reach(7, 3000));
+    EXPECT_EQ(g_script_scratch[3], 10);
+    world_.frames(60);
+    EXPECT_EQ(g_scene_step, 7) << "waits for the scripts' 20";
+    world_.script_writes(3, 20);
+    ASSERT_TRUE(reach(12, 6000));
+    world_.frames(30);
+    EXPECT_EQ(g_scene_step, 12) << "waits for the scripts' 100";
+    world_.script_writes(3, 100);
+    ASSERT_TRUE(reach(14, 400));
+    ASSERT_TRUE(world_.run_until([] { return g_module_scratch == 2; }, 400));
+    EXPECT_EQ(g_current_music, MUSIC_NONE);
+    EXPECT_EQ(g_area_effect_step, 6);
+}
+
+TEST_F(ModuleSeventeenWalk, Step13CountsANegativeHeightAsHighEnough) {
+    g_module_scratch = 1;
+    g_scene_step = 13;
+    g_view_height = -64;
+    world_.frames(1);
+    EXPECT_EQ(g_scene_step, 14);
+    EXPECT_EQ(g_scene_substep, 15);
+}
+
+TEST_F(ModuleSeventeenWalk, TheEmblemWaitRunsOutEvenAfterAPressThenStep9GoesOn) {
+    g_module_scratch = 3;
+    g_scene_step = 7;
+    g_scene_substep = 127;
+    g_field_draw_flags = FIELD_DRAW_ALL;
+    world_.frames(1);
+    ASSERT_EQ(g_scene_step, 8);
+    EXPECT_EQ(g_script_scratch[3], 60);
+    EXPECT_TRUE(has_line(world_.last_trace(), "L2 sprite semi rgb=128,128,128 (224,190"));
+    kit_hold_pad(PAD_CIRCLE);
+    world_.frames(1);
+    kit_hold_pad(0);
+    EXPECT_EQ(g_credits_skip, 1);
+    int frames = 1;
+    while (g_scene_step == 8 && frames < 2000) {
+        world_.frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 1800);
+    world_.frames(1);
+    EXPECT_EQ(g_scene_step, 10) << "step 9 goes on at once";
+}
+
+TEST_F(ModuleSeventeenWalk, ASecondAnswerReturnsToTheTitle) {
+    g_module_scratch = 3;
+    g_scene_step = 10;
+    g_field_draw_flags = FIELD_DRAW_ALL;
+    ASSERT_TRUE(world_.finish_fade());
+    ASSERT_TRUE(reach(11, 5));
+    EXPECT_TRUE(world_.recorded("message 1"));
+    g_scene_substep = 1;  // the choice handler's answer
+    world_.close_message();
+    g_party_file = 3;
+    EXPECT_TRUE(world_.run_until([] { return g_party_file == PARTY_FILE_NONE_LOADED; }, 5));
+    EXPECT_FALSE(g_game_loop_running);
+    EXPECT_NE(g_ending_save_flag, 1) << "no ending save";
+}
+
+TEST_F(ModuleSeventeenWalk, TheFirstAnswerPassesThroughTheInnIntoThePostEndingState) {
+    for (uint8_t n = 8; n <= 23; ++n) sys_set_flag(g_module_flag_blocks[15], n);
+    g_module_scratch = 3;
+    g_scene_step = 11;
+    g_scene_substep = 0;
+    world_.frames(1);
+    ASSERT_EQ(g_scene_step, 12);
+    // The inn's screen is left at once, as a stand-in inn that saved.
+    ASSERT_TRUE(world_.run_until([] { return g_game_submode == 1; }, 5));
+    EXPECT_EQ(g_ending_save_flag, 1);
+    EXPECT_EQ(g_service_object, SERVICE_OBJECT_EVENT);
+    EXPECT_EQ(g_service_kind_default, SERVICE_KIND_INN);
+    EXPECT_EQ(g_event_module, 15);
+    EXPECT_EQ(g_area_number, 143);
+    EXPECT_EQ(evt_leader().x, 0xF0000);
+    EXPECT_EQ(evt_leader().z, 0x218000);
+    EXPECT_EQ(evt_leader().facing, 3);
+    EXPECT_EQ(g_current_music, 111);
+    EXPECT_TRUE(sys_test_flag(g_global_flags, 146));
+    for (uint8_t n = 9; n <= 22; ++n) EXPECT_FALSE(sys_test_flag(g_module_flag_blocks[15], n)) << int(n);
+    EXPECT_TRUE(sys_test_flag(g_module_flag_blocks[15], 8));
+    EXPECT_TRUE(sys_test_flag(g_module_flag_blocks[15], 23));
+    world_.frames(3);
+    EXPECT_EQ(g_game_submode, 1) << "the inn stays open until it is left";
+    g_subscreen_mode = SERVICE_SCREEN_LEAVE;
+    g_party_file = 3;
+    // Left: the game entry runs in the game's slot, and the loop is stopped.
+    EXPECT_TRUE(world_.run_until([] { return g_party_file == PARTY_FILE_NONE_LOADED; }, 5));
+    EXPECT_FALSE(g_game_loop_running);
 }
 
 }  // namespace

@@ -94,7 +94,6 @@ WEAK void fx_run_world_map_info() {
 
 // camp menu and services
 WEAK void menu_run_camp_menu() { log("menu_run_camp_menu"); }
-WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 
 // extra games
 WEAK void mini_run_mode9_game() {
