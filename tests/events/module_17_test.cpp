@@ -457,3 +457,32 @@ TEST_F(ModuleSeventeenWalk, TheFirstAnswerPassesThroughTheInnIntoThePostEndingSt
 }
 
 }  // namespace
+
+namespace {
+
+// Phase 2 over a roll whose stop marker is entry 2: the fade waits for the roll to stop.
+TEST_F(ModuleSeventeenWalk, Phase2EndsOnceTheRollHasStoppedAndTheStreamIsDone) {
+    for (CreditsLine& l : g_credits_lines) l = CreditsLine{CREDITS_BLANK, 0};
+    g_credits_lines[2] = CreditsLine{CREDITS_STOP, 0};
+    g_module_scratch = 2;
+    g_scene_step = 0;
+    world_.frames(1);
+    ASSERT_EQ(g_scene_step, 1);
+    world_.end_stream();
+    world_.clear_record();
+    world_.frames(40);
+    EXPECT_EQ(g_scene_step, 1) << "the roll has not stopped";
+    EXPECT_FALSE(world_.recorded("fade 13"));
+    ASSERT_TRUE(reach(2, 10));
+    EXPECT_EQ(g_credits_line, 2);
+    EXPECT_TRUE(world_.recorded("fade 13"));
+    EXPECT_TRUE(has_line(world_.last_trace(), "L1 tile rgb=0,0,0 (0,0"));  // the bars
+    ASSERT_TRUE(world_.finish_fade());
+    world_.frames(1);
+    EXPECT_EQ(g_module_scratch, 3);
+    EXPECT_EQ(g_scene_step, 0);
+    EXPECT_EQ(g_credits_line, 2);
+    g_credits_lines[2] = CreditsLine{CREDITS_BLANK, 0};
+}
+
+}  // namespace
