@@ -5,6 +5,7 @@
 
 #include "core/data/table_file.h"
 #include "core/media/commit.h"
+#include "effects/fx_draw.h"
 #include "events/modules/module_17.h"
 #include "field/actors/view.h"
 #include "field/field.h"
@@ -25,53 +26,34 @@ const uint8_t k_credits_glyph_widths[CREDITS_GLYPH_COUNT] = {
 
 namespace {
 
-constexpr uint8_t k_layer_text = 1, k_layer_scene = 2;
+constexpr int8_t k_layer_text = 1, k_layer_scene = 2;
 constexpr uint16_t k_page_still_left = 0x12B, k_page_still_right = 0x12F, k_page_darken = 0x14B;
 constexpr uint16_t k_page_glyphs = 0x3F, k_page_end_emblem = 0xBD, k_page_iris = 0x40;
 constexpr uint16_t k_clut_glyphs = 0x7B80, k_clut_emblem_glyph = 0x7B85, k_clut_end_emblem = 0x7B40;
 
 void grey(PrimPacket& head, uint8_t v) { head.r = head.g = head.b = v; }
 
-void tile(float x, float y, float w, float h, uint8_t colour, int semi, uint8_t layer) {
-    auto* p = reinterpret_cast<PrimTile*>(g_prim_cursor);
-    plat_init_tile(p);
-    grey(p->head, colour);
-    p->x = x;
-    p->y = y;
-    p->w = w;
-    p->h = h;
-    plat_set_semi_transparent(p, semi);
-    sys_commit_primitive(layer, sizeof(PrimTile));
+void tile(float x, float y, float w, float h, uint8_t colour, bool semi, int8_t layer) {
+    fx_draw_tile(FxTarget{layer, 0, 0, 0}, x, y, w, h, FxColour{colour, colour, colour}, semi);
 }
 
 void sprite(float x, float y, uint16_t w, uint16_t h, uint8_t u, uint8_t v, uint16_t clut,
-            uint8_t colour, int semi, uint8_t layer) {
-    auto* p = reinterpret_cast<PrimSprite*>(g_prim_cursor);
-    plat_init_sprite(p);
-    grey(p->head, colour);
-    p->x = x;
-    p->y = y;
-    p->u = u;
-    p->v = v;
-    p->clut = clut;
-    p->w = w;
-    p->h = h;
-    plat_set_semi_transparent(p, semi);
-    sys_commit_primitive(layer, sizeof(PrimSprite));
+            uint8_t colour, bool semi, int8_t layer) {
+    fx_draw_sprite(FxTarget{layer, 0, 0, 0}, x, y, w, h, u, v, clut, FxColour{colour, colour, colour}, semi);
 }
 
 }  // namespace
 
 void evt_module17_draw_bars() {
-    tile(0, 0, 320, 30, 0, 0, k_layer_text);
-    tile(0, 210, 320, 30, 0, 0, k_layer_text);
+    tile(0, 0, 320, 30, 0, false, k_layer_text);
+    tile(0, 210, 320, 30, 0, false, k_layer_text);
 }
 
 void evt_module17_draw_snapshot(uint8_t mode, uint8_t b) {
     // Subtracting 2b darkens the live picture under the still one.
     if (mode) {
         sys_commit_draw_mode(k_layer_scene, k_page_darken);
-        tile(0, 0, 320, 240, static_cast<uint8_t>(2 * b), 1, k_layer_scene);
+        tile(0, 0, 320, 240, static_cast<uint8_t>(2 * b), true, k_layer_scene);
     }
     sys_commit_draw_mode(k_layer_scene, k_page_still_left);
     sprite(0, 0, 256, 240, 0, 0, 0, b, mode & 1, k_layer_scene);
@@ -167,7 +149,7 @@ void evt_module17_draw_glyph(int16_t x, int16_t y, uint8_t palette, uint8_t glyp
 }
 
 void evt_module17_draw_emblem_glyph(int16_t x, int16_t y) {
-    sprite(x, y, 88, 18, 0, 64, k_clut_emblem_glyph, 128, 0, k_layer_text);
+    sprite(x, y, 88, 18, 0, 64, k_clut_emblem_glyph, 128, false, k_layer_text);
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include "platform/packets.h"
 #include "platform/threads.h"
 #include "support/builders/table_builder.h"
+#include "support/doubles/gameloop_doubles.h"
 #include "support/files/temp_dir.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/pad_kit.h"
@@ -417,6 +418,9 @@ TEST_F(ModuleSeventeenWalk, ASecondAnswerReturnsToTheTitle) {
     ASSERT_TRUE(world_.finish_fade());
     ASSERT_TRUE(reach(11, 5));
     EXPECT_TRUE(world_.recorded("message 1"));
+    world_.frames(3);
+    ASSERT_TRUE(world_.message_open());
+    EXPECT_EQ(g_scene_step, 11) << "waits for the answer";
     g_scene_substep = 1;  // the choice handler's answer
     world_.close_message();
     g_party_file = 3;
@@ -432,7 +436,6 @@ TEST_F(ModuleSeventeenWalk, TheFirstAnswerPassesThroughTheInnIntoThePostEndingSt
     g_scene_substep = 0;
     world_.frames(1);
     ASSERT_EQ(g_scene_step, 12);
-    // The inn's screen is left at once, as a stand-in inn that saved.
     ASSERT_TRUE(world_.run_until([] { return g_game_submode == 1; }, 5));
     EXPECT_EQ(g_ending_save_flag, 1);
     EXPECT_EQ(g_service_object, SERVICE_OBJECT_EVENT);
@@ -447,9 +450,14 @@ TEST_F(ModuleSeventeenWalk, TheFirstAnswerPassesThroughTheInnIntoThePostEndingSt
     for (uint8_t n = 9; n <= 22; ++n) EXPECT_FALSE(sys_test_flag(g_module_flag_blocks[15], n)) << int(n);
     EXPECT_TRUE(sys_test_flag(g_module_flag_blocks[15], 8));
     EXPECT_TRUE(sys_test_flag(g_module_flag_blocks[15], 23));
+    // The service screen runs every frame until it is left: the stand-in inn saves and leaves.
+    const size_t before = g_gameloop_calls.size();
     world_.frames(3);
-    EXPECT_EQ(g_game_submode, 1) << "the inn stays open until it is left";
-    g_subscreen_mode = SERVICE_SCREEN_LEAVE;
+    EXPECT_EQ(g_game_submode, 1);
+    int screens = 0;
+    for (size_t i = before; i < g_gameloop_calls.size(); ++i) screens += g_gameloop_calls[i] == "menu_run_service_screen";
+    EXPECT_EQ(screens, 3);
+    ++g_game_submode;
     g_party_file = 3;
     // Left: the game entry runs in the game's slot, and the loop is stopped.
     EXPECT_TRUE(world_.run_until([] { return g_party_file == PARTY_FILE_NONE_LOADED; }, 5));
