@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/data/table_file.h"
 #include "core/media/commit.h"
-#include "effects/fx_draw.h"
 #include "events/modules/module_17.h"
 #include "field/actors/view.h"
 #include "field/field.h"
 #include "field/map/map.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
-
-CreditsLine g_credits_lines[CREDITS_LINE_COUNT];
-std::vector<uint8_t> g_credits_bytes;
 
 const uint8_t k_credits_glyph_widths[CREDITS_GLYPH_COUNT] = {
     12, 11, 12, 13, 11, 11, 13, 12, 8,  10, 12, 11, 14, 12, 12, 10, 12, 11, 10, 11, 12,
@@ -34,12 +29,31 @@ constexpr uint16_t k_clut_glyphs = 0x7B80, k_clut_emblem_glyph = 0x7B85, k_clut_
 void grey(PrimPacket& head, uint8_t v) { head.r = head.g = head.b = v; }
 
 void tile(float x, float y, float w, float h, uint8_t colour, bool semi, int8_t layer) {
-    fx_draw_tile(FxTarget{layer, 0, 0, 0}, x, y, w, h, FxColour{colour, colour, colour}, semi);
+    auto* p = reinterpret_cast<PrimTile*>(g_prim_cursor);
+    plat_init_tile(p);
+    grey(p->head, colour);
+    p->x = x;
+    p->y = y;
+    p->w = w;
+    p->h = h;
+    plat_set_semi_transparent(p, semi);
+    sys_commit_primitive(layer, sizeof(PrimTile));
 }
 
 void sprite(float x, float y, uint16_t w, uint16_t h, uint8_t u, uint8_t v, uint16_t clut,
             uint8_t colour, bool semi, int8_t layer) {
-    fx_draw_sprite(FxTarget{layer, 0, 0, 0}, x, y, w, h, u, v, clut, FxColour{colour, colour, colour}, semi);
+    auto* p = reinterpret_cast<PrimSprite*>(g_prim_cursor);
+    plat_init_sprite(p);
+    grey(p->head, colour);
+    p->x = x;
+    p->y = y;
+    p->u = u;
+    p->v = v;
+    p->clut = clut;
+    p->w = w;
+    p->h = h;
+    plat_set_semi_transparent(p, semi);
+    sys_commit_primitive(layer, sizeof(PrimSprite));
 }
 
 }  // namespace
@@ -219,27 +233,4 @@ uint8_t evt_module17_roll_credits() {
         ++g_credits_line;
     }
     return 0;
-}
-
-// A text entry must lie inside the file's variable data; a damaged one refuses the table.
-const char* evt_load_credits_table() {
-    static const TableShape shape{CREDITS_TABLE_FILE, sizeof(CreditsLine), CREDITS_LINE_COUNT,
-                                  CREDITS_LINE_COUNT};
-    for (CreditsLine& l : g_credits_lines) l = k_blank_line;
-    g_credits_bytes.clear();
-    TableFile t;
-    if (sys_read_table(shape, &t) != TBL_OK) return CREDITS_TABLE_FILE;
-    CreditsLine lines[CREDITS_LINE_COUNT];
-    for (uint32_t i = 0; i < CREDITS_LINE_COUNT; ++i) {
-        CreditsLine& l = lines[i];
-        sys_table_record(t, i, &l, sizeof l);
-        if (l.offset == CREDITS_STOP || l.offset == CREDITS_BLANK) {
-            l.length = 0;
-            continue;
-        }
-        if (!sys_table_span_ok(t, l.offset, l.length)) return CREDITS_TABLE_FILE;
-    }
-    std::copy(std::begin(lines), std::end(lines), g_credits_lines);
-    g_credits_bytes = std::move(t.bytes);
-    return nullptr;
 }

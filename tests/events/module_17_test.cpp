@@ -232,6 +232,9 @@ TEST(ModuleSeventeenDrawing, LineEncodings) {
 class ModuleSeventeenRoll : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Rolls outside draw() still write packets.
+        plat_reset_frame_lists();
+        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
         g_credits_bytes.assign(16, 0);
         std::memcpy(g_credits_bytes.data() + 4, "A\0", 2);
         std::memcpy(g_credits_bytes.data() + 8, "@", 2);
