@@ -96,8 +96,7 @@ WEAK void fx_run_world_map_info() {
 WEAK void menu_run_camp_menu() { log("menu_run_camp_menu"); }
 WEAK void menu_run_service_screen() { log("menu_run_service_screen"); }
 
-// extra games: the two story games are built; these stay for the programs that do not link
-// the extras, and the story tests end the mode-9 game through g_gameloop_bate_frames
+// extra games
 WEAK void mini_run_mode9_game() {
     log("mini_run_mode9_game");
     if (g_gameloop_bate_frames > 0 && --g_gameloop_bate_frames == 0) g_game_submode = 2;
