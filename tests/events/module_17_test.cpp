@@ -339,7 +339,11 @@ protected:
         map.ground_everywhere(0x00F80023);
         world_.use_map(map);
         world_.start(17, 199);
+        std::memcpy(button_map_, g_button_map, sizeof button_map_);
     }
+    // The game entry a restart reaches sets the default keys.
+    void TearDown() override { std::memcpy(g_button_map, button_map_, sizeof g_button_map); }
+    uint16_t button_map_[BUTTON_MAP_WORDS];
     bool reach(int8_t step, int limit = 900) {
         return world_.run_until([=] { return g_scene_step == step; }, limit);
     }
