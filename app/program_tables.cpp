@@ -16,6 +16,7 @@
 #include "core/ui/panel_painters.h"
 #include "core/ui/window_toolkit.h"
 #include "effects/games/games.h"
+#include "events/modules/module_17.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
 #include "extras/community/game_house.h"
@@ -60,6 +61,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     mini_load_commu_frame_table,
     mini_load_game_text_table,
     mini_load_bate_name_table,
+    evt_load_credits_table,
 };
 
 const char* app_load_program_tables() {

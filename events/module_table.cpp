@@ -39,7 +39,7 @@ const EventModule* g_event_modules[STORY_MODULE_COUNT] = {
     &g_event_module_04,    &g_event_module_05,    &g_event_module_06,    &g_event_module_07,     // 4
     &g_event_module_08,    &g_event_module_09,    &g_event_module_10,    &g_event_module_11,    // 8
     &g_event_module_12,    &g_event_module_13,    &g_event_module_14,    &g_event_module_15,     // 12
-    &g_event_module_16,    &k_placeholder_module, &g_event_module_18,    &g_event_module_19,     // 16
+    &g_event_module_16,    &g_event_module_17,    &g_event_module_18,    &g_event_module_19,     // 16
 };
 
 EventModuleTableSizes evt_module_table_sizes(uint8_t module) {

@@ -19,6 +19,7 @@
 #include "core/party/items.h"
 #include "core/flow/settings_screen.h"
 #include "core/data/table_file.h"
+#include "events/modules/module_17.h"
 #include "extras/fishing/fishing_texts.h"
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"
@@ -30,6 +31,7 @@
 #include "menus/services/shop_stock.h"
 #include "platform/files.h"
 #include "platform/frame_loop.h"
+#include "platform/packets.h"
 #include "support/builders/table_builder.h"
 
 constexpr size_t k_table_count = k_fuzz_table_count;
@@ -49,12 +51,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// Every line of the loaded credits table drawn, the roll standing at each entry in turn.
+static void roll_every_line() {
+    for (uint32_t i = 0; i < CREDITS_LINE_COUNT; ++i) {
+        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+        plat_reset_frame_lists();
+        g_credits_line = static_cast<uint16_t>(i);
+        g_credits_offset = 0;
+        evt_module17_roll_credits();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const size_t which = data[0] % k_table_count;
     fuzz_write_file(s_paths[which], data + 1, size - 1);
     app_load_program_tables();
     plat_close_all_files();
+    if (k_fuzz_tables[which] == CREDITS_TABLE_FILE) roll_every_line();
     fuzz_write_file(s_paths[which], s_samples[which].data(), s_samples[which].size());
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "extras/fishing/fishing_texts.h"
 #include "extras/story_games/mode9.h"
 #include "effects/games/games.h"
+#include "events/modules/module_17.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
 #include "field/script/move_script.h"
@@ -56,5 +57,6 @@ inline constexpr const char* k_fuzz_tables[] = {
     COMMU_TEXT_TABLE_FILE, COMMU_FRAME_TABLE_FILE,
     GAME_TEXT_TABLE_FILE,
     BATE_NAME_TABLE_FILE,
+    CREDITS_TABLE_FILE,
 };
 inline constexpr size_t k_fuzz_table_count = sizeof k_fuzz_tables / sizeof k_fuzz_tables[0];

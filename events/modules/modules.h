@@ -22,6 +22,7 @@ extern const EventModule g_event_module_13;  // the thirteenth chapter
 extern const EventModule g_event_module_14;  // the fourteenth chapter
 extern const EventModule g_event_module_15;  // the fifteenth chapter
 extern const EventModule g_event_module_16;  // the attract demo
+extern const EventModule g_event_module_17;  // the ending
 extern const EventModule g_event_module_18;
 extern const EventModule g_event_module_19;
 
@@ -92,6 +93,8 @@ int8_t evt_module09_step_hook(int32_t x, int32_t z);
 int8_t evt_module09_action(int32_t tile_x, int32_t tile_z);
 void evt_module16_run();
 int8_t evt_module16_talk(FieldActor* actor);
+void evt_module17_run();
+int8_t evt_module17_talk(FieldActor* actor);
 void evt_module18_run();
 int8_t evt_module18_talk(FieldActor* actor);
 void evt_module19_run();

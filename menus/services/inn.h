@@ -19,6 +19,8 @@ extern uint8_t g_save_done;      // a save through the inn succeeded since the p
 // Set by the scene that opens the first save point; one of the game thread's own bytes, so it
 // is cleared whenever the game loop starts (a new game or a load).
 inline uint8_t& g_save_reminder = g_thread_slots[GAME_THREAD_SLOT].user[0].u8[1];
+// The ending save sequence sets the same byte: the inn's save then takes its ending branch.
+inline uint8_t& g_ending_save_flag = g_save_reminder;
 
 // The inn's price for shop number n: 10 n.
 constexpr uint32_t menu_inn_price(uint8_t shop_number) { return 10u * shop_number; }

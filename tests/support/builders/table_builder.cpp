@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "areas/area_objects.h"
@@ -33,6 +34,7 @@
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
 #include "menus/trade/trade_tables.h"
+#include "events/modules/module_17.h"
 #include "platform/frame_loop.h"
 #include "field/objects/animation.h"
 #include "support/kits/field_kit.h"
@@ -501,6 +503,23 @@ static TableBuilder sample_commu_texts() {
 }
 
 // The record screen's frame: cells of a 16 x 16 grid, corners and edges apart.
+// The credits roll: 15 blanks, a few lines with palette and digit codes, the stop marker at 351
+// and the closing line with the emblem code at 356.
+TableBuilder tbl_sample_credits() {
+    TableBuilder t(sizeof(CreditsLine));
+    auto text = [&t](const char* s) {
+        const uint32_t n = static_cast<uint32_t>(std::strlen(s)) + 1;
+        return CreditsLine{t.add_data(s, n), n};
+    };
+    std::vector<CreditsLine> lines(CREDITS_LINE_COUNT, CreditsLine{CREDITS_BLANK, 0});
+    const char* roll[] = {"!1Sample Roll", "First Line", "!2Part #1", "Second Line", "!3Last #9"};
+    for (size_t i = 0; i < std::size(roll); ++i) lines[15 + 2 * i] = text(roll[i]);
+    lines[351] = CreditsLine{CREDITS_STOP, 0};
+    lines[356] = text("!4The End @");
+    for (const CreditsLine& l : lines) t.add(l);
+    return t;
+}
+
 static TableBuilder sample_commu_frame() {
     TableBuilder t(2);
     for (int i = 0; i < COMMU_FRAME_CELLS; i++) {
@@ -680,6 +699,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {COMMU_FRAME_TABLE_FILE, sample_commu_frame()},
         {GAME_TEXT_TABLE_FILE, sample_game_texts()},
         {BATE_NAME_TABLE_FILE, sample_bate_names()},
+        {CREDITS_TABLE_FILE, tbl_sample_credits()},
     };
     for (const auto& [name, table] : files)
         if (!table.write(table_path(data_root, name))) return false;

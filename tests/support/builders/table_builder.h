@@ -35,6 +35,9 @@ struct TableBuilder {
 struct CharacterRecord;
 CharacterRecord tbl_sample_character(int index);
 
+// The sample's credits line table.
+TableBuilder tbl_sample_credits();
+
 // Writes the small synthetic table set that lets the program start without the game's data:
 // every table file the program loads, under `data_root`/TABLES. False on a write failure.
 bool tbl_write_sample_tables(const std::string& data_root);
