@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/media/commit.h"
+#include "effects/fx_draw.h"
 #include "events/modules/module_17.h"
 #include "field/actors/view.h"
 #include "field/field.h"
@@ -29,31 +30,12 @@ constexpr uint16_t k_clut_glyphs = 0x7B80, k_clut_emblem_glyph = 0x7B85, k_clut_
 void grey(PrimPacket& head, uint8_t v) { head.r = head.g = head.b = v; }
 
 void tile(float x, float y, float w, float h, uint8_t colour, bool semi, int8_t layer) {
-    auto* p = reinterpret_cast<PrimTile*>(g_prim_cursor);
-    plat_init_tile(p);
-    grey(p->head, colour);
-    p->x = x;
-    p->y = y;
-    p->w = w;
-    p->h = h;
-    plat_set_semi_transparent(p, semi);
-    sys_commit_primitive(layer, sizeof(PrimTile));
+    fx_draw_tile(FxTarget{layer, 0, 0, 0}, x, y, w, h, FxColour{colour, colour, colour}, semi);
 }
 
 void sprite(float x, float y, uint16_t w, uint16_t h, uint8_t u, uint8_t v, uint16_t clut,
             uint8_t colour, bool semi, int8_t layer) {
-    auto* p = reinterpret_cast<PrimSprite*>(g_prim_cursor);
-    plat_init_sprite(p);
-    grey(p->head, colour);
-    p->x = x;
-    p->y = y;
-    p->u = u;
-    p->v = v;
-    p->clut = clut;
-    p->w = w;
-    p->h = h;
-    plat_set_semi_transparent(p, semi);
-    sys_commit_primitive(layer, sizeof(PrimSprite));
+    fx_draw_sprite(FxTarget{layer, 0, 0, 0}, x, y, w, h, u, v, clut, FxColour{colour, colour, colour}, semi);
 }
 
 }  // namespace
