@@ -171,7 +171,7 @@ void fx_draw_falling_ribbon(const FxFallingRibbon& r) {
         int32_t next[2];
         point(next);
         const int64_t dx = static_cast<int64_t>(next[0]) - prev[0], dz = static_cast<int64_t>(next[1]) - prev[1];
-        const auto d = static_cast<int32_t>(std::min<int64_t>(std::sqrt(static_cast<double>(dx * dx + dz * dz)), INT32_MAX));
+        const auto d = static_cast<int32_t>(std::min<int64_t>(std::hypot(static_cast<double>(dx), static_cast<double>(dz)), INT32_MAX));
         length += d;
         const int64_t h = static_cast<int64_t>(plat_geo_sin(64)) * length / plat_geo_cos(128);
         const int64_t nx = d ? -dz * 4096 / d : 0, nz = d ? dx * 4096 / d : 0;
