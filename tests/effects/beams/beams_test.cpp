@@ -147,6 +147,19 @@ TEST_F(Beams, TheFallingRibbonsShineFor128FramesThenFadeOver32) {
     EXPECT_NE(head[2].x, head[3].x);
 }
 
+// Left-over bytes can put a ribbon at the edge of the 32-bit range, where one segment's ends
+// lie a whole word apart once wrapped; its length must still be measured without overflow.
+TEST_F(Beams, ARibbonAtTheEdgeOfTheWordRangeIsDrawnWhole) {
+    EffectObject* o = spawn_at(59);
+    light_kit_frame();
+    ASSERT_TRUE(o->flags);
+    auto* ribbon = reinterpret_cast<FxFallingRibbon*>(fx_effect_scratch());
+    ribbon->x = INT32_MAX - 3000, ribbon->z = INT32_MIN + 3000;
+    ribbon->angle = 0, ribbon->radius = 0;
+    light_kit_frame();
+    EXPECT_EQ(trace_count(g_fx_kit.last_trace, "gouraud_quad"), 3 * 32);
+}
+
 TEST_F(Beams, TheFencePlaysItsSoundInEveryFrameOfAPendingAreaChangeAfterOneFrameWithout) {
     SoundEffectProbe buzz(521);
     EffectObject* o = spawn_at(62);
