@@ -21,7 +21,7 @@ inline void fx_set_height_units(int32_t h) {
 inline void fx_fall() {
     EffectObject& o = *g_current_object;
     o.vertical_velocity = fx_wrap_add(o.vertical_velocity, o.work_word);
-    fx_set_height_units(fx_height_units() + o.vertical_velocity);
+    fx_set_height_units(fx_wrap_add(fx_height_units(), o.vertical_velocity));
 }
 
 // ---- the leader's throw and strike ----

@@ -2,6 +2,8 @@
 // and the tickers that type an animated message's texts in glyph by glyph at the right edge,
 // hold them and scroll them out at the left, looping the message's texts until the banner
 // hides. A ticker keeps its text as a table entry and a byte offset.
+#include <algorithm>
+
 #include "core/ui/text.h"
 #include "effects/effects.h"
 #include "extras/fishing/fishing_hud.h"
@@ -138,6 +140,11 @@ static void spawn_ticker(uint8_t message, uint8_t seq) {
 }
 
 static const uint8_t* text_of(EffectObject& o) { return banner_text(entry(o)); }
+// The text from a byte offset the ticker keeps in its object's words. A slot found mid-ticker
+// holds whatever another object left there: an offset outside the text reads as its end.
+static const uint8_t* text_from(const uint8_t* text, int32_t offset) {
+    return offset >= 0 && offset <= FISHING_TEXT_SIZE ? sys_text_skip(text, offset) : k_text_end;
+}
 static uint8_t symbol_of(EffectObject& o) {
     return entry(o) < BANNER_TEXT_COUNT ? k_banner_texts[entry(o)].symbol : NO_SYMBOL;
 }
@@ -150,7 +157,7 @@ static void draw_symbol(uint8_t symbol, int16_t x) {
 
 // The characters shown from the offset, and the symbol after them once it is in.
 static void draw_ticker(EffectObject& o, bool with_symbol) {
-    const uint8_t* text = sys_text_skip(text_of(o), offset(o));
+    const uint8_t* text = text_from(text_of(o), offset(o));
     if (shown(o) > 0)
         sys_draw_text(static_cast<uint16_t>(o.screen_x), static_cast<uint16_t>(mini_banner_y() + 2), TEXT_NORMAL,
                       static_cast<uint8_t>(shown(o)), text);
@@ -175,7 +182,7 @@ static void ticker_type_in() {
     const uint8_t* text = text_of(o);
     // The glyph being typed lies after the ones shown (the offset stays at the start).
     const uint8_t* next = text;
-    for (int i = 0; i < shown(o); ++i) next = sys_text_skip(next, sys_text_char_bytes(next));
+    for (int i = 0; i < std::min(shown(o), FISHING_TEXT_SIZE); ++i) next = sys_text_skip(next, sys_text_char_bytes(next));
     if (timer(o)) timer(o)--;
     if (timer(o)) {
         mini_draw_glyph_wipe(0, next, static_cast<uint8_t>(12 - 2 * timer(o)), static_cast<int16_t>(281 + 2 * timer(o)));
@@ -224,7 +231,7 @@ static void ticker_scroll_out() {
     const uint8_t* text = text_of(o);
     if (o.screen_x < TICKER_LEFT_X && shown(o) > 0) {
         dropped(o) = offset(o);
-        offset(o) += sys_text_char_bytes(sys_text_skip(text, offset(o)));
+        offset(o) += sys_text_char_bytes(text_from(text, offset(o)));
         shown(o)--;
         o.screen_x = 39;
         timer(o) = WIPE_FRAMES;
@@ -232,7 +239,7 @@ static void ticker_scroll_out() {
     if (timer(o)) {
         timer(o)--;
         if (timer(o))
-            mini_draw_glyph_wipe(0, sys_text_skip(text, dropped(o)), static_cast<uint8_t>(0x80 + 2 * timer(o)), TICKER_LEFT_X);
+            mini_draw_glyph_wipe(0, text_from(text, dropped(o)), static_cast<uint8_t>(0x80 + 2 * timer(o)), TICKER_LEFT_X);
     }
     if (shown(o) > 0) {
         draw_ticker(o, true);

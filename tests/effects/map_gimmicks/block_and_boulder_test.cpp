@@ -173,6 +173,17 @@ TEST_F(MapGimmicks, APushAgainstAWallMakesTheBlockVanish) {
     EXPECT_EQ(fld_read_attr_grid(10, 16), 0);
 }
 
+// A slot found mid-slide keeps any fall speed and gravity another object left: the fall wraps
+// as a 32-bit word instead of overflowing.
+TEST_F(MapGimmicks, ABlockFoundMidSlideWithAnyFallSpeedWraps) {
+    EffectObject& b = block(10, 16);
+    push(b, 3, 1);
+    b.vertical_velocity = INT32_MIN;
+    b.work_word = -251;
+    fx_kit_frame();
+    EXPECT_NE(b.flags, 0);
+}
+
 // Sliding into a field actor marks it; into the second member sets its state byte to 1; either
 // way the block vanishes.
 TEST_F(MapGimmicks, ABlockThatReachesAnActorOrAMemberVanishes) {

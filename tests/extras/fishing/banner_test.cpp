@@ -131,6 +131,32 @@ TEST_F(Banner, TheTypedGlyphIsWipedInAtTheRightEdge) {
                                                "glyph=46 (289,21 uv=0,0) (293,21 uv=4,0) (289,33 uv=0,12) (293,33 uv=4,12)"}));
 }
 
+// A slot found mid-ticker keeps what another object left in its offset and count words: the
+// ticker reads no further than its own text, and a count past the text's length stops there.
+TEST_F(Banner, ATickerFoundWithLeftoverOffsetsReadsOnlyItsText) {
+    struct Case {
+        uint8_t mode;
+        int32_t offset, shown, dropped;
+    };
+    const Case cases[] = {
+        {TICKER_TYPE_IN, 0, INT32_MAX, 0},
+        {TICKER_HOLD, -100000000, 3, 0},
+        {TICKER_SCROLL_OUT, 1 << 30, 2, -(1 << 30)},
+        {TICKER_SCROLL_OUT, 2, 1, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        fishing_kit_reset();
+        mini_show_banner(BANNER_MESSAGE_READY);
+        while (tickers().empty()) fx_kit_frame();
+        EffectObject& t = g_effect_objects[tickers()[0]];
+        t.mode = c.mode;
+        t.velocity_x = c.offset, t.velocity_z = c.shown, t.vertical_velocity = c.dropped;
+        t.screen_x = 20;
+        t.step_frames = 3;
+        for (int f = 0; f < 4; f++) fx_kit_frame();
+    }
+}
+
 TEST_F(Banner, HidingTheBannerRemovesItsTickers) {
     mini_show_banner(BANNER_MESSAGE_READY);
     for (int i = 0; i < 40; i++) fx_kit_frame();
