@@ -158,11 +158,12 @@ static void draw_symbol(uint8_t symbol, int16_t x) {
 // The characters shown from the offset, and the symbol after them once it is in.
 static void draw_ticker(EffectObject& o, bool with_symbol) {
     const uint8_t* text = text_from(text_of(o), offset(o));
-    if (shown(o) > 0)
+    const int32_t count = std::clamp(shown(o), 0, FISHING_TEXT_SIZE);  // a text has no more characters
+    if (count > 0)
         sys_draw_text(static_cast<uint16_t>(o.screen_x), static_cast<uint16_t>(mini_banner_y() + 2), TEXT_NORMAL,
-                      static_cast<uint8_t>(shown(o)), text);
+                      static_cast<uint8_t>(count), text);
     const uint8_t symbol = symbol_of(o);
-    if (with_symbol && symbol != NO_SYMBOL) draw_symbol(symbol, static_cast<int16_t>(o.screen_x + 12 * shown(o)));
+    if (with_symbol && symbol != NO_SYMBOL) draw_symbol(symbol, static_cast<int16_t>(o.screen_x + 12 * count));
 }
 
 static void ticker_start() {
@@ -187,7 +188,7 @@ static void ticker_type_in() {
     if (timer(o)) {
         mini_draw_glyph_wipe(0, next, static_cast<uint8_t>(12 - 2 * timer(o)), static_cast<int16_t>(281 + 2 * timer(o)));
     } else {
-        shown(o)++;
+        shown(o) = std::min(shown(o), FISHING_TEXT_SIZE) + 1;
         timer(o) = WIPE_FRAMES;
         if (shown(o) >= sys_count_text_chars(text)) {
             symbol_timer(o) = symbol_of(o) != NO_SYMBOL ? WIPE_FRAMES : 0;
