@@ -84,17 +84,8 @@ int32_t tile(int32_t p) { return p >> 16; }
 int cell_dx(uint8_t facing) { return (g_facing_half_cells[facing & 7][0] > 0) - (g_facing_half_cells[facing & 7][0] < 0); }
 int cell_dz(uint8_t facing) { return (g_facing_half_cells[facing & 7][1] > 0) - (g_facing_half_cells[facing & 7][1] < 0); }
 
-// Half-cell steps of `n` in `facing` on the running script, as the step commands begin them.
-void script_steps(uint8_t facing, uint8_t n) {
-    ObjectHead* o = g_current_object;
-    MoveScriptState* s = g_script_context;
-    if (!o || !s) return;
-    o->facing = static_cast<uint8_t>((o->facing & ~7) | (facing & 7));
-    s->steps_left = n;
-    if (n != 0) fld_begin_script_step(s, facing & 7);
-}
 
-bool cart_blocked(int32_t nx, int32_t nz) {
+bool area_140_cart_blocked(int32_t nx, int32_t nz) {
     return fld_is_actor_path_blocked(g_current_field_actor) &&
            fld_read_attr_grid(static_cast<int16_t>(nx), static_cast<int16_t>(nz)) != k_open_cart_cell;
 }
@@ -256,8 +247,8 @@ void area_140_steer_cart() {
     const int32_t nx = tile(cart->x) + cell_dx(facing), nz = tile(cart->z) + cell_dz(facing);
     if (leader.head.step_frames == 0 || leader.walk.action != PARTY_ACTION_WALK) {
         fld_choose_actor_animation(facing);
-    } else if (!cart_blocked(nx, nz) && nx >= 68 && nx <= 80 && nz >= 6 && nz <= 16) {
-        script_steps(facing, 2);
+    } else if (!area_140_cart_blocked(nx, nz) && nx >= 68 && nx <= 80 && nz >= 6 && nz <= 16) {
+        area_script_steps(facing, 2);
     }
     if (g_pad1.pressed & g_button_map[k_information_button]) {
         if (g_script_context) g_script_context->flags |= SCRIPT_ANIM_BY_SCRIPT;
