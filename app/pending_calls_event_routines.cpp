@@ -28,12 +28,10 @@ PENDING void area_172_event_routine_35() { PENDING_SAY("area_172_event_routine_3
 PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_37"); end(); }
 PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
 PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
-PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_41"); end(); }
 PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
 PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
-PENDING void area_141_event_routine_52() { PENDING_SAY("area_141_event_routine_52"); end(); }
 PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }
 PENDING void area_192_event_routine_54() { PENDING_SAY("area_192_event_routine_54"); end(); }
 PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }
@@ -43,7 +41,6 @@ PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_6
 // area code: object handlers
 PENDING int8_t area_187_object_handler_14(FieldActor*, uint8_t*) { PENDING_SAY("area_187_object_handler_14"); return 0; }
 PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("area_148_object_handler_17"); return 0; }
-PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
@@ -53,7 +50,6 @@ PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
-PENDING int8_t area_141_object_handler_57(FieldActor*, uint8_t*) { PENDING_SAY("area_141_object_handler_57"); return 0; }
 PENDING int8_t area_113_object_handler_63(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_63"); return 0; }
 PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("area_175_object_handler_64"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }

@@ -13,9 +13,4 @@ PENDING uint8_t area_192_member_line(uint8_t) {
     PENDING_SAY("area_192_member_line");
     return 0;
 }
-PENDING void area_141_spawn_objects_1() { PENDING_SAY("area_141_spawn_objects_1"); }
-PENDING void area_141_spawn_objects_2() { PENDING_SAY("area_141_spawn_objects_2"); }
-PENDING void area_141_spawn_objects_3() { PENDING_SAY("area_141_spawn_objects_3"); }
-PENDING void area_141_spawn_objects_4() { PENDING_SAY("area_141_spawn_objects_4"); }
-PENDING void area_141_spawn_objects_5() { PENDING_SAY("area_141_spawn_objects_5"); }
 PENDING void area_149_shift_scene_back() { PENDING_SAY("area_149_shift_scene_back"); }

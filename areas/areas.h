@@ -53,6 +53,8 @@ void area_121_run_leader_mode12();
 // Effect kind 92 in areas 104 and 121: the model in the leader's place.
 void area_104_run_kind92();
 void area_121_run_kind92();
+// Effect kind 113 of area 140: a timed switch's flag and cell put back.
+void area_140_run_kind113();
 // Area 85's palette row 6 shifted by `delta` from its backup colours (each non-zero 5-bit
 // component, kept between 1 and 31); scene lights (kind 73, sub-kind 1) call it every frame.
 void area_085_shift_palette(int8_t delta);

@@ -147,8 +147,8 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 137
     nullptr,            // 138
     nullptr,            // 139
-    nullptr,            // 140
-    nullptr,            // 141
+    &g_area_140_code,   // 140
+    &g_area_141_code,   // 141
     nullptr,            // 142
     &g_area_143_code,   // 143
     nullptr,            // 144

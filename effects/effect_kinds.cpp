@@ -132,7 +132,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 110 rising green glow
     fx_run_area139_barriers,      // 111 laser barriers of area 139
     fx_run_conveyors,             // 112 conveyors
-    NOT_BUILT,                    // 113 area 140's switch timer (area code)
+    area_140_run_kind113,         // 113 area 140's switch timer (area code)
     fx_run_shard_burst,           // 114 burst of 32 wide shards
     NOT_BUILT,                    // 115 dark smoke blown sideways
     NOT_BUILT,                    // 116 rising textured helix

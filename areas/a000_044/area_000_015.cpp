@@ -26,16 +26,7 @@
 
 namespace {
 
-// Half-cell steps of `n` in `facing` on the running script, as the step commands begin them:
-// the count is written, and a count of 0 begins no step.
-void script_steps(uint8_t facing, uint8_t n) {
-    ObjectHead* o = g_current_object;
-    MoveScriptState* s = g_script_context;
-    if (!o || !s) return;
-    o->facing = static_cast<uint8_t>((o->facing & ~7) | (facing & 7));
-    s->steps_left = n;
-    if (n != 0) fld_begin_script_step(s, facing & 7);
-}
+void script_steps(uint8_t facing, uint8_t n) { area_script_steps(facing, n); }
 
 // Half cells from `from` to `to` along one axis (16.16).
 uint8_t half_cells_between(int32_t from, int32_t to) {

@@ -263,3 +263,12 @@ ObjectHead* area_spawn_at_object(uint8_t kind, bool wait) {
     spawn.height = o->height;
     return area_callout_spawn_effect(spawn, wait);
 }
+
+void area_script_steps(uint8_t facing, uint8_t n) {
+    ObjectHead* o = g_current_object;
+    MoveScriptState* s = g_script_context;
+    if (!o || !s) return;
+    o->facing = static_cast<uint8_t>((o->facing & ~7) | (facing & 7));
+    s->steps_left = n;
+    if (n != 0) fld_begin_script_step(s, facing & 7);
+}

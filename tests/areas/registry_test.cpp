@@ -25,12 +25,14 @@
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
+#include "areas/a132_146/area_140_141.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
 #include "battle/flow/battle_state.h"
 #include "core/data/flags.h"
+#include "effects/effects.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "events/event_core.h"
@@ -422,6 +424,13 @@ const std::map<int, AreaListing>& listings() {
            E(area_131_callout_04), E(area_131_callout_05), E(area_131_callout_06), E(area_131_callout_07),
            E(area_131_callout_08), E(area_131_callout_09), E(area_131_callout_10)},
           nullptr, nullptr, nullptr, nullptr}},
+        {140,
+         {{E(area_140_choice_00)}, {E(area_140_callout_00), E(area_140_steer_cart)}, nullptr, area_140_step_trigger,
+          nullptr, area_140_action_hook}},
+        {141,
+         {{E(area_141_choice_00), E(area_choice_offer_services)},
+          {E(area_141_callout_00), E(area_141_callout_01), E(area_141_callout_02), E(area_141_callout_03)},
+          area_141_entry, nullptr, nullptr, area_141_action_hook}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
         {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
@@ -523,6 +532,20 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
         {15, area_131_object_handler_15},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+}
+
+// The global event routines and object handlers of areas 132 to 146 stand in the story core's
+// tables at their numbers, and area 140's switch timer in the effect kinds'.
+TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas132To146) {
+    const std::pair<int, EventRoutineFn> routines[] = {
+        {41, area_140_event_routine_41}, {52, area_141_event_routine_52},
+    };
+    for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
+    const std::pair<int, ObjectHandlerFn> handlers[] = {
+        {18, area_140_object_handler_18}, {57, area_141_object_handler_57},
+    };
+    for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+    EXPECT_EQ(g_effect_kinds[113], area_140_run_kind113);
 }
 
 // The story's action fall-back reaches the switches of areas 117 and 118 through their tables.

@@ -281,6 +281,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {106, {area_104_run_countdown, "area_104_run_countdown"}},
         {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
         {112, {fx_run_conveyors, "fx_run_conveyors"}},
+        {113, {area_140_run_kind113, "area_140_run_kind113"}},
         {114, {fx_run_shard_burst, "fx_run_shard_burst"}},
         {118, {fx_run_tint_118, "fx_run_tint_118"}},
         {119, {fx_run_counted_timer, "fx_run_counted_timer"}},

@@ -30,11 +30,18 @@
 #include "core/ui/message_window.h"
 #include "menus/subscreen_state.h"
 #include "support/doubles/story_doubles.h"
+#include "support/kits/area_objects_kit.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/story_harness.h"
 #include "late_chapter_walk.h"
 
 namespace {
+
+int active_field_actors() {
+    int n = 0;
+    for (const FieldActor& a : g_field_actors) n += (a.head.flags & OBJ_ACTIVE) != 0;
+    return n;
+}
 
 class ChapterFourteenTest : public LateChapterWalk {
 protected:
@@ -356,28 +363,24 @@ TEST_F(ChapterFourteenTest, TheChapterFromArea193ToTheLoadThatMakesModule15Curre
         uint8_t zone;
         int32_t x, z;
         uint8_t flag;
-        const char* spawner;
+        int actors;  // the scene objects area 141 creates
     };
     const Part parts[] = {
-        {141, 0, 0x4e0000, 0x70000, 21, nullptr},
-        {141, 0, 0x480000, 0x90000, 22, "area_141_spawn_objects_1"},
-        {141, 0, 0x3f0000, 0xc0000, 23, "area_141_spawn_objects_2"},
-        {141, 1, 0x380000, 0x310000, 25, "area_141_spawn_objects_4"},
-        {141, 1, 0x2c0000, 0x340000, 26, "area_141_spawn_objects_5"},
-        {142, 1, 0x130000, 0x1c0000, 28, nullptr},
+        {141, 0, 0x4e0000, 0x70000, 21, 0},  {141, 0, 0x480000, 0x90000, 22, 2},
+        {141, 0, 0x3f0000, 0xc0000, 23, 1},  {141, 1, 0x380000, 0x310000, 25, 2},
+        {141, 1, 0x2c0000, 0x340000, 26, 1}, {142, 1, 0x130000, 0x1c0000, 28, 0},
     };
+    ASSERT_TRUE(kit_load_area_objects(kit_area_141_scene_records()));
     sys_set_flag(g_global_flags, 122);
     for (const Part& p : parts) {
         SCOPED_TRACE(p.flag);
         go_to(p.area, p.zone);
-        const int spawned = p.spawner ? story_count(p.spawner) : 0;
+        const int before = active_field_actors();
         EXPECT_EQ(evt_call_arrival_hook(p.x, p.z), 0);  // the field's own arrival goes on
         ASSERT_TRUE(reach(0, 0, 2));
+        EXPECT_EQ(active_field_actors(), before + p.actors);
         EXPECT_TRUE(flag(p.flag));
         EXPECT_FALSE(locked());
-        if (p.spawner) {
-            EXPECT_EQ(story_count(p.spawner), spawned + 1);
-        }
     }
 
     // Area 142 by zone 3: battles 51 and 52, then key item 12 and the advance.

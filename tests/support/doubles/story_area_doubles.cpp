@@ -16,9 +16,4 @@ WEAK uint8_t area_192_member_line(uint8_t member_id) {
     g_story_calls.push_back("area_192_member_line(" + std::to_string(member_id) + ")");
     return static_cast<uint8_t>(200 + member_id);
 }
-WEAK void area_141_spawn_objects_1() { g_story_calls.push_back("area_141_spawn_objects_1"); }
-WEAK void area_141_spawn_objects_2() { g_story_calls.push_back("area_141_spawn_objects_2"); }
-WEAK void area_141_spawn_objects_3() { g_story_calls.push_back("area_141_spawn_objects_3"); }
-WEAK void area_141_spawn_objects_4() { g_story_calls.push_back("area_141_spawn_objects_4"); }
-WEAK void area_141_spawn_objects_5() { g_story_calls.push_back("area_141_spawn_objects_5"); }
 WEAK void area_149_shift_scene_back() { g_story_calls.push_back("area_149_shift_scene_back"); }
