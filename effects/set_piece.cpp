@@ -8,6 +8,7 @@
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
+#include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
@@ -167,7 +168,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_94,          //  94 door; area 173
     NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules
     NOT_BUILT,                //  96 full-screen vertical gradient; area 145
-    NOT_BUILT,                //  97 set piece (g_area_effect_state); area 199
+    fx_set_piece_97,          //  97 scene controller paced by the signal; area 199
     NOT_BUILT,                //  98 set piece; area 156
     NOT_BUILT,                //  99 set piece; story modules
     NOT_BUILT,                // 100 set piece; area 120
