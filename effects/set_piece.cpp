@@ -95,12 +95,12 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  21 set piece; area 60
     NOT_BUILT,                //  22 set piece; area 47
     NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
-    NOT_BUILT,                //  24 set piece
+    fx_set_piece_24,          //  24 whirlwind that forms, holds and dissolves
     NOT_BUILT,                //  25 set piece; area 37
     NOT_BUILT,                // 26 block that slides one cell while g_area_effect_state is ...
     NOT_BUILT,                //  27 switch effect at a floor switch; area 108's action hook
-    NOT_BUILT,                //  28 set piece (sound 512); area 102
-    NOT_BUILT,                //  29 set piece (sound 512); area 102
+    fx_set_piece_28,          //  28 geyser (sound 512); area 102
+    fx_set_piece_29,          //  29 steam jet that hurts the party (sound 512); area 102
     NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
     NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
     fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
@@ -138,7 +138,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  64 set piece (sounds 514, 515, 518; g_area_effect_state); area 105
     fx_set_piece_65,          //  65 slab that falls into a bridge with a splash; area 106
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
-    NOT_BUILT,                //  67 set piece (sound 512; g_area_effect_state); area 108
+    fx_set_piece_67,          //  67 opening that grows on script byte 14; area 108
     NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
     NOT_BUILT,                //  69 set piece (g_area_effect_state); area 143
     area_121_draw_backdrop,   //  70 full-screen gradient backdrop; area 121

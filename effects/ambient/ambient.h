@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+#include "effects/fx_draw.h"
+
+// A semi-transparent one-pixel tile at a screen point, with the depth its world point had.
+void fx_draw_pixel_at_depth(const FxTarget& target, float x, float y, float depth, FxColour colour);
+
 // ---------------------------------------------------------------------------------------------
 // Area 199's scene (97): a handler chosen by g_set_piece_signal each frame, then the footprint
 // trail of field actors 1 and 2 and the mist.
