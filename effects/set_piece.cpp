@@ -170,8 +170,8 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  96 full-screen vertical gradient; area 145
     fx_set_piece_97,          //  97 scene controller paced by the signal; area 199
     NOT_BUILT,                //  98 set piece; area 156
-    NOT_BUILT,                //  99 set piece; story modules
-    NOT_BUILT,                // 100 set piece; area 120
+    fx_set_piece_99,          //  99 six light shafts turning with the view; story modules
+    fx_set_piece_100,         // 100 brazier that follows its enemy's battle states; area 120
     NOT_BUILT,                // 101 set piece; area 198
     NOT_BUILT,                // 102 set piece; area 196
     NOT_BUILT,                // 103 expanding ring of points; area 185
