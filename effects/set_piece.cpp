@@ -160,7 +160,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  86 light column; area 119
     NOT_BUILT,                //  87 jet spawner; area 119
     NOT_BUILT,                //  88 jet; sub-kind 87
-    NOT_BUILT,                //  89 set piece (g_area_effect_state); area 196
+    fx_set_piece_89,          //  89 dome of light paced by signals 1 to 3; area 196
     NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
     NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173
     fx_set_piece_92,          //  92 double door that shuts on a global flag; area 173
@@ -173,7 +173,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_99,          //  99 six light shafts turning with the view; story modules
     fx_set_piece_100,         // 100 brazier that follows its enemy's battle states; area 120
     NOT_BUILT,                // 101 set piece; area 198
-    NOT_BUILT,                // 102 set piece; area 196
+    fx_set_piece_102,         // 102 mist over the screen for 64 frames; area 196
     NOT_BUILT,                // 103 expanding ring of points; area 185
     NOT_BUILT,                // 104 set piece; area 37
 };

@@ -101,7 +101,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {60, fx_set_piece_60}, {65, fx_set_piece_65}, {79, fx_set_piece_locked_doors}, {92, fx_set_piece_92},
         // Ambient and scene set pieces.
         {97, fx_set_piece_97}, {24, fx_set_piece_24}, {28, fx_set_piece_28}, {29, fx_set_piece_29}, {67, fx_set_piece_67},
-        {99, fx_set_piece_99}, {100, fx_set_piece_100},
+        {99, fx_set_piece_99}, {100, fx_set_piece_100}, {89, fx_set_piece_89}, {102, fx_set_piece_102},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
