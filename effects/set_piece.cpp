@@ -104,7 +104,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
     NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
     fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
-    NOT_BUILT,                //  33 set piece; area 142
+    fx_set_piece_33,          //  33 full-screen swirl backdrop; area 142
     NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
     NOT_BUILT,                //  35 set piece (global flag 40); area 111
     NOT_BUILT,                //  36 set piece (sounds 512, 513, 516); area 82
@@ -153,8 +153,8 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
     NOT_BUILT,                //  80 two crystal panels; area 118
     NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
-    NOT_BUILT,                //  82 set piece; area 142
-    NOT_BUILT,                //  83 set piece; area 141
+    fx_set_piece_82,          //  82 sparkle rings rising from high up; area 142
+    fx_set_piece_83,          //  83 sparkle rings rising from the ground; area 141
     NOT_BUILT,                //  84 set piece; area 169
     NOT_BUILT,                //  85 set piece; area 197
     NOT_BUILT,                //  86 light column; area 119
