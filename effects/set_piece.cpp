@@ -93,10 +93,10 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  19 four crystal panels; area 117
     NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
     NOT_BUILT,                //  21 set piece; area 60
-    NOT_BUILT,                //  22 set piece; area 47
+    fx_set_piece_22,          //  22 waving banner; area 47
     NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
     fx_set_piece_24,          //  24 whirlwind that forms, holds and dissolves
-    NOT_BUILT,                //  25 set piece; area 37
+    fx_set_piece_25,          //  25 swinging banner drawn while the view is near; area 37
     NOT_BUILT,                // 26 block that slides one cell while g_area_effect_state is ...
     NOT_BUILT,                //  27 switch effect at a floor switch; area 108's action hook
     fx_set_piece_28,          //  28 geyser (sound 512); area 102
@@ -175,7 +175,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                // 101 set piece; area 198
     fx_set_piece_102,         // 102 mist over the screen for 64 frames; area 196
     NOT_BUILT,                // 103 expanding ring of points; area 185
-    NOT_BUILT,                // 104 set piece; area 37
+    fx_set_piece_104,         // 104 fountain of eight jets; area 37
 };
 
 void fx_run_set_piece() {

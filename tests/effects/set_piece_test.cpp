@@ -103,6 +103,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {97, fx_set_piece_97}, {24, fx_set_piece_24}, {28, fx_set_piece_28}, {29, fx_set_piece_29}, {67, fx_set_piece_67},
         {99, fx_set_piece_99}, {100, fx_set_piece_100}, {89, fx_set_piece_89}, {102, fx_set_piece_102},
         {33, fx_set_piece_33}, {82, fx_set_piece_82}, {83, fx_set_piece_83},
+        {22, fx_set_piece_22}, {25, fx_set_piece_25}, {104, fx_set_piece_104},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
