@@ -28,6 +28,7 @@ namespace {
 constexpr uint8_t ATTR_BLOCKED = 138;
 constexpr uint32_t JET_CODE = 0xBA009124;
 constexpr int GROW_FRAMES = 8, HOLD_FRAMES = 31;
+constexpr uint16_t ERUPTION_SOUND = 512;
 const uint8_t k_geyser_intervals[4] = {85, 45, 60, 30};
 const uint8_t k_jet_intervals[4] = {115, 75, 90, 60};
 // Steam: the member it finds takes floor damage 5 and flash 2; item 8 of class 3 shields.
@@ -95,7 +96,7 @@ void wait_state() {
     if (g_mode_request != 0) return;
     if (--o.step_frames == 0) {
         o.state++;
-        if (fx_on_screen()) sys_play_sound_effect(SET_PIECE_SOUND_OPEN);
+        if (fx_on_screen()) sys_play_sound_effect(ERUPTION_SOUND);
     }
 }
 
