@@ -8,6 +8,7 @@
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
+#include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
@@ -92,18 +93,18 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  19 four crystal panels; area 117
     NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
     NOT_BUILT,                //  21 set piece; area 60
-    NOT_BUILT,                //  22 set piece; area 47
+    fx_set_piece_22,          //  22 waving banner; area 47
     NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
-    NOT_BUILT,                //  24 set piece
-    NOT_BUILT,                //  25 set piece; area 37
+    fx_set_piece_24,          //  24 whirlwind that forms, holds and dissolves
+    fx_set_piece_25,          //  25 swinging banner drawn while the view is near; area 37
     NOT_BUILT,                // 26 block that slides one cell while g_area_effect_state is ...
     NOT_BUILT,                //  27 switch effect at a floor switch; area 108's action hook
-    NOT_BUILT,                //  28 set piece (sound 512); area 102
-    NOT_BUILT,                //  29 set piece (sound 512); area 102
+    fx_set_piece_28,          //  28 geyser (sound 512); area 102
+    fx_set_piece_29,          //  29 steam jet that hurts the party (sound 512); area 102
     NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
     NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
     fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
-    NOT_BUILT,                //  33 set piece; area 142
+    fx_set_piece_33,          //  33 full-screen swirl backdrop; area 142
     NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
     NOT_BUILT,                //  35 set piece (global flag 40); area 111
     NOT_BUILT,                //  36 set piece (sounds 512, 513, 516); area 82
@@ -137,7 +138,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  64 set piece (sounds 514, 515, 518; g_area_effect_state); area 105
     fx_set_piece_65,          //  65 slab that falls into a bridge with a splash; area 106
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
-    NOT_BUILT,                //  67 set piece (sound 512; g_area_effect_state); area 108
+    fx_set_piece_67,          //  67 opening that grows on script byte 14; area 108
     NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
     NOT_BUILT,                //  69 set piece (g_area_effect_state); area 143
     area_121_draw_backdrop,   //  70 full-screen gradient backdrop; area 121
@@ -152,14 +153,14 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
     NOT_BUILT,                //  80 two crystal panels; area 118
     NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
-    NOT_BUILT,                //  82 set piece; area 142
-    NOT_BUILT,                //  83 set piece; area 141
+    fx_set_piece_82,          //  82 sparkle rings rising from high up; area 142
+    fx_set_piece_83,          //  83 sparkle rings rising from the ground; area 141
     NOT_BUILT,                //  84 set piece; area 169
     NOT_BUILT,                //  85 set piece; area 197
     NOT_BUILT,                //  86 light column; area 119
     NOT_BUILT,                //  87 jet spawner; area 119
     NOT_BUILT,                //  88 jet; sub-kind 87
-    NOT_BUILT,                //  89 set piece (g_area_effect_state); area 196
+    fx_set_piece_89,          //  89 dome of light paced by signals 1 to 3; area 196
     NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
     NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173
     fx_set_piece_92,          //  92 double door that shuts on a global flag; area 173
@@ -167,14 +168,14 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_94,          //  94 door; area 173
     NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules
     NOT_BUILT,                //  96 full-screen vertical gradient; area 145
-    NOT_BUILT,                //  97 set piece (g_area_effect_state); area 199
+    fx_set_piece_97,          //  97 scene controller paced by the signal; area 199
     NOT_BUILT,                //  98 set piece; area 156
-    NOT_BUILT,                //  99 set piece; story modules
-    NOT_BUILT,                // 100 set piece; area 120
+    fx_set_piece_99,          //  99 six light shafts turning with the view; story modules
+    fx_set_piece_100,         // 100 brazier that follows its enemy's battle states; area 120
     NOT_BUILT,                // 101 set piece; area 198
-    NOT_BUILT,                // 102 set piece; area 196
+    fx_set_piece_102,         // 102 mist over the screen for 64 frames; area 196
     NOT_BUILT,                // 103 expanding ring of points; area 185
-    NOT_BUILT,                // 104 set piece; area 37
+    fx_set_piece_104,         // 104 fountain of eight jets; area 37
 };
 
 void fx_run_set_piece() {

@@ -10,6 +10,7 @@
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"
+#include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
@@ -98,6 +99,11 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {10, fx_set_piece_double_gate}, {14, fx_set_piece_door_117}, {15, fx_set_piece_area_doors},
         {16, fx_set_piece_door_119}, {43, fx_set_piece_43}, {57, fx_set_piece_57}, {58, fx_set_piece_58},
         {60, fx_set_piece_60}, {65, fx_set_piece_65}, {79, fx_set_piece_locked_doors}, {92, fx_set_piece_92},
+        // Ambient and scene set pieces.
+        {97, fx_set_piece_97}, {24, fx_set_piece_24}, {28, fx_set_piece_28}, {29, fx_set_piece_29}, {67, fx_set_piece_67},
+        {99, fx_set_piece_99}, {100, fx_set_piece_100}, {89, fx_set_piece_89}, {102, fx_set_piece_102},
+        {33, fx_set_piece_33}, {82, fx_set_piece_82}, {83, fx_set_piece_83},
+        {22, fx_set_piece_22}, {25, fx_set_piece_25}, {104, fx_set_piece_104},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
