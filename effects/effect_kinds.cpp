@@ -13,6 +13,7 @@
 #include "effects/games/games.h"
 #include "effects/scene_visuals/scene_visuals.h"
 #include "effects/beams/beams.h"
+#include "effects/bursts/bursts.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -90,15 +91,15 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_spotlight,             //  68 spotlight beam on field actor 1
     NOT_BUILT,                    //  69 wave scope timing challenge
     NOT_BUILT,                    //  70 pulsing darkness with lit actors
-    NOT_BUILT,                    //  71 leader or field actor 2 split into a red and a blue ghost
-    NOT_BUILT,                    //  72 sparkle bursts at a fixed point
+    fx_run_split_image,           //  71 leader or field actor 2 split into a red and a blue ghost
+    fx_run_sparkle_bursts,        //  72 sparkle bursts at a fixed point
     fx_run_scene_lights,          //  73 scene lights (ten sub-kinds)
     fx_run_twisting_trail,        //  74 glowing ball with a twisting trail
     fx_run_fixed_ray_burst,       //  75 burst of 32 rays at a fixed place
     fx_run_spark_crackle,         //  76 spark crackle at a fixed place
-    NOT_BUILT,                    //  77 light helix around an actor
-    NOT_BUILT,                    //  78 white disc flash at the leader
-    NOT_BUILT,                    //  79 calling field actor split into a red and a blue ghost
+    fx_run_light_helix,           //  77 light helix around an actor
+    fx_run_leader_flash,          //  78 white disc flash at the leader
+    fx_run_actor_split_image,     //  79 calling field actor split into a red and a blue ghost
     fx_run_spark_spray,           //  80 spark spray
     fx_run_screen_lens,           //  81 screen lens: ripple or magnifier
     fx_run_orb_ribbon,            //  82 rising orbs or light ribbon of one scene

@@ -10,6 +10,7 @@
 #include "areas/a080_106/area_104.h"
 #include "effects/effects.h"
 #include "effects/beams/beams.h"
+#include "effects/bursts/bursts.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
@@ -253,10 +254,15 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {66, {fx_run_placed_light_pillar, "fx_run_placed_light_pillar"}},
         {68, {fx_run_spotlight, "fx_run_spotlight"}},
+        {71, {fx_run_split_image, "fx_run_split_image"}},
+        {72, {fx_run_sparkle_bursts, "fx_run_sparkle_bursts"}},
         {73, {fx_run_scene_lights, "fx_run_scene_lights"}},
         {74, {fx_run_twisting_trail, "fx_run_twisting_trail"}},
         {75, {fx_run_fixed_ray_burst, "fx_run_fixed_ray_burst"}},
         {76, {fx_run_spark_crackle, "fx_run_spark_crackle"}},
+        {77, {fx_run_light_helix, "fx_run_light_helix"}},
+        {78, {fx_run_leader_flash, "fx_run_leader_flash"}},
+        {79, {fx_run_actor_split_image, "fx_run_actor_split_image"}},
         {80, {fx_run_spark_spray, "fx_run_spark_spray"}},
         {81, {fx_run_screen_lens, "fx_run_screen_lens"}},
         {82, {fx_run_orb_ribbon, "fx_run_orb_ribbon"}},
