@@ -128,14 +128,14 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 105 flame and lightning columns
     area_104_run_countdown,       // 106 area 104's countdown (area code)
     NOT_BUILT,                    // 107 field actor 2 crumbling into pixels
-    NOT_BUILT,                    // 108 burst of white puffs
+    fx_run_puff_burst,            // 108 burst of white puffs
     NOT_BUILT,                    // 109 shower of falling debris
-    NOT_BUILT,                    // 110 rising green glow
+    fx_run_rising_glow,           // 110 rising green glow
     fx_run_area139_barriers,      // 111 laser barriers of area 139
     fx_run_conveyors,             // 112 conveyors
     NOT_BUILT,                    // 113 area 140's switch timer (area code)
     fx_run_shard_burst,           // 114 burst of 32 wide shards
-    NOT_BUILT,                    // 115 dark smoke blown sideways
+    fx_run_dark_smoke,            // 115 dark smoke blown sideways
     NOT_BUILT,                    // 116 rising textured helix
     NOT_BUILT,                    // 117 darkness fading in with lit actors
     fx_run_tint_118,              // 118 full-screen dark quad
@@ -163,8 +163,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_press_challenge,       // 140 press-count challenge
     NOT_BUILT,                    // 141 darkness during a camera zoom
     NOT_BUILT,                    // 142 collapsing wall
-    NOT_BUILT,                    // 143 smoke from vents around a block
-    NOT_BUILT,                    // 144 drifting smoke
+    fx_run_vent_smoke,            // 143 smoke from vents around a block
+    fx_run_drifting_smoke,        // 144 drifting smoke
     NOT_BUILT,                    // 145 darkness with a message
     fx_run_actor_sprite_offset,   // 146 sprite offset applied to a field actor
     NOT_BUILT,                    // 147 bright rising helix

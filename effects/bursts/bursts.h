@@ -21,6 +21,12 @@ void fx_run_light_helix();          // kind 77
 void fx_run_leader_flash();         // kind 78
 void fx_run_actor_split_image();    // kind 79
 
+void fx_run_puff_burst();           // kind 108
+void fx_run_rising_glow();          // kind 110
+void fx_run_dark_smoke();           // kind 115
+void fx_run_vent_smoke();           // kind 143
+void fx_run_drifting_smoke();       // kind 144
+
 // The helices' band length lies in the four bytes from draw_flags: none of these kinds is queued
 // as a sprite, so the draw layer never reads them.
 uint32_t fx_band_length(const EffectObject& o);
@@ -40,4 +46,86 @@ struct FxSparkle {
 };
 static_assert(sizeof(FxSparkle) == 24);
 constexpr int FX_SPARKLES = 16;
+
+// ---------------------------------------------------------------------------------------------
+// Puffs (kinds 108, 110, 115, 143, 144)
+
+struct FxGlowPuff {
+    uint8_t active;
+    uint8_t state;
+    uint8_t timer;
+    uint8_t brightness;
+    int32_t point[3];      // x, z, height word
+    int32_t velocity[2];   // x, z (kind 108)
+    int32_t rise;          // per frame (kind 110)
+    int16_t size;
+    uint8_t colour_mask;   // bit 2 red, 1 green, 0 blue
+};
+constexpr int FX_GLOW_PUFFS = 16;
+
+struct FxSmokePuff {
+    uint8_t active;
+    uint8_t state;
+    uint8_t timer;
+    uint8_t brightness;
+    int32_t point[3];
+    int16_t size;
+    uint8_t colour_mask;
+    uint8_t direction;     // 0..15
+};
+constexpr int FX_SMOKE_PUFFS = 32;
+
+// Kind 143's records (`FxVentPuff`) and kind 144's: byte 0 is in use, or kind 144's owner id.
+struct FxDriftPuff {
+    uint8_t owner;         // 0 free
+    uint8_t phase;
+    uint8_t timer;
+    uint8_t brightness;
+    int16_t size;
+    int32_t point[3];
+    int32_t velocity[3];
+};
+using FxVentPuff = FxDriftPuff;
+constexpr int FX_VENT_PUFFS = 16;
+constexpr int FX_DRIFT_PUFFS = 32;
+// The vent and glow records share their stride and in-use byte, so one search serves both.
+static_assert(sizeof(FxVentPuff) == sizeof(FxGlowPuff));
+
+struct FxSmokeVent {
+    int16_t x, z;      // 1/256 cells
+    int16_t vx, vz;    // 1/2048 cells per frame
+};
+extern const FxSmokeVent g_smoke_vents[16];
+extern const uint8_t g_smoke_wave_counts[5];
+extern const uint8_t g_smoke_wave_delays[5];
+// Kind-144 objects started since program start; its low byte is each one's owner id (1..255).
+extern uint32_t g_smoke_owner_count;
+
+FxGlowPuff* fx_glow_puffs();
+// Index of the first free record of the 16 (glow or vent), -1 when none.
+int fx_find_free_glow_puff();
+void fx_init_glow_puffs();
+void fx_start_rising_puff(FxGlowPuff& p);
+int fx_run_burst_puffs();
+int fx_run_rising_puffs();
+void fx_draw_glow_puff(const FxGlowPuff& p);
+
+void fx_clear_smoke_puffs();
+FxSmokePuff* fx_find_free_smoke_puff();
+void fx_start_smoke_puff(FxSmokePuff& p);
+int fx_run_smoke_puffs();
+void fx_draw_smoke_puff(const FxSmokePuff& p);
+
+void fx_start_vent_puff(int vent);
+void fx_start_random_vents(int k);
+int fx_run_vent_puffs();
+void fx_draw_vent_puff(const FxVentPuff& p);
+
+FxDriftPuff* fx_drift_puffs();
+FxDriftPuff* fx_find_free_drift_puff();
+void fx_start_drift_puff();
+int fx_run_drift_puffs();
+void fx_draw_drift_puff(const FxDriftPuff& p);
+// All 32 drift records free (kind 147 empties them as it starts).
+void fx_clear_drift_puffs();
 
