@@ -129,7 +129,7 @@ const EffectKindFn g_effect_kinds[] = {
     area_104_run_countdown,       // 106 area 104's countdown (area code)
     NOT_BUILT,                    // 107 field actor 2 crumbling into pixels
     fx_run_puff_burst,            // 108 burst of white puffs
-    NOT_BUILT,                    // 109 shower of falling debris
+    fx_run_debris_shower,         // 109 shower of falling debris
     fx_run_rising_glow,           // 110 rising green glow
     fx_run_area139_barriers,      // 111 laser barriers of area 139
     fx_run_conveyors,             // 112 conveyors
@@ -162,7 +162,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_leader_pose,           // 139 leader pose on a cue
     fx_run_press_challenge,       // 140 press-count challenge
     NOT_BUILT,                    // 141 darkness during a camera zoom
-    NOT_BUILT,                    // 142 collapsing wall
+    fx_run_wall_collapse,         // 142 collapsing wall
     fx_run_vent_smoke,            // 143 smoke from vents around a block
     fx_run_drifting_smoke,        // 144 drifting smoke
     NOT_BUILT,                    // 145 darkness with a message

@@ -27,6 +27,9 @@ void fx_run_dark_smoke();           // kind 115
 void fx_run_vent_smoke();           // kind 143
 void fx_run_drifting_smoke();       // kind 144
 
+void fx_run_debris_shower();        // kind 109
+void fx_run_wall_collapse();        // kind 142
+
 // The helices' band length lies in the four bytes from draw_flags: none of these kinds is queued
 // as a sprite, so the draw layer never reads them.
 uint32_t fx_band_length(const EffectObject& o);
@@ -128,4 +131,50 @@ int fx_run_drift_puffs();
 void fx_draw_drift_puff(const FxDriftPuff& p);
 // All 32 drift records free (kind 147 empties them as it starts).
 void fx_clear_drift_puffs();
+
+// ---------------------------------------------------------------------------------------------
+// Debris (kinds 109, 142)
+
+struct FxFragment {
+    uint8_t active;
+    uint8_t state;
+    uint8_t timer;
+    uint8_t brightness;
+    uint8_t shape;         // 0..7
+    int32_t velocity[3];   // x, z, height
+    int32_t point[3];
+};
+struct FxDust {
+    uint8_t active;
+    uint8_t state;
+    uint8_t timer;
+    uint8_t brightness;
+    int32_t velocity[3];
+    int32_t point[3];
+};
+constexpr int FX_DEBRIS = 32;
+constexpr int FX_WALL_FRAGMENTS = 128;
+constexpr int FX_WALL_DUST = 128;
+// Kind 142's dust, a block of its own.
+extern FxDust g_wall_dust[FX_WALL_DUST];
+
+// Eight shapes: two screen offsets (x0, y0, x1, y1) from the projected point.
+extern const int8_t g_fragment_shapes_a[8][4];
+extern const int8_t g_fragment_shapes_b[8][4];
+
+struct FxBoxCorner {
+    int32_t x, z, height;
+};
+void fx_clear_debris();
+void fx_init_debris();
+int fx_run_debris();
+// One fragment: its draw-mode packet at the row plus `mode_row_offset`, the triangle at -2.
+void fx_draw_fragment(const FxFragment& r, const int8_t (*shapes)[4], int mode_row_offset);
+void fx_clear_fragments();
+void fx_clear_dust();
+void fx_spawn_fragments(int first, int end, const FxBoxCorner& a, const FxBoxCorner& b);
+void fx_spawn_dust(int first, int end, const FxBoxCorner& a, const FxBoxCorner& b);
+int fx_run_fragments();
+int fx_run_dust();
+void fx_draw_dust(const FxDust& r);
 

@@ -170,15 +170,15 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
 }
 
 TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
-    // Kind 137 and kind 142 are still to come; each says so the first time only.
+    // Kind 137 and kind 164 are still to come; each says so the first time only.
     ::testing::internal::CaptureStderr();
     fx_kit_spawn(137);
-    fx_kit_spawn(142);
+    fx_kit_spawn(164);
     fx_kit_frame();
     fx_kit_spawn(137);
     fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "not built yet: kind 137\nnot built yet: kind 142\n");
+    EXPECT_EQ(err, "not built yet: kind 137\nnot built yet: kind 164\n");
     EXPECT_EQ(fld_find_free_effect(), 0);
     EXPECT_EQ(g_effect_objects[1].flags, 0);
 }
@@ -286,6 +286,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
         {106, {area_104_run_countdown, "area_104_run_countdown"}},
         {108, {fx_run_puff_burst, "fx_run_puff_burst"}},
+        {109, {fx_run_debris_shower, "fx_run_debris_shower"}},
         {110, {fx_run_rising_glow, "fx_run_rising_glow"}},
         {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
         {112, {fx_run_conveyors, "fx_run_conveyors"}},
@@ -307,6 +308,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {138, {fx_run_area168_barrier, "fx_run_area168_barrier"}},
         {139, {fx_run_leader_pose, "fx_run_leader_pose"}},
         {140, {fx_run_press_challenge, "fx_run_press_challenge"}},
+        {142, {fx_run_wall_collapse, "fx_run_wall_collapse"}},
         {143, {fx_run_vent_smoke, "fx_run_vent_smoke"}},
         {144, {fx_run_drifting_smoke, "fx_run_drifting_smoke"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
