@@ -124,8 +124,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_battle_quake,          // 101 battle-count quake of area 107
     fx_run_picture_window,        // 102 picture window of area 135
     fx_run_pan_repeater,          // 103 camera pan repeater
-    NOT_BUILT,                    // 104 rising sparks and a wall of light
-    NOT_BUILT,                    // 105 flame and lightning columns
+    fx_run_sparks_and_wall,       // 104 rising sparks and a wall of light
+    fx_run_flame_columns,         // 105 flame and lightning columns
     area_104_run_countdown,       // 106 area 104's countdown (area code)
     NOT_BUILT,                    // 107 field actor 2 crumbling into pixels
     fx_run_puff_burst,            // 108 burst of white puffs

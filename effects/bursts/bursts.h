@@ -30,6 +30,9 @@ void fx_run_drifting_smoke();       // kind 144
 void fx_run_debris_shower();        // kind 109
 void fx_run_wall_collapse();        // kind 142
 
+void fx_run_sparks_and_wall();      // kind 104
+void fx_run_flame_columns();        // kind 105
+
 // The helices' band length lies in the four bytes from draw_flags: none of these kinds is queued
 // as a sprite, so the draw layer never reads them.
 uint32_t fx_band_length(const EffectObject& o);
@@ -177,4 +180,36 @@ void fx_spawn_dust(int first, int end, const FxBoxCorner& a, const FxBoxCorner& 
 int fx_run_fragments();
 int fx_run_dust();
 void fx_draw_dust(const FxDust& r);
+
+// ---------------------------------------------------------------------------------------------
+// Rising sparks and flame columns (kinds 104, 105)
+
+struct FxRisingSpark {
+    uint8_t active;
+    uint8_t state;         // 0 brighten, 1 hold, 2 rise
+    uint8_t timer;
+    uint8_t brightness;
+    uint8_t hold;
+    int32_t rise;
+    int32_t point[3];
+};
+constexpr int FX_RISING_SPARKS = 16;
+
+void fx_clear_rising_sparks();
+FxRisingSpark* fx_find_free_rising_spark();
+void fx_start_rising_spark(FxRisingSpark& s);
+int fx_update_rising_sparks();
+void fx_draw_rising_spark(const FxRisingSpark& s);
+void fx_draw_light_wall(uint8_t c);
+
+// The master of kind 105, which its children follow and count their endings into.
+extern EffectObject* g_flame_master;
+void fx_run_flame_centre();
+void fx_run_flame_orbit();
+void fx_run_lightning_orbit();
+void fx_flame_project();
+void fx_flame_transform();
+void fx_draw_flame_column(int16_t width, int32_t base, int32_t spread);
+void fx_draw_lightning();
+void fx_draw_flame_glow();
 

@@ -284,6 +284,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {102, {fx_run_picture_window, "fx_run_picture_window"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
+        {104, {fx_run_sparks_and_wall, "fx_run_sparks_and_wall"}},
+        {105, {fx_run_flame_columns, "fx_run_flame_columns"}},
         {106, {area_104_run_countdown, "area_104_run_countdown"}},
         {108, {fx_run_puff_burst, "fx_run_puff_burst"}},
         {109, {fx_run_debris_shower, "fx_run_debris_shower"}},
