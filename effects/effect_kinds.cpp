@@ -136,18 +136,18 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 113 area 140's switch timer (area code)
     fx_run_shard_burst,           // 114 burst of 32 wide shards
     fx_run_dark_smoke,            // 115 dark smoke blown sideways
-    NOT_BUILT,                    // 116 rising textured helix
+    fx_run_rising_helix,          // 116 rising textured helix
     NOT_BUILT,                    // 117 darkness fading in with lit actors
     fx_run_tint_118,              // 118 full-screen dark quad
     fx_run_counted_timer,         // 119 counted event timer
-    NOT_BUILT,                    // 120 red and white burst behind field actor 2
+    fx_run_actor_burst,           // 120 red and white burst behind field actor 2
     fx_run_tint_121,              // 121 full-screen dark quad until a cue
     fx_run_tint_122,              // 122 full-screen quad, blend mode 0
     fx_run_red_tint_pulse,        // 123 red full-screen pulse
     fx_run_red_pulse_until,       // 124 red full-screen pulse until a cue
     fx_run_panel_grid,            // 125 sliding panel grid of area 170
     NOT_BUILT,                    // 126 area 148's searchlights (area code)
-    NOT_BUILT,                    // 127 expanding upright ring
+    fx_run_expanding_ring,        // 127 expanding upright ring
     fx_run_ribbon_flight,         // 128 ribbon of light flying along a fixed line
     fx_run_rising_motes,          // 129 rising dark motes
     fx_run_pull_actor0,           // 130 pulling contest: field actor 0
@@ -167,13 +167,13 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_drifting_smoke,        // 144 drifting smoke
     NOT_BUILT,                    // 145 darkness with a message
     fx_run_actor_sprite_offset,   // 146 sprite offset applied to a field actor
-    NOT_BUILT,                    // 147 bright rising helix
+    fx_run_bright_helix,          // 147 bright rising helix
     NOT_BUILT,                    // 148 darkness, then a white flash
     fx_run_escape_timer,          // 149 escape timer
     fx_run_magenta_pulse,         // 150 magenta full-screen pulse
     fx_run_fade_burst,            // 151 glow burst with white shards and a fade
     fx_run_white_flash,           // 152 white screen flash, then a fading white disc
-    NOT_BUILT,                    // 153 dark disc spreading on the ground
+    fx_run_dark_disc,             // 153 dark disc spreading on the ground
     NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
     NOT_BUILT,                    // 155 circular wall of light rising from the ground
     fx_run_beam_scene,            // 156 beam, wall flash and red lightning at fixed cells

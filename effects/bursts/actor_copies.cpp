@@ -1,8 +1,6 @@
 // The red and blue ghosts of the leader or field actor 2 (kind 71) and of the calling field
-// actor (79), the white flash disc at the leader (78), the light helix round an actor (77) and
-// the sparkle bursts at a fixed point (72).
-#include <cstring>
-
+// actor (79), the white flash disc at the leader (78) and the sparkle bursts at a fixed point
+// (72).
 #include "core/media/camera.h"
 #include "core/media/sound_driver.h"
 #include "effects/bursts/bursts.h"
@@ -17,14 +15,6 @@
 #include "platform/dispatch.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
-
-uint32_t fx_band_length(const EffectObject& o) {
-    uint32_t v;
-    std::memcpy(&v, &o.draw_flags, sizeof v);
-    return v;
-}
-
-void fx_set_band_length(EffectObject& o, uint32_t length) { std::memcpy(&o.draw_flags, &length, sizeof length); }
 
 namespace {
 
@@ -134,76 +124,6 @@ void flash_end(EffectObject&) { fld_deactivate_current(); }
 const StateFn k_leader_flash[] = {flash_start, flash_open, flash_hold, flash_close, flash_end};
 
 // ---------------------------------------------------------------------------------------------
-// Kind 77: vel_x, vel_z, vel_y the foot of the axis, work1 the top, work2's low half the angle.
-
-constexpr int32_t HELIX_RISE = 0x1000000;
-constexpr int32_t HELIX_HEIGHT = 0x8000000;
-constexpr int32_t HELIX_THIN = 0x100000;
-constexpr int16_t HELIX_SPIN = 512;
-constexpr uint16_t SOUND_HELIX = 520;
-
-int16_t helix_angle(const EffectObject& o) { return static_cast<int16_t>(o.work_word); }
-void spin_helix(EffectObject& o) {
-    const int16_t a = static_cast<int16_t>(helix_angle(o) - HELIX_SPIN);
-    o.work_word = static_cast<int32_t>((static_cast<uint32_t>(o.work_word) & 0xFFFF0000u) | static_cast<uint16_t>(a));
-}
-
-void fx_draw_light_helix(const EffectObject& o) {
-    FxHelixBand b = {};
-    b.base[0] = o.velocity_x;
-    b.base[1] = o.velocity_z;
-    b.base[2] = o.vertical_velocity;
-    b.top = o.carrier_offset;
-    b.length = static_cast<int32_t>(fx_band_length(o));
-    b.angle = helix_angle(o);
-    b.radius = 32;
-    b.colour = {128, 128, 128};
-    b.texture_page = plat_texture_page_word(1, 0, 320, 256);
-    b.clut = plat_clut_word(0, 487);
-    b.u_from = 127;
-    b.u_to = 96;
-    b.v_lower = 191;
-    b.v_upper = 160;
-    b.layer = 1;
-    fx_draw_helix_band(b);
-}
-
-void helix_start(EffectObject& o) {
-    o.velocity_x = o.x;
-    o.velocity_z = o.z;
-    o.vertical_velocity = o.height;
-    o.carrier_offset = o.vertical_velocity;
-    o.work_word = static_cast<int32_t>(static_cast<uint32_t>(o.work_word) & 0xFFFF0000u);
-    fx_set_band_length(o, HELIX_RISE);
-    o.step_frames = 60;
-    fx_next_state();
-    sys_play_sound_effect(SOUND_HELIX);
-}
-
-void helix_climb(EffectObject& o) {
-    const int64_t cap = static_cast<int64_t>(o.vertical_velocity) + HELIX_HEIGHT;
-    const int64_t top = static_cast<int64_t>(o.carrier_offset) + HELIX_RISE;
-    o.carrier_offset = static_cast<int32_t>(top < cap ? top : cap);
-    spin_helix(o);
-    fx_draw_light_helix(o);
-    if (--o.step_frames != 0) return;
-    o.step_frames = 16;
-    fx_next_state();
-}
-
-void helix_thin(EffectObject& o) {
-    if (--o.step_frames == 0) {
-        fld_deactivate_current();
-        return;
-    }
-    spin_helix(o);
-    fx_set_band_length(o, fx_band_length(o) - HELIX_THIN);
-    fx_draw_light_helix(o);
-}
-
-const StateFn k_light_helix[] = {helix_start, helix_climb, helix_thin};
-
-// ---------------------------------------------------------------------------------------------
 // Kind 72: param the bursts made, owner the bursts to make, height the ground height x 256.
 
 constexpr uint16_t SOUND_SPARKLE = 515;
@@ -302,5 +222,4 @@ const StateFn k_sparkle_bursts[] = {sparkle_start, sparkle_bursts, sparkle_fade}
 void fx_run_split_image() { dispatch(k_split_image, g_current_object->mode, *g_current_object); }
 void fx_run_actor_split_image() { dispatch(k_actor_split_image, g_current_object->mode, *g_current_object); }
 void fx_run_leader_flash() { dispatch(k_leader_flash, g_current_object->mode, *g_current_object); }
-void fx_run_light_helix() { dispatch(k_light_helix, g_current_object->mode, *g_current_object); }
 void fx_run_sparkle_bursts() { dispatch(k_sparkle_bursts, g_current_object->mode, *g_current_object); }

@@ -33,6 +33,12 @@ void fx_run_wall_collapse();        // kind 142
 void fx_run_sparks_and_wall();      // kind 104
 void fx_run_flame_columns();        // kind 105
 
+void fx_run_rising_helix();         // kind 116
+void fx_run_actor_burst();          // kind 120
+void fx_run_expanding_ring();       // kind 127
+void fx_run_bright_helix();         // kind 147
+void fx_run_dark_disc();            // kind 153
+
 // The helices' band length lies in the four bytes from draw_flags: none of these kinds is queued
 // as a sprite, so the draw layer never reads them.
 uint32_t fx_band_length(const EffectObject& o);
@@ -213,3 +219,12 @@ void fx_draw_flame_column(int16_t width, int32_t base, int32_t spread);
 void fx_draw_lightning();
 void fx_draw_flame_glow();
 
+// ---------------------------------------------------------------------------------------------
+// Kinds 116, 120, 127, 147, 153
+
+void fx_draw_vertical_ring(const int32_t centre[3], int16_t inner, int16_t outer);
+void fx_draw_helix();
+void fx_draw_bright_helix();
+void fx_draw_dark_disc(const int32_t centre[3], int32_t radius);
+void fx_draw_dark_disc_quarter(const int32_t centre[3], int32_t radius, int32_t start, int32_t dx, int32_t dz);
+void fx_draw_burst(int16_t x, int16_t y, int16_t rx, int16_t ry);
