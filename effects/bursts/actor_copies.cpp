@@ -130,7 +130,7 @@ constexpr uint16_t SOUND_SPARKLE = 515;
 constexpr int BURST_SPARKLES = 4;
 constexpr int BURST_EVERY = 4;
 
-FxSparkle* sparkles() { return reinterpret_cast<FxSparkle*>(fx_effect_scratch()); }
+FxSparkle* sparkles() { return fx_scratch_records<FxSparkle>(); }
 
 bool another_sparkle_object(const EffectObject& self) {
     for (const EffectObject& e : g_effect_objects)
@@ -142,9 +142,7 @@ void start_burst(const EffectObject& o) {
     FxSparkle* s = sparkles();
     if (!s) return;
     for (int k = 0; k < BURST_SPARKLES; k++) {
-        FxSparkle* free = nullptr;
-        for (int i = 0; i < FX_SPARKLES && !free; i++)
-            if (!s[i].active) free = &s[i];
+        FxSparkle* free = fx_first_free(s, FX_SPARKLES, &FxSparkle::active);
         if (!free) return;
         const int32_t angle = 128 + 256 * k;
         free->active = 1;
@@ -196,7 +194,7 @@ void sparkle_start(EffectObject& o) {
     if (!fx_claim_scratch_or_end(o)) return;
     o.kind = 0;
     o.step_frames = 0;
-    for (int i = 0; i < FX_SPARKLES; i++) sparkles()[i].active = 0;
+    fx_free_all(sparkles(), FX_SPARKLES, &FxSparkle::active);
     sys_play_sound_effect(SOUND_SPARKLE);
     fx_next_state();
 }

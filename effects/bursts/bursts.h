@@ -39,6 +39,23 @@ void fx_run_expanding_ring();       // kind 127
 void fx_run_bright_helix();         // kind 147
 void fx_run_dark_disc();            // kind 153
 
+// Record sets laid over the scratch area, `in_use` the byte that marks a record taken (0 free).
+// Without a scratch area there are no records: null, and nothing is cleared.
+template <typename T>
+T* fx_scratch_records() {
+    return reinterpret_cast<T*>(fx_effect_scratch());
+}
+template <typename T, typename M>
+T* fx_first_free(T* records, int count, M T::*in_use) {
+    for (int i = 0; records && i < count; i++)
+        if (records[i].*in_use == 0) return &records[i];
+    return nullptr;
+}
+template <typename T, typename M>
+void fx_free_all(T* records, int count, M T::*in_use) {
+    for (int i = 0; records && i < count; i++) records[i].*in_use = 0;
+}
+
 // The helices' band length lies in the four bytes from draw_flags: none of these kinds is queued
 // as a sprite, so the draw layer never reads them.
 uint32_t fx_band_length(const EffectObject& o);

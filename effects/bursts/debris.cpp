@@ -40,7 +40,7 @@ FxFragment* place_records() {
     return reinterpret_cast<FxFragment*>(scratch + PLACE_TABLES + PLACE_STRIDE * place);
 }
 
-FxFragment* wall_fragments() { return reinterpret_cast<FxFragment*>(fx_effect_scratch()); }
+FxFragment* wall_fragments() { return fx_scratch_records<FxFragment>(); }
 
 void step(int32_t point[3], int32_t velocity[3]) {
     for (int k = 0; k < 3; k++) point[k] = fx_wrap_add(point[k], velocity[k]);

@@ -36,11 +36,6 @@ using StateFn = void (*)(EffectObject&);
 
 constexpr uint16_t PLAYER_FLAG_GLOW = 0x40;
 
-template <typename T>
-T* records() {
-    return reinterpret_cast<T*>(fx_effect_scratch());
-}
-
 FxColour masked(uint8_t mask, uint8_t b) {
     return {static_cast<uint8_t>(mask & 4 ? b : 0), static_cast<uint8_t>(mask & 2 ? b : 0),
             static_cast<uint8_t>(mask & 1 ? b : 0)};
@@ -57,6 +52,21 @@ void puff_square(const FxTarget& t, const int32_t point[3], int16_t size, int bl
                           plat_texture_page_word(0, blend, 704, 256), clut, c, true);
 }
 
+// A puff at the current object's point, in use, in its first state.
+template <typename P>
+void puff_at_object(P& p, int16_t size, uint8_t brightness, uint8_t mask, uint8_t timer) {
+    const EffectObject& o = *g_current_object;
+    p.point[0] = o.x;
+    p.point[1] = o.z;
+    p.point[2] = o.height;
+    p.active = 1;
+    p.state = 0;
+    p.size = size;
+    p.brightness = brightness;
+    p.colour_mask = mask;
+    p.timer = timer;
+}
+
 void add_xz(int32_t point[3], const int32_t v[2], int times) {
     point[0] = fx_wrap_add(point[0], fx_wrap_mul(v[0], times));
     point[1] = fx_wrap_add(point[1], fx_wrap_mul(v[1], times));
@@ -69,51 +79,32 @@ int32_t ground_word(const int32_t point[3]) { return fx_ground_word(point[0], po
 // ---------------------------------------------------------------------------------------------
 // Glow puffs (kinds 108, 110)
 
-FxGlowPuff* fx_glow_puffs() { return records<FxGlowPuff>(); }
+FxGlowPuff* fx_glow_puffs() { return fx_scratch_records<FxGlowPuff>(); }
 
 int fx_find_free_glow_puff() {
-    const FxGlowPuff* p = fx_glow_puffs();
-    for (int i = 0; p && i < FX_GLOW_PUFFS; i++)
-        if (!p[i].active) return i;
-    return -1;
+    FxGlowPuff* p = fx_glow_puffs();
+    const FxGlowPuff* free = fx_first_free(p, FX_GLOW_PUFFS, &FxGlowPuff::active);
+    return free ? static_cast<int>(free - p) : -1;
 }
 
 void fx_init_glow_puffs() {
-    const EffectObject& o = *g_current_object;
     FxGlowPuff* puffs = fx_glow_puffs();
     if (!puffs) return;
     for (int i = 0; i < FX_GLOW_PUFFS; i++) {
         FxGlowPuff& p = puffs[i];
-        p.point[0] = o.x;
-        p.point[1] = o.z;
-        p.point[2] = o.height;
+        puff_at_object(p, 0, 64, 7, 4);
         const int32_t s = (plat_rand() & 0x7F) << 2;
         const int32_t a = (plat_rand() & 0x3FF) + 0x200;  // a quarter turn either side of 1024
         p.velocity[0] = plat_geo_cos(a) * s >> 7;
         p.velocity[1] = plat_geo_sin(a) * s >> 7;
         // No rise of their own: kind 110 starts these too, and its puffs rise by this.
         p.rise = 0;
-        p.active = 1;
-        p.state = 0;
-        p.size = 0;
-        p.brightness = 64;
-        p.colour_mask = 7;
-        p.timer = 4;
     }
 }
 
 void fx_start_rising_puff(FxGlowPuff& p) {
-    const EffectObject& o = *g_current_object;
-    p.point[0] = o.x;
-    p.point[1] = o.z;
-    p.point[2] = o.height;
-    p.active = 1;
-    p.state = 0;
+    puff_at_object(p, 128, 192, 2, 32);  // green
     p.rise = 0;
-    p.size = 128;
-    p.brightness = 192;
-    p.colour_mask = 2;
-    p.timer = 32;
 }
 
 void fx_draw_glow_puff(const FxGlowPuff& p) {
@@ -146,7 +137,17 @@ const GlowPuffFn k_burst_puff[] = {burst_puff_out, burst_puff_fade};
 
 }  // namespace
 
-int fx_run_burst_puffs() {
+namespace {
+
+void rising_puff_step(FxGlowPuff& p) {
+    p.point[2] = fx_wrap_add(p.point[2], p.rise);
+    p.size = static_cast<int16_t>(p.size + 8);
+    p.brightness = static_cast<uint8_t>(p.brightness - 6);
+    if (--p.timer == 0) p.active = 0;
+}
+
+// Steps and draws every puff in use (in the frame it ends too); 1 when any was in use.
+int run_glow_puffs(GlowPuffFn step) {
     glow_frame_start();
     FxGlowPuff* puffs = fx_glow_puffs();
     int any = 0;
@@ -154,56 +155,30 @@ int fx_run_burst_puffs() {
         FxGlowPuff& p = puffs[i];
         if (!p.active) continue;
         any = 1;
-        dispatch(k_burst_puff, p.state, p);
+        step(p);
         fx_draw_glow_puff(p);
     }
     return any;
 }
 
-int fx_run_rising_puffs() {
-    glow_frame_start();
-    FxGlowPuff* puffs = fx_glow_puffs();
-    int any = 0;
-    for (int i = 0; puffs && i < FX_GLOW_PUFFS; i++) {
-        FxGlowPuff& p = puffs[i];
-        if (!p.active) continue;
-        any = 1;
-        p.point[2] = fx_wrap_add(p.point[2], p.rise);
-        p.size = static_cast<int16_t>(p.size + 8);
-        p.brightness = static_cast<uint8_t>(p.brightness - 6);
-        if (--p.timer == 0) p.active = 0;
-        fx_draw_glow_puff(p);
-    }
-    return any;
+}  // namespace
+
+int fx_run_burst_puffs() {
+    return run_glow_puffs([](FxGlowPuff& p) { dispatch(k_burst_puff, p.state, p); });
 }
+
+int fx_run_rising_puffs() { return run_glow_puffs(rising_puff_step); }
 
 // ---------------------------------------------------------------------------------------------
 // Smoke puffs (kind 115)
 
-void fx_clear_smoke_puffs() {
-    FxSmokePuff* p = records<FxSmokePuff>();
-    for (int i = 0; p && i < FX_SMOKE_PUFFS; i++) p[i].active = 0;
-}
+void fx_clear_smoke_puffs() { fx_free_all(fx_scratch_records<FxSmokePuff>(), FX_SMOKE_PUFFS, &FxSmokePuff::active); }
 
 FxSmokePuff* fx_find_free_smoke_puff() {
-    FxSmokePuff* p = records<FxSmokePuff>();
-    for (int i = 0; p && i < FX_SMOKE_PUFFS; i++)
-        if (!p[i].active) return &p[i];
-    return nullptr;
+    return fx_first_free(fx_scratch_records<FxSmokePuff>(), FX_SMOKE_PUFFS, &FxSmokePuff::active);
 }
 
-void fx_start_smoke_puff(FxSmokePuff& p) {
-    const EffectObject& o = *g_current_object;
-    p.point[0] = o.x;
-    p.point[1] = o.z;
-    p.point[2] = o.height;
-    p.active = 1;
-    p.state = 0;
-    p.size = 128;
-    p.brightness = 64;
-    p.colour_mask = 7;
-    p.timer = 32;
-}
+void fx_start_smoke_puff(FxSmokePuff& p) { puff_at_object(p, 128, 64, 7, 32); }
 
 void fx_draw_smoke_puff(const FxSmokePuff& p) {
     const FxTarget row = fx_at_row(p.point[0], p.point[1], 3);
@@ -214,7 +189,7 @@ void fx_draw_smoke_puff(const FxSmokePuff& p) {
 int fx_run_smoke_puffs() {
     sys_load_camera_view();
     const bool stream = g_current_object->mode == 0;
-    FxSmokePuff* puffs = records<FxSmokePuff>();
+    FxSmokePuff* puffs = fx_scratch_records<FxSmokePuff>();
     int any = 0;
     for (int i = 0; puffs && i < FX_SMOKE_PUFFS; i++) {
         FxSmokePuff& p = puffs[i];
@@ -242,7 +217,7 @@ int fx_run_smoke_puffs() {
 void fx_start_vent_puff(int vent) {
     const int i = fx_find_free_glow_puff();
     if (i < 0 || vent < 0 || vent >= 16) return;
-    FxVentPuff& p = records<FxVentPuff>()[i];
+    FxVentPuff& p = fx_scratch_records<FxVentPuff>()[i];
     const FxSmokeVent& v = g_smoke_vents[vent];
     p.owner = 1;
     p.phase = 0;
@@ -276,7 +251,7 @@ void fx_draw_vent_puff(const FxVentPuff& p) {
 
 int fx_run_vent_puffs() {
     sys_load_camera_view();
-    FxVentPuff* puffs = records<FxVentPuff>();
+    FxVentPuff* puffs = fx_scratch_records<FxVentPuff>();
     int any = 0;
     for (int i = 0; puffs && i < FX_VENT_PUFFS; i++) {
         FxVentPuff& p = puffs[i];
@@ -301,19 +276,11 @@ int fx_run_vent_puffs() {
 // ---------------------------------------------------------------------------------------------
 // Drift puffs (kind 144): byte 0 the owning object's id, 0 free.
 
-FxDriftPuff* fx_drift_puffs() { return records<FxDriftPuff>(); }
+FxDriftPuff* fx_drift_puffs() { return fx_scratch_records<FxDriftPuff>(); }
 
-void fx_clear_drift_puffs() {
-    FxDriftPuff* p = fx_drift_puffs();
-    for (int i = 0; p && i < FX_DRIFT_PUFFS; i++) p[i].owner = 0;
-}
+void fx_clear_drift_puffs() { fx_free_all(fx_drift_puffs(), FX_DRIFT_PUFFS, &FxDriftPuff::owner); }
 
-FxDriftPuff* fx_find_free_drift_puff() {
-    FxDriftPuff* p = fx_drift_puffs();
-    for (int i = 0; p && i < FX_DRIFT_PUFFS; i++)
-        if (p[i].owner == 0) return &p[i];
-    return nullptr;
-}
+FxDriftPuff* fx_find_free_drift_puff() { return fx_first_free(fx_drift_puffs(), FX_DRIFT_PUFFS, &FxDriftPuff::owner); }
 
 void fx_start_drift_puff() {
     const EffectObject& o = *g_current_object;
@@ -498,8 +465,7 @@ void vents_run_until_none(EffectObject&) {
 const StateFn k_vent_smoke[] = {
     [](EffectObject& o) {
         if (!fx_claim_scratch_or_end(o)) return;
-        FxVentPuff* p = records<FxVentPuff>();
-        for (int i = 0; i < FX_VENT_PUFFS; i++) p[i].owner = 0;
+        fx_free_all(fx_scratch_records<FxVentPuff>(), FX_VENT_PUFFS, &FxVentPuff::owner);
         fx_next_state();
     },
     [](EffectObject& o) {

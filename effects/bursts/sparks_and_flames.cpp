@@ -26,24 +26,16 @@ using StateFn = void (*)(EffectObject&);
 constexpr int32_t CELL = 0x10000;
 
 FxColour grey(uint8_t g) { return {g, g, g}; }
-FxRisingSpark* sparks() { return reinterpret_cast<FxRisingSpark*>(fx_effect_scratch()); }
+FxRisingSpark* sparks() { return fx_scratch_records<FxRisingSpark>(); }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Kind 104
 
-void fx_clear_rising_sparks() {
-    FxRisingSpark* s = sparks();
-    for (int i = 0; s && i < FX_RISING_SPARKS; i++) s[i].active = 0;
-}
+void fx_clear_rising_sparks() { fx_free_all(sparks(), FX_RISING_SPARKS, &FxRisingSpark::active); }
 
-FxRisingSpark* fx_find_free_rising_spark() {
-    FxRisingSpark* s = sparks();
-    for (int i = 0; s && i < FX_RISING_SPARKS; i++)
-        if (!s[i].active) return &s[i];
-    return nullptr;
-}
+FxRisingSpark* fx_find_free_rising_spark() { return fx_first_free(sparks(), FX_RISING_SPARKS, &FxRisingSpark::active); }
 
 void fx_start_rising_spark(FxRisingSpark& s) {
     const EffectObject& o = *g_current_object;
@@ -237,52 +229,49 @@ void fx_run_flame_centre() {
     }
 }
 
-void fx_run_flame_orbit() {
+namespace {
+
+// The circling children: where their orbit starts and how far out it runs while they start,
+// burn and die down.
+struct OrbitFamily {
+    int32_t first_step;          // plus 32 x index
+    int32_t start_radius, burn_radius, end_radius;
+    bool flickers_as_it_grows;
+    uint8_t shrink_by;
+};
+
+void run_orbit(const OrbitFamily& f) {
     EffectObject& o = *g_current_object;
     switch (o.sub_state) {
     case 0:
         child_start(o);
-        o.velocity_x = 32 * o.sub_sub_state;
-        place_on_orbit(o, 32);
+        o.velocity_x = 32 * o.sub_sub_state + f.first_step;
+        place_on_orbit(o, f.start_radius);
         o.height = g_flame_master->height;
         o.sub_state = 1;
         break;
-    case 1: flicker(o); child_grow(o, 16); break;
+    case 1:
+        if (f.flickers_as_it_grows) flicker(o);
+        child_grow(o, 16);
+        break;
     case 2:
     case 3:
         flicker(o);
         o.velocity_x = fx_wrap_add(o.velocity_x, 1);
-        place_on_orbit(o, 32);
+        place_on_orbit(o, o.sub_state == 2 ? f.burn_radius : f.end_radius);
         if (o.sub_state == 2) child_burn(o);
-        else child_shrink(o, 1);
+        else child_shrink(o, f.shrink_by);
         break;
     default: break;
     }
 }
 
-void fx_run_lightning_orbit() {
-    EffectObject& o = *g_current_object;
-    switch (o.sub_state) {
-    case 0:
-        child_start(o);
-        o.velocity_x = 32 * o.sub_sub_state + 16;
-        place_on_orbit(o, 24);
-        o.height = g_flame_master->height;
-        o.sub_state = 1;
-        break;
-    case 1: child_grow(o, 16); break;
-    case 2:
-    case 3:
-        flicker(o);
-        o.velocity_x = fx_wrap_add(o.velocity_x, 1);
-        // Drawn in to one cell while it burns, out to one and a half as it dies down.
-        place_on_orbit(o, o.sub_state == 2 ? 16 : 24);
-        if (o.sub_state == 2) child_burn(o);
-        else child_shrink(o, 2);
-        break;
-    default: break;
-    }
-}
+}  // namespace
+
+// Two cells out all the way round.
+void fx_run_flame_orbit() { run_orbit({0, 32, 32, 32, true, 1}); }
+// One and a half cells out, drawn in to one while it burns.
+void fx_run_lightning_orbit() { run_orbit({16, 24, 16, 24, false, 2}); }
 
 void fx_flame_project() {
     EffectObject& o = *g_current_object;
