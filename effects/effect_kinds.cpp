@@ -13,6 +13,7 @@
 #include "effects/games/games.h"
 #include "effects/scene_visuals/scene_visuals.h"
 #include "effects/beams/beams.h"
+#include "effects/bursts/bursts.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -90,15 +91,15 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_spotlight,             //  68 spotlight beam on field actor 1
     NOT_BUILT,                    //  69 wave scope timing challenge
     NOT_BUILT,                    //  70 pulsing darkness with lit actors
-    NOT_BUILT,                    //  71 leader or field actor 2 split into a red and a blue ghost
-    NOT_BUILT,                    //  72 sparkle bursts at a fixed point
+    fx_run_split_image,           //  71 leader or field actor 2 split into a red and a blue ghost
+    fx_run_sparkle_bursts,        //  72 sparkle bursts at a fixed point
     fx_run_scene_lights,          //  73 scene lights (ten sub-kinds)
     fx_run_twisting_trail,        //  74 glowing ball with a twisting trail
     fx_run_fixed_ray_burst,       //  75 burst of 32 rays at a fixed place
     fx_run_spark_crackle,         //  76 spark crackle at a fixed place
-    NOT_BUILT,                    //  77 light helix around an actor
-    NOT_BUILT,                    //  78 white disc flash at the leader
-    NOT_BUILT,                    //  79 calling field actor split into a red and a blue ghost
+    fx_run_light_helix,           //  77 light helix around an actor
+    fx_run_leader_flash,          //  78 white disc flash at the leader
+    fx_run_actor_split_image,     //  79 calling field actor split into a red and a blue ghost
     fx_run_spark_spray,           //  80 spark spray
     fx_run_screen_lens,           //  81 screen lens: ripple or magnifier
     fx_run_orb_ribbon,            //  82 rising orbs or light ribbon of one scene
@@ -123,30 +124,30 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_battle_quake,          // 101 battle-count quake of area 107
     fx_run_picture_window,        // 102 picture window of area 135
     fx_run_pan_repeater,          // 103 camera pan repeater
-    NOT_BUILT,                    // 104 rising sparks and a wall of light
-    NOT_BUILT,                    // 105 flame and lightning columns
+    fx_run_sparks_and_wall,       // 104 rising sparks and a wall of light
+    fx_run_flame_columns,         // 105 flame and lightning columns
     area_104_run_countdown,       // 106 area 104's countdown (area code)
     NOT_BUILT,                    // 107 field actor 2 crumbling into pixels
-    NOT_BUILT,                    // 108 burst of white puffs
-    NOT_BUILT,                    // 109 shower of falling debris
-    NOT_BUILT,                    // 110 rising green glow
+    fx_run_puff_burst,            // 108 burst of white puffs
+    fx_run_debris_shower,         // 109 shower of falling debris
+    fx_run_rising_glow,           // 110 rising green glow
     fx_run_area139_barriers,      // 111 laser barriers of area 139
     fx_run_conveyors,             // 112 conveyors
     area_140_run_kind113,         // 113 area 140's switch timer (area code)
     fx_run_shard_burst,           // 114 burst of 32 wide shards
-    NOT_BUILT,                    // 115 dark smoke blown sideways
-    NOT_BUILT,                    // 116 rising textured helix
+    fx_run_dark_smoke,            // 115 dark smoke blown sideways
+    fx_run_rising_helix,          // 116 rising textured helix
     NOT_BUILT,                    // 117 darkness fading in with lit actors
     fx_run_tint_118,              // 118 full-screen dark quad
     fx_run_counted_timer,         // 119 counted event timer
-    NOT_BUILT,                    // 120 red and white burst behind field actor 2
+    fx_run_actor_burst,           // 120 red and white burst behind field actor 2
     fx_run_tint_121,              // 121 full-screen dark quad until a cue
     fx_run_tint_122,              // 122 full-screen quad, blend mode 0
     fx_run_red_tint_pulse,        // 123 red full-screen pulse
     fx_run_red_pulse_until,       // 124 red full-screen pulse until a cue
     fx_run_panel_grid,            // 125 sliding panel grid of area 170
     NOT_BUILT,                    // 126 area 148's searchlights (area code)
-    NOT_BUILT,                    // 127 expanding upright ring
+    fx_run_expanding_ring,        // 127 expanding upright ring
     fx_run_ribbon_flight,         // 128 ribbon of light flying along a fixed line
     fx_run_rising_motes,          // 129 rising dark motes
     fx_run_pull_actor0,           // 130 pulling contest: field actor 0
@@ -161,18 +162,18 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_leader_pose,           // 139 leader pose on a cue
     fx_run_press_challenge,       // 140 press-count challenge
     NOT_BUILT,                    // 141 darkness during a camera zoom
-    NOT_BUILT,                    // 142 collapsing wall
-    NOT_BUILT,                    // 143 smoke from vents around a block
-    NOT_BUILT,                    // 144 drifting smoke
+    fx_run_wall_collapse,         // 142 collapsing wall
+    fx_run_vent_smoke,            // 143 smoke from vents around a block
+    fx_run_drifting_smoke,        // 144 drifting smoke
     NOT_BUILT,                    // 145 darkness with a message
     fx_run_actor_sprite_offset,   // 146 sprite offset applied to a field actor
-    NOT_BUILT,                    // 147 bright rising helix
+    fx_run_bright_helix,          // 147 bright rising helix
     NOT_BUILT,                    // 148 darkness, then a white flash
     fx_run_escape_timer,          // 149 escape timer
     fx_run_magenta_pulse,         // 150 magenta full-screen pulse
     fx_run_fade_burst,            // 151 glow burst with white shards and a fade
     fx_run_white_flash,           // 152 white screen flash, then a fading white disc
-    NOT_BUILT,                    // 153 dark disc spreading on the ground
+    fx_run_dark_disc,             // 153 dark disc spreading on the ground
     NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
     NOT_BUILT,                    // 155 circular wall of light rising from the ground
     fx_run_beam_scene,            // 156 beam, wall flash and red lightning at fixed cells

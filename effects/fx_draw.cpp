@@ -1,6 +1,7 @@
 // The effect kinds' packet writers over the layer commit and the map-row lists.
 #include "effects/fx_draw.h"
 #include <algorithm>
+#include <utility>
 
 #include "core/media/camera.h"
 #include "core/media/commit.h"
@@ -461,4 +462,40 @@ void fx_draw_texture_window(const FxTarget& target, const RectI16& window) {
 void fx_draw_raw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
                                uint16_t texture_page, bool semi) {
     textured_quad(target, v, {128, 128, 128}, clut, texture_page, semi, true);
+}
+
+void fx_draw_helix_band(const FxHelixBand& b) {
+    constexpr int64_t STEP = 0x100000;
+    sys_load_camera_view();
+    const int64_t base_h = b.base[2];
+    // 64-bit heights: a top near the word's end must not wrap the loop round for ever.
+    const auto edge = [&](int32_t angle, int64_t h, FxVertex out[2]) {
+        const int32_t x = fx_wrap_add(b.base[0], fx_wrap_mul(plat_geo_cos(angle), b.radius));
+        const int32_t z = fx_wrap_add(b.base[1], fx_wrap_mul(plat_geo_sin(angle), b.radius));
+        const int64_t lower = std::max(h - b.length, base_h);
+        const int64_t upper = std::min<int64_t>(h, b.top);
+        const VertXYZ lo = fx_project_point(x, z, static_cast<int32_t>(lower));
+        const VertXYZ hi = fx_project_point(x, z, static_cast<int32_t>(static_cast<uint32_t>(upper)));
+        out[0] = {lo.x, lo.y, lo.z, b.colour, 0, b.v_lower};
+        out[1] = {hi.x, hi.y, hi.z, b.colour, 0, b.v_upper};
+        return std::pair<int32_t, int32_t>{x, z};
+    };
+    int32_t angle = b.angle;
+    int64_t h = base_h;
+    FxVertex last[2];
+    edge(angle, h, last);
+    const int64_t end = static_cast<int64_t>(b.top) + 0x1000000;
+    while (h < end) {
+        angle = fx_wrap_add(angle, 256);
+        h += STEP;
+        FxVertex next[2];
+        const auto [x, z] = edge(angle, h, next);
+        FxVertex q[4] = {last[0], last[1], next[0], next[1]};
+        q[0].u = q[1].u = b.u_from;
+        q[2].u = q[3].u = b.u_to;
+        const FxTarget t = b.layer == FX_TARGET_ROW ? fx_at_row(x, z, b.row_offset) : fx_to_layer(b.layer);
+        fx_draw_textured_quad(t, q, b.colour, b.clut, b.texture_page, false);
+        last[0] = next[0];
+        last[1] = next[1];
+    }
 }

@@ -86,6 +86,26 @@ void fx_draw_set_piece_quad(const FxTarget& target, uint32_t cell_code);
 void fx_push_turned_frame(const SVector& angles, const SVector& origin);
 void fx_pop_turned_frame();
 
+// A textured band wound up round an upright axis, one step per 16 height units and a sixteenth
+// of a turn, from the base's height to 256 units above `top`: at each step the band runs from
+// max(h - length, base height) to min(h, top), so it never reaches below the base nor above the
+// top. Each step is one opaque textured quad between the last edge and the new one, on `layer`
+// or, with FX_TARGET_ROW, linked at the new edge's map row plus `row_offset`. Loads the camera.
+struct FxHelixBand {
+    int32_t base[3];        // x, z, height word of the axis's foot
+    int32_t top;            // height word
+    int32_t length;         // height-word units
+    int32_t angle;          // of the first edge, 4096 a turn
+    int32_t radius;         // times cos and sin (4096 = 1.0) in 16.16: 32 is two cells
+    FxColour colour;
+    uint16_t texture_page, clut;
+    uint8_t u_from, u_to;   // the texels of the last edge and of the new one
+    uint8_t v_lower, v_upper;
+    int8_t layer;
+    int8_t row_offset;
+};
+void fx_draw_helix_band(const FxHelixBand& band);
+
 // Projects a map point (x, z and height word, 16.16) with the current camera (sys_load_camera_view
 // loads the field's) into g_fx_screen_point and answers the screen vertex with its depth.
 VertXYZ fx_project_point(int32_t x, int32_t z, int32_t height);
@@ -138,9 +158,10 @@ void fx_draw_texture_window(const FxTarget& target, const RectI16& window);
 void fx_draw_raw_textured_quad(const FxTarget& target, const FxVertex (&v)[4], uint16_t clut,
                                uint16_t texture_page, bool semi);
 // A flash disc on a screen point: a draw-mode packet for the additive page at (960, 0) on layer
-// 1, then 32 semi-transparent Gouraud triangles from `centre` grey at the point to `rim` grey
-// `radius` pixels out, on layer 1.
-void fx_draw_disc_at_point(float x, float y, int32_t radius, uint8_t centre, uint8_t rim);
+// 1 (dithered when `dither` is 1), then 32 semi-transparent Gouraud triangles from `centre` grey
+// at the point to `rim` grey `radius` pixels out, on layer 1, all at `depth`.
+void fx_draw_disc_at_point(float x, float y, int32_t radius, uint8_t centre, uint8_t rim, int dither = 0,
+                           float depth = 0.01f);
 // A Gouraud line from v[0] to v[1], each end in its own colour.
 void fx_draw_gouraud_line(const FxTarget& target, const FxVertex (&v)[2], bool semi);
 // A flat four-point poly-line through the corners in order (not closed), in one colour.

@@ -117,25 +117,25 @@ void fx_draw_closing_ring(const int32_t centre[3], int32_t r1, int32_t r2) {
 // ---------------------------------------------------------------------------------------------
 // Glow points
 
-constexpr int FAN_TRIANGLES = 32;
-constexpr int32_t FAN_STEP = 128;
 
 void fx_draw_glow_fan(const FxTarget& target, const VertXYZ& point, int32_t radius, FxColour centre, FxColour rim,
-                      bool semi) {
+                      bool semi, int triangles) {
+    if (triangles <= 0) return;
+    const int32_t step = 4096 / triangles;
     auto on_rim = [&](int32_t a) {
         return moved(point, static_cast<float>(fx_wrap_mul(plat_geo_cos(a), radius) >> 12),
                      static_cast<float>(fx_wrap_mul(plat_geo_sin(a), radius) >> 12), rim);
     };
-    for (int k = 0; k < FAN_TRIANGLES; k++) {
-        const FxVertex v[3] = {vertex(point, centre), on_rim(k * FAN_STEP), on_rim((k + 1) * FAN_STEP)};
+    for (int k = 0; k < triangles; k++) {
+        const FxVertex v[3] = {vertex(point, centre), on_rim(k * step), on_rim((k + 1) * step)};
         fx_draw_gouraud_triangle(target, v, semi);
     }
 }
 
 // Declared with the drawing library's screen shapes (effects/fx_draw.h); it is a fan.
-void fx_draw_disc_at_point(float x, float y, int32_t radius, uint8_t centre, uint8_t rim) {
-    fx_draw_mode(fx_to_layer(1), 0, 1, 960, 0, 0);
-    const VertXYZ p = {x, y, 0.01f};
+void fx_draw_disc_at_point(float x, float y, int32_t radius, uint8_t centre, uint8_t rim, int dither, float depth) {
+    fx_draw_mode(fx_to_layer(1), 0, 1, 960, 0, dither);
+    const VertXYZ p = {x, y, depth};
     fx_draw_glow_fan(fx_to_layer(1), p, radius, {centre, centre, centre}, {rim, rim, rim}, true);
 }
 

@@ -48,10 +48,11 @@ inline void fx_draw_orange_ring(const int32_t centre[3], int32_t r1, int32_t r2)
 // ---------------------------------------------------------------------------------------------
 // Glow points and fans
 
-// 32 Gouraud triangles round a screen point: the centre in `centre`, the rim `radius` pixels out
-// in `rim`, the first rim point at angle 0 (to the right), all at the point's depth.
+// 32 Gouraud triangles round a screen point (or `triangles`, each as wide): the centre in
+// `centre`, the rim `radius` pixels out in `rim`, the first rim point at angle 0 (to the right),
+// all at the point's depth.
 void fx_draw_glow_fan(const FxTarget& target, const VertXYZ& point, int32_t radius, FxColour centre, FxColour rim,
-                      bool semi);
+                      bool semi, int triangles = 32);
 // The first of the two sizes `width` scales to at the point's depth.
 int16_t fx_scaled_width(const int32_t point[3], int16_t width);
 

@@ -10,6 +10,7 @@
 #include "areas/a080_106/area_104.h"
 #include "effects/effects.h"
 #include "effects/beams/beams.h"
+#include "effects/bursts/bursts.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
@@ -169,15 +170,15 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
 }
 
 TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
-    // Kind 137 and kind 142 are still to come; each says so the first time only.
+    // Kind 137 and kind 164 are still to come; each says so the first time only.
     ::testing::internal::CaptureStderr();
     fx_kit_spawn(137);
-    fx_kit_spawn(142);
+    fx_kit_spawn(164);
     fx_kit_frame();
     fx_kit_spawn(137);
     fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "not built yet: kind 137\nnot built yet: kind 142\n");
+    EXPECT_EQ(err, "not built yet: kind 137\nnot built yet: kind 164\n");
     EXPECT_EQ(fld_find_free_effect(), 0);
     EXPECT_EQ(g_effect_objects[1].flags, 0);
 }
@@ -253,10 +254,15 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {66, {fx_run_placed_light_pillar, "fx_run_placed_light_pillar"}},
         {68, {fx_run_spotlight, "fx_run_spotlight"}},
+        {71, {fx_run_split_image, "fx_run_split_image"}},
+        {72, {fx_run_sparkle_bursts, "fx_run_sparkle_bursts"}},
         {73, {fx_run_scene_lights, "fx_run_scene_lights"}},
         {74, {fx_run_twisting_trail, "fx_run_twisting_trail"}},
         {75, {fx_run_fixed_ray_burst, "fx_run_fixed_ray_burst"}},
         {76, {fx_run_spark_crackle, "fx_run_spark_crackle"}},
+        {77, {fx_run_light_helix, "fx_run_light_helix"}},
+        {78, {fx_run_leader_flash, "fx_run_leader_flash"}},
+        {79, {fx_run_actor_split_image, "fx_run_actor_split_image"}},
         {80, {fx_run_spark_spray, "fx_run_spark_spray"}},
         {81, {fx_run_screen_lens, "fx_run_screen_lens"}},
         {82, {fx_run_orb_ribbon, "fx_run_orb_ribbon"}},
@@ -278,18 +284,27 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {102, {fx_run_picture_window, "fx_run_picture_window"}},
         {103, {fx_run_pan_repeater, "fx_run_pan_repeater"}},
+        {104, {fx_run_sparks_and_wall, "fx_run_sparks_and_wall"}},
+        {105, {fx_run_flame_columns, "fx_run_flame_columns"}},
         {106, {area_104_run_countdown, "area_104_run_countdown"}},
+        {108, {fx_run_puff_burst, "fx_run_puff_burst"}},
+        {109, {fx_run_debris_shower, "fx_run_debris_shower"}},
+        {110, {fx_run_rising_glow, "fx_run_rising_glow"}},
         {111, {fx_run_area139_barriers, "fx_run_area139_barriers"}},
         {112, {fx_run_conveyors, "fx_run_conveyors"}},
         {113, {area_140_run_kind113, "area_140_run_kind113"}},
         {114, {fx_run_shard_burst, "fx_run_shard_burst"}},
+        {115, {fx_run_dark_smoke, "fx_run_dark_smoke"}},
+        {116, {fx_run_rising_helix, "fx_run_rising_helix"}},
         {118, {fx_run_tint_118, "fx_run_tint_118"}},
         {119, {fx_run_counted_timer, "fx_run_counted_timer"}},
+        {120, {fx_run_actor_burst, "fx_run_actor_burst"}},
         {121, {fx_run_tint_121, "fx_run_tint_121"}},
         {122, {fx_run_tint_122, "fx_run_tint_122"}},
         {123, {fx_run_red_tint_pulse, "fx_run_red_tint_pulse"}},
         {124, {fx_run_red_pulse_until, "fx_run_red_pulse_until"}},
         {125, {fx_run_panel_grid, "fx_run_panel_grid"}},
+        {127, {fx_run_expanding_ring, "fx_run_expanding_ring"}},
         {128, {fx_run_ribbon_flight, "fx_run_ribbon_flight"}},
         {129, {fx_run_rising_motes, "fx_run_rising_motes"}},
         {130, {fx_run_pull_actor0, "fx_run_pull_actor0"}},
@@ -299,11 +314,16 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {138, {fx_run_area168_barrier, "fx_run_area168_barrier"}},
         {139, {fx_run_leader_pose, "fx_run_leader_pose"}},
         {140, {fx_run_press_challenge, "fx_run_press_challenge"}},
+        {142, {fx_run_wall_collapse, "fx_run_wall_collapse"}},
+        {143, {fx_run_vent_smoke, "fx_run_vent_smoke"}},
+        {144, {fx_run_drifting_smoke, "fx_run_drifting_smoke"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
+        {147, {fx_run_bright_helix, "fx_run_bright_helix"}},
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},
         {151, {fx_run_fade_burst, "fx_run_fade_burst"}},
         {152, {fx_run_white_flash, "fx_run_white_flash"}},
+        {153, {fx_run_dark_disc, "fx_run_dark_disc"}},
         {156, {fx_run_beam_scene, "fx_run_beam_scene"}},
         {158, {fx_run_light_box, "fx_run_light_box"}},
         {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
