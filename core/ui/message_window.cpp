@@ -216,7 +216,8 @@ bool run_text_step() {
             mw.cursor = sys_text_skip(mw.insert_return, 1);
         }
     }
-    const uint8_t* s = mw.cursor;
+    // A window updated before any message started has no text yet: it reads as an empty one.
+    const uint8_t* s = mw.cursor ? mw.cursor : k_text_end;
     // A glyph cut by the end of the data image ends the text like its zero byte.
     const int length = sys_text_char_bytes(s);
     const uint8_t b = length != 0 ? sys_text_byte(s) : static_cast<uint8_t>(CODE_END);
@@ -709,7 +710,7 @@ void sys_draw_message_text() {
     mw.draw_x = mw.text_x;
     mw.draw_y = mw.text_y;
     DrawWalk w{static_cast<int16_t>(mw.text_x), 0, false, mw.revealed};
-    const uint8_t* s = mw.page_start;
+    const uint8_t* s = mw.page_start ? mw.page_start : k_text_end;
     if (sys_text_byte(s) == CODE_STYLE) s = sys_text_skip(s, 2);  // read when the message started
     draw_walk(w, s, -1, false);
 }

@@ -178,6 +178,17 @@ TEST_F(MessageWindowTest, TextsAreFoundByNumber) {
     EXPECT_EQ(sys_system_text(0xC000)[0], 0);
 }
 
+// Effects that keep a page on screen update the window each frame; one updated before any
+// message started has no text yet and ends as an empty one.
+TEST_F(MessageWindowTest, AWindowUpdatedBeforeAnyMessageReadsAnEmptyText) {
+    g_message_window = MessageWindowState{};
+    g_message_window.text_state = MSG_STATE_TEXT;
+    text_frame_begin();
+    sys_update_message_window();
+    EXPECT_EQ(glyphs_in(text_frame_trace()), 0);
+    EXPECT_EQ(mw.text_state, MSG_STATE_END);
+}
+
 TEST_F(MessageWindowTest, LeadingStyleCodeSetsTheStyleAndIsNotDrawn) {
     open_area(0, join({raw({0x0C, 3}), glyph_text("AB")}));
     EXPECT_EQ(mw.window_style, 3);
