@@ -92,6 +92,7 @@ extern const AreaCodeTables g_area_103_code;
 extern const AreaCodeTables g_area_104_code;
 extern const AreaCodeTables g_area_105_code;
 extern const AreaCodeTables g_area_106_code;
+extern const AreaCodeTables g_area_111_code;
 extern const AreaCodeTables g_area_112_code;
 extern const AreaCodeTables g_area_116_code;
 extern const AreaCodeTables g_area_117_code;

@@ -118,7 +118,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 108
     nullptr,            // 109
     nullptr,            // 110
-    nullptr,            // 111
+    &g_area_111_code,   // 111
     &g_area_112_code,   // 112
     nullptr,            // 113
     nullptr,            // 114

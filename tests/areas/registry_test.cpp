@@ -22,6 +22,7 @@
 #include "areas/a080_106/area_094_099.h"
 #include "areas/a080_106/area_100_106.h"
 #include "areas/a080_106/area_104.h"
+#include "areas/a108_131/area_111.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
@@ -381,6 +382,12 @@ const std::map<int, AreaListing>& listings() {
         {106,
          {{}, {E(area_106_callout_00), E(area_106_callout_01), E(area_106_callout_02)}, nullptr, area_106_step_trigger,
           nullptr, nullptr}},
+        {111,
+         {{E(area_111_choice_00), E(area_111_choice_01)},
+          {E(area_111_callout_00), E(area_111_slide_block), E(area_111_hand_push_to_block), E(area_111_callout_03),
+           E(area_111_callout_04), E(area_111_commit_block), E(area_111_pass_push_on), E(area_111_slide_view),
+           E(area_111_move_beside_block)},
+          area_111_entry, nullptr, area_111_arrival_trigger, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
         {116,
          {{E(area_116_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
@@ -513,7 +520,7 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {13, area_096_event_routine_13}, {45, area_098_event_routine_45}, {28, area_100_event_routine_28},
         {36, area_106_event_routine_36}, {56, area_128_event_routine_56}, {63, area_130_event_routine_63},
-        {34, area_131_event_routine_34},
+        {34, area_131_event_routine_34}, {17, area_111_event_routine_17},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
