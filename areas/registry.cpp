@@ -115,9 +115,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_105_code,   // 105
     &g_area_106_code,   // 106
     nullptr,            // 107
-    nullptr,            // 108
-    nullptr,            // 109
-    nullptr,            // 110
+    &g_area_108_code,   // 108
+    &g_area_109_code,   // 109
+    &g_area_110_code,   // 110
     &g_area_111_code,   // 111
     &g_area_112_code,   // 112
     nullptr,            // 113

@@ -22,6 +22,7 @@
 #include "areas/a080_106/area_094_099.h"
 #include "areas/a080_106/area_100_106.h"
 #include "areas/a080_106/area_104.h"
+#include "areas/a108_131/area_108_110.h"
 #include "areas/a108_131/area_111.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
@@ -382,6 +383,15 @@ const std::map<int, AreaListing>& listings() {
         {106,
          {{}, {E(area_106_callout_00), E(area_106_callout_01), E(area_106_callout_02)}, nullptr, area_106_step_trigger,
           nullptr, nullptr}},
+        {108,
+         {{E(area_108_choice_00), E(area_108_choice_01), E(area_choice_offer_services)},
+          {E(area_108_callout_00), E(area_108_callout_01), E(area_108_callout_02), E(area_108_callout_03),
+           E(area_108_push_block), E(area_108_callout_05), E(area_108_callout_06), E(area_108_callout_07),
+           E(area_108_callout_08), E(area_108_callout_09), E(area_108_callout_10), E(area_108_callout_11),
+           E(area_108_callout_12), E(area_callout_pause_music), E(area_callout_resume_music), E(area_108_callout_15)},
+          btl_nop, nullptr, nullptr, area_108_action_hook}},
+        {109, {{}, {}, nullptr, nullptr, nullptr, area_109_action_hook}},
+        {110, {{}, {}, area_110_entry, nullptr, nullptr, nullptr}},
         {111,
          {{E(area_111_choice_00), E(area_111_choice_01)},
           {E(area_111_callout_00), E(area_111_slide_block), E(area_111_hand_push_to_block), E(area_111_callout_03),
@@ -520,7 +530,7 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {13, area_096_event_routine_13}, {45, area_098_event_routine_45}, {28, area_100_event_routine_28},
         {36, area_106_event_routine_36}, {56, area_128_event_routine_56}, {63, area_130_event_routine_63},
-        {34, area_131_event_routine_34}, {17, area_111_event_routine_17},
+        {34, area_131_event_routine_34}, {17, area_111_event_routine_17}, {12, area_108_event_routine_12},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
