@@ -97,6 +97,7 @@ extern const AreaCodeTables g_area_109_code;
 extern const AreaCodeTables g_area_110_code;
 extern const AreaCodeTables g_area_111_code;
 extern const AreaCodeTables g_area_112_code;
+extern const AreaCodeTables g_area_113_code;
 extern const AreaCodeTables g_area_116_code;
 extern const AreaCodeTables g_area_117_code;
 extern const AreaCodeTables g_area_118_code;

@@ -120,7 +120,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_110_code,   // 110
     &g_area_111_code,   // 111
     &g_area_112_code,   // 112
-    nullptr,            // 113
+    &g_area_113_code,   // 113
     nullptr,            // 114
     nullptr,            // 115
     &g_area_116_code,   // 116

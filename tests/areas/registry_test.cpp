@@ -24,6 +24,7 @@
 #include "areas/a080_106/area_104.h"
 #include "areas/a108_131/area_108_110.h"
 #include "areas/a108_131/area_111.h"
+#include "areas/a108_131/area_112_113.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
@@ -398,7 +399,14 @@ const std::map<int, AreaListing>& listings() {
            E(area_111_callout_04), E(area_111_commit_block), E(area_111_pass_push_on), E(area_111_slide_view),
            E(area_111_move_beside_block)},
           area_111_entry, nullptr, area_111_arrival_trigger, nullptr}},
-        {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
+        {112,
+         {{E(area_112_choose_destination), E(area_112_choice_01), E(area_112_choice_02)},
+          {E(area_112_pillar_warp), E(area_stop_object_palette_effects), E(area_112_callout_02)},
+          nullptr, area_112_step_trigger, nullptr, area_112_action_hook}},
+        {113,
+         {{E(area_113_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_113_choice_03), E(area_113_choice_03)},
+          {}, nullptr, nullptr, nullptr, nullptr}},
         {116,
          {{E(area_116_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
            E(area_116_choice_03), E(area_116_choice_03)},
@@ -530,14 +538,15 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {13, area_096_event_routine_13}, {45, area_098_event_routine_45}, {28, area_100_event_routine_28},
         {36, area_106_event_routine_36}, {56, area_128_event_routine_56}, {63, area_130_event_routine_63},
-        {34, area_131_event_routine_34}, {17, area_111_event_routine_17}, {12, area_108_event_routine_12},
+        {34, area_131_event_routine_34}, {17, area_111_event_routine_17}, {12, area_108_event_routine_12}, {62, area_113_event_routine_62},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
         {0, area_097_object_handler_00}, {37, area_092_object_handler_37}, {44, area_098_object_handler_44},
         {13, area_100_object_handler_13}, {16, area_100_object_handler_16}, {30, area_100_object_handler_30},
         {35, area_103_object_handler_35}, {61, area_128_object_handler_61}, {65, area_130_object_handler_65},
-        {15, area_131_object_handler_15},
+        {15, area_131_object_handler_15}, {27, area_113_object_handler_27}, {39, area_113_object_handler_39},
+        {63, area_113_object_handler_63},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }
