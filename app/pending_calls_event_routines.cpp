@@ -15,7 +15,6 @@ static void end() { evt_finish_event_routine(); }
 
 // area code: global event routines
 PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
-PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
 PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
 PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_29"); end(); }

@@ -110,6 +110,7 @@ extern const AreaCodeTables g_area_127_code;
 extern const AreaCodeTables g_area_128_code;
 extern const AreaCodeTables g_area_130_code;
 extern const AreaCodeTables g_area_131_code;
+extern const AreaCodeTables g_area_135_code;
 extern const AreaCodeTables g_area_143_code;
 extern const AreaCodeTables g_area_146_code;
 extern const AreaCodeTables g_area_189_code;

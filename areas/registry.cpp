@@ -142,7 +142,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 132
     nullptr,            // 133
     nullptr,            // 134
-    nullptr,            // 135
+    &g_area_135_code,   // 135
     nullptr,            // 136
     nullptr,            // 137
     nullptr,            // 138

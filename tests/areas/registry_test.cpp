@@ -28,6 +28,7 @@
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
+#include "areas/a132_146/area_135.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -447,6 +448,14 @@ const std::map<int, AreaListing>& listings() {
            E(area_131_callout_04), E(area_131_callout_05), E(area_131_callout_06), E(area_131_callout_07),
            E(area_131_callout_08), E(area_131_callout_09), E(area_131_callout_10)},
           nullptr, nullptr, nullptr, nullptr}},
+        {135,
+         {{E(area_135_choice_00), E(area_135_choice_01), E(area_135_choice_02), E(area_135_choice_03)},
+          {E(area_135_callout_00), E(area_135_callout_01), E(area_135_callout_02), E(area_135_go_to_stop),
+           E(area_135_ride_platform), E(area_135_callout_05), E(area_135_callout_06), E(area_135_callout_07),
+           E(area_135_callout_08), E(area_135_settle_block), E(area_135_callout_10), E(area_135_raise_block_floor),
+           E(area_135_restore_block_floor), E(area_135_callout_13), E(area_135_callout_14), E(area_135_callout_15),
+           E(area_135_callout_16), E(area_135_callout_17), E(area_135_callout_18), E(area_135_callout_19)},
+          area_135_entry, area_135_step_trigger, nullptr, area_135_action_hook}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
         {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
@@ -538,7 +547,7 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {13, area_096_event_routine_13}, {45, area_098_event_routine_45}, {28, area_100_event_routine_28},
         {36, area_106_event_routine_36}, {56, area_128_event_routine_56}, {63, area_130_event_routine_63},
-        {34, area_131_event_routine_34}, {17, area_111_event_routine_17}, {12, area_108_event_routine_12}, {62, area_113_event_routine_62},
+        {34, area_131_event_routine_34}, {17, area_111_event_routine_17}, {12, area_108_event_routine_12}, {62, area_113_event_routine_62}, {18, area_135_event_routine_18},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
