@@ -34,6 +34,10 @@ int8_t area_mark_switch(uint8_t* global_flags, uint8_t flag, const uint8_t (&set
 constexpr uint16_t AREA_SCRIPT_RESTART = 0xFFFE;
 void area_actor_to_script(FieldActor& a, uint8_t script, uint16_t program_counter = 0);
 
+// Half-cell steps of `n` in `facing` for g_current_object on the running script, as the step
+// commands begin them: the facing and the count are written, and a count of 0 begins no step.
+void area_script_steps(uint8_t facing, uint8_t n);
+
 // The field-actor slot (0..29) of g_current_field_actor; 255 when none runs or it is not one of
 // the 30 (an extra actor).
 uint8_t area_field_actor_index();

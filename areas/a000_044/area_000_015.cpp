@@ -26,17 +26,6 @@
 
 namespace {
 
-// Half-cell steps of `n` in `facing` on the running script, as the step commands begin them:
-// the count is written, and a count of 0 begins no step.
-void script_steps(uint8_t facing, uint8_t n) {
-    ObjectHead* o = g_current_object;
-    MoveScriptState* s = g_script_context;
-    if (!o || !s) return;
-    o->facing = static_cast<uint8_t>((o->facing & ~7) | (facing & 7));
-    s->steps_left = n;
-    if (n != 0) fld_begin_script_step(s, facing & 7);
-}
-
 // Half cells from `from` to `to` along one axis (16.16).
 uint8_t half_cells_between(int32_t from, int32_t to) {
     const int64_t d = static_cast<int64_t>(to) - from;
@@ -151,7 +140,7 @@ void area_000_callout_00() {
     fld_choose_actor_animation(facing);
 }
 void area_000_callout_01() {
-    if (g_current_object) script_steps(g_current_object->facing & 7, 2);
+    if (g_current_object) area_script_steps(g_current_object->facing & 7, 2);
 }
 
 // ---- area 1 ----
@@ -261,11 +250,11 @@ void area_013_callout_01() { area_callout_skip_unless_member(8, 12); }
 void area_013_callout_02() {
     if (!g_current_object) return;
     const int32_t x = g_current_object->x;
-    script_steps(k_line_x_013 < x ? 7 : 3, half_cells_between(x, k_line_x_013));
+    area_script_steps(k_line_x_013 < x ? 7 : 3, half_cells_between(x, k_line_x_013));
 }
 void area_013_callout_03() {
     if (!g_current_object) return;
-    script_steps(1, half_cells_between(g_current_object->z, k_line_z_013));
+    area_script_steps(1, half_cells_between(g_current_object->z, k_line_z_013));
 }
 void area_013_callout_04() {
     if (!g_current_object) return;

@@ -100,15 +100,6 @@ uint8_t next_script(int k) {
     }
 }
 
-void place_on_path(const PathPoint* table, size_t count) {
-    const int k = block().script.script_index - 1;
-    ObjectHead* o = g_current_object;
-    if (!o || k < 0 || static_cast<size_t>(k) >= count) return;
-    const PathPoint& p = table[k];
-    o->x = (p.x << 16) + (p.x_half ? 0x8000 : 0);
-    o->z = (p.z << 16) + (p.z_half ? 0x8000 : 0);
-}
-
 bool timer_ran_out() { return --g_event_routine_timer == 0; }
 
 void view_to(int32_t x, int32_t z, uint8_t terrain) {
@@ -161,6 +152,16 @@ void move_model_polygons() {
 }  // namespace
 
 // ---- area 108 ----
+
+void area_108_place_on_path(uint8_t table) {
+    const PathPoint* points = table ? k_path_b : k_path_a;
+    const int k = block().script.script_index - 1;
+    ObjectHead* o = g_current_object;
+    if (!o || k < 0 || static_cast<size_t>(k) >= sizeof k_path_a / sizeof k_path_a[0]) return;
+    const PathPoint& p = points[k];
+    o->x = (p.x << 16) + (p.x_half ? 0x8000 : 0);
+    o->z = (p.z << 16) + (p.z_half ? 0x8000 : 0);
+}
 
 void area_108_raise_floor(uint8_t raise) {
     for (const auto& c : k_raised_cells) {
@@ -220,8 +221,8 @@ void area_108_push_block() {
     g_event_routine_timer = 15;
 }
 
-void area_108_callout_05() { place_on_path(k_path_a, sizeof k_path_a / sizeof k_path_a[0]); }
-void area_108_callout_06() { place_on_path(k_path_b, sizeof k_path_b / sizeof k_path_b[0]); }
+void area_108_callout_05() { area_108_place_on_path(0); }
+void area_108_callout_06() { area_108_place_on_path(1); }
 
 void area_108_callout_07() {
     FieldActor* a = g_current_field_actor;

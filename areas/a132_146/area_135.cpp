@@ -100,15 +100,10 @@ void show(uint16_t n) {
 }
 bool message_open() { return g_mode_request == REQUEST_MESSAGE; }
 
-// Half-cell steps of `n` in `facing` on the running script, as its step commands begin them.
+// The machines' steps, level: the vertical speed stays 0.
 void script_steps(uint8_t facing, uint8_t n) {
-    ObjectHead* o = g_current_object;
-    MoveScriptState* s = g_script_context;
-    if (!o || !s) return;
-    o->facing = static_cast<uint8_t>((o->facing & ~7) | (facing & 7));
-    s->steps_left = n;
-    if (n != 0) fld_begin_script_step(s, facing & 7);
-    o->vertical_velocity = 0;
+    area_script_steps(facing, n);
+    if (g_current_object) g_current_object->vertical_velocity = 0;
 }
 
 // A placement record of AREAOBJ.TBL for this area, whole for its kind; null (with a line) when
@@ -129,12 +124,6 @@ void demo_state(uint8_t n) {
 
 void end_routine() {
     area_finish_event_routine();
-}
-
-uint8_t stack_height() {
-    for (uint8_t i = 0; i < 4; i++)
-        if (area_135_block_at(0x208000, 0xc8000 + i * 0x20000) < 0) return i;
-    return 4;
 }
 
 // The cells of a block: (tx, tz) .. (tx + 1, tz + 1); byte (dx * 2 + dz) of the saved word.
@@ -160,6 +149,12 @@ int area_135_block_at(int32_t x, int32_t z) {
         if ((o.flags & OBJ_ACTIVE) && o.kind == k_block_kind && &o != g_current_object && o.x == x && o.z == z) return i;
     }
     return -1;
+}
+
+uint8_t area_135_stack_height() {
+    for (uint8_t i = 0; i < 4; i++)
+        if (area_135_block_at(0x208000, 0xc8000 + i * 0x20000) < 0) return i;
+    return 4;
 }
 
 void area_135_move_to_height(int32_t h) {
@@ -398,7 +393,7 @@ void area_135_callout_14() {
 void area_135_column_start() {
     ObjectHead* o = g_current_object;
     if (!o) return;
-    const uint8_t n = stack_height();
+    const uint8_t n = area_135_stack_height();
     uint8_t facing = 5;
     int8_t count = static_cast<int8_t>(fx_wrap_sub(fx_wrap_add(n << 17, 0xc8000), o->z) >> 15);
     if (count < 0) {
@@ -412,7 +407,7 @@ void area_135_column_start() {
 void area_135_column_across() {
     ObjectHead* o = g_current_object;
     if (!o) return;
-    const uint8_t n = stack_height();
+    const uint8_t n = area_135_stack_height();
     if (n == 4) return;
     const int32_t x = fx_wrap_add(k_column_x[n] << 16, 0x8000);
     script_steps(3, static_cast<uint8_t>(fx_wrap_sub(x, o->x) >> 15));

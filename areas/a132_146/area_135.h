@@ -9,6 +9,9 @@ extern uint8_t g_area_135_demo_slot;
 // The first active kind-10 field actor other than g_current_object standing exactly at (x, z);
 // -1 for none.
 int area_135_block_at(int32_t x, int32_t z);
+// How many of the stack's four places (0x208000, 0xc8000 + i x 0x20000) hold a block in a row
+// from the first: 0..4.
+uint8_t area_135_stack_height();
 // Starts g_current_object's vertical move to height h (height units) and stops its x and z.
 void area_135_move_to_height(int32_t h);
 void area_135_show_caption(uint16_t n);

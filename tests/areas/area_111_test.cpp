@@ -187,23 +187,7 @@ protected:
         world.frames(2);
     }
     static const ObjectHead& leader() { return g_party_actors[0].head; }
-    // One step with `pad` held until it has begun, then let go until the leader stands at the
-    // next cell and has arrived there.
-    bool step(uint16_t pad, double x, double z) {
-        const int32_t tx = cells(x), tz = cells(z);
-        const int32_t x0 = leader().x, z0 = leader().z;
-        bool begun = false;
-        for (int f = 0; f < 120; f++) {
-            kit_hold_pad(begun ? 0 : pad);
-            world.frames(1);
-            begun = begun || leader().x != x0 || leader().z != z0 || leader().step_frames != 0;
-            if (begun && leader().x == tx && leader().z == tz && leader().step_frames == 0) {
-                world.frames(1);
-                return true;
-            }
-        }
-        return false;
-    }
+    bool step(uint16_t pad, double x, double z) { return harness_leader_step(world, pad, cells(x), cells(z)); }
     // A callout of the area's table on extra actor k as its move script runs it.
     static void on_block(int k, uint8_t callout) {
         FieldActor& a = g_extra_actors[k];
