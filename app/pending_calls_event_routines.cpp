@@ -15,9 +15,6 @@ static void end() { evt_finish_event_routine(); }
 
 // area code: global event routines
 PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
-PENDING void area_108_event_routine_12() { PENDING_SAY("area_108_event_routine_12"); end(); }
-PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_17"); end(); }
-PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
 PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
 PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_29"); end(); }
@@ -37,19 +34,15 @@ PENDING void area_192_event_routine_54() { PENDING_SAY("area_192_event_routine_5
 PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }
 PENDING void area_150_event_routine_58() { PENDING_SAY("area_150_event_routine_58"); end(); }
 PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_59"); end(); }
-PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_62"); end(); }
 // area code: object handlers
 PENDING int8_t area_187_object_handler_14(FieldActor*, uint8_t*) { PENDING_SAY("area_187_object_handler_14"); return 0; }
 PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("area_148_object_handler_17"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
-PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
-PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
 PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("area_145_object_handler_40"); return 0; }
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
-PENDING int8_t area_113_object_handler_63(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_63"); return 0; }
 PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("area_175_object_handler_64"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }

@@ -115,12 +115,12 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_105_code,   // 105
     &g_area_106_code,   // 106
     nullptr,            // 107
-    nullptr,            // 108
-    nullptr,            // 109
-    nullptr,            // 110
-    nullptr,            // 111
+    &g_area_108_code,   // 108
+    &g_area_109_code,   // 109
+    &g_area_110_code,   // 110
+    &g_area_111_code,   // 111
     &g_area_112_code,   // 112
-    nullptr,            // 113
+    &g_area_113_code,   // 113
     nullptr,            // 114
     nullptr,            // 115
     &g_area_116_code,   // 116
@@ -142,7 +142,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 132
     nullptr,            // 133
     nullptr,            // 134
-    nullptr,            // 135
+    &g_area_135_code,   // 135
     nullptr,            // 136
     nullptr,            // 137
     nullptr,            // 138

@@ -26,8 +26,6 @@
 
 namespace {
 
-void script_steps(uint8_t facing, uint8_t n) { area_script_steps(facing, n); }
-
 // Half cells from `from` to `to` along one axis (16.16).
 uint8_t half_cells_between(int32_t from, int32_t to) {
     const int64_t d = static_cast<int64_t>(to) - from;
@@ -142,7 +140,7 @@ void area_000_callout_00() {
     fld_choose_actor_animation(facing);
 }
 void area_000_callout_01() {
-    if (g_current_object) script_steps(g_current_object->facing & 7, 2);
+    if (g_current_object) area_script_steps(g_current_object->facing & 7, 2);
 }
 
 // ---- area 1 ----
@@ -252,11 +250,11 @@ void area_013_callout_01() { area_callout_skip_unless_member(8, 12); }
 void area_013_callout_02() {
     if (!g_current_object) return;
     const int32_t x = g_current_object->x;
-    script_steps(k_line_x_013 < x ? 7 : 3, half_cells_between(x, k_line_x_013));
+    area_script_steps(k_line_x_013 < x ? 7 : 3, half_cells_between(x, k_line_x_013));
 }
 void area_013_callout_03() {
     if (!g_current_object) return;
-    script_steps(1, half_cells_between(g_current_object->z, k_line_z_013));
+    area_script_steps(1, half_cells_between(g_current_object->z, k_line_z_013));
 }
 void area_013_callout_04() {
     if (!g_current_object) return;

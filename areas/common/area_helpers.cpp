@@ -73,6 +73,15 @@ PartyActor* area_party_slot(uint8_t k) {
     return p.character.character_id == k_empty_member ? nullptr : &p;
 }
 
+void area_script_steps(uint8_t facing, uint8_t n) {
+    ObjectHead* o = g_current_object;
+    MoveScriptState* s = g_script_context;
+    if (!o || !s) return;
+    o->facing = static_cast<uint8_t>((o->facing & ~7) | (facing & 7));
+    s->steps_left = n;
+    if (n != 0) fld_begin_script_step(s, facing & 7);
+}
+
 uint8_t area_leader_character() { return g_party_actors[0].character.character_id; }
 
 int8_t area_mark_switch(uint8_t* global_flags, uint8_t flag, const uint8_t (&set)[4], uint8_t all) {
@@ -262,13 +271,4 @@ ObjectHead* area_spawn_at_object(uint8_t kind, bool wait) {
     spawn.z = o->z;
     spawn.height = o->height;
     return area_callout_spawn_effect(spawn, wait);
-}
-
-void area_script_steps(uint8_t facing, uint8_t n) {
-    ObjectHead* o = g_current_object;
-    MoveScriptState* s = g_script_context;
-    if (!o || !s) return;
-    o->facing = static_cast<uint8_t>((o->facing & ~7) | (facing & 7));
-    s->steps_left = n;
-    if (n != 0) fld_begin_script_step(s, facing & 7);
 }

@@ -193,23 +193,7 @@ protected:
         world.frames(2);
     }
     static const ObjectHead& leader() { return g_party_actors[0].head; }
-    // One step with `pad` held until it has begun, then let go until the leader stands at the
-    // next cell and has arrived there; false when it did not get there.
-    bool step(uint16_t pad, double x, double z) {
-        const int32_t tx = cells(x), tz = cells(z);
-        const int32_t x0 = leader().x, z0 = leader().z;
-        bool begun = false;
-        for (int f = 0; f < 120; f++) {
-            kit_hold_pad(begun ? 0 : pad);
-            world.frames(1);
-            begun = begun || leader().x != x0 || leader().z != z0 || leader().step_frames != 0;
-            if (begun && leader().x == tx && leader().z == tz && leader().step_frames == 0) {
-                world.frames(1);  // the arrival is taken in the frame after the last of the step
-                return true;
-            }
-        }
-        return false;
-    }
+    bool step(uint16_t pad, double x, double z) { return harness_leader_step(world, pad, cells(x), cells(z)); }
     int quads() const {
         const auto& t = world.last_trace();
         return static_cast<int>(std::count_if(t.begin(), t.end(),

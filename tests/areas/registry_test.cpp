@@ -22,9 +22,13 @@
 #include "areas/a080_106/area_094_099.h"
 #include "areas/a080_106/area_100_106.h"
 #include "areas/a080_106/area_104.h"
+#include "areas/a108_131/area_108_110.h"
+#include "areas/a108_131/area_111.h"
+#include "areas/a108_131/area_112_113.h"
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
+#include "areas/a132_146/area_135.h"
 #include "areas/a132_146/area_140_141.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
@@ -383,7 +387,29 @@ const std::map<int, AreaListing>& listings() {
         {106,
          {{}, {E(area_106_callout_00), E(area_106_callout_01), E(area_106_callout_02)}, nullptr, area_106_step_trigger,
           nullptr, nullptr}},
-        {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
+        {108,
+         {{E(area_108_choice_00), E(area_108_choice_01), E(area_choice_offer_services)},
+          {E(area_108_callout_00), E(area_108_callout_01), E(area_108_callout_02), E(area_108_callout_03),
+           E(area_108_push_block), E(area_108_callout_05), E(area_108_callout_06), E(area_108_callout_07),
+           E(area_108_callout_08), E(area_108_callout_09), E(area_108_callout_10), E(area_108_callout_11),
+           E(area_108_callout_12), E(area_callout_pause_music), E(area_callout_resume_music), E(area_108_callout_15)},
+          btl_nop, nullptr, nullptr, area_108_action_hook}},
+        {109, {{}, {}, nullptr, nullptr, nullptr, area_109_action_hook}},
+        {110, {{}, {}, area_110_entry, nullptr, nullptr, nullptr}},
+        {111,
+         {{E(area_111_choice_00), E(area_111_choice_01)},
+          {E(area_111_callout_00), E(area_111_slide_block), E(area_111_hand_push_to_block), E(area_111_callout_03),
+           E(area_111_callout_04), E(area_111_commit_block), E(area_111_pass_push_on), E(area_111_slide_view),
+           E(area_111_move_beside_block)},
+          area_111_entry, nullptr, area_111_arrival_trigger, nullptr}},
+        {112,
+         {{E(area_112_choose_destination), E(area_112_choice_01), E(area_112_choice_02)},
+          {E(area_112_pillar_warp), E(area_stop_object_palette_effects), E(area_112_callout_02)},
+          nullptr, area_112_step_trigger, nullptr, area_112_action_hook}},
+        {113,
+         {{E(area_113_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_113_choice_03), E(area_113_choice_03)},
+          {}, nullptr, nullptr, nullptr, nullptr}},
         {116,
          {{E(area_116_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
            E(area_116_choice_03), E(area_116_choice_03)},
@@ -424,6 +450,14 @@ const std::map<int, AreaListing>& listings() {
            E(area_131_callout_04), E(area_131_callout_05), E(area_131_callout_06), E(area_131_callout_07),
            E(area_131_callout_08), E(area_131_callout_09), E(area_131_callout_10)},
           nullptr, nullptr, nullptr, nullptr}},
+        {135,
+         {{E(area_135_choice_00), E(area_135_choice_01), E(area_135_choice_02), E(area_135_choice_03)},
+          {E(area_135_callout_00), E(area_135_callout_01), E(area_135_callout_02), E(area_135_go_to_stop),
+           E(area_135_ride_platform), E(area_135_callout_05), E(area_135_callout_06), E(area_135_callout_07),
+           E(area_135_callout_08), E(area_135_settle_block), E(area_135_callout_10), E(area_135_raise_block_floor),
+           E(area_135_restore_block_floor), E(area_135_callout_13), E(area_135_callout_14), E(area_135_callout_15),
+           E(area_135_callout_16), E(area_135_callout_17), E(area_135_callout_18), E(area_135_callout_19)},
+          area_135_entry, area_135_step_trigger, nullptr, area_135_action_hook}},
         {140,
          {{E(area_140_choice_00)}, {E(area_140_callout_00), E(area_140_steer_cart)}, nullptr, area_140_step_trigger,
           nullptr, area_140_action_hook}},
@@ -522,14 +556,15 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {13, area_096_event_routine_13}, {45, area_098_event_routine_45}, {28, area_100_event_routine_28},
         {36, area_106_event_routine_36}, {56, area_128_event_routine_56}, {63, area_130_event_routine_63},
-        {34, area_131_event_routine_34},
+        {34, area_131_event_routine_34}, {17, area_111_event_routine_17}, {12, area_108_event_routine_12}, {62, area_113_event_routine_62}, {18, area_135_event_routine_18},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
         {0, area_097_object_handler_00}, {37, area_092_object_handler_37}, {44, area_098_object_handler_44},
         {13, area_100_object_handler_13}, {16, area_100_object_handler_16}, {30, area_100_object_handler_30},
         {35, area_103_object_handler_35}, {61, area_128_object_handler_61}, {65, area_130_object_handler_65},
-        {15, area_131_object_handler_15},
+        {15, area_131_object_handler_15}, {27, area_113_object_handler_27}, {39, area_113_object_handler_39},
+        {63, area_113_object_handler_63},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
 }

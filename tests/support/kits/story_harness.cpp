@@ -26,6 +26,7 @@
 #include "field/actors/view.h"
 #include "platform/sound/sound_output.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/pad_kit.h"
 #include "support/doubles/gameloop_doubles.h"
 #include "support/builders/sound_bank_builder.h"
 #include "support/doubles/story_doubles.h"
@@ -382,4 +383,20 @@ bool StoryHarness::recorded_in_order(const std::vector<std::string>& lines) cons
         ++at;
     }
     return true;
+}
+
+bool harness_leader_step(StoryHarness& world, uint16_t pad, int32_t x, int32_t z) {
+    const ObjectHead& leader = g_party_actors[0].head;
+    const int32_t x0 = leader.x, z0 = leader.z;
+    bool begun = false;
+    for (int f = 0; f < 120; f++) {
+        kit_hold_pad(begun ? 0 : pad);
+        world.frames(1);
+        begun = begun || leader.x != x0 || leader.z != z0 || leader.step_frames != 0;
+        if (begun && leader.x == x && leader.z == z && leader.step_frames == 0) {
+            world.frames(1);
+            return true;
+        }
+    }
+    return false;
 }

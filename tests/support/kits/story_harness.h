@@ -95,3 +95,8 @@ private:
     bool fading_ = false;
     std::vector<uint8_t> inventory_before_;
 };
+
+// The leader walked one step with the pad: `pad` held (kit_hold_pad) until the step has begun,
+// then let go until the leader stands at (x, z) (16.16) with the step over, and one frame more, in
+// which the arrival is taken; false when it did not get there within 120 frames.
+bool harness_leader_step(StoryHarness& world, uint16_t pad, int32_t x, int32_t z);
