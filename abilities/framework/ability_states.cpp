@@ -216,8 +216,6 @@ static void fade_end(uint8_t step) {
 void abl_end_fade_timer8() { fade_end(8); }
 void abl_end_fade_timer1() { fade_end(1); }
 
-void abl_next_substate() { substate()++; }
-
 void abl_wait_anim_end() {
     if (animation_ended()) substate()++;
 }

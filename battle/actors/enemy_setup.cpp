@@ -14,10 +14,6 @@
 #include "field/story_names.h"
 #include "field/party/party_actor.h"
 
-EnemyCombatant g_enemy_combatants[ENEMY_COMBATANTS];
-EncounterSlot g_encounter_slots[ENCOUNTER_SLOT_COUNT];
-uint32_t g_battle_placement;
-
 const EnemyData* btl_enemy_data(uint8_t id) {
     static_assert(DATA_ENEMY_GROUPS + ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE == DATA_ENEMY_DATA);
     static_assert(DATA_ENEMY_DATA + ENEMY_DATA_COUNT * sizeof(EnemyData) <= DATA_FIELD_MAP);

@@ -309,7 +309,6 @@ int btl_wrap_index(int max, int min, int value) {
     return value;
 }
 
-uint8_t g_pulse_value;
 static bool s_pulse_down;
 
 void btl_pulse_step() {
