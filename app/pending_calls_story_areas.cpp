@@ -18,4 +18,3 @@ PENDING void area_141_spawn_objects_2() { PENDING_SAY("area_141_spawn_objects_2"
 PENDING void area_141_spawn_objects_3() { PENDING_SAY("area_141_spawn_objects_3"); }
 PENDING void area_141_spawn_objects_4() { PENDING_SAY("area_141_spawn_objects_4"); }
 PENDING void area_141_spawn_objects_5() { PENDING_SAY("area_141_spawn_objects_5"); }
-PENDING void area_149_shift_scene_back() { PENDING_SAY("area_149_shift_scene_back"); }

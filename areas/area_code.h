@@ -107,4 +107,7 @@ extern const AreaCodeTables g_area_130_code;
 extern const AreaCodeTables g_area_131_code;
 extern const AreaCodeTables g_area_143_code;
 extern const AreaCodeTables g_area_146_code;
+extern const AreaCodeTables g_area_148_code;
+extern const AreaCodeTables g_area_149_code;
+extern const AreaCodeTables g_area_150_code;
 extern const AreaCodeTables g_area_189_code;

@@ -155,9 +155,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 145
     &g_area_146_code,   // 146
     nullptr,            // 147
-    nullptr,            // 148
-    nullptr,            // 149
-    nullptr,            // 150
+    &g_area_148_code,   // 148
+    &g_area_149_code,   // 149
+    &g_area_150_code,   // 150
     nullptr,            // 151
     nullptr,            // 152
     nullptr,            // 153

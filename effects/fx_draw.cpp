@@ -446,7 +446,7 @@ void fx_draw_laser_beam_sized(const FxBeamEnd& a, const FxBeamEnd& b, const FxBe
     const int32_t angle = plat_geo_atan2(pb.y - pa.y, pb.x - pa.x);
     const float wa = fx_beam_width(a, glow_size), wb = fx_beam_width(b, glow_size);
     if (style.fans) {
-        fx_draw_beam_fan(t, style.colour, pa.x, pa.y, wa, angle + 1024);
+        if (style.near_fan) fx_draw_beam_fan(t, style.colour, pa.x, pa.y, wa, angle + 1024);
         fx_draw_beam_fan(t, style.colour, pb.x, pb.y, wb, angle + 3072);
     }
     fx_draw_beam_glow(t, style.colour, pa.x, pa.y, wa, angle + 1024, pb.x, pb.y, wb, angle + 3072);

@@ -173,6 +173,7 @@ struct FxBeamStyle {
     bool fans;
     bool closing_mode;
     bool core_line = true;   // off: fans and glow only (kind 63's flash)
+    bool near_fan = true;    // off with `fans`: the fan at the far end only (a searchlight's spot)
 };
 void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style);
 // The same with the glow's size at the ends given (the drawer above uses 64).

@@ -25,6 +25,8 @@
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
+#include "areas/a148_188/area_148_150.h"
+#include "areas/a148_188/ride_scene.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -33,6 +35,7 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
+#include "effects/effects.h"
 #include "events/event_core.h"
 #include "events/global_events.h"
 #include "field/party/party_actor.h"
@@ -424,6 +427,15 @@ const std::map<int, AreaListing>& listings() {
           nullptr, nullptr, nullptr, nullptr}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
         {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
+        {148,
+         {{E(area_148_choice_00), E(area_148_choice_01)},
+          {E(area_148_callout_00), E(area_148_callout_01), E(area_callout_copy_extra0), E(area_148_callout_03),
+           E(area_148_callout_04), E(area_148_callout_05)},
+          btl_nop, nullptr, area_148_arrival_trigger, area_148_action_hook}},
+        {149, {{}, {E(area_callout_copy_extra0), E(area_149_run_ride)}, area_149_entry, nullptr, nullptr, nullptr}},
+        {150,
+         {{E(area_150_choice_00), E(area_150_choice_01), E(area_150_choice_02)}, {}, nullptr, area_150_step_trigger,
+          nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
     };
     return k;
@@ -523,6 +535,20 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
         {15, area_131_object_handler_15},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+}
+
+// The global event routines and object handlers of areas 148 to 188 stand in the story core's
+// tables at their numbers, and kind 126 in the effect kinds'.
+TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas148To188) {
+    const std::pair<int, EventRoutineFn> routines[] = {
+        {31, area_148_event_routine_31}, {33, area_149_event_routine_33}, {58, area_150_event_routine_58},
+    };
+    for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
+    const std::pair<int, ObjectHandlerFn> handlers[] = {
+        {17, area_148_object_handler_17},
+    };
+    for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+    EXPECT_EQ(g_effect_kinds[126], area_148_run_kind126);
 }
 
 // The story's action fall-back reaches the switches of areas 117 and 118 through their tables.

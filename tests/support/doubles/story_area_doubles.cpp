@@ -21,4 +21,3 @@ WEAK void area_141_spawn_objects_2() { g_story_calls.push_back("area_141_spawn_o
 WEAK void area_141_spawn_objects_3() { g_story_calls.push_back("area_141_spawn_objects_3"); }
 WEAK void area_141_spawn_objects_4() { g_story_calls.push_back("area_141_spawn_objects_4"); }
 WEAK void area_141_spawn_objects_5() { g_story_calls.push_back("area_141_spawn_objects_5"); }
-WEAK void area_149_shift_scene_back() { g_story_calls.push_back("area_149_shift_scene_back"); }
