@@ -20,14 +20,11 @@ PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_1
 PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
 PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
-PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_29"); end(); }
 PENDING void area_167_event_routine_32() { PENDING_SAY("area_167_event_routine_32"); end(); }
 PENDING void area_172_event_routine_35() { PENDING_SAY("area_172_event_routine_35"); end(); }
 PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_37"); end(); }
 PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
-PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
 PENDING void area_140_event_routine_41() { PENDING_SAY("area_140_event_routine_41"); end(); }
-PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
 PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
@@ -38,7 +35,6 @@ PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_5
 PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_59"); end(); }
 PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_62"); end(); }
 // area code: object handlers
-PENDING int8_t area_187_object_handler_14(FieldActor*, uint8_t*) { PENDING_SAY("area_187_object_handler_14"); return 0; }
 PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }

@@ -110,4 +110,7 @@ extern const AreaCodeTables g_area_146_code;
 extern const AreaCodeTables g_area_148_code;
 extern const AreaCodeTables g_area_149_code;
 extern const AreaCodeTables g_area_150_code;
+extern const AreaCodeTables g_area_186_code;
+extern const AreaCodeTables g_area_187_code;
+extern const AreaCodeTables g_area_188_code;
 extern const AreaCodeTables g_area_189_code;

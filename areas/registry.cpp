@@ -193,9 +193,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 183
     nullptr,            // 184
     nullptr,            // 185
-    nullptr,            // 186
-    nullptr,            // 187
-    nullptr,            // 188
+    &g_area_186_code,   // 186
+    &g_area_187_code,   // 187
+    &g_area_188_code,   // 188
     &g_area_189_code,   // 189
     nullptr,            // 190
     nullptr,            // 191

@@ -26,6 +26,7 @@
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
 #include "areas/a148_188/area_148_150.h"
+#include "areas/a148_188/area_186_188.h"
 #include "areas/a148_188/ride_scene.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
@@ -436,6 +437,14 @@ const std::map<int, AreaListing>& listings() {
         {150,
          {{E(area_150_choice_00), E(area_150_choice_01), E(area_150_choice_02)}, {}, nullptr, area_150_step_trigger,
           nullptr, nullptr}},
+        {186, {{}, {}, area_186_entry, nullptr, nullptr, nullptr}},
+        {187, {{E(area_187_choice_00), E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {188,
+         {{E(area_188_choice_00), E(area_188_choice_01), E(area_188_choice_02), E(area_188_choice_03)},
+          {E(area_188_callout_00), E(area_188_callout_01), E(area_188_callout_02), E(area_callout_camera_y_reset),
+           E(area_188_callout_04), E(area_188_callout_05), E(area_188_callout_06), E(area_188_callout_07),
+           E(area_188_callout_08), E(area_188_callout_09)},
+          area_188_entry, nullptr, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
     };
     return k;
@@ -542,10 +551,11 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas148To188) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {31, area_148_event_routine_31}, {33, area_149_event_routine_33}, {58, area_150_event_routine_58},
+        {29, area_187_event_routine_29}, {39, area_175_event_routine_39}, {43, area_188_event_routine_43},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
-        {17, area_148_object_handler_17},
+        {17, area_148_object_handler_17}, {14, area_187_object_handler_14},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
     EXPECT_EQ(g_effect_kinds[126], area_148_run_kind126);
