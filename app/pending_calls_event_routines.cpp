@@ -20,7 +20,6 @@ PENDING void area_111_event_routine_17() { PENDING_SAY("area_111_event_routine_1
 PENDING void area_135_event_routine_18() { PENDING_SAY("area_135_event_routine_18"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
 PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
-PENDING void area_167_event_routine_32() { PENDING_SAY("area_167_event_routine_32"); end(); }
 PENDING void area_172_event_routine_35() { PENDING_SAY("area_172_event_routine_35"); end(); }
 PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_37"); end(); }
 PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
@@ -32,7 +31,6 @@ PENDING void area_141_event_routine_52() { PENDING_SAY("area_141_event_routine_5
 PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }
 PENDING void area_192_event_routine_54() { PENDING_SAY("area_192_event_routine_54"); end(); }
 PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }
-PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_59"); end(); }
 PENDING void area_113_event_routine_62() { PENDING_SAY("area_113_event_routine_62"); end(); }
 // area code: object handlers
 PENDING int8_t area_140_object_handler_18(FieldActor*, uint8_t*) { PENDING_SAY("area_140_object_handler_18"); return 0; }

@@ -160,9 +160,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_150_code,   // 150
     nullptr,            // 151
     nullptr,            // 152
-    nullptr,            // 153
-    nullptr,            // 154
-    nullptr,            // 155
+    &g_area_153_code,   // 153
+    &g_area_154_code,   // 154
+    &g_area_155_code,   // 155
     nullptr,            // 156
     nullptr,            // 157
     nullptr,            // 158
@@ -173,9 +173,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 163
     nullptr,            // 164
     nullptr,            // 165
-    nullptr,            // 166
-    nullptr,            // 167
-    nullptr,            // 168
+    &g_area_166_code,   // 166
+    &g_area_167_code,   // 167
+    &g_area_168_code,   // 168
     nullptr,            // 169
     nullptr,            // 170
     nullptr,            // 171

@@ -26,6 +26,7 @@
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
 #include "areas/a148_188/area_148_150.h"
+#include "areas/a148_188/area_153_168.h"
 #include "areas/a148_188/area_186_188.h"
 #include "areas/a148_188/ride_scene.h"
 #include "areas/a189_199/area_189.h"
@@ -437,6 +438,21 @@ const std::map<int, AreaListing>& listings() {
         {150,
          {{E(area_150_choice_00), E(area_150_choice_01), E(area_150_choice_02)}, {}, nullptr, area_150_step_trigger,
           nullptr, nullptr}},
+        {153, {{E(area_153_choice_00)}, {}, btl_nop, nullptr, nullptr, nullptr}},
+        {154, {{E(area_153_choice_00)}, {}, btl_nop, nullptr, nullptr, nullptr}},
+        {155, {{E(area_155_choice_00)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {166, {{E(area_choice_offer_rest), E(area_166_choice_01)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {167,
+         {{E(area_167_choice_00), E(area_167_choice_01), E(area_167_choice_02), E(area_167_choice_03),
+           E(area_167_choice_03)},
+          {E(area_167_callout_00), E(area_167_callout_01), E(area_167_callout_02), E(area_167_callout_03),
+           E(area_167_callout_04), E(area_167_callout_05), E(area_167_callout_06), E(area_167_callout_07),
+           E(area_callout_copy_extra0), E(area_167_callout_09), E(area_167_callout_10)},
+          area_167_entry, nullptr, area_167_arrival_trigger, area_167_action_hook}},
+        {168,
+         {{E(area_168_choice_00), E(area_168_choice_01), E(area_choice_offer_rest), E(area_168_choice_00),
+           E(area_168_choice_04), E(area_168_choice_05), E(area_168_choice_06), E(area_168_choice_07)},
+          {}, nullptr, nullptr, nullptr, nullptr}},
         {186, {{}, {}, area_186_entry, nullptr, nullptr, nullptr}},
         {187, {{E(area_187_choice_00), E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {188,
@@ -551,7 +567,7 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas148To188) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {31, area_148_event_routine_31}, {33, area_149_event_routine_33}, {58, area_150_event_routine_58},
-        {29, area_187_event_routine_29}, {39, area_175_event_routine_39}, {43, area_188_event_routine_43},
+        {32, area_167_event_routine_32}, {59, area_168_event_routine_59}, {29, area_187_event_routine_29}, {39, area_175_event_routine_39}, {43, area_188_event_routine_43},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
