@@ -30,6 +30,7 @@
 #include "areas/a148_188/area_186_188.h"
 #include "areas/a148_188/ride_scene.h"
 #include "areas/a189_199/area_189.h"
+#include "areas/world_map/world_map_handlers.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
@@ -110,6 +111,7 @@ const std::map<int, AreaListing>& listings() {
           {E(area_015_callout_00), E(area_callout_camera_y_down20), E(area_callout_camera_y_up20),
            E(area_callout_camera_y_reset), E(area_015_callout_04), E(area_015_callout_05)},
           area_015_entry, nullptr, nullptr, nullptr}},
+        {16, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {18, {{}, {E(area_018_callout_00), E(area_018_callout_01)}, area_018_entry, nullptr, nullptr, nullptr}},
         {19,
          {{},
@@ -151,6 +153,9 @@ const std::map<int, AreaListing>& listings() {
           {E(area_032_callout_00), E(area_032_callout_01), E(area_032_callout_02), E(area_032_callout_03),
            E(area_032_callout_04), E(area_032_callout_05)},
           nullptr, nullptr, nullptr, nullptr}},
+        {33,
+         {{E(area_choice_routine_state2)}, {E(area_033_clear_gate_cells), E(area_033_clear_path_cells)}, nullptr, nullptr,
+          nullptr, nullptr}},
         {34, {{E(area_034_choice_00)}, {E(area_034_callout_00), E(area_034_callout_01)}, nullptr, nullptr, nullptr, nullptr}},
         {35,
          {{},
@@ -203,6 +208,7 @@ const std::map<int, AreaListing>& listings() {
           {E(area_043_callout_00), E(area_043_callout_01), E(area_043_callout_02)},
           nullptr, nullptr, nullptr, nullptr}},
         {44, {{}, {}, area_044_entry, nullptr, nullptr, area_044_action_hook}},
+        {45, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {46, {{}, {E(area_callout_view_script_0)}, nullptr, area_046_step_trigger, nullptr, nullptr}},
         {47, {{}, {E(area_047_callout_00), E(area_047_callout_01)}, nullptr, nullptr, nullptr, nullptr}},
         {48,
@@ -264,6 +270,7 @@ const std::map<int, AreaListing>& listings() {
         {62, {{}, {E(area_062_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
         {63, {{}, {}, area_063_entry, nullptr, nullptr, nullptr}},
         {64, {{}, {}, area_064_entry, nullptr, nullptr, nullptr}},
+        {65, {{E(area_choice_routine_state2)}, {}, area_065_entry, nullptr, nullptr, nullptr}},
         {67,
          {{E(area_067_choice_00), E(area_067_choice_01), E(area_067_choice_02)},
           {E(area_067_callout_00), E(area_067_callout_01), E(area_067_callout_02), E(area_067_callout_03),
@@ -335,6 +342,8 @@ const std::map<int, AreaListing>& listings() {
            E(area_085_callout_08), E(area_085_callout_09)},
           area_085_entry, nullptr, nullptr, nullptr}},
         {86, {{}, {}, area_086_entry, nullptr, nullptr, area_086_action_hook}},
+        {87, {{E(area_choice_routine_state2)}, {}, area_065_entry, nullptr, nullptr, nullptr}},
+        {88, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {90, {{E(area_090_choose_service)}, {}, btl_nop, nullptr, nullptr, nullptr}},
         {91,
          {{E(area_091_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
@@ -387,6 +396,7 @@ const std::map<int, AreaListing>& listings() {
          {{}, {E(area_106_callout_00), E(area_106_callout_01), E(area_106_callout_02)}, nullptr, area_106_step_trigger,
           nullptr, nullptr}},
         {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
+        {115, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {116,
          {{E(area_116_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
            E(area_116_choice_03), E(area_116_choice_03)},
@@ -438,6 +448,8 @@ const std::map<int, AreaListing>& listings() {
         {150,
          {{E(area_150_choice_00), E(area_150_choice_01), E(area_150_choice_02)}, {}, nullptr, area_150_step_trigger,
           nullptr, nullptr}},
+        {151, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {152, {{E(area_choice_routine_state2)}, {}, area_152_entry, nullptr, nullptr, nullptr}},
         {153, {{E(area_153_choice_00)}, {}, btl_nop, nullptr, nullptr, nullptr}},
         {154, {{E(area_153_choice_00)}, {}, btl_nop, nullptr, nullptr, nullptr}},
         {155, {{E(area_155_choice_00)}, {}, nullptr, nullptr, nullptr, nullptr}},
@@ -567,7 +579,7 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas148To188) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {31, area_148_event_routine_31}, {33, area_149_event_routine_33}, {58, area_150_event_routine_58},
-        {32, area_167_event_routine_32}, {59, area_168_event_routine_59}, {29, area_187_event_routine_29}, {39, area_175_event_routine_39}, {43, area_188_event_routine_43},
+        {11, area_045_event_routine_11}, {32, area_167_event_routine_32}, {59, area_168_event_routine_59}, {29, area_187_event_routine_29}, {39, area_175_event_routine_39}, {43, area_188_event_routine_43},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
