@@ -182,17 +182,17 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 172
     nullptr,            // 173
     nullptr,            // 174
-    nullptr,            // 175
-    nullptr,            // 176
-    nullptr,            // 177
-    nullptr,            // 178
-    nullptr,            // 179
-    nullptr,            // 180
-    nullptr,            // 181
-    nullptr,            // 182
-    nullptr,            // 183
-    nullptr,            // 184
-    nullptr,            // 185
+    &g_area_175_code,   // 175
+    &g_area_176_code,   // 176
+    &g_area_177_code,   // 177
+    &g_area_178_code,   // 178
+    &g_area_179_code,   // 179
+    &g_area_180_code,   // 180
+    &g_area_181_code,   // 181
+    &g_area_182_code,   // 182
+    &g_area_183_code,   // 183
+    &g_area_184_code,   // 184
+    &g_area_185_code,   // 185
     &g_area_186_code,   // 186
     &g_area_187_code,   // 187
     &g_area_188_code,   // 188

@@ -112,12 +112,17 @@ void fx_draw_tile(const FxTarget& target, float x, float y, float w, float h, Fx
 }
 
 void fx_draw_pixel(const FxTarget& target, float x, float y, FxColour colour, bool semi) {
+    fx_draw_pixel(target, x, y, PRIM_DEFAULT_Z, colour, semi);
+}
+
+void fx_draw_pixel(const FxTarget& target, float x, float y, float z, FxColour colour, bool semi) {
     auto* t = at_cursor<PrimTile1>();
     plat_init_tile1(t);
     plat_set_semi_transparent(t, semi);
     set_rgb(t->head, colour);
     t->x = x;
     t->y = y;
+    t->z = z;
     fx_commit(target, sizeof(PrimTile1));
 }
 

@@ -63,6 +63,8 @@ void fx_draw_gouraud_triangle(const FxTarget& target, const float points[3][2], 
 // An untextured rectangle of w x h pixels from (x, y), and a one-pixel tile.
 void fx_draw_tile(const FxTarget& target, float x, float y, float w, float h, FxColour colour, bool semi);
 void fx_draw_pixel(const FxTarget& target, float x, float y, FxColour colour, bool semi);
+// The same at depth `z` (a projected point's stored depth).
+void fx_draw_pixel(const FxTarget& target, float x, float y, float z, FxColour colour, bool semi);
 // A sprite of w x h texels from (u, v) of the current texture page with colour table `clut`,
 // modulated by `colour`.
 void fx_draw_sprite(const FxTarget& target, float x, float y, uint16_t w, uint16_t h, uint8_t u, uint8_t v,

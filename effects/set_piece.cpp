@@ -12,6 +12,7 @@
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
+#include "areas/a148_188/area_175_185.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
@@ -173,7 +174,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                // 100 set piece; area 120
     NOT_BUILT,                // 101 set piece; area 198
     NOT_BUILT,                // 102 set piece; area 196
-    NOT_BUILT,                // 103 expanding ring of points; area 185
+    area_175_draw_ring,       // 103 expanding ring of points; area 185
     NOT_BUILT,                // 104 set piece; area 37
 };
 

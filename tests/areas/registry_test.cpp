@@ -27,6 +27,7 @@
 #include "areas/a108_131/area_124_131.h"
 #include "areas/a148_188/area_148_150.h"
 #include "areas/a148_188/area_153_168.h"
+#include "areas/a148_188/area_175_185.h"
 #include "areas/a148_188/area_186_188.h"
 #include "areas/a148_188/ride_scene.h"
 #include "areas/a189_199/area_189.h"
@@ -39,6 +40,7 @@
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "effects/effects.h"
+#include "effects/set_piece.h"
 #include "events/event_core.h"
 #include "events/global_events.h"
 #include "field/party/party_actor.h"
@@ -61,6 +63,22 @@ struct AreaListing {
     Trigger arrival_trigger;
     Trigger action_hook;
 };
+
+std::vector<Entry> commu_choices() {
+    return {E(area_commu_choice_00), E(area_commu_choice_01), E(area_commu_choice_02), E(area_commu_choice_03),
+            E(area_commu_choice_04), E(area_commu_choice_05), E(area_commu_choice_06), E(area_commu_choice_07),
+            E(area_commu_choice_07), E(area_commu_choice_09), E(area_commu_choice_10), E(area_commu_choice_11),
+            E(area_commu_choice_11), E(btl_nop),              E(area_commu_choice_14), E(area_commu_choice_15),
+            E(area_commu_choice_16), E(area_commu_choice_16), E(btl_nop),              E(area_commu_choice_19),
+            E(area_commu_choice_20), E(area_commu_choice_21), E(area_commu_choice_22), E(area_commu_choice_23),
+            E(area_commu_choice_24), E(area_commu_choice_25), E(area_commu_choice_26), E(area_commu_choice_27),
+            E(area_commu_choice_28)};
+}
+AreaListing commu_area(std::vector<Entry> extra_callouts = {}) {
+    std::vector<Entry> callouts = {E(area_commu_callout_00), E(area_commu_callout_01)};
+    callouts.insert(callouts.end(), extra_callouts.begin(), extra_callouts.end());
+    return {commu_choices(), callouts, area_commu_entry, area_175_step_trigger, nullptr, area_commu_action_hook};
+}
 
 const std::map<int, AreaListing>& listings() {
     static const std::map<int, AreaListing> k = {
@@ -465,6 +483,18 @@ const std::map<int, AreaListing>& listings() {
          {{E(area_168_choice_00), E(area_168_choice_01), E(area_choice_offer_rest), E(area_168_choice_00),
            E(area_168_choice_04), E(area_168_choice_05), E(area_168_choice_06), E(area_168_choice_07)},
           {}, nullptr, nullptr, nullptr, nullptr}},
+        {175, commu_area({E(area_175_callout_02), E(area_175_callout_03), E(area_175_shake), E(area_175_callout_05),
+                          E(area_175_callout_06), E(area_175_callout_07)})},
+        {176, commu_area()},
+        {177, commu_area()},
+        {178, commu_area()},
+        {179, commu_area()},
+        {180, commu_area()},
+        {181, commu_area()},
+        {182, commu_area()},
+        {183, commu_area()},
+        {184, commu_area()},
+        {185, commu_area()},
         {186, {{}, {}, area_186_entry, nullptr, nullptr, nullptr}},
         {187, {{E(area_187_choice_00), E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {188,
@@ -583,10 +613,11 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas148To188) {
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
-        {17, area_148_object_handler_17}, {14, area_187_object_handler_14},
+        {17, area_148_object_handler_17}, {14, area_187_object_handler_14}, {64, area_175_object_handler_64},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
     EXPECT_EQ(g_effect_kinds[126], area_148_run_kind126);
+    EXPECT_EQ(g_set_piece_kinds[103], area_175_draw_ring);
 }
 
 // The story's action fall-back reaches the switches of areas 117 and 118 through their tables.
