@@ -417,7 +417,7 @@ void fx_draw_beam_glow(const FxTarget& target, FxColour colour, float ax, float 
 // Half a turn of glow round an end, from `from` in eight steps of 256.
 constexpr int BEAM_FAN_TRIANGLES = 8;
 constexpr int32_t BEAM_FAN_STEP = 256;
-static void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, float y, float width, int32_t from) {
+void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, float y, float width, int32_t from) {
     for (int i = 0; i < BEAM_FAN_TRIANGLES; i++) {
         float t[3][2] = {{x, y}};
         fx_toward(x, y, width, from + i * BEAM_FAN_STEP, t[1]);
@@ -429,7 +429,7 @@ static void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, f
 constexpr int16_t BEAM_GLOW_SIZE = 64;
 
 // The glow's radius at a projected end: the size there, a pixel wider on odd frames.
-static float fx_beam_width(const FxBeamEnd& e, int16_t glow_size) {
+float fx_beam_width(const FxBeamEnd& e, int16_t glow_size) {
     const int32_t position[3] = {e.x, e.z, e.height};
     const int16_t size[2] = {glow_size, 0};
     int16_t out[2] = {};
@@ -451,7 +451,7 @@ void fx_draw_laser_beam_sized(const FxBeamEnd& a, const FxBeamEnd& b, const FxBe
     const int32_t angle = plat_geo_atan2(pb.y - pa.y, pb.x - pa.x);
     const float wa = fx_beam_width(a, glow_size), wb = fx_beam_width(b, glow_size);
     if (style.fans) {
-        if (style.near_fan) fx_draw_beam_fan(t, style.colour, pa.x, pa.y, wa, angle + 1024);
+        fx_draw_beam_fan(t, style.colour, pa.x, pa.y, wa, angle + 1024);
         fx_draw_beam_fan(t, style.colour, pb.x, pb.y, wb, angle + 3072);
     }
     fx_draw_beam_glow(t, style.colour, pa.x, pa.y, wa, angle + 1024, pb.x, pb.y, wb, angle + 3072);

@@ -175,7 +175,6 @@ struct FxBeamStyle {
     bool fans;
     bool closing_mode;
     bool core_line = true;   // off: fans and glow only (kind 63's flash)
-    bool near_fan = true;    // off with `fans`: the fan at the far end only (a searchlight's spot)
 };
 void fx_draw_laser_beam(const FxBeamEnd& a, const FxBeamEnd& b, const FxBeamStyle& style);
 // The same with the glow's size at the ends given (the drawer above uses 64).
@@ -185,3 +184,8 @@ void fx_draw_laser_beam_sized(const FxBeamEnd& a, const FxBeamEnd& b, const FxBe
 // (4096 per turn): quad 1 toward `angle_a`, quad 2 toward `angle_b`.
 void fx_draw_beam_glow(const FxTarget& target, FxColour colour, float ax, float ay, float width_a, int32_t angle_a,
                        float bx, float by, float width_b, int32_t angle_b);
+// The half fan round a beam's end: 8 semi-transparent Gouraud triangles from `from` in steps of
+// 256 (half a turn), `colour` at the point and black on the rim `width` pixels out.
+void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, float y, float width, int32_t from);
+// A beam's width at an end: the perspective size of `size` there, a pixel more on odd frames.
+float fx_beam_width(const FxBeamEnd& e, int16_t size);

@@ -17,6 +17,7 @@
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
+#include "core/media/camera.h"
 #include "core/ui/message_window.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
@@ -34,6 +35,7 @@
 #include "field/party/party_roster.h"
 #include "field/story_names.h"
 #include "platform/frame_loop.h"
+#include "platform/geometry.h"
 #include "platform/random.h"
 
 namespace {
@@ -53,6 +55,7 @@ constexpr uint8_t k_pause_spread = 45;
 constexpr int32_t k_source_raise = 192 << 16;
 constexpr int k_aim_half_cells = 5;
 constexpr uint8_t k_start_colour = 2;
+constexpr int16_t k_beam_width = 64;
 const FxColour k_light_colours[4] = {{0, 0, 128}, {128, 0, 128}, {128, 0, 0}, {0, 0, 0}};
 
 // The two probe offsets by timer >> 3, then the offsets in four groups of eight by facing.
@@ -106,7 +109,9 @@ constexpr uint8_t k_module_14 = 14;
 void shift_forward() { area_shift_ride_scene(RideAxis::X, k_ride_cells, k_view_near_end, true); }
 void shift_back() { area_shift_ride_scene(RideAxis::X, -k_ride_cells, k_view_far_end, true); }
 
-void spray(int d) {
+}  // namespace
+
+void area_149_spawn_spray(int d) {
     if (g_frame_counter & 3) return;
     for (int i = 0; i < 2; i++) {
         EffectObject* e = fx_spawn_effect(k_spray_kind);
@@ -122,6 +127,8 @@ void spray(int d) {
         e->layer = k_spray_layer;
     }
 }
+
+namespace {
 
 ObjectHead& ride_boat() { return g_extra_actors[0].head; }
 void ride_next() { g_current_object->sub_sub_state++; }
@@ -213,12 +220,31 @@ void area_148_searchlight_catch() {
     o.height = height;
 }
 
+void area_148_draw_spot_fan(const FxTarget& row, FxColour colour, const VertXYZ& spot, float width, int32_t angle) {
+    fx_draw_beam_fan(row, colour, spot.x, spot.y, width, angle + 0xC00);
+}
+
+void area_148_draw_beam_band(const FxTarget& row, FxColour colour, const VertXYZ& source, float w0, const VertXYZ& spot,
+                             float w1, int32_t angle) {
+    fx_draw_beam_glow(row, colour, source.x, source.y, w0, angle + 0x400, spot.x, spot.y, w1, angle + 0xC00);
+}
+
 void area_148_draw_searchlight() {
     if (!g_field_draw_flags || !sys_test_flag(g_global_flags, k_flag_lights)) return;
     const ObjectHead& o = *g_current_object;
-    FxBeamStyle style{fx_at_row(o.carrier, o.carrier_offset, 0), k_light_colours[o.state & 3], true, true};
-    style.near_fan = false;
-    fx_draw_laser_beam({o.x, o.z, o.height}, {o.carrier, o.carrier_offset, o.work_word}, style);
+    const FxTarget row = fx_at_row(o.carrier, o.carrier_offset, 0);
+    const FxColour colour = k_light_colours[o.state & 3];
+    const FxBeamEnd source = {o.x, o.z, o.height}, spot = {o.carrier, o.carrier_offset, o.work_word};
+    fx_draw_mode(row, 0, 1, 960, 0, 1);
+    sys_load_camera_view();
+    const VertXYZ a = fx_project_point(source.x, source.z, source.height);
+    const VertXYZ b = fx_project_point(spot.x, spot.z, spot.height);
+    fx_draw_line(row, a.x, a.y, b.x, b.y, colour, false);
+    const int32_t angle = plat_geo_atan2(b.y - a.y, b.x - a.x);
+    const float w0 = fx_beam_width(source, k_beam_width), w1 = fx_beam_width(spot, k_beam_width);
+    area_148_draw_spot_fan(row, colour, b, w1, angle);
+    area_148_draw_beam_band(row, colour, a, w0, b, w1, angle);
+    fx_draw_mode(row, 0, 1, 960, 0, 0);
 }
 
 void area_148_searchlight_start() {
@@ -334,7 +360,7 @@ void area_149_ride_state_0() {
         sys_play_sound_effect(1);
         ride_next();
     }
-    spray(-4);
+    area_149_spawn_spray(-4);
 }
 void area_149_ride_state_1() {
     area_callout_repeat();
@@ -344,7 +370,7 @@ void area_149_ride_state_1() {
         ride_next();
     }
     speed_up_behind();
-    spray(-3);
+    area_149_spawn_spray(-3);
 }
 void area_149_ride_state_2() {
     area_callout_repeat();
@@ -354,11 +380,11 @@ void area_149_ride_state_2() {
         ride_next();
     }
     speed_up_behind();
-    spray(-2);
+    area_149_spawn_spray(-2);
 }
 void area_149_ride_state_3() {
     area_callout_repeat();
-    spray(-1);
+    area_149_spawn_spray(-1);
 }
 void area_149_run_ride() {
     static const AreaRoutine k_states[] = {area_149_ride_state_0, area_149_ride_state_1, area_149_ride_state_2,
