@@ -165,12 +165,7 @@ void area_148_callout_03() { g_area_effect_state = 2; }
 void area_148_callout_04() { speaker_pick({5, 2, 8, 4}, {11, 12, 13, 14}); }
 void area_148_callout_05() { speaker_pick({4, 8, 2, 5}, {15, 16, 17, 18}); }
 
-int8_t area_148_arrival_trigger(int32_t x, int32_t z) {
-    const int32_t tx = x >> 16, tz = z >> 16;
-    if (tz != 28 || tx < 18 || tx > 20) return 0;
-    area_lock_routine(k_routine_31, 0);
-    return 1;
-}
+int8_t area_148_arrival_trigger(int32_t x, int32_t z) { return area_row_trigger(x, z, 28, 18, 20, k_routine_31); }
 
 int8_t area_148_object_handler_17(FieldActor*, uint8_t*) {
     area_lock_routine(k_routine_31, 10);
@@ -299,15 +294,7 @@ void area_148_run_kind126() {
 void area_148_event_routine_31() {
     switch (g_event_routine_state) {
     case 0:
-        fld_run_cast_script(0);
-        g_event_routine_state = 1;
-        return;
-    case 1:
-        if (g_script_scratch[3] != 24) return;
-        end_routine();
-        sys_set_flag(g_global_flags, k_flag_left);
-        sys_request_area_change(149, 0x1C0000, 0xC0000, 128);
-        return;
+    case 1: area_board_ride_149(0x1C0000, 0xC0000, 128); return;
     case 10:
         if (start_pan(-922, 400, 48)) g_event_routine_state = 11;
         return;

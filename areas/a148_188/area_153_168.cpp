@@ -89,11 +89,25 @@ void lift_script(uint8_t n) {
     g_script_context->script_index = n;
     g_script_context->program_counter = AREA_SCRIPT_RESTART;
 }
-// A marker consumed: true once after the reload that set it.
-bool take_marker(uint8_t n) {
-    if (!flag(n)) return false;
-    sys_clear_flag(flags(), n);
-    return true;
+// Where a lift stands when no ride shows: its height, hidden or shown.
+struct LiftRest {
+    int16_t height;
+    bool hidden;
+};
+constexpr LiftRest k_rest_up = {k_lift_up, false};
+void rest_lift(const LiftRest& rest) {
+    set_lift_height(rest.height);
+    if (rest.hidden) hide_lift();
+}
+// The marker of a reload is taken once: the lift's script `script` shows the ride; without it
+// the lift stands at rest.
+void lift_by_marker(uint8_t marker, uint8_t script, const LiftRest& rest) {
+    if (!flag(marker)) {
+        rest_lift(rest);
+        return;
+    }
+    sys_clear_flag(flags(), marker);
+    lift_script(script);
 }
 
 void lift_choice(uint8_t answer0, uint8_t other, int8_t state) {
@@ -169,27 +183,9 @@ void area_167_callout_01() {
 }
 void area_167_callout_02() {
     switch (g_area_entry_zone) {
-    case 2:
-        if (take_marker(LIFT1_MARK)) {
-            lift_script(5);
-        } else if (!flag(LIFT1_UP)) {
-            set_lift_height(k_lift_down);
-            hide_lift();
-        } else {
-            set_lift_height(k_lift_up);
-        }
-        return;
-    case 1:
-        if (take_marker(LIFT1_MARK)) {
-            lift_script(4);
-        } else if (!flag(LIFT1_UP)) {
-            set_lift_height(k_lift_up);
-        } else {
-            set_lift_height(k_lift_high);
-            hide_lift();
-        }
-        return;
-    default: set_lift_height(k_lift_up); return;
+    case 2: lift_by_marker(LIFT1_MARK, 5, flag(LIFT1_UP) ? k_rest_up : LiftRest{k_lift_down, true}); return;
+    case 1: lift_by_marker(LIFT1_MARK, 4, flag(LIFT1_UP) ? LiftRest{k_lift_high, true} : k_rest_up); return;
+    default: rest_lift(k_rest_up); return;
     }
 }
 void area_167_callout_03() {
@@ -206,26 +202,11 @@ void area_167_callout_04() {
 void area_167_callout_05() {
     switch (g_area_entry_zone) {
     case 2:
-        if (take_marker(LIFT2_MARK)) {
-            lift_script(g_prev_area_zone != 0 ? 8 : 7);
-        } else if (!flag(LIFT2_A)) {
-            set_lift_height(flag(LIFT2_B) ? k_lift_down : k_lift_high);
-            hide_lift();
-        } else {
-            set_lift_height(k_lift_up);
-        }
+        lift_by_marker(LIFT2_MARK, g_prev_area_zone != 0 ? 8 : 7,
+                       flag(LIFT2_A) ? k_rest_up : LiftRest{flag(LIFT2_B) ? k_lift_down : k_lift_high, true});
         return;
-    case 1:
-        if (take_marker(LIFT2_MARK)) {
-            lift_script(7);
-        } else if (flag(LIFT2_B)) {
-            set_lift_height(k_lift_up);
-        } else {
-            set_lift_height(k_lift_high);
-            hide_lift();
-        }
-        return;
-    default: set_lift_height(k_lift_up); return;
+    case 1: lift_by_marker(LIFT2_MARK, 7, flag(LIFT2_B) ? k_rest_up : LiftRest{k_lift_high, true}); return;
+    default: rest_lift(k_rest_up); return;
     }
 }
 void area_167_callout_06() {
@@ -247,12 +228,7 @@ void area_167_callout_07() {
 void area_167_callout_09() { g_area_effect_state = 1; }
 void area_167_callout_10() { g_area_effect_state = 16; }
 
-int8_t area_167_arrival_trigger(int32_t x, int32_t z) {
-    const int32_t tx = x >> 16, tz = z >> 16;
-    if (tz != 102 || tx < 20 || tx > 22) return 0;
-    area_lock_routine(k_routine_32, 0);
-    return 1;
-}
+int8_t area_167_arrival_trigger(int32_t x, int32_t z) { return area_row_trigger(x, z, 102, 20, 22, k_routine_32); }
 
 int8_t area_167_action_hook(int32_t tile_x, int32_t tile_z) {
     static const AreaSwitch k_switch[] = {{42, 52, 7, 71}};
@@ -274,15 +250,7 @@ void area_167_event_routine_32() {
     uint8_t* const s = g_script_scratch;
     switch (g_event_routine_state) {
     case 0:
-        fld_run_cast_script(0);
-        g_event_routine_state = 1;
-        return;
-    case 1:
-        if (s[3] != 24) return;
-        end_routine();
-        sys_set_flag(flags(), 70);
-        sys_request_area_change(149, 0x80000, 0xC0000, 129);
-        return;
+    case 1: area_board_ride_149(0x80000, 0xC0000, 129); return;
     case 5:
         sys_play_sound_effect(516);
         g_event_routine_timer = 10;

@@ -1,6 +1,8 @@
 #include "areas/a148_188/ride_scene.h"
 
+#include "core/data/flags.h"
 #include "core/data/game_state.h"
+#include "core/flow/area_change.h"
 #include "effects/effects.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
@@ -46,10 +48,30 @@ void area_shift_ride_scene(RideAxis axis, int32_t cells, int32_t view_word, bool
 
 int32_t area_ride_view_word(RideAxis axis) { return axis == RideAxis::X ? g_view_pos_x : g_view_pos_z; }
 
+void area_board_ride_149(int32_t x, int32_t z, uint8_t entry) {
+    if (g_event_routine_state == 0) {
+        fld_run_cast_script(0);
+        g_event_routine_state = 1;
+        return;
+    }
+    if (g_script_scratch[3] != 24) return;
+    g_event_routine = 0;
+    g_event_routine_state = 0;
+    sys_set_flag(g_global_flags, 70);
+    sys_request_area_change(149, x, z, entry);
+}
+
 void area_lock_routine(uint8_t routine, int8_t state) {
     fld_lock_player();
     g_event_routine = static_cast<int8_t>(routine);
     g_event_routine_state = state;
+}
+
+int8_t area_row_trigger(int32_t x, int32_t z, int32_t row, int32_t x0, int32_t x1, uint8_t routine) {
+    const int32_t tx = x >> 16, tz = z >> 16;
+    if (tz != row || tx < x0 || tx > x1) return 0;
+    area_lock_routine(routine, 0);
+    return 1;
 }
 
 void area_callout_copy_extra0() {

@@ -17,6 +17,7 @@
 #include "field/field.h"
 #include "field/map/map.h"
 #include "support/kits/area_cases.h"
+#include "a148_188/routine_cases.h"
 #include "support/kits/area_kit.h"
 #include "support/kits/field_kit.h"
 
@@ -24,12 +25,6 @@ namespace {
 
 using C = AreaCase;
 
-void routine(int8_t n, int8_t state) {
-    g_event_routine = n;
-    g_event_routine_state = state;
-    fld_lock_player();
-}
-void run(uint8_t n) { g_event_routines[n](); }
 
 // A world-map choice 0 answered 0 moves a warp gate's routine 55 on to its state 2.
 TEST(WorldMapHandlers, ChoiceZeroAnswersTheRunningRoutine) {

@@ -31,6 +31,7 @@
 #include "platform/frame_loop.h"
 #include "platform/random.h"
 #include "support/kits/area_cases.h"
+#include "routine_cases.h"
 #include "support/kits/effects_kit.h"
 #include "support/kits/field_kit.h"
 
@@ -38,18 +39,6 @@ namespace {
 
 using C = AreaCase;
 
-void routine(int8_t n, int8_t state) {
-    g_event_routine = n;
-    g_event_routine_state = state;
-    fld_lock_player();
-}
-void run(uint8_t n) { g_event_routines[n](); }
-void fill_pool() {
-    for (EffectObject& e : g_effect_objects) {
-        e.flags = OBJ_ACTIVE;
-        e.slot = 1;
-    }
-}
 void members(std::initializer_list<uint8_t> ids) {
     int k = 0;
     for (uint8_t id : ids) {
@@ -88,6 +77,7 @@ TEST(Areas148To150, TheChoicesCalloutsTriggersAndRoutines) {
          {"routine 31 state 20 param 0", "lock"}, 0, [] { EXPECT_EQ(area_148_action_hook(74, 55), 1); }},
         {"the switch from the side", 148, C::CALL, 0, 0, [] { g_party_actors[0].head.facing = 3; }, {}, 0,
          [] { EXPECT_EQ(area_148_action_hook(74, 55), 0); }},
+        {"routine 31 casts", 148, C::CALL, 0, 0, [] { routine(31, 0); }, {"routine 31 state 1 param 0"}, 0, [] { run(31); }},
         {"routine 31 leaves at scratch 24", 148, C::CALL, 0, 0,
          [] {
              routine(31, 1);

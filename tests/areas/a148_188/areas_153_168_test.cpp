@@ -24,17 +24,12 @@
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "support/kits/area_cases.h"
+#include "routine_cases.h"
 
 namespace {
 
 using C = AreaCase;
 
-void routine(int8_t n, int8_t state) {
-    g_event_routine = n;
-    g_event_routine_state = state;
-    fld_lock_player();
-}
-void run(uint8_t n) { g_event_routines[n](); }
 void talking_to(int k) { g_talked_actor = &g_field_actors[k]; }
 uint8_t service_kind(int k) { return static_cast<uint8_t>(g_field_actors[k].head.carrier); }
 void set(uint8_t n) { sys_set_flag(g_global_flags, n); }

@@ -28,6 +28,7 @@
 #include "field/story_names.h"
 #include "platform/frame_loop.h"
 #include "support/kits/area_cases.h"
+#include "routine_cases.h"
 #include "support/kits/area_kit.h"
 #include "support/kits/effects_kit.h"
 
@@ -183,9 +184,6 @@ TEST(CommunityAreas, Choice27AnswersAlikeInAllElevenAreas) {
 }
 
 TEST(CommunityAreas, Area175sSceneCalloutsAndHandler64) {
-    auto full = [] {
-        for (EffectObject& e : g_effect_objects) e.flags = OBJ_ACTIVE;
-    };
     area_case_check({
         {"shaking while a message runs", 175, C::CALLOUT, 2, 0,
          [] {
@@ -211,7 +209,7 @@ TEST(CommunityAreas, Area175sSceneCalloutsAndHandler64) {
              EXPECT_EQ(g_effect_objects[1].x, 0x2E0000);
              EXPECT_EQ(g_effect_objects[1].height, 0x1A00000);
          }},
-        {"kind 31 waits for a slot", 175, C::CALLOUT, 3, 0, full, {"pc -2"}},
+        {"kind 31 waits for a slot", 175, C::CALLOUT, 3, 0, fill_pool, {"pc -2"}},
         {"the flash at the object", 175, C::CALLOUT, 5, 0,
          [] {
              g_field_actors[0].head.screen_x = 120;

@@ -27,18 +27,12 @@
 #include "field/story_names.h"
 #include "menus/subscreen_state.h"
 #include "support/kits/area_cases.h"
+#include "routine_cases.h"
 
 namespace {
 
 using C = AreaCase;
 
-void routine(int8_t n, int8_t state, uint8_t param = 0) {
-    g_event_routine = n;
-    g_event_routine_state = state;
-    g_event_routine_param = param;
-    fld_lock_player();
-}
-void run(uint8_t n) { g_event_routines[n](); }
 void talking_to(int k) { g_talked_actor = &g_field_actors[k]; }
 uint8_t service_kind(int k) { return static_cast<uint8_t>(g_field_actors[k].head.carrier); }
 void walker(int32_t z, uint8_t facing, uint8_t param) {
