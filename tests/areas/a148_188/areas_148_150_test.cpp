@@ -14,6 +14,7 @@
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
+#include "core/media/palettes.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
@@ -136,16 +137,30 @@ TEST(Areas148To150, TheChoicesCalloutsTriggersAndRoutines) {
     });
 }
 
-// Routine 31's switch: the lights' flag toggles, the field goes black for 15 frames, then comes
-// back with the player free.
+// Routine 31's switch: the lights' flag toggles, the map's palette rows 10 to 12 darken (on) or
+// rows 10 and 11 come back (off), the field goes black for 15 frames, then comes back with the
+// player free.
 TEST(Areas148To150, TheSwitchTogglesTheLightsAndBlacksTheFieldOutFor15Frames) {
+    constexpr uint16_t k_grey = 16 << 10 | 16 << 5 | 16;
     for (bool was_on : {false, true}) {
         area_case_reset(148);
+        for (int row : {6, 10, 12}) {
+            g_clut_backup[row][0] = k_grey;
+            g_clut_image[row][0] = was_on ? 0 : k_grey;
+        }
         if (was_on) sys_set_flag(g_global_flags, 106);
         g_field_draw_flags = FIELD_DRAW_ALL;
         routine(31, 20);
         run(31);
         EXPECT_EQ(sys_test_flag(g_global_flags, 106), was_on ? 0 : 1);
+        if (was_on) {
+            EXPECT_EQ(g_clut_image[10][0], k_grey);
+            EXPECT_EQ(g_clut_image[12][0], 0);  // row 12 keeps its tint
+        } else {
+            EXPECT_NE(g_clut_image[10][0], k_grey);
+            EXPECT_NE(g_clut_image[12][0], k_grey);
+        }
+        EXPECT_EQ(g_clut_image[6][0], was_on ? 0 : k_grey);
         int dark = 0;
         while (g_field_draw_flags == 0 && dark < 100) {
             dark++;
