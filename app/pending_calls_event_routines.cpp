@@ -14,29 +14,18 @@
 static void end() { evt_finish_event_routine(); }
 
 // area code: global event routines
-PENDING void area_045_event_routine_11() { PENDING_SAY("area_045_event_routine_11"); end(); }
 PENDING void area_136_event_routine_19() { PENDING_SAY("area_136_event_routine_19"); end(); }
 PENDING void area_145_event_routine_20() { PENDING_SAY("area_145_event_routine_20"); end(); }
-PENDING void area_187_event_routine_29() { PENDING_SAY("area_187_event_routine_29"); end(); }
-PENDING void area_148_event_routine_31() { PENDING_SAY("area_148_event_routine_31"); end(); }
-PENDING void area_167_event_routine_32() { PENDING_SAY("area_167_event_routine_32"); end(); }
-PENDING void area_149_event_routine_33() { PENDING_SAY("area_149_event_routine_33"); end(); }
 PENDING void area_172_event_routine_35() { PENDING_SAY("area_172_event_routine_35"); end(); }
 PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_37"); end(); }
 PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
-PENDING void area_175_event_routine_39() { PENDING_SAY("area_175_event_routine_39"); end(); }
-PENDING void area_188_event_routine_43() { PENDING_SAY("area_188_event_routine_43"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
 PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
 PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }
 PENDING void area_192_event_routine_54() { PENDING_SAY("area_192_event_routine_54"); end(); }
 PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }
-PENDING void area_150_event_routine_58() { PENDING_SAY("area_150_event_routine_58"); end(); }
-PENDING void area_168_event_routine_59() { PENDING_SAY("area_168_event_routine_59"); end(); }
 // area code: object handlers
-PENDING int8_t area_187_object_handler_14(FieldActor*, uint8_t*) { PENDING_SAY("area_187_object_handler_14"); return 0; }
-PENDING int8_t area_148_object_handler_17(FieldActor*, uint8_t*) { PENDING_SAY("area_148_object_handler_17"); return 0; }
 PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_19"); return 0; }
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
 PENDING int8_t area_146_object_handler_32(FieldActor*, uint8_t*) { PENDING_SAY("area_146_object_handler_32"); return 0; }
@@ -44,5 +33,4 @@ PENDING int8_t area_145_object_handler_40(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
-PENDING int8_t area_175_object_handler_64(FieldActor*, uint8_t*) { PENDING_SAY("area_175_object_handler_64"); return 0; }
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }

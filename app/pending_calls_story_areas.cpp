@@ -13,4 +13,3 @@ PENDING uint8_t area_192_member_line(uint8_t) {
     PENDING_SAY("area_192_member_line");
     return 0;
 }
-PENDING void area_149_shift_scene_back() { PENDING_SAY("area_149_shift_scene_back"); }

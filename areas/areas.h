@@ -58,6 +58,8 @@ void area_140_run_kind113();
 // Area 85's palette row 6 shifted by `delta` from its backup colours (each non-zero 5-bit
 // component, kept between 1 and 31); scene lights (kind 73, sub-kind 1) call it every frame.
 void area_085_shift_palette(int8_t delta);
+// Effect kind 126 in area 148: a searchlight that sweeps and stops the member it catches.
+void area_148_run_kind126();
 // Area 143's darkened palettes, which story module 13 asks for on entry while its scene 6 is
 // half done: mode 1 from zone 0, mode 0 from zone 2.
 void area_143_darken_palettes(uint8_t mode);

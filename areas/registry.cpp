@@ -23,7 +23,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_013_code,   //  13
     &g_area_014_code,   //  14
     &g_area_015_code,   //  15
-    nullptr,            //  16
+    &g_area_016_code,   //  16
     nullptr,            //  17
     &g_area_018_code,   //  18
     &g_area_019_code,   //  19
@@ -40,7 +40,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            //  30
     nullptr,            //  31
     &g_area_032_code,   //  32
-    nullptr,            //  33
+    &g_area_033_code,   //  33
     &g_area_034_code,   //  34
     &g_area_035_code,   //  35
     &g_area_036_code,   //  36
@@ -52,7 +52,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_042_code,   //  42
     &g_area_043_code,   //  43
     &g_area_044_code,   //  44
-    nullptr,            //  45
+    &g_area_045_code,   //  45
     &g_area_046_code,   //  46
     &g_area_047_code,   //  47
     &g_area_048_code,   //  48
@@ -72,7 +72,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_062_code,   //  62
     &g_area_063_code,   //  63
     &g_area_064_code,   //  64
-    nullptr,            //  65
+    &g_area_065_code,   //  65
     nullptr,            //  66
     &g_area_067_code,   //  67
     &g_area_068_code,   //  68
@@ -94,8 +94,8 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_084_code,   //  84
     &g_area_085_code,   //  85
     &g_area_086_code,   //  86
-    nullptr,            //  87
-    nullptr,            //  88
+    &g_area_087_code,   //  87
+    &g_area_088_code,   //  88
     nullptr,            //  89
     &g_area_090_code,   //  90
     &g_area_091_code,   //  91
@@ -122,7 +122,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_112_code,   // 112
     &g_area_113_code,   // 113
     nullptr,            // 114
-    nullptr,            // 115
+    &g_area_115_code,   // 115
     &g_area_116_code,   // 116
     &g_area_117_code,   // 117
     &g_area_118_code,   // 118
@@ -155,14 +155,14 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 145
     &g_area_146_code,   // 146
     nullptr,            // 147
-    nullptr,            // 148
-    nullptr,            // 149
-    nullptr,            // 150
-    nullptr,            // 151
-    nullptr,            // 152
-    nullptr,            // 153
-    nullptr,            // 154
-    nullptr,            // 155
+    &g_area_148_code,   // 148
+    &g_area_149_code,   // 149
+    &g_area_150_code,   // 150
+    &g_area_151_code,   // 151
+    &g_area_152_code,   // 152
+    &g_area_153_code,   // 153
+    &g_area_154_code,   // 154
+    &g_area_155_code,   // 155
     nullptr,            // 156
     nullptr,            // 157
     nullptr,            // 158
@@ -173,29 +173,29 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 163
     nullptr,            // 164
     nullptr,            // 165
-    nullptr,            // 166
-    nullptr,            // 167
-    nullptr,            // 168
+    &g_area_166_code,   // 166
+    &g_area_167_code,   // 167
+    &g_area_168_code,   // 168
     nullptr,            // 169
     nullptr,            // 170
     nullptr,            // 171
     nullptr,            // 172
     nullptr,            // 173
     nullptr,            // 174
-    nullptr,            // 175
-    nullptr,            // 176
-    nullptr,            // 177
-    nullptr,            // 178
-    nullptr,            // 179
-    nullptr,            // 180
-    nullptr,            // 181
-    nullptr,            // 182
-    nullptr,            // 183
-    nullptr,            // 184
-    nullptr,            // 185
-    nullptr,            // 186
-    nullptr,            // 187
-    nullptr,            // 188
+    &g_area_175_code,   // 175
+    &g_area_176_code,   // 176
+    &g_area_177_code,   // 177
+    &g_area_178_code,   // 178
+    &g_area_179_code,   // 179
+    &g_area_180_code,   // 180
+    &g_area_181_code,   // 181
+    &g_area_182_code,   // 182
+    &g_area_183_code,   // 183
+    &g_area_184_code,   // 184
+    &g_area_185_code,   // 185
+    &g_area_186_code,   // 186
+    &g_area_187_code,   // 187
+    &g_area_188_code,   // 188
     &g_area_189_code,   // 189
     nullptr,            // 190
     nullptr,            // 191

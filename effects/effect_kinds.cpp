@@ -146,7 +146,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_red_tint_pulse,        // 123 red full-screen pulse
     fx_run_red_pulse_until,       // 124 red full-screen pulse until a cue
     fx_run_panel_grid,            // 125 sliding panel grid of area 170
-    NOT_BUILT,                    // 126 area 148's searchlights (area code)
+    area_148_run_kind126,         // 126 area 148's searchlights (area code)
     fx_run_expanding_ring,        // 127 expanding upright ring
     fx_run_ribbon_flight,         // 128 ribbon of light flying along a fixed line
     fx_run_rising_motes,          // 129 rising dark motes

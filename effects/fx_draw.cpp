@@ -113,12 +113,17 @@ void fx_draw_tile(const FxTarget& target, float x, float y, float w, float h, Fx
 }
 
 void fx_draw_pixel(const FxTarget& target, float x, float y, FxColour colour, bool semi) {
+    fx_draw_pixel(target, x, y, PRIM_DEFAULT_Z, colour, semi);
+}
+
+void fx_draw_pixel(const FxTarget& target, float x, float y, float z, FxColour colour, bool semi) {
     auto* t = at_cursor<PrimTile1>();
     plat_init_tile1(t);
     plat_set_semi_transparent(t, semi);
     set_rgb(t->head, colour);
     t->x = x;
     t->y = y;
+    t->z = z;
     fx_commit(target, sizeof(PrimTile1));
 }
 
@@ -413,7 +418,7 @@ void fx_draw_beam_glow(const FxTarget& target, FxColour colour, float ax, float 
 // Half a turn of glow round an end, from `from` in eight steps of 256.
 constexpr int BEAM_FAN_TRIANGLES = 8;
 constexpr int32_t BEAM_FAN_STEP = 256;
-static void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, float y, float width, int32_t from) {
+void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, float y, float width, int32_t from) {
     for (int i = 0; i < BEAM_FAN_TRIANGLES; i++) {
         float t[3][2] = {{x, y}};
         fx_toward(x, y, width, from + i * BEAM_FAN_STEP, t[1]);
@@ -425,7 +430,7 @@ static void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, f
 constexpr int16_t BEAM_GLOW_SIZE = 64;
 
 // The glow's radius at a projected end: the size there, a pixel wider on odd frames.
-static float fx_beam_width(const FxBeamEnd& e, int16_t glow_size) {
+float fx_beam_width(const FxBeamEnd& e, int16_t glow_size) {
     const int32_t position[3] = {e.x, e.z, e.height};
     const int16_t size[2] = {glow_size, 0};
     int16_t out[2] = {};

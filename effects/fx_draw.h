@@ -63,6 +63,8 @@ void fx_draw_gouraud_triangle(const FxTarget& target, const float points[3][2], 
 // An untextured rectangle of w x h pixels from (x, y), and a one-pixel tile.
 void fx_draw_tile(const FxTarget& target, float x, float y, float w, float h, FxColour colour, bool semi);
 void fx_draw_pixel(const FxTarget& target, float x, float y, FxColour colour, bool semi);
+// The same at depth `z` (a projected point's stored depth).
+void fx_draw_pixel(const FxTarget& target, float x, float y, float z, FxColour colour, bool semi);
 // A sprite of w x h texels from (u, v) of the current texture page with colour table `clut`,
 // modulated by `colour`.
 void fx_draw_sprite(const FxTarget& target, float x, float y, uint16_t w, uint16_t h, uint8_t u, uint8_t v,
@@ -203,3 +205,8 @@ void fx_draw_laser_beam_sized(const FxBeamEnd& a, const FxBeamEnd& b, const FxBe
 // (4096 per turn): quad 1 toward `angle_a`, quad 2 toward `angle_b`.
 void fx_draw_beam_glow(const FxTarget& target, FxColour colour, float ax, float ay, float width_a, int32_t angle_a,
                        float bx, float by, float width_b, int32_t angle_b);
+// The half fan round a beam's end: 8 semi-transparent Gouraud triangles from `from` in steps of
+// 256 (half a turn), `colour` at the point and black on the rim `width` pixels out.
+void fx_draw_beam_fan(const FxTarget& target, FxColour colour, float x, float y, float width, int32_t from);
+// A beam's width at an end: the perspective size of `size` there, a pixel more on odd frames.
+float fx_beam_width(const FxBeamEnd& e, int16_t size);

@@ -13,6 +13,7 @@
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
+#include "areas/a148_188/area_175_185.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
@@ -174,7 +175,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_100,         // 100 brazier that follows its enemy's battle states; area 120
     NOT_BUILT,                // 101 set piece; area 198
     fx_set_piece_102,         // 102 mist over the screen for 64 frames; area 196
-    NOT_BUILT,                // 103 expanding ring of points; area 185
+    area_175_draw_ring,       // 103 expanding ring of points; area 185
     fx_set_piece_104,         // 104 fountain of eight jets; area 37
 };
 

@@ -30,7 +30,13 @@
 #include "areas/a108_131/area_124_131.h"
 #include "areas/a132_146/area_135.h"
 #include "areas/a132_146/area_140_141.h"
+#include "areas/a148_188/area_148_150.h"
+#include "areas/a148_188/area_153_168.h"
+#include "areas/a148_188/area_175_185.h"
+#include "areas/a148_188/area_186_188.h"
+#include "areas/a148_188/ride_scene.h"
 #include "areas/a189_199/area_189.h"
+#include "areas/world_map/world_map_handlers.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
 #include "areas/areas.h"
@@ -39,6 +45,8 @@
 #include "effects/effects.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
+#include "effects/effects.h"
+#include "effects/set_piece.h"
 #include "events/event_core.h"
 #include "events/global_events.h"
 #include "field/party/party_actor.h"
@@ -61,6 +69,22 @@ struct AreaListing {
     Trigger arrival_trigger;
     Trigger action_hook;
 };
+
+std::vector<Entry> commu_choices() {
+    return {E(area_commu_choice_00), E(area_commu_choice_01), E(area_commu_choice_02), E(area_commu_choice_03),
+            E(area_commu_choice_04), E(area_commu_choice_05), E(area_commu_choice_06), E(area_commu_choice_07),
+            E(area_commu_choice_07), E(area_commu_choice_09), E(area_commu_choice_10), E(area_commu_choice_11),
+            E(area_commu_choice_11), E(btl_nop),              E(area_commu_choice_14), E(area_commu_choice_15),
+            E(area_commu_choice_16), E(area_commu_choice_16), E(btl_nop),              E(area_commu_choice_19),
+            E(area_commu_choice_20), E(area_commu_choice_21), E(area_commu_choice_22), E(area_commu_choice_23),
+            E(area_commu_choice_24), E(area_commu_choice_25), E(area_commu_choice_26), E(area_commu_choice_27),
+            E(area_commu_choice_28)};
+}
+AreaListing commu_area(std::vector<Entry> extra_callouts = {}) {
+    std::vector<Entry> callouts = {E(area_commu_callout_00), E(area_commu_callout_01)};
+    callouts.insert(callouts.end(), extra_callouts.begin(), extra_callouts.end());
+    return {commu_choices(), callouts, area_commu_entry, area_175_step_trigger, nullptr, area_commu_action_hook};
+}
 
 const std::map<int, AreaListing>& listings() {
     static const std::map<int, AreaListing> k = {
@@ -111,6 +135,7 @@ const std::map<int, AreaListing>& listings() {
           {E(area_015_callout_00), E(area_callout_camera_y_down20), E(area_callout_camera_y_up20),
            E(area_callout_camera_y_reset), E(area_015_callout_04), E(area_015_callout_05)},
           area_015_entry, nullptr, nullptr, nullptr}},
+        {16, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {18, {{}, {E(area_018_callout_00), E(area_018_callout_01)}, area_018_entry, nullptr, nullptr, nullptr}},
         {19,
          {{},
@@ -152,6 +177,9 @@ const std::map<int, AreaListing>& listings() {
           {E(area_032_callout_00), E(area_032_callout_01), E(area_032_callout_02), E(area_032_callout_03),
            E(area_032_callout_04), E(area_032_callout_05)},
           nullptr, nullptr, nullptr, nullptr}},
+        {33,
+         {{E(area_choice_routine_state2)}, {E(area_033_clear_gate_cells), E(area_033_clear_path_cells)}, nullptr, nullptr,
+          nullptr, nullptr}},
         {34, {{E(area_034_choice_00)}, {E(area_034_callout_00), E(area_034_callout_01)}, nullptr, nullptr, nullptr, nullptr}},
         {35,
          {{},
@@ -204,6 +232,7 @@ const std::map<int, AreaListing>& listings() {
           {E(area_043_callout_00), E(area_043_callout_01), E(area_043_callout_02)},
           nullptr, nullptr, nullptr, nullptr}},
         {44, {{}, {}, area_044_entry, nullptr, nullptr, area_044_action_hook}},
+        {45, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {46, {{}, {E(area_callout_view_script_0)}, nullptr, area_046_step_trigger, nullptr, nullptr}},
         {47, {{}, {E(area_047_callout_00), E(area_047_callout_01)}, nullptr, nullptr, nullptr, nullptr}},
         {48,
@@ -265,6 +294,7 @@ const std::map<int, AreaListing>& listings() {
         {62, {{}, {E(area_062_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
         {63, {{}, {}, area_063_entry, nullptr, nullptr, nullptr}},
         {64, {{}, {}, area_064_entry, nullptr, nullptr, nullptr}},
+        {65, {{E(area_choice_routine_state2)}, {}, area_065_entry, nullptr, nullptr, nullptr}},
         {67,
          {{E(area_067_choice_00), E(area_067_choice_01), E(area_067_choice_02)},
           {E(area_067_callout_00), E(area_067_callout_01), E(area_067_callout_02), E(area_067_callout_03),
@@ -336,6 +366,8 @@ const std::map<int, AreaListing>& listings() {
            E(area_085_callout_08), E(area_085_callout_09)},
           area_085_entry, nullptr, nullptr, nullptr}},
         {86, {{}, {}, area_086_entry, nullptr, nullptr, area_086_action_hook}},
+        {87, {{E(area_choice_routine_state2)}, {}, area_065_entry, nullptr, nullptr, nullptr}},
+        {88, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {90, {{E(area_090_choose_service)}, {}, btl_nop, nullptr, nullptr, nullptr}},
         {91,
          {{E(area_091_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
@@ -410,6 +442,8 @@ const std::map<int, AreaListing>& listings() {
          {{E(area_113_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
            E(area_113_choice_03), E(area_113_choice_03)},
           {}, nullptr, nullptr, nullptr, nullptr}},
+        {112, {{}, {}, nullptr, area_112_step_trigger, nullptr, nullptr}},
+        {115, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
         {116,
          {{E(area_116_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
            E(area_116_choice_03), E(area_116_choice_03)},
@@ -467,6 +501,52 @@ const std::map<int, AreaListing>& listings() {
           area_141_entry, nullptr, nullptr, area_141_action_hook}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
         {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
+        {148,
+         {{E(area_148_choice_00), E(area_148_choice_01)},
+          {E(area_148_callout_00), E(area_148_callout_01), E(area_callout_copy_extra0), E(area_148_callout_03),
+           E(area_148_callout_04), E(area_148_callout_05)},
+          btl_nop, nullptr, area_148_arrival_trigger, area_148_action_hook}},
+        {149, {{}, {E(area_callout_copy_extra0), E(area_149_run_ride)}, area_149_entry, nullptr, nullptr, nullptr}},
+        {150,
+         {{E(area_150_choice_00), E(area_150_choice_01), E(area_150_choice_02)}, {}, nullptr, area_150_step_trigger,
+          nullptr, nullptr}},
+        {151, {{E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {152, {{E(area_choice_routine_state2)}, {}, area_152_entry, nullptr, nullptr, nullptr}},
+        {153, {{E(area_153_choice_00)}, {}, btl_nop, nullptr, nullptr, nullptr}},
+        {154, {{E(area_153_choice_00)}, {}, btl_nop, nullptr, nullptr, nullptr}},
+        {155, {{E(area_155_choice_00)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {166, {{E(area_choice_offer_rest), E(area_166_choice_01)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {167,
+         {{E(area_167_choice_00), E(area_167_choice_01), E(area_167_choice_02), E(area_167_choice_03),
+           E(area_167_choice_03)},
+          {E(area_167_callout_00), E(area_167_callout_01), E(area_167_callout_02), E(area_167_callout_03),
+           E(area_167_callout_04), E(area_167_callout_05), E(area_167_callout_06), E(area_167_callout_07),
+           E(area_callout_copy_extra0), E(area_167_callout_09), E(area_167_callout_10)},
+          area_167_entry, nullptr, area_167_arrival_trigger, area_167_action_hook}},
+        {168,
+         {{E(area_168_choice_00), E(area_168_choice_01), E(area_choice_offer_rest), E(area_168_choice_00),
+           E(area_168_choice_04), E(area_168_choice_05), E(area_168_choice_06), E(area_168_choice_07)},
+          {}, nullptr, nullptr, nullptr, nullptr}},
+        {175, commu_area({E(area_175_callout_02), E(area_175_callout_03), E(area_175_shake), E(area_175_callout_05),
+                          E(area_175_callout_06), E(area_175_callout_07)})},
+        {176, commu_area()},
+        {177, commu_area()},
+        {178, commu_area()},
+        {179, commu_area()},
+        {180, commu_area()},
+        {181, commu_area()},
+        {182, commu_area()},
+        {183, commu_area()},
+        {184, commu_area()},
+        {185, commu_area()},
+        {186, {{}, {}, area_186_entry, nullptr, nullptr, nullptr}},
+        {187, {{E(area_187_choice_00), E(area_choice_routine_state2)}, {}, nullptr, nullptr, nullptr, nullptr}},
+        {188,
+         {{E(area_188_choice_00), E(area_188_choice_01), E(area_188_choice_02), E(area_188_choice_03)},
+          {E(area_188_callout_00), E(area_188_callout_01), E(area_188_callout_02), E(area_callout_camera_y_reset),
+           E(area_188_callout_04), E(area_188_callout_05), E(area_188_callout_06), E(area_188_callout_07),
+           E(area_188_callout_08), E(area_188_callout_09)},
+          area_188_entry, nullptr, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
     };
     return k;
@@ -581,6 +661,20 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas132To146) {
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
     EXPECT_EQ(g_effect_kinds[113], area_140_run_kind113);
+// The global event routines and object handlers of areas 148 to 188 stand in the story core's
+// tables at their numbers, and kind 126 in the effect kinds'.
+TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas148To188) {
+    const std::pair<int, EventRoutineFn> routines[] = {
+        {31, area_148_event_routine_31}, {33, area_149_event_routine_33}, {58, area_150_event_routine_58},
+        {11, area_045_event_routine_11}, {32, area_167_event_routine_32}, {59, area_168_event_routine_59}, {29, area_187_event_routine_29}, {39, area_175_event_routine_39}, {43, area_188_event_routine_43},
+    };
+    for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
+    const std::pair<int, ObjectHandlerFn> handlers[] = {
+        {17, area_148_object_handler_17}, {14, area_187_object_handler_14}, {64, area_175_object_handler_64},
+    };
+    for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+    EXPECT_EQ(g_effect_kinds[126], area_148_run_kind126);
+    EXPECT_EQ(g_set_piece_kinds[103], area_175_draw_ring);
 }
 
 // The story's action fall-back reaches the switches of areas 117 and 118 through their tables.

@@ -305,6 +305,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {124, {fx_run_red_pulse_until, "fx_run_red_pulse_until"}},
         {125, {fx_run_panel_grid, "fx_run_panel_grid"}},
         {127, {fx_run_expanding_ring, "fx_run_expanding_ring"}},
+        {126, {area_148_run_kind126, "area_148_run_kind126"}},
         {128, {fx_run_ribbon_flight, "fx_run_ribbon_flight"}},
         {129, {fx_run_rising_motes, "fx_run_rising_motes"}},
         {130, {fx_run_pull_actor0, "fx_run_pull_actor0"}},

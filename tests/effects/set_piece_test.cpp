@@ -15,6 +15,7 @@
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
+#include "areas/a148_188/area_175_185.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
@@ -104,6 +105,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {99, fx_set_piece_99}, {100, fx_set_piece_100}, {89, fx_set_piece_89}, {102, fx_set_piece_102},
         {33, fx_set_piece_33}, {82, fx_set_piece_82}, {83, fx_set_piece_83},
         {22, fx_set_piece_22}, {25, fx_set_piece_25}, {104, fx_set_piece_104},
+        {103, area_175_draw_ring},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {

@@ -83,7 +83,7 @@ TEST_F(GlobalEventsTest, HandlerOneWrites240AndHandlersPastTheTableAnswer0) {
 // A routine of area code that is not built yet ends in its first frame and releases the player.
 TEST_F(GlobalEventsTest, AStandInRoutineEndsAtOnce) {
     fld_lock_player();
-    start(39, 3, 8);
+    start(12, 3, 8);
     world_.frames(1);
     EXPECT_TRUE(routine_ended());
     EXPECT_FALSE(locked());

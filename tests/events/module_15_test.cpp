@@ -317,9 +317,12 @@ TEST_F(ChapterFifteenTest, TheMainLineFromAGateToTheLoadThatMakesModule17Current
     ASSERT_TRUE(arrived(149));
     EXPECT_EQ(g_module15_shake_on, 0);
     ASSERT_TRUE(reach(6, 51, 20));
-    const int shifts = story_count("area_149_shift_scene_back");
-    world_.frames(3);
-    EXPECT_EQ(story_count("area_149_shift_scene_back"), shifts + 3);
+    // At the near end of the ride's loop the scene goes back by 20 cells.
+    g_view_pos_x = 25599;
+    const int32_t origin = g_window_origin_x, target = g_view_target_x;
+    world_.frames(1);
+    EXPECT_EQ(g_window_origin_x, origin - 20);
+    EXPECT_EQ(g_view_target_x, target - 0x140000);
     ASSERT_TRUE(cue(21, 6, 52));
     ASSERT_TRUE(world_.finish_fade());
     ASSERT_TRUE(reach(6, 53, 2));

@@ -16,4 +16,3 @@ WEAK uint8_t area_192_member_line(uint8_t member_id) {
     g_story_calls.push_back("area_192_member_line(" + std::to_string(member_id) + ")");
     return static_cast<uint8_t>(200 + member_id);
 }
-WEAK void area_149_shift_scene_back() { g_story_calls.push_back("area_149_shift_scene_back"); }
