@@ -661,6 +661,8 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas132To146) {
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
     EXPECT_EQ(g_effect_kinds[113], area_140_run_kind113);
+}
+
 // The global event routines and object handlers of areas 148 to 188 stand in the story core's
 // tables at their numbers, and kind 126 in the effect kinds'.
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas148To188) {
