@@ -12,7 +12,6 @@ PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_gene
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
-PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
 PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
@@ -55,7 +54,6 @@ EFFECT(052)
 EFFECT(053)
 EFFECT(054)
 EFFECT(056)
-EFFECT(057)
 EFFECT(058)
 EFFECT(068)
 EFFECT(075)

@@ -60,6 +60,13 @@ extern const uint8_t g_member_bar_heights[9][2];
 // The bar height over combatant `id` (party: by member id and facing; enemy: its EnemyData's
 // screen height); a member id past the table takes the first row.
 uint8_t abl_069_bar_height(uint8_t id);
+// The glows' spawning, from the leading sight once it has locked on; the sight and bar drawers,
+// on the current task.
+void abl_069_spawn_glows();
+void abl_069_draw_sight_ring();
+void abl_069_draw_sight_arms();
+void abl_069_draw_sight_cross();
+void abl_069_draw_bar();
 
 // One twinkle of 162's or 168's shower.
 struct AbilityTwinkle {
