@@ -14,8 +14,6 @@ PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_gene
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
-PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
-PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
 PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
 PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_generic(); }
 PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
@@ -29,7 +27,6 @@ PENDING void abl_launch_143() { PENDING_SAY("abl_launch_143"); btl_launcher_gene
 PENDING void abl_launch_144() { PENDING_SAY("abl_launch_144"); btl_launcher_generic(); }
 PENDING void abl_launch_145() { PENDING_SAY("abl_launch_145"); btl_launcher_generic(); }
 PENDING void abl_launch_146() { PENDING_SAY("abl_launch_146"); btl_launcher_generic(); }
-PENDING void abl_launch_149() { PENDING_SAY("abl_launch_149"); btl_launcher_generic(); }
 PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
 // The dragon transformation: the chosen form takes effect before the launcher ends.
 PENDING void abl_launch_151() {
@@ -49,7 +46,6 @@ EFFECT(022)
 EFFECT(024)
 EFFECT(040)
 EFFECT(044)
-EFFECT(047)
 EFFECT(052)
 EFFECT(053)
 EFFECT(054)
