@@ -34,10 +34,7 @@ PENDING void abl_launch_151() {
     btl_apply_dragon_genes();
     btl_launcher_generic();
 }
-PENDING void abl_launch_158() { PENDING_SAY("abl_launch_158"); btl_launcher_generic(); }
-PENDING void abl_launch_159() { PENDING_SAY("abl_launch_159"); btl_launcher_generic(); }
 PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_generic(); }
-PENDING void abl_launch_166() { PENDING_SAY("abl_launch_166"); btl_launcher_generic(); }
 PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
@@ -56,7 +53,6 @@ EFFECT(075)
 EFFECT(081)
 EFFECT(085)
 EFFECT(086)
-EFFECT(088)
 EFFECT(090)
 EFFECT(100)
 EFFECT(105)

@@ -105,3 +105,8 @@ extern AbilityTwinkle* g_abl_twinkle_current_168;
 constexpr int ABL_STAR_POOL_COUNT = 64;
 extern BattleTask g_abl_pool_158[ABL_STAR_POOL_COUNT];
 extern BattleTask g_abl_pool_166[ABL_STAR_POOL_COUNT];
+// The current star's matrix (pushed; the caller pops it) and its five points; 159's image glow
+// at the current task's screen point.
+void abl_star_matrix();
+void abl_star_draw();
+void abl_image_glow_draw();

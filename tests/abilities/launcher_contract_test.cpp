@@ -356,7 +356,7 @@ namespace {
 std::vector<WideCase> glow_rows() {
     const std::pair<int, std::vector<uint16_t>> rows[] = {
         {44, {32, 70, 174}}, {45, {33, 71, 175}}, {113, {72, 176}}, {47, {73, 177}}, {114, {74, 178}},
-        {75, {69}}, {73, {117, 152}}, {106, {149}}, {60, {118}},
+        {75, {69}}, {73, {117, 152}}, {106, {149}}, {60, {118}}, {89, {158}}, {90, {166}}, {120, {159}},
     };
     std::vector<WideCase> cases;
     for (const auto& [launcher, numbers] : rows) {
