@@ -30,6 +30,50 @@ void abl_twinkle_disc_draw(const AblMoteAt& at, int radius, AblRgb centre);
 void abl_twinkle_spokes_draw(const AblMoteAt& at, uint32_t a0, int length);
 void abl_twinkle_rays_draw(const AblMoteAt& at, uint32_t a0, int length);
 
+// The launcher states of the modules whose motes glow round the target: after 8 frames the
+// target's glow rises for 8, waits for at most four motes left, falls for 8 with the tint back,
+// and the target is marked once every mote is gone.
+#define GLOW_TARGET_STATES(start)                                                                    \
+    {                                                                                                \
+        start,                                /* 0 */                                                \
+            abl_launch_target_glow_start,     /* 1: after 8 frames */                                \
+            abl_launch_target_glow_up,        /* 2: 8 frames */                                      \
+            abl_launch_wait_few_children,     /* 3 */                                                \
+            abl_step_target_flash_down,       /* 4: 8 frames, then the tint back */                  \
+            abl_launch_finish_mark_when_idle, /* 5 */                                                \
+    }
+
+template <typename Mote>
+void glow_motes_clear(Mote* pool, int count) {
+    for (int i = 0; i < count; i++) pool[i].flags = pool[i].state = pool[i].substate = 0;
+}
+
+// The first free record marked in use: its index, or -1 when every one is taken.
+template <typename Mote>
+int glow_mote_take(Mote* pool, int count) {
+    for (int i = 0; i < count; i++) {
+        if (pool[i].flags & GLOW_MOTE_IN_USE) continue;
+        pool[i].flags |= GLOW_MOTE_IN_USE;
+        return i;
+    }
+    return -1;
+}
+
+// Every mote in use, in pool order, through the pool's current pointer with its owner as
+// g_battle_task_owner (restored after each); the current object stays the launcher.
+template <typename Mote>
+void glow_motes_run(Mote* pool, int count, Mote*& current, BattleTaskFn run) {
+    ObjectHead* saved_owner = g_battle_task_owner;
+    for (int i = 0; i < count; i++) {
+        if (!(pool[i].flags & GLOW_MOTE_IN_USE)) continue;
+        current = &pool[i];
+        g_battle_task_owner = btl_owner_record(pool[i].owner);
+        run();
+        g_battle_task_owner = saved_owner;
+    }
+    current = nullptr;
+}
+
 template <typename Mote>
 void glow_mote_free(Mote& m) {
     m.flags = m.state = m.substate = m.colour = m.variant = 0;

@@ -66,17 +66,11 @@ static const GlowVariant& variant_of(const GlowMember& m, uint8_t variant) {
 }
 
 uint8_t abl_glow_particle_alloc(AblGlowParticle* pool, int count) {
-    for (int i = 0; i < count && i < 255; i++) {
-        if (pool[i].flags & GLOW_MOTE_IN_USE) continue;
-        pool[i].flags |= GLOW_MOTE_IN_USE;
-        return static_cast<uint8_t>(i);
-    }
-    return 255;
+    const int k = glow_mote_take(pool, count < 255 ? count : 255);
+    return k < 0 ? 255 : static_cast<uint8_t>(k);
 }
 
-static void clear_pool(const GlowMember& m) {
-    for (int i = 0; i < m.count; i++) m.pool[i].flags = m.pool[i].state = m.pool[i].substate = 0;
-}
+static void clear_pool(const GlowMember& m) { glow_motes_clear(m.pool, m.count); }
 
 // n particles owned by the current task, in groups of four one delay step apart; those that find
 // no record are left out and not counted.
@@ -124,20 +118,12 @@ static void particle_run() {
 
 static const BattleTaskFn k_particle_states[] = {particle_run};
 
-// Every particle in use, in pool order, with its owner as the owner; after the launcher's state,
-// so they go on in the frame the launcher frees itself.
+static void particle_state() { dispatch(k_particle_states, particle().state); }
+
+// After the launcher's state, so they go on in the frame the launcher frees itself.
 static void run_particles(const GlowMember& m) {
-    ObjectHead* saved_owner = g_battle_task_owner;
     g_running_member = &m;
-    for (int i = 0; i < m.count; i++) {
-        AblGlowParticle& p = m.pool[i];
-        if (!(p.flags & GLOW_MOTE_IN_USE)) continue;
-        g_abl_glow_current = &p;
-        g_battle_task_owner = btl_owner_record(p.owner);
-        dispatch(k_particle_states, p.state);
-        g_battle_task_owner = saved_owner;
-    }
-    g_abl_glow_current = nullptr;
+    glow_motes_run(m.pool, m.count, g_abl_glow_current, particle_state);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,19 +147,9 @@ static void abl_launch_032_start() { self_contained_start(k_member_032, 0); }
 static void launch_033_start() { self_contained_start(k_member_033, 1); }
 static void launch_072_start() { self_contained_start(k_member_072, 2); }
 
-#define SELF_CONTAINED_STATES(start)                                                                 \
-    {                                                                                                \
-        start,                              /* 0 */                                                  \
-            abl_launch_target_glow_start,   /* 1: after 8 frames */                                  \
-            abl_launch_target_glow_up,      /* 2: 8 frames */                                        \
-            abl_launch_wait_few_children,   /* 3 */                                                  \
-            abl_step_target_flash_down,     /* 4: 8 frames, then the tint back */                    \
-            abl_launch_finish_mark_when_idle, /* 5 */                                                \
-    }
-
-static const BattleTaskFn k_states_032[] = SELF_CONTAINED_STATES(abl_launch_032_start);
-static const BattleTaskFn k_states_033[] = SELF_CONTAINED_STATES(launch_033_start);
-static const BattleTaskFn k_states_072[] = SELF_CONTAINED_STATES(launch_072_start);
+static const BattleTaskFn k_states_032[] = GLOW_TARGET_STATES(abl_launch_032_start);
+static const BattleTaskFn k_states_033[] = GLOW_TARGET_STATES(launch_033_start);
+static const BattleTaskFn k_states_072[] = GLOW_TARGET_STATES(launch_072_start);
 
 void abl_launch_032() {
     dispatch(k_states_032, task_state(self()));

@@ -349,22 +349,15 @@ INSTANTIATE_TEST_SUITE_P(StrandRows, HomingRowsContract, testing::ValuesIn(stran
 
 }  // namespace
 
-// The glow-particle, sight, palette-pulse, star and twinkle rows, as widely: each row's first
-// ability widened, its other numbers on one target of each side.
+// The glow-particle, sight, palette-pulse, star and twinkle rows, as widely (their other numbers
+// and items run the same handlers, which do not tell them apart).
 namespace {
 
 std::vector<WideCase> glow_rows() {
-    const std::pair<int, std::vector<uint16_t>> rows[] = {
-        {44, {32, 70, 174}}, {45, {33, 71, 175}}, {113, {72, 176}}, {47, {73, 177}}, {114, {74, 178}},
-        {75, {69}}, {73, {117, 152}}, {106, {149}}, {60, {118}}, {89, {158}}, {90, {166}}, {120, {159}},
-    };
-    std::vector<WideCase> cases;
-    for (const auto& [launcher, numbers] : rows) {
-        add_widened(cases, launcher, numbers.front());
-        for (size_t i = 1; i < numbers.size(); i++)
-            for (uint8_t target : {3, 0x40}) cases.push_back({launcher, numbers[i], 0, target, Taken::nothing});
-    }
-    return cases;
+    return wide_cases({
+        {44, {32}}, {45, {33}}, {113, {72}}, {47, {73}}, {114, {74}}, {75, {69}}, {73, {117, 152}}, {106, {149}},
+        {60, {118}}, {89, {158}}, {90, {166}}, {120, {159}}, {116, {162}}, {117, {168}},
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(GlowRows, HomingRowsContract, testing::ValuesIn(glow_rows()), wide_case_name);
