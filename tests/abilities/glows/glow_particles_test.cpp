@@ -229,4 +229,16 @@ TEST(GlowParticles, AnEmptySideEndsAtOnceAnd47WaitsForReactions) {
     }
 }
 
+// A full pool answers 255 and the spawner skips the particle; the first free record is taken.
+TEST(GlowParticles, AllocationTakesTheFirstFreeRecordAndAnswers255WhenFull) {
+    AblGlowParticle pool[4] = {};
+    for (AblGlowParticle& p : pool) p.flags = 1;
+    EXPECT_EQ(abl_glow_particle_alloc(pool, 4), 255);
+    pool[2].flags = 0;
+    pool[3].flags = 0;
+    EXPECT_EQ(abl_glow_particle_alloc(pool, 4), 2);
+    EXPECT_EQ(pool[2].flags & 1, 1);
+    EXPECT_EQ(abl_glow_particle_alloc(pool, 4), 3);
+}
+
 }  // namespace
