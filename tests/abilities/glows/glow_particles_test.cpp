@@ -164,12 +164,14 @@ TEST(GlowParticles, PerCombatantLaunchersPlayOnTheWholeSideOneTaskEvery28Frames)
         EXPECT_EQ(b.count("sound 256"), 1);
         // Frames at which each task starts (sub-state 1) and takes its glow (sub-state 2); a task
         // in a slot after the launcher's has its first count in the frame it was spawned.
-        std::vector<int> started(tasks.size(), -1), glowing(tasks.size(), -1);
+        std::vector<int> started(tasks.size(), -1), glowing(tasks.size(), -1), peak(tasks.size(), 0);
         auto look = [&] {
             for (size_t k = 0; k < tasks.size(); k++) {
                 const uint8_t sub = task_sub_state(tasks[k]->head);
                 if (started[k] < 0 && sub >= 1) started[k] = b.frames_run;
                 if (glowing[k] < 0 && sub >= 2) glowing[k] = b.frames_run;
+                for (const PaletteEffectSlot& s : g_palette_effects)
+                    if ((s.flags & PFX_IN_USE) && s.owner == btl_combatant_head(c.ids[k]) && s.red > peak[k]) peak[k] = s.red;
             }
         };
         look();
@@ -181,6 +183,7 @@ TEST(GlowParticles, PerCombatantLaunchersPlayOnTheWholeSideOneTaskEvery28Frames)
             const int early = tasks[k] > launcher ? 1 : 0;
             EXPECT_EQ(started[k], spawned + 1 + 28 * static_cast<int>(k) - early) << k;
             EXPECT_EQ(glowing[k] - started[k], 8) << k;
+            EXPECT_EQ(peak[k], 8) << k;  // its own slot rises 8 steps
         }
         ASSERT_TRUE(g_battle_flags & BF_ACTION_DONE) << b.dump();
         for (uint8_t id : c.ids) EXPECT_EQ(b.count("mark " + std::to_string(id)), 1) << int(id);
