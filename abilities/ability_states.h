@@ -65,7 +65,7 @@ void abl_reset_timer_next_substate();
 void abl_step_start_fade_136();         // timer 0, counter 136
 void abl_step_start_fade_colours();     // timer - 1, at 0: semi-transparent, colour offsets 0
 void abl_state_wait_idle();             // own param 0
-void abl_state_glow_slot_rise();        // slot in param + 1 per frame; timer - 1, at 0
+void abl_state_glow_slot_rise();        // slot in counter + 1 per frame; timer - 1, at 0
 void abl_state_animate_screen_once();
 void abl_state_spiral_out_fast();
 void abl_state_dust_start();

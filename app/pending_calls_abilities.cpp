@@ -8,20 +8,12 @@
 
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
 
-PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
-PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
-PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_generic(); }
-PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
-PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
-PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
 PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
 PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
-PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
-PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
 PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
 PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_generic(); }
 PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
@@ -35,7 +27,6 @@ PENDING void abl_launch_143() { PENDING_SAY("abl_launch_143"); btl_launcher_gene
 PENDING void abl_launch_144() { PENDING_SAY("abl_launch_144"); btl_launcher_generic(); }
 PENDING void abl_launch_145() { PENDING_SAY("abl_launch_145"); btl_launcher_generic(); }
 PENDING void abl_launch_146() { PENDING_SAY("abl_launch_146"); btl_launcher_generic(); }
-PENDING void abl_launch_149() { PENDING_SAY("abl_launch_149"); btl_launcher_generic(); }
 PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
 // The dragon transformation: the chosen form takes effect before the launcher ends.
 PENDING void abl_launch_151() {
@@ -43,33 +34,23 @@ PENDING void abl_launch_151() {
     btl_apply_dragon_genes();
     btl_launcher_generic();
 }
-PENDING void abl_launch_158() { PENDING_SAY("abl_launch_158"); btl_launcher_generic(); }
-PENDING void abl_launch_159() { PENDING_SAY("abl_launch_159"); btl_launcher_generic(); }
-PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_generic(); }
-PENDING void abl_launch_166() { PENDING_SAY("abl_launch_166"); btl_launcher_generic(); }
-PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
 EFFECT(015)
 EFFECT(022)
 EFFECT(024)
-EFFECT(036)
-EFFECT(038)
 EFFECT(040)
 EFFECT(044)
-EFFECT(047)
 EFFECT(052)
 EFFECT(053)
 EFFECT(054)
 EFFECT(056)
-EFFECT(057)
 EFFECT(058)
 EFFECT(068)
 EFFECT(075)
 EFFECT(081)
 EFFECT(085)
 EFFECT(086)
-EFFECT(088)
 EFFECT(090)
 EFFECT(100)
 EFFECT(105)

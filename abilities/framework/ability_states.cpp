@@ -315,7 +315,7 @@ void abl_state_wait_idle() {
 }
 
 void abl_state_glow_slot_rise() {
-    abl_palette_slot_add(param(), 1, 1, 1);
+    abl_palette_slot_add(counter(), 1, 1, 1);
     if (timer_down()) substate()++;
 }
 

@@ -348,3 +348,18 @@ std::vector<WideCase> strand_rows() { return wide_cases({{103, {93, 195}}, {20, 
 INSTANTIATE_TEST_SUITE_P(StrandRows, HomingRowsContract, testing::ValuesIn(strand_rows()), wide_case_name);
 
 }  // namespace
+
+// The glow-particle, sight, palette-pulse, star and twinkle rows, as widely (their other numbers
+// and items run the same handlers, which do not tell them apart).
+namespace {
+
+std::vector<WideCase> glow_rows() {
+    return wide_cases({
+        {44, {32}}, {45, {33}}, {113, {72}}, {47, {73}}, {114, {74}}, {75, {69}}, {73, {117, 152}}, {106, {149}},
+        {60, {118}}, {89, {158}}, {90, {166}}, {120, {159}}, {116, {162}}, {117, {168}},
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(GlowRows, HomingRowsContract, testing::ValuesIn(glow_rows()), wide_case_name);
+
+}  // namespace

@@ -241,8 +241,9 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         } else if (ability == 169) {
             // It marks only party members out of action, and this code names an enemy.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
-        } else if (ability == 12) {
-            // Under a single combatant's code the cards fly at the party.
+        } else if (ability == 12 || launcher == 47 || launcher == 114) {
+            // Under a single combatant's code the cards fly at the party, and the per-combatant
+            // glows play on the whole party.
             EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
         } else {
             EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
