@@ -13,7 +13,6 @@ PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_gene
 PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
 PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
 PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
-PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
 PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_generic(); }
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
@@ -63,7 +62,6 @@ EFFECT(053)
 EFFECT(054)
 EFFECT(056)
 EFFECT(057)
-EFFECT(058)
 EFFECT(068)
 EFFECT(075)
 EFFECT(081)
