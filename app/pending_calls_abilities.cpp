@@ -3,7 +3,6 @@
 // itself. Whole battles run on them.
 #include "abilities/ability_effects.h"
 #include "app/pending.h"
-#include "battle/menus/dragon_menu.h"
 #include "battle/rules/effect_start.h"
 
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
@@ -36,12 +35,6 @@ PENDING void abl_launch_145() { PENDING_SAY("abl_launch_145"); btl_launcher_gene
 PENDING void abl_launch_146() { PENDING_SAY("abl_launch_146"); btl_launcher_generic(); }
 PENDING void abl_launch_149() { PENDING_SAY("abl_launch_149"); btl_launcher_generic(); }
 PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
-// The dragon transformation: the chosen form takes effect before the launcher ends.
-PENDING void abl_launch_151() {
-    PENDING_SAY("abl_launch_151");
-    btl_apply_dragon_genes();
-    btl_launcher_generic();
-}
 PENDING void abl_launch_158() { PENDING_SAY("abl_launch_158"); btl_launcher_generic(); }
 PENDING void abl_launch_159() { PENDING_SAY("abl_launch_159"); btl_launcher_generic(); }
 PENDING void abl_launch_162() { PENDING_SAY("abl_launch_162"); btl_launcher_generic(); }

@@ -61,7 +61,9 @@ TEST(DragonBurst, SignalsOneThenWaitsForTheLaunchersStateAndGivesTwoWhenAllHaveE
             state2 = t.b.frames_run;
         }
         if (t.signal() == 2) two = t.b.frames_run;
-        if (state2 < 0) EXPECT_NE(t.signal(), 2);
+        if (state2 < 0) {
+            EXPECT_NE(t.signal(), 2);
+        }
     }
     // Frame 0 the column, frame 4 the ring, frame 8 the dome, frame 28 the signal: 29 frames run.
     EXPECT_EQ(one, 29);
