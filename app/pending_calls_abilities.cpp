@@ -25,7 +25,6 @@ PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_gene
 PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
 PENDING void abl_launch_123() { PENDING_SAY("abl_launch_123"); btl_launcher_generic(); }
 PENDING void abl_launch_124() { PENDING_SAY("abl_launch_124"); btl_launcher_generic(); }
-PENDING void abl_launch_131() { PENDING_SAY("abl_launch_131"); btl_launcher_generic(); }
 PENDING void abl_launch_132() { PENDING_SAY("abl_launch_132"); btl_launcher_generic(); }
 PENDING void abl_launch_137() { PENDING_SAY("abl_launch_137"); btl_launcher_generic(); }
 PENDING void abl_launch_138() { PENDING_SAY("abl_launch_138"); btl_launcher_generic(); }
@@ -62,6 +61,5 @@ EFFECT(086)
 EFFECT(088)
 EFFECT(090)
 EFFECT(100)
-EFFECT(105)
 EFFECT(108)
 EFFECT(109)

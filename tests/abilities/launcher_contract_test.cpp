@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(StrandRows, HomingRowsContract, testing::ValuesIn(stran
 // the view at rest on its target.
 namespace {
 
-std::vector<WideCase> form_rows() { return wide_cases({{77, {64}}, {86, {151}}}); }
+std::vector<WideCase> form_rows() { return wide_cases({{77, {64}}, {86, {151}}, {144, {131}}}); }
 
 class FormRowsContract : public testing::TestWithParam<WideCase> {};
 
