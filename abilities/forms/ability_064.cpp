@@ -6,8 +6,6 @@
 // The launcher's param is a busy bit (the burst is running), not a child count: its children end
 // without touching it. The burst and the caster copy move the launcher's sub-state on; a child
 // that could not be made is skipped and the launcher moves on by itself.
-#include <cstring>
-
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "abilities/forms/forms.h"
@@ -38,6 +36,7 @@ AblRayRecord g_abl_ray_pool[ABL_RAY_COUNT];
 AblRayRecord* g_abl_ray_current;
 
 const uint8_t g_form_part_uv[4][2] = {{0, 0}, {0, 80}, {88, 0}, {88, 80}};
+const int8_t g_abl_ray_origin_offsets[4][2] = {{0, -24}, {0, -24}, {4, -20}, {-4, -20}};
 
 namespace {
 
@@ -65,12 +64,6 @@ ObjectHead& self() { return *g_current_object; }
 
 // The form files by the caster's model and facing: RTD00, RTU00 for model 0, RTD01, RTU01 else.
 const char* const k_form_files[2][2] = {{"RTD00.DAT", "RTU00.DAT"}, {"RTD01.DAT", "RTU01.DAT"}};
-
-int file_number(const char* name) {
-    for (int n = 0; n < DAT_FILE_COUNT; n++)
-        if (const char* f = sys_dat_file_name(n); f && std::strcmp(f, name) == 0) return n;
-    return -1;
-}
 
 uint16_t* palette_image(uint8_t n) { return &g_clut_image[n / 8][(n % 8) * PALETTE_WIDTH]; }
 uint16_t* palette_backup(uint8_t n) { return &g_clut_backup[n / 8][(n % 8) * PALETTE_WIDTH]; }
@@ -214,8 +207,7 @@ void draw_crossfade(uint8_t t) {
 void abl_launch_064_load_form() {
     draw_crossfade(task_timer(self()));
     if (ObjectHead* c = abl_caster()) {
-        const int n = file_number(k_form_files[c->model_id != 0][(c->facing & 3) >= 2]);
-        if (n >= 0) sys_load_dat_file(n);
+        if (const uint16_t n = abl_dat_file_number(k_form_files[c->model_id != 0][(c->facing & 3) >= 2])) sys_load_dat_file(n);
     }
     task_sub_state(self())++;
 }
@@ -475,15 +467,13 @@ const BattleTaskFn k_effect_roles[] = {
 // ---------------------------------------------------------------------------------------------
 // Rays.
 
-const int8_t k_ray_origin_offsets[4][2] = {{0, -24}, {0, -24}, {4, -20}, {-4, -20}};
-
 void abl_ray_init() {
     AblRayRecord& r = *g_abl_ray_current;
     const ObjectHead* c = abl_caster();
     const int facing = c ? c->facing & 3 : 0;
     r.angle = static_cast<int16_t>(plat_rand() & 0xFFF);
-    r.origin_x = (c ? c->screen_x : 0) + k_ray_origin_offsets[facing][0];
-    r.origin_y = (c ? c->screen_y : 0) + k_ray_origin_offsets[facing][1];
+    r.origin_x = (c ? c->screen_x : 0) + g_abl_ray_origin_offsets[facing][0];
+    r.origin_y = (c ? c->screen_y : 0) + g_abl_ray_origin_offsets[facing][1];
     r.inner_radius = r.outer_radius = static_cast<int32_t>(task_children(self())) << 16;
     r.inner_speed = 204800;
     r.outer_speed = 104448;
@@ -586,18 +576,7 @@ void abl_recentre_field_view() {
     g_view_height_step = 0;
     g_height_step_scale = 0;
     g_map_redraw = 3;
-    g_window_column_base = WINDOW_COLUMNS - 1;
-    g_window_row_base = WINDOW_ROWS - 1;
-    for (int r = 0; r < WINDOW_ROWS; r++)
-        for (int c = 0; c < WINDOW_COLUMNS; c++) {
-            MapWindowEntry& e = fld_window_entry(r, c);
-            e.prim = 0;
-            fld_window_cell_coords(r, c, &e);
-        }
-    for (int i = 0; i < CELL_PRIM_PAIRS; i++) g_cell_prim_free[i] = static_cast<uint16_t>(i);
-    g_cell_prim_free_pos = 1;
-    fld_apply_initial_cell_changes();
-    fld_run_map_commands();
+    fld_fill_window_from_origin();
 }
 
 void abl_launch_064() { dispatch(k_launcher_states, task_state(self())); }

@@ -55,12 +55,6 @@ const FormFiles k_forms[DRAGON_FORM_FILE_FORMS] = {
     {CRYU, "CRYUD0%d.DAT", "CRYUU0%d.DAT"},    // 25: CRYU 00, 01, then RYU 00 .. 03
 };
 
-uint16_t file_number(const char* name) {
-    for (int n = 1; n < DAT_FILE_COUNT; n++)
-        if (const char* f = sys_dat_file_name(n); f && std::strcmp(f, name) == 0) return static_cast<uint16_t>(n);
-    return 0;
-}
-
 // File `k` of a family's pattern; form 25's files from 2 on are the plain RYU ones.
 uint16_t family_file(const FormFiles& f, bool up, int k) {
     char name[16];
@@ -69,14 +63,14 @@ uint16_t family_file(const FormFiles& f, bool up, int k) {
     } else {
         std::snprintf(name, sizeof name, up ? f.up : f.down, k);
     }
-    return file_number(name);
+    return abl_dat_file_number(name);
 }
 
 void fill(List& list, const FormFiles& f, bool up) {
     for (uint16_t& n : list) n = 0;
     if (f.family == NONE) return;
     if (f.family == MERGED) {
-        list[0] = file_number(up ? f.up : f.down);
+        list[0] = abl_dat_file_number(up ? f.up : f.down);
         return;
     }
     const int8_t* by = f.family == FIVE ? k_five_files : f.family == RYU ? k_ryu_files : k_cryu_files;
@@ -98,6 +92,12 @@ const Table& table() {
 }
 
 }  // namespace
+
+uint16_t abl_dat_file_number(const char* name) {
+    for (int n = 1; n < DAT_FILE_COUNT; n++)
+        if (const char* f = sys_dat_file_name(n); f && std::strcmp(f, name) == 0) return static_cast<uint16_t>(n);
+    return 0;
+}
 
 uint16_t abl_dragon_form_model_file(uint8_t form, uint8_t facing, uint8_t composition) {
     const uint8_t c = composition & 127;

@@ -31,6 +31,8 @@ constexpr int ABL_RAY_COUNT = 192;
 extern AblRayRecord g_abl_ray_pool[ABL_RAY_COUNT];
 extern AblRayRecord* g_abl_ray_current;
 
+// Where a ray starts from the caster's screen point, by its facing 0..3: (dx, dy).
+extern const int8_t g_abl_ray_origin_offsets[4][2];
 // Marks up to six free rays in use, scanning from record 0.
 void abl_rays_activate();
 // Runs g_abl_ray_current by its state (new: placed at the caster; running: flies and draws).
@@ -60,6 +62,9 @@ void abl_recentre_field_view();
 
 // ---------------------------------------------------------------------------------------------
 // Ability 151: the dragon transformation.
+
+// The number of a data file by its name in the file-name table; 0 for a name it does not hold.
+uint16_t abl_dat_file_number(const char* name);
 
 // The data-file number of a dragon form's model by the member's facing and the party
 // composition (g_party_file, bit 7 ignored); 0 for a form without lists, one past the table, a
