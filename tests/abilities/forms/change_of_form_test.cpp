@@ -154,6 +154,7 @@ TEST(ChangeOfForm, TheViewComesBackAndTheMapDarkensAndBrightens) {
 // then comes 65 frames later with the form bit and the mark.
 TEST(ChangeOfForm, TheLauncherWaitsForTheBurstThenEndsWithTheFormBit) {
     Change t;
+    g_party_actors[0].character.status = STATUS_0080;  // tinted
     t.start();
     int rays_on_reaching_11 = -1, rays_on_leaving = -1;
     BattleTask* l = launcher_task();
@@ -173,8 +174,12 @@ TEST(ChangeOfForm, TheLauncherWaitsForTheBurstThenEndsWithTheFormBit) {
     EXPECT_EQ(p.head.animation, 2) << "animation facing";
     EXPECT_TRUE(p.flag_word & 0x1);
     EXPECT_EQ(t.b.count("mark 3"), 1);
-    // The caster's own palette 120 holds its model's palette 0, semi-transparent.
+    // The caster's own palette 120 holds its model's palette 0, semi-transparent, and its status
+    // tint is attached again.
     EXPECT_EQ(g_clut_image[15][1], POSE_A_COLOUR | 0x8000);
+    int tints = 0;
+    for (const PaletteEffectSlot& s : g_palette_effects) tints += (s.flags & PFX_IN_USE) && s.owner == &p.head;
+    EXPECT_EQ(tints, 1);
 }
 
 // By the frame the cross-fade starts, the four posed images lie in their parts of the snapshot
