@@ -134,6 +134,8 @@ void restore(bool first) {
     }
     const bool merged = (g_battle_flags & BF_DRAGON_SIGNAL) != 0;
     if (first && merged) {
+        // The transformation left one combatant and saved the count it had.
+        if (g_battle_party_count_saved > g_battle_party_count) g_battle_party_count = g_battle_party_count_saved;
         for (int k = 0; k < g_battle_party_count && k < PARTY_ACTOR_COUNT; k++) {
             if (k == pos) continue;
             const uint8_t slot = btl_task_spawn(TASK_SPRITE, TYPE_FORM_END_MEMBER);

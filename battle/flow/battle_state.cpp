@@ -17,6 +17,7 @@ uint8_t g_battle_script_work;
 uint8_t g_input_member_id;
 uint8_t g_target_cursor_on;
 uint8_t g_battle_party_count;
+uint8_t g_battle_party_count_saved;
 uint8_t g_party_living;
 uint8_t g_enemy_slot_count;
 uint8_t g_enemies_living;

@@ -72,7 +72,7 @@ extern uint8_t g_battle_script_work;
 extern uint8_t g_input_member_id;
 extern uint8_t g_target_cursor_on;
 extern uint8_t g_battle_party_count;
-extern uint8_t g_party_living;
+extern uint8_t g_party_living;    // `g_battle_party_alive` elsewhere
 extern uint8_t g_enemy_slot_count;
 extern uint8_t g_enemies_living;
 extern uint8_t g_command_cursor;
@@ -134,6 +134,9 @@ extern uint8_t g_condition_switch;
 extern uint16_t g_inflicted_status;
 
 // Outside the block.
+// The party count before the dragon transformation merged the party into one combatant; the
+// change back spawns the further members' ends below it.
+extern uint8_t g_battle_party_count_saved;
 extern ObjectHead* g_input_actor;
 extern CombatantAction* g_input_action;
 struct TurnKey {

@@ -142,6 +142,11 @@ void fld_init_map() {
     g_height_step_scale = 0;
     g_map_stage = 0;
     g_map_redraw = 3;
+    fld_fill_window_from_origin();
+    fld_index_cell_objects();
+}
+
+void fld_fill_window_from_origin() {
     g_window_column_base = WINDOW_COLUMNS - 1;
     g_window_row_base = WINDOW_ROWS - 1;
     for (int r = 0; r < WINDOW_ROWS; r++)
@@ -154,7 +159,6 @@ void fld_init_map() {
     g_cell_prim_free_pos = 1;
     fld_apply_initial_cell_changes();
     fld_run_map_commands();
-    fld_index_cell_objects();
 }
 
 void fld_rebuild_window_cells() {

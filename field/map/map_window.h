@@ -62,6 +62,10 @@ inline MapWindowEntry& fld_window_entry(int r, int c) {
 }
 
 void fld_init_map();
+// The window's slots filled afresh from the origin, as the map's start fills them: the quads the
+// slots held are dropped (the free list starts over), then the map's initial cell changes and
+// its commands run. The cell objects are left to be indexed again.
+void fld_fill_window_from_origin();
 // Every window slot recomputed from the window origin, as fld_init_map fills them, and the cell
 // objects indexed again: for code that has moved the origin by more than a shift (a looping
 // passage). The quads the slots held are released and redrawn.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/media/commit.h"
+#include "core/media/palettes.h"
 #include "field/objects/animation.h"
 #include "field/map/cell_objects.h"
 #include "field/field.h"
@@ -85,7 +86,14 @@ void fld_draw_sprite() {
         if (index == SPRITE_PART_REFUSED) break;
         if (added++ == 0) first = index;
     }
-    if (added == 0 || !plat_prim_fits(sizeof(PrimPartSprite))) return;
+    if (added == 0) return;
+    if ((o.draw_flags & (DRAW_SCREEN_SPACE | DRAW_CAPTURE)) == (DRAW_SCREEN_SPACE | DRAW_CAPTURE)) {
+        // The capture takes the colours as they are now, not as the next frame's upload leaves them.
+        sys_upload_clut_image();
+        plat_capture_part_sprite(first, added, sprite_clut(o), CAPTURE_AREA_X + o.screen_x, CAPTURE_AREA_Y + o.screen_y);
+        return;
+    }
+    if (!plat_prim_fits(sizeof(PrimPartSprite))) return;
     auto* s = reinterpret_cast<PrimPartSprite*>(g_prim_cursor);
     plat_init_part_sprite(s);
     s->x = drawn_coordinate(o.screen_x, o.float_screen_x);

@@ -202,6 +202,48 @@ void plat_render_part_sprite(int entry, int first, int count, uint16_t clut) {
     copy_image(e, work);
 }
 
+void plat_capture_part_sprite(int first, int count, uint16_t clut, int x, int y) {
+    if (first < 0 || count < 1 || first + count > g_sprite_part_count) return;
+    const int clut_x = (clut & 63) * 16, clut_y = (clut >> 6) % VRAM_HEIGHT;
+    auto colour = [&](unsigned index) {
+        const int cx = clut_x + static_cast<int>(index);
+        return cx < VRAM_WIDTH ? g_vram.pixels[clut_y * VRAM_WIDTH + cx] : uint16_t{0};
+    };
+    uint16_t row[120];
+    for (int k = first; k < first + count; ++k) {
+        const SpritePart& p = g_sprite_parts[k];
+        const int w = part_width(p), h = part_height(p);
+        const bool mirrored = (p.attributes & 0x200) != 0;
+        for (int r = 0; r < h; ++r) {
+            const int dy = y + p.y + r;
+            if (dy < 0 || dy >= VRAM_HEIGHT) continue;
+            const int x0 = std::max(0, x + p.x), x1 = std::min(VRAM_WIDTH, x + p.x + w);
+            if (x0 >= x1) continue;
+            const RectI16 rect{static_cast<int16_t>(x0), static_cast<int16_t>(dy), static_cast<int16_t>(x1 - x0), 1};
+            plat_vram_store_rect(&rect, row);
+            bool changed = false;
+            for (int dx = x0; dx < x1; ++dx) {
+                const int i = dx - (x + p.x);
+                const int u = p.u + (mirrored ? w - 1 - i : i);
+                const int line = part_line(p) + r;
+                const int page_byte = (p.attributes & 15) * (VRAM_PAGE_WIDTH * 2);
+                unsigned index;
+                if (four_bit(p)) {
+                    const uint8_t b = *plat_vram_address(line, page_byte + u / 2);
+                    index = (u & 1) ? b >> 4 : b & 15;
+                } else {
+                    index = *plat_vram_address(line, page_byte + u);
+                }
+                const uint16_t c = colour(index);
+                if (c == 0) continue;
+                row[dx - x0] = c;
+                changed = true;
+            }
+            if (changed) plat_vram_load_rect(&rect, row);
+        }
+    }
+}
+
 int plat_find_part_sprite_surface(int first, int count, uint16_t clut, uint16_t) {
     // A run that reaches past the parts added this frame (or was refused) draws nothing.
     if (first < 0 || count < 1 || first + count > g_sprite_part_count) return -1;

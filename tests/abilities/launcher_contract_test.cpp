@@ -79,6 +79,13 @@ Camera camera() {
     return c;
 }
 
+// The view at rest on its target, as the map's start leaves it: the change of form (row 77)
+// starts the view again round its target, which puts a gliding view at its end.
+void view_at_rest() {
+    g_view_pos_x = 0x7FFF - (g_view_target_x >> 8);
+    g_view_pos_z = 0x8000 - (g_view_target_z >> 8);
+}
+
 class LauncherContract : public testing::TestWithParam<ContractCase> {};
 
 TEST_P(LauncherContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
@@ -88,6 +95,7 @@ TEST_P(LauncherContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
     b.member(1, 1);
     b.enemy(0);
     b.enemy(1);
+    if (c.launcher == 77) view_at_rest();
     const Camera before = camera();
     // The rows whose panels stay up until a button is pressed get a press every other frame.
     if (c.launcher == 39 || c.launcher == 40) {
@@ -361,5 +369,26 @@ std::vector<WideCase> glow_rows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(GlowRows, HomingRowsContract, testing::ValuesIn(glow_rows()), wide_case_name);
+
+}  // namespace
+
+// The form-changing rows (change of form, dragon transformation, summoned creature), as widely;
+// the view at rest on its target.
+namespace {
+
+std::vector<WideCase> form_rows() { return wide_cases({{77, {64}}, {86, {151}}, {144, {131}}}); }
+
+class FormRowsContract : public testing::TestWithParam<WideCase> {};
+
+TEST_P(FormRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
+    const WideCase& c = GetParam();
+    AbilityBench b;
+    view_at_rest();
+    const Camera before = start_wide_case(b, c);
+    ASSERT_TRUE(b.run_until_done(1800)) << b.dump();
+    expect_nothing_left(b, c, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormRows, FormRowsContract, testing::ValuesIn(form_rows()), wide_case_name);
 
 }  // namespace

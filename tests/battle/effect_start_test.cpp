@@ -234,9 +234,10 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         const uint8_t launcher = btl_ability_launcher(static_cast<uint16_t>(ability));
         const bool stat_change_only = ability == 38 || ability == 40 || launcher == 32 || launcher == 94 ||
                                       launcher == 95 || launcher == 29;
-        if (stat_change_only || ability == 217 || ability == 60 || ability == 68 || ability == 216) {
+        if (stat_change_only || ability == 217 || ability == 60 || ability == 68 || ability == 216 || ability == 151) {
             // Their stat change is their whole effect, and 217 changes its caster back from its
-            // dragon form; 60 and 68 only inform and 216 only steals: nobody is marked.
+            // dragon form and 151 into one; 60 and 68 only inform and 216 only steals: nobody is
+            // marked.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
         } else if (ability == 169) {
             // It marks only party members out of action, and this code names an enemy.
