@@ -14,6 +14,7 @@
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
+#include "effects/set_pieces/map_rewrites.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "field/objects/object_head.h"
@@ -77,10 +78,10 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_draw_world_map_module, //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
     fx_set_piece_swing_doors, //   4 pair of swinging door leaves; area 27
     NOT_BUILT,                //   5 five indicator lamps (colour-table copies); area 77
-    NOT_BUILT,                //   6 three raised floor strips with four heights; area 86
+    fx_set_piece_raised_strips, // 6 three raised floor strips with four heights; area 86
     fx_set_piece_sliding_gates, // 7 three sliding wall gates; area 41
     fx_set_piece_falling_bridge, // 8 panel that falls flat into a bridge; area 41
-    NOT_BUILT,                //   9 floor-level controller (draws nothing); area 109
+    fx_set_piece_level_controller, // 9 floor-level controller (draws nothing); area 109
     fx_set_piece_double_gate, //  10 double gate that turns and slides apart; area 48
     NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
     NOT_BUILT,                //  12 five torches; area 42
@@ -97,7 +98,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
     fx_set_piece_24,          //  24 whirlwind that forms, holds and dissolves
     fx_set_piece_25,          //  25 swinging banner drawn while the view is near; area 37
-    NOT_BUILT,                // 26 block that slides one cell while g_area_effect_state is ...
+    fx_set_piece_sliding_block, // 26 block that slides one cell while g_area_effect_state is ...
     NOT_BUILT,                //  27 switch effect at a floor switch; area 108's action hook
     fx_set_piece_28,          //  28 geyser (sound 512); area 102
     fx_set_piece_29,          //  29 steam jet that hurts the party (sound 512); area 102

@@ -16,6 +16,7 @@
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
+#include "effects/set_pieces/map_rewrites.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "support/kits/effects_kit.h"
@@ -104,6 +105,8 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {99, fx_set_piece_99}, {100, fx_set_piece_100}, {89, fx_set_piece_89}, {102, fx_set_piece_102},
         {33, fx_set_piece_33}, {82, fx_set_piece_82}, {83, fx_set_piece_83},
         {22, fx_set_piece_22}, {25, fx_set_piece_25}, {104, fx_set_piece_104},
+        // Pieces that rewrite the map.
+        {6, fx_set_piece_raised_strips}, {9, fx_set_piece_level_controller}, {26, fx_set_piece_sliding_block},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
