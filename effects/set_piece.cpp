@@ -106,8 +106,8 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
     fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
     fx_set_piece_33,          //  33 full-screen swirl backdrop; area 142
-    NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
-    NOT_BUILT,                //  35 set piece (global flag 40); area 111
+    fx_set_piece_34,          //  34 set piece (sounds 513, 514; writes map attributes); area 112
+    fx_set_piece_35,          //  35 set piece (global flag 40); area 111
     NOT_BUILT,                //  36 set piece (sounds 512, 513, 516); area 82
     fx_set_piece_37,          //  37 door; area 147
     fx_set_piece_38,          //  38 door; area 148

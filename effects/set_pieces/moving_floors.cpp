@@ -5,6 +5,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
+#include "core/media/sound_driver.h"
 #include "effects/set_piece.h"
 #include "effects/set_pieces/map_rewrites.h"
 #include "effects/set_pieces/set_piece_view.h"
@@ -121,8 +122,8 @@ void strip_wait() {
     if (sys_test_flag(g_global_flags, strip_flag())) {
         o.step_frames = 0;
         o.state = 2;
-        fx_play_door_sound(SET_PIECE_SOUND_MOVE);
-        fx_play_door_sound(SET_PIECE_SOUND_CLOSE);
+        sys_play_sound_effect(SET_PIECE_SOUND_MOVE);
+        sys_play_sound_effect(SET_PIECE_SOUND_CLOSE);
     }
     fx_draw_strip();
 }

@@ -107,6 +107,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {22, fx_set_piece_22}, {25, fx_set_piece_25}, {104, fx_set_piece_104},
         // Pieces that rewrite the map.
         {6, fx_set_piece_raised_strips}, {9, fx_set_piece_level_controller}, {26, fx_set_piece_sliding_block},
+        {34, fx_set_piece_34}, {35, fx_set_piece_35},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {

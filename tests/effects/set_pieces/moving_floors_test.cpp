@@ -11,22 +11,10 @@
 #include "effects/set_pieces/set_piece_view.h"
 #include "field/map/map.h"
 #include "field/map/map_window.h"
+#include "map_rewrite_checks.h"
 #include "support/kits/set_piece_kit.h"
 
 namespace {
-
-// The raised-floor byte of a cell as the actor queries add it: what the corner height gains with
-// the step scale on, in units of 32.
-int floor_byte(int x, int z) {
-    const int32_t px = sp_cell_edge(x), pz = sp_cell_edge(z);
-    const int plain = fld_ground_height(px, pz);
-    g_height_step_scale = 1;
-    const int lifted = fld_ground_height(px, pz);
-    g_height_step_scale = 0;
-    return (lifted - plain) / 32;
-}
-
-std::string row_of(int x, int z, int offset) { return "R" + std::to_string(fld_map_row_at(sp_cell_edge(x), sp_cell_edge(z), offset)); }
 
 struct Strips : ::testing::Test {
     SetPieceKit kit;
@@ -79,8 +67,8 @@ TEST_F(Strips, CellsFollowTheHeightThroughTheBoundedWriters) {
     m.corners(30, 25, 0, 29, 30, 0);  // G = 944 at its corner
     enter(2, 2, m);                   // phase 2: -384
     for (int z = 23; z < 30; z++) EXPECT_EQ(fld_read_attr_grid(30, z), 33) << z;
-    EXPECT_EQ(floor_byte(30, 23), 768 / 32);
-    EXPECT_EQ(floor_byte(30, 25), (768 - 944) / 32);  // -5, not -6
+    EXPECT_EQ(sp_floor_byte(30, 23), 768 / 32);
+    EXPECT_EQ(sp_floor_byte(30, 25), (768 - 944) / 32);  // -5, not -6
     EXPECT_EQ(fld_read_attr_grid(30, 30), 0);         // outside the strip
     kit.frame({.flags_on = {10}});
     kit.until_substate(1);
@@ -88,7 +76,7 @@ TEST_F(Strips, CellsFollowTheHeightThroughTheBoundedWriters) {
     kit.until_substate(1);
     EXPECT_EQ(height(), -512);
     EXPECT_EQ(fld_read_attr_grid(30, 23), 0);
-    EXPECT_EQ(floor_byte(30, 23), 32);
+    EXPECT_EQ(sp_floor_byte(30, 23), 32);
 }
 
 // A map smaller than the strip's cells keeps its bytes: the writers drop cells off the map.
@@ -99,7 +87,7 @@ TEST_F(Strips, ASmallMapIsLeftWholeAndABadIndexOrPhaseFrees) {
     // Cell (53, z) read as row-major on this map would land on (13, z + 1).
     for (int z = 20; z < 30; z++) {
         EXPECT_EQ(fld_read_attr_grid(13, static_cast<int16_t>(z)), 0) << z;
-        EXPECT_EQ(floor_byte(13, z), 0) << z;
+        EXPECT_EQ(sp_floor_byte(13, z), 0) << z;
     }
     for (auto [index, phase] : {std::pair<uint8_t, uint8_t>{3, 0}, {0, 4}}) {
         SetPieceKit k;
@@ -118,7 +106,7 @@ TEST_F(Strips, FacesStandOnTheirCellsInTheirRowsBaseAndRaised) {
     const int want[4][3] = {{cx - 128, cz - 128, -512}, {cx, cz - 128, -512}, {cx - 128, cz, -512}, {cx, cz, -512}};
     for (int k = 0; k < 4; k++)
         for (int a = 0; a < 3; a++) EXPECT_EQ(top.v[k][a], want[k][a]) << k << a;
-    EXPECT_EQ(top.where, row_of(36, 32, 4));
+    EXPECT_EQ(top.where, sp_row_of(36, 32, 4));
     EXPECT_EQ(base.quads[1].v[2][2], -512 + 128);  // the side reaches 128 down
     EXPECT_EQ(base.quads[1].v[0][0], cx - 128);
     // The deeper faces of (40, 32) keep offset 0 raised or not; (44, 32)'s end face takes 4.
@@ -137,18 +125,18 @@ TEST_F(Strips, FacesStandOnTheirCellsInTheirRowsBaseAndRaised) {
     };
     ASSERT_EQ(deeper(base, -512).size(), 2u);
     for (const SpQuad* q : deeper(base, -512)) {
-        EXPECT_EQ(q->where, row_of(40, 32, 0));
+        EXPECT_EQ(q->where, sp_row_of(40, 32, 0));
         EXPECT_EQ(q->v[3][2], -512 + 256);
     }
     ASSERT_NE(end_face(base), nullptr);
-    EXPECT_EQ(end_face(base)->where, row_of(44, 32, 4));
+    EXPECT_EQ(end_face(base)->where, sp_row_of(44, 32, 4));
     EXPECT_EQ(end_face(base)->v[1][1], 32 * 128 - 16320 - 128);
     kit.frame({.flags_on = {9}});
     const SpFrame raised = kit.frame();
-    EXPECT_EQ(raised.quads[0].where, row_of(36, 32, 1));
+    EXPECT_EQ(raised.quads[0].where, sp_row_of(36, 32, 1));
     EXPECT_EQ(raised.quads[0].v[0][2], -508);
     ASSERT_EQ(deeper(raised, -508).size(), 2u);
-    EXPECT_EQ(deeper(raised, -508)[0]->where, row_of(40, 32, 0));
+    EXPECT_EQ(deeper(raised, -508)[0]->where, sp_row_of(40, 32, 0));
 }
 
 // --- 9 ---
@@ -210,7 +198,7 @@ TEST(SlidingBlock, SlidesOneCellWhileTheStateIsSetAndBackUninterrupted) {
     EXPECT_EQ(init.quads[0].v[3][0], gx + 192);
     EXPECT_EQ(init.quads[0].v[0][1], gz - 48);
     EXPECT_EQ(init.quads[0].v[3][2], 848);
-    EXPECT_EQ(init.quads[0].where, row_of(93, 52, 0));
+    EXPECT_EQ(init.quads[0].where, sp_row_of(93, 52, 0));
     EXPECT_EQ(kit.frames(3).back().substate, 1);
     g_area_effect_state = 1;
     kit.frame();
@@ -219,7 +207,7 @@ TEST(SlidingBlock, SlidesOneCellWhileTheStateIsSetAndBackUninterrupted) {
     EXPECT_EQ(b.z, 53 << 16);
     EXPECT_EQ(SetPieceView{b}.height(), 928);
     // Moved on: linked at the same fixed row, drawn a cell further.
-    EXPECT_EQ(forward.back().quads[0].where, row_of(93, 52, 0));
+    EXPECT_EQ(forward.back().quads[0].where, sp_row_of(93, 52, 0));
     EXPECT_EQ(forward.back().quads[0].v[0][1], gz + 128 - 48);
     g_area_effect_state = 0;
     kit.frame();
