@@ -10,6 +10,7 @@
 #include "effects/effects.h"
 #include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
+#include "effects/set_pieces/channel_gate.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
@@ -162,8 +163,8 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  87 jet spawner; area 119
     NOT_BUILT,                //  88 jet; sub-kind 87
     fx_set_piece_89,          //  89 dome of light paced by signals 1 to 3; area 196
-    NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
-    NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173
+    fx_set_piece_90,          //  90 set piece (global flag 128; g_area_effect_state); area 173
+    fx_set_piece_91,          //  91 set piece (sounds 517, 518; global flag 129); area 173
     fx_set_piece_92,          //  92 double door that shuts on a global flag; area 173
     fx_set_piece_93,          //  93 door; area 174
     fx_set_piece_94,          //  94 door; area 173
