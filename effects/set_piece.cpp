@@ -12,6 +12,7 @@
 #include "effects/beams/beams.h"
 #include "effects/set_pieces/channel_gate.h"
 #include "effects/set_pieces/doors.h"
+#include "effects/set_pieces/ground_swell.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
@@ -96,7 +97,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
     NOT_BUILT,                //  21 set piece; area 60
     fx_set_piece_22,          //  22 waving banner; area 47
-    NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
+    fx_set_piece_23,          //  23 4 x 4 ground-following grid (16 states; spawns a second ...
     fx_set_piece_24,          //  24 whirlwind that forms, holds and dissolves
     fx_set_piece_25,          //  25 swinging banner drawn while the view is near; area 37
     fx_set_piece_sliding_block, // 26 block that slides one cell while g_area_effect_state is ...

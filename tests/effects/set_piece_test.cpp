@@ -18,6 +18,7 @@
 #include "effects/set_pieces/gates.h"
 #include "effects/set_pieces/map_rewrites.h"
 #include "effects/set_pieces/channel_gate.h"
+#include "effects/set_pieces/ground_swell.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "support/kits/effects_kit.h"
@@ -109,6 +110,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         // Pieces that rewrite the map.
         {6, fx_set_piece_raised_strips}, {9, fx_set_piece_level_controller}, {26, fx_set_piece_sliding_block},
         {34, fx_set_piece_34}, {35, fx_set_piece_35}, {90, fx_set_piece_90}, {91, fx_set_piece_91},
+        {23, fx_set_piece_23},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
