@@ -13,6 +13,7 @@
 #include "effects/set_pieces/channel_gate.h"
 #include "effects/set_pieces/doors.h"
 #include "effects/set_pieces/ground_swell.h"
+#include "effects/set_pieces/ring_disc.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
@@ -101,7 +102,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_24,          //  24 whirlwind that forms, holds and dissolves
     fx_set_piece_25,          //  25 swinging banner drawn while the view is near; area 37
     fx_set_piece_sliding_block, // 26 block that slides one cell while g_area_effect_state is ...
-    NOT_BUILT,                //  27 switch effect at a floor switch; area 108's action hook
+    fx_set_piece_27,          //  27 switch effect at a floor switch; area 108's action hook
     fx_set_piece_28,          //  28 geyser (sound 512); area 102
     fx_set_piece_29,          //  29 steam jet that hurts the party (sound 512); area 102
     NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
@@ -143,7 +144,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
     fx_set_piece_67,          //  67 opening that grows on script byte 14; area 108
     NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
-    NOT_BUILT,                //  69 set piece (g_area_effect_state); area 143
+    fx_set_piece_69,          //  69 set piece (g_area_effect_state); area 143
     area_121_draw_backdrop,   //  70 full-screen gradient backdrop; area 121
     area_091_draw_set_piece,  //  71 water ripple; area 91
     fx_set_piece_72,          //  72 door (global flag 143; g_area_effect_state); area 167

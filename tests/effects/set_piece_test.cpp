@@ -19,6 +19,7 @@
 #include "effects/set_pieces/map_rewrites.h"
 #include "effects/set_pieces/channel_gate.h"
 #include "effects/set_pieces/ground_swell.h"
+#include "effects/set_pieces/ring_disc.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "support/kits/effects_kit.h"
@@ -110,7 +111,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         // Pieces that rewrite the map.
         {6, fx_set_piece_raised_strips}, {9, fx_set_piece_level_controller}, {26, fx_set_piece_sliding_block},
         {34, fx_set_piece_34}, {35, fx_set_piece_35}, {90, fx_set_piece_90}, {91, fx_set_piece_91},
-        {23, fx_set_piece_23},
+        {23, fx_set_piece_23}, {69, fx_set_piece_69}, {27, fx_set_piece_27},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
