@@ -23,12 +23,6 @@ namespace {
 constexpr uint32_t GROUND = 0x00800023;
 constexpr uint32_t WALL = 0x00600041;
 
-std::vector<std::string> moves(const SpFrame& f) {
-    std::vector<std::string> m;
-    for (const std::string& line : f.trace)
-        if (line.find("move_image") != std::string::npos) m.push_back(line);
-    return m;
-}
 std::string copy_line(int sy, int dy) {
     return "L2 move_image src=576," + std::to_string(sy + 256) + ",88,48 dest=576," + std::to_string(dy + 256);
 }
@@ -84,13 +78,13 @@ TEST_F(Channel, FillsARowEvery8FramesTogglingItsPhaseEvery4) {
     EXPECT_EQ(sys_test_flag(g_global_flags, 128), 0);
     const SpFrame done = kit.frame();
     EXPECT_EQ(sys_test_flag(g_global_flags, 128), 1);
-    EXPECT_EQ(moves(done), std::vector<std::string>{copy_line(192, 0)});
+    EXPECT_EQ(sp_moves(done), std::vector<std::string>{copy_line(192, 0)});
     EXPECT_EQ(tile(17, 97, 0), 230);
     EXPECT_EQ(tile(18, 97, 0), 231);
     // Loop A: frames of six into row 448.
     std::vector<std::string> loop;
     for (const SpFrame& f : kit.frames(48))
-        for (const std::string& m : moves(f)) loop.push_back(std::to_string(f.frame - done.frame) + " " + m);
+        for (const std::string& m : sp_moves(f)) loop.push_back(std::to_string(f.frame - done.frame) + " " + m);
     const std::vector<std::string> want = {
         "6 " + copy_line(144, 192),  "12 " + copy_line(96, 192),  "18 " + copy_line(144, 192),
         "24 " + copy_line(0, 192),   "30 " + copy_line(144, 192), "36 " + copy_line(96, 192),
@@ -128,7 +122,7 @@ TEST_F(Channel, EnteredFilledItGoesStraightToTheFinalLoop) {
     EXPECT_EQ(channel->state, 5);
     std::vector<std::string> loop;
     for (const SpFrame& f : kit.frames(24))
-        for (const std::string& m : moves(f)) loop.push_back(m);
+        for (const std::string& m : sp_moves(f)) loop.push_back(m);
     EXPECT_EQ(loop, (std::vector<std::string>{copy_line(144, 0), copy_line(96, 0), copy_line(144, 0), copy_line(192, 0)}));
     for (int k = 0; k < 8; k++) EXPECT_EQ(tile(14 + k, 71, 0), GROUND & 0xFF);
     EXPECT_EQ(tile(17, 97, 0), GROUND & 0xFF);

@@ -18,12 +18,6 @@
 
 namespace {
 
-std::vector<std::string> moves(const SpFrame& f) {
-    std::vector<std::string> m;
-    for (const std::string& line : f.trace)
-        if (line.find("move_image") != std::string::npos) m.push_back(line);
-    return m;
-}
 std::string frame_copy(int f, int slot) {
     static const int k_frames[10][2] = {{0, 64}, {32, 64}, {64, 64}, {96, 64}, {0, 128},
                                         {32, 128}, {64, 128}, {96, 128}, {0, 192}, {32, 192}};
@@ -31,7 +25,7 @@ std::string frame_copy(int f, int slot) {
            ",32,64 dest=" + std::to_string((slot + 12) * 48) + ",256";
 }
 bool has(const SpFrame& f, const std::string& line) {
-    const std::vector<std::string> m = moves(f);
+    const std::vector<std::string> m = sp_moves(f);
     return std::find(m.begin(), m.end(), line) != m.end();
 }
 
@@ -164,7 +158,7 @@ TEST_F(Swell, DrawsSixteenCellsARowEachAndNothingWithTheSceneOff) {
     EXPECT_TRUE(off.rows.empty());
     EXPECT_EQ(first->state, 2);
     EXPECT_TRUE(has(off, frame_copy(0, 0)));
-    EXPECT_EQ(moves(off).size(), 5u);  // the frame copy and the four scroll copies
+    EXPECT_EQ(sp_moves(off).size(), 5u);  // the frame copy and the four scroll copies
     g_field_draw_flags |= 4;
 }
 
@@ -209,7 +203,7 @@ TEST_F(Swell, TheGroundPatternScrollsWithThePositionAndSendsZeroSizedCopies) {
     first->z = 0;
     const SpFrame f = step();
     std::vector<std::string> scroll;
-    for (const std::string& m : moves(f))
+    for (const std::string& m : sp_moves(f))
         if (m.find("src=368") != std::string::npos || m.find("src=376") != std::string::npos) scroll.push_back(m);
     const std::vector<std::string> want = {
         "L6 move_image src=368,416,8,0 dest=616,288", "L6 move_image src=376,416,8,0 dest=608,288",

@@ -134,10 +134,7 @@ TEST(LiftIndexes, AStripIndexOutsideTheTableFreesTheObject) {
 
 TEST(WallPanel, SlidesTwoCellsOnFlag40AndFreesNeverSounding) {
     SetPieceKit kit;
-    kit.map(FieldMapBuilder(30, 180));
-    kit.look_at(17, 173);
-    EffectObject& p = kit.place(35, 17, 173);
-    kit.frames(1);
+    EffectObject& p = kit.place_at(35, 17, 173, 17, 173);
     const SpFrame idle = kit.frame();
     EXPECT_EQ(idle.substate, 1);
     ASSERT_EQ(idle.quads.size(), 1u);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "field/map/map.h"
 #include "field/map/map_window.h"
@@ -21,4 +22,12 @@ inline int sp_floor_byte(int x, int z) {
 // The "R<row>" a packet linked at cell (x, z)'s corner with a row offset lands in.
 inline std::string sp_row_of(int x, int z, int offset) {
     return "R" + std::to_string(fld_map_row_at(sp_cell_edge(x), sp_cell_edge(z), offset));
+}
+
+// The move-image packets of a frame's layer trace.
+inline std::vector<std::string> sp_moves(const SpFrame& f) {
+    std::vector<std::string> m;
+    for (const std::string& line : f.trace)
+        if (line.find("move_image") != std::string::npos) m.push_back(line);
+    return m;
 }

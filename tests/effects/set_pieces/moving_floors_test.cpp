@@ -186,11 +186,8 @@ TEST(LevelController, FollowsTheFlagCounterAndRewritesTheAreaStateEveryFrame) {
 
 TEST(SlidingBlock, SlidesOneCellWhileTheStateIsSetAndBackUninterrupted) {
     SetPieceKit kit;
-    kit.map(FieldMapBuilder(100, 60));
-    kit.look_at(93, 52);
-    EffectObject& b = kit.place(26, 93, 52);
-    kit.frames(1);
-    const SpFrame init = kit.frame();
+    EffectObject& b = kit.place_at(26, 93, 52, 93, 52);
+    const SpFrame init = kit.frame();  // at rest, drawn
     EXPECT_EQ(SetPieceView{b}.height(), 800);
     ASSERT_EQ(init.quads.size(), 1u);
     const int gx = 93 * 128 - 16384, gz = 52 * 128 - 16384;
@@ -199,7 +196,7 @@ TEST(SlidingBlock, SlidesOneCellWhileTheStateIsSetAndBackUninterrupted) {
     EXPECT_EQ(init.quads[0].v[0][1], gz - 48);
     EXPECT_EQ(init.quads[0].v[3][2], 848);
     EXPECT_EQ(init.quads[0].where, sp_row_of(93, 52, 0));
-    EXPECT_EQ(kit.frames(3).back().substate, 1);
+    EXPECT_EQ(kit.frames(3).back().substate, 1);  // waits
     g_area_effect_state = 1;
     kit.frame();
     const std::vector<SpFrame> forward = kit.until_substate(3);
