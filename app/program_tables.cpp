@@ -16,6 +16,7 @@
 #include "core/ui/panel_painters.h"
 #include "core/ui/window_toolkit.h"
 #include "effects/games/games.h"
+#include "effects/set_pieces/channel_gate.h"
 #include "events/modules/module_17.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
@@ -57,6 +58,7 @@ static const TableLoaderFn k_program_table_loaders[] = {
     menu_load_trade_tables,
     abl_load_info_text_table,
     fx_load_text_table,
+    fx_load_split_gate_table,
     mini_load_commu_text_table,
     mini_load_commu_frame_table,
     mini_load_game_text_table,

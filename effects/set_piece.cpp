@@ -10,11 +10,15 @@
 #include "effects/effects.h"
 #include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
+#include "effects/set_pieces/channel_gate.h"
 #include "effects/set_pieces/doors.h"
+#include "effects/set_pieces/ground_swell.h"
+#include "effects/set_pieces/ring_disc.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a148_188/area_175_185.h"
 #include "effects/set_pieces/gates.h"
+#include "effects/set_pieces/map_rewrites.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "field/objects/object_head.h"
@@ -78,10 +82,10 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_draw_world_map_module, //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
     fx_set_piece_swing_doors, //   4 pair of swinging door leaves; area 27
     NOT_BUILT,                //   5 five indicator lamps (colour-table copies); area 77
-    NOT_BUILT,                //   6 three raised floor strips with four heights; area 86
+    fx_set_piece_raised_strips, // 6 three raised floor strips with four heights; area 86
     fx_set_piece_sliding_gates, // 7 three sliding wall gates; area 41
     fx_set_piece_falling_bridge, // 8 panel that falls flat into a bridge; area 41
-    NOT_BUILT,                //   9 floor-level controller (draws nothing); area 109
+    fx_set_piece_level_controller, // 9 floor-level controller (draws nothing); area 109
     fx_set_piece_double_gate, //  10 double gate that turns and slides apart; area 48
     NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
     NOT_BUILT,                //  12 five torches; area 42
@@ -95,19 +99,19 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
     NOT_BUILT,                //  21 set piece; area 60
     fx_set_piece_22,          //  22 waving banner; area 47
-    NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
+    fx_set_piece_23,          //  23 4 x 4 ground-following grid (16 states; spawns a second ...
     fx_set_piece_24,          //  24 whirlwind that forms, holds and dissolves
     fx_set_piece_25,          //  25 swinging banner drawn while the view is near; area 37
-    NOT_BUILT,                // 26 block that slides one cell while g_area_effect_state is ...
-    NOT_BUILT,                //  27 switch effect at a floor switch; area 108's action hook
+    fx_set_piece_sliding_block, // 26 block that slides one cell while g_area_effect_state is ...
+    fx_set_piece_27,          //  27 switch effect at a floor switch; area 108's action hook
     fx_set_piece_28,          //  28 geyser (sound 512); area 102
     fx_set_piece_29,          //  29 steam jet that hurts the party (sound 512); area 102
     NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
     NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
     fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
     fx_set_piece_33,          //  33 full-screen swirl backdrop; area 142
-    NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
-    NOT_BUILT,                //  35 set piece (global flag 40); area 111
+    fx_set_piece_34,          //  34 set piece (sounds 513, 514; writes map attributes); area 112
+    fx_set_piece_35,          //  35 set piece (global flag 40); area 111
     NOT_BUILT,                //  36 set piece (sounds 512, 513, 516); area 82
     fx_set_piece_37,          //  37 door; area 147
     fx_set_piece_38,          //  38 door; area 148
@@ -141,7 +145,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
     fx_set_piece_67,          //  67 opening that grows on script byte 14; area 108
     NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
-    NOT_BUILT,                //  69 set piece (g_area_effect_state); area 143
+    fx_set_piece_69,          //  69 set piece (g_area_effect_state); area 143
     area_121_draw_backdrop,   //  70 full-screen gradient backdrop; area 121
     area_091_draw_set_piece,  //  71 water ripple; area 91
     fx_set_piece_72,          //  72 door (global flag 143; g_area_effect_state); area 167
@@ -162,8 +166,8 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  87 jet spawner; area 119
     NOT_BUILT,                //  88 jet; sub-kind 87
     fx_set_piece_89,          //  89 dome of light paced by signals 1 to 3; area 196
-    NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
-    NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173
+    fx_set_piece_90,          //  90 set piece (global flag 128; g_area_effect_state); area 173
+    fx_set_piece_91,          //  91 set piece (sounds 517, 518; global flag 129); area 173
     fx_set_piece_92,          //  92 double door that shuts on a global flag; area 173
     fx_set_piece_93,          //  93 door; area 174
     fx_set_piece_94,          //  94 door; area 173

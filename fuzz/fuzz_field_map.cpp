@@ -61,7 +61,7 @@ static void run_ground_wave(uint8_t side_bits) {
 }
 
 // The set pieces' map access at cells and pair indexes from the input, then every door's first
-// frames placed at cells from the input, the leader at one of them.
+// frames placed at cells from the input, the leader at one of them, with the map-rewriting pieces.
 static void set_piece_access(const uint8_t* data, size_t size) {
     auto byte = [&](size_t i) { return data[i % size]; };
     for (size_t i = 0; i + 6 <= size && i < 96; i += 6) {
@@ -78,7 +78,9 @@ static void set_piece_access(const uint8_t* data, size_t size) {
         else fld_cell_state_off(x, z);
     }
     static const uint8_t k_doors[] = {37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 56, 59, 62, 66, 72, 73, 74, 93, 94,
-                                      4,  7,  8,  10, 14, 15, 16, 43, 57, 58, 60, 65, 79, 92};
+                                      4,  7,  8,  10, 14, 15, 16, 43, 57, 58, 60, 65, 79, 92,
+                                      // pieces that rewrite the map under them
+                                      23, 34, 6,  9,  90};
     g_party_count = 1;
     g_party_actors[0].head.flags = OBJ_ACTIVE;
     // As many at a time as the pool holds, each batch run for twelve frames.
@@ -93,6 +95,7 @@ static void set_piece_access(const uint8_t* data, size_t size) {
             g_party_actors[0].head.x = static_cast<int32_t>(byte(f * 2) << 16 | 0x8000);
             g_party_actors[0].head.z = static_cast<int32_t>(byte(f * 2 + 1) << 16 | 0x8000);
             g_set_piece_signal = byte(f + 7);
+            g_script_scratch[0] = byte(f + 5);
             g_global_flags[byte(f + 9) % sizeof g_global_flags] ^= byte(f + 11);
             plat_reset_frame_lists();
             fx_run_effect_objects();

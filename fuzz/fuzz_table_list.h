@@ -22,6 +22,7 @@
 #include "extras/fishing/fishing_texts.h"
 #include "extras/story_games/mode9.h"
 #include "effects/games/games.h"
+#include "effects/set_pieces/channel_gate.h"
 #include "events/modules/module_17.h"
 #include "field/map/area_tables.h"
 #include "field/objects/animation.h"
@@ -54,6 +55,7 @@ inline constexpr const char* k_fuzz_tables[] = {
     TRADE_OFFER_TABLE_FILE, TRADE_LIST_TABLE_FILE,
     INFO_TEXT_TABLE_FILE,
     FX_TEXT_TABLE_FILE,
+    SPLIT_GATE_TABLE_FILE,
     COMMU_TEXT_TABLE_FILE, COMMU_FRAME_TABLE_FILE,
     GAME_TEXT_TABLE_FILE,
     BATE_NAME_TABLE_FILE,

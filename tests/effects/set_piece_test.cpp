@@ -17,6 +17,10 @@
 #include "areas/a108_131/area_121.h"
 #include "areas/a148_188/area_175_185.h"
 #include "effects/set_pieces/gates.h"
+#include "effects/set_pieces/map_rewrites.h"
+#include "effects/set_pieces/channel_gate.h"
+#include "effects/set_pieces/ground_swell.h"
+#include "effects/set_pieces/ring_disc.h"
 #include "effects/world_map.h"
 #include "field/objects/effect_slots.h"
 #include "support/kits/effects_kit.h"
@@ -106,6 +110,10 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {33, fx_set_piece_33}, {82, fx_set_piece_82}, {83, fx_set_piece_83},
         {22, fx_set_piece_22}, {25, fx_set_piece_25}, {104, fx_set_piece_104},
         {103, area_175_draw_ring},
+        // Pieces that rewrite the map.
+        {6, fx_set_piece_raised_strips}, {9, fx_set_piece_level_controller}, {26, fx_set_piece_sliding_block},
+        {34, fx_set_piece_34}, {35, fx_set_piece_35}, {90, fx_set_piece_90}, {91, fx_set_piece_91},
+        {23, fx_set_piece_23}, {69, fx_set_piece_69}, {27, fx_set_piece_27},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {

@@ -30,6 +30,7 @@
 #include "extras/story_games/mode9.h"
 #include "menus/battle_lists/battle_lists.h"
 #include "effects/games/games.h"
+#include "effects/set_pieces/channel_gate.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop_stock.h"
@@ -630,6 +631,27 @@ static TableBuilder sample_fx_texts() {
     return t;
 }
 
+// The split gate: each part's cells in turn along its row, a face two half cells wide from the
+// top (dh 0) to the ground (dh 6), codes counting up from 0x158000C9.
+TableBuilder tbl_sample_split_gate() {
+    TableBuilder t(SPLIT_GATE_RECORD_SIZE);
+    const struct {
+        int count, z, x0, cells;
+    } parts[3] = {{15, 113, 44, 5}, {13, 113, 48, 6}, {21, 112, 44, 10}};
+    uint32_t code = 0x158000C9;
+    for (const auto& p : parts)
+        for (int i = 0; i < p.count; i++) {
+            uint8_t* r = t.add_record();
+            r[0] = static_cast<uint8_t>(p.x0 + i % p.cells);
+            r[1] = static_cast<uint8_t>(p.z);
+            const uint8_t corners[4][3] = {{0, 0, 0}, {2, 0, 0}, {0, 0, 6}, {2, 0, 6}};
+            std::memcpy(r + 2, corners, sizeof corners);
+            std::memcpy(r + 16, &code, 4);
+            code += 2;
+        }
+    return t;
+}
+
 // The training character's two names, two glyphs each.
 static TableBuilder sample_bate_names() {
     TableBuilder t(BATE_NAME_SIZE);
@@ -695,6 +717,7 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {TRADE_LIST_TABLE_FILE, sample_trade_lists()},
         {INFO_TEXT_TABLE_FILE, sample_info_texts()},
         {FX_TEXT_TABLE_FILE, sample_fx_texts()},
+        {SPLIT_GATE_TABLE_FILE, tbl_sample_split_gate()},
         {COMMU_TEXT_TABLE_FILE, sample_commu_texts()},
         {COMMU_FRAME_TABLE_FILE, sample_commu_frame()},
         {GAME_TEXT_TABLE_FILE, sample_game_texts()},

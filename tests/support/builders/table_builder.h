@@ -35,6 +35,9 @@ struct TableBuilder {
 struct CharacterRecord;
 CharacterRecord tbl_sample_character(int index);
 
+// The sample's split gate quads (49 records in their parts' cells).
+TableBuilder tbl_sample_split_gate();
+
 // The sample's credits line table.
 TableBuilder tbl_sample_credits();
 
