@@ -9,6 +9,7 @@
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
 #include "effects/beams/beams.h"
+#include "effects/scenery/scenery.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
@@ -138,7 +139,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_65,          //  65 slab that falls into a bridge with a splash; area 106
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
     NOT_BUILT,                //  67 set piece (sound 512; g_area_effect_state); area 108
-    NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
+    fx_set_piece_68,          //  68 day-and-night sky and the leader's double; area 189
     NOT_BUILT,                //  69 set piece (g_area_effect_state); area 143
     area_121_draw_backdrop,   //  70 full-screen gradient backdrop; area 121
     area_091_draw_set_piece,  //  71 water ripple; area 91
