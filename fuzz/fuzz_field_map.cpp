@@ -134,6 +134,17 @@ static void scenery(const uint8_t* data, size_t size) {
         fx_run_effect_objects();
     }
     fld_clear_all_effects();
+    // Area 189's view over the block as its height field, every sector.
+    for (uint32_t f = 0; f < 8; f++) {
+        g_frame_index = f & 1;
+        g_view_yaw = static_cast<int16_t>(f * 512 + byte(f + 20));
+        g_view_target_x = static_cast<int32_t>(static_cast<uint32_t>(byte(f + 21)) << 24 | byte(f + 22) << 12);
+        g_view_target_z = static_cast<int32_t>(static_cast<uint32_t>(byte(f + 23)) << 24 | byte(f + 24) << 12);
+        g_view_height = static_cast<int8_t>(byte(f + 25)) * 64;
+        g_map_redraw = 3;
+        plat_reset_frame_lists();
+        fx_block_map_update_view();
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

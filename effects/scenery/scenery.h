@@ -37,9 +37,8 @@ void fx_sky_draw_star_halo(const PrimTile1& star);
 // Links the packet at the cursor into map row 45's packet list, dropped when it does not fit.
 void fx_sky_link_prim(uint32_t size);
 
-// The map view of area 189, which the map scroll hands over: the view on its target, the field
-// camera, and on a redraw request the visible cells rebuilt into the cell pairs and row lists.
-void fx_block_map_update_view();
+// The map view of area 189 (fx_block_map_update_view, effects/effects.h): the visible cells of
+// the block-tiled world rebuilt into the cell pairs and the ground lists of the frame's map rows.
 void fx_block_map_rebuild_window();
 void fx_block_map_fill_cell(uint32_t code, PrimTexturedQuad* packet);
 
