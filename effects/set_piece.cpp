@@ -92,7 +92,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
     NOT_BUILT,                //  19 four crystal panels; area 117
     NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
-    NOT_BUILT,                //  21 set piece; area 60
+    fx_set_piece_21,          //  21 rolling road under a scrolling sky; area 60
     NOT_BUILT,                //  22 set piece; area 47
     NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
     NOT_BUILT,                //  24 set piece
@@ -169,7 +169,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules
     NOT_BUILT,                //  96 full-screen vertical gradient; area 145
     NOT_BUILT,                //  97 set piece (g_area_effect_state); area 199
-    NOT_BUILT,                //  98 set piece; area 156
+    fx_set_piece_98,          //  98 sea waves through the corner heights; area 156
     NOT_BUILT,                //  99 set piece; story modules
     NOT_BUILT,                // 100 set piece; area 120
     NOT_BUILT,                // 101 set piece; area 198

@@ -112,7 +112,7 @@ static void scenery(const uint8_t* data, size_t size) {
         std::memcpy(&z, data + i + 4, 4);
         fx_ground_height_blocks(x, z);
     }
-    static const uint8_t k_scenery[] = {68};
+    static const uint8_t k_scenery[] = {68, 21, 98};
     fld_clear_all_effects();
     for (uint8_t sub_kind : k_scenery) {
         const uint8_t record[7] = {14, 24, static_cast<uint8_t>(byte(sub_kind) & 1), byte(sub_kind + 1),

@@ -44,8 +44,9 @@ void fx_block_map_fill_cell(uint32_t code, PrimTexturedQuad* packet);
 
 // Sub-kind 21 (the road of area 60) and 98 (the sea of area 156).
 void fx_set_piece_21();
-// Links the packet at the cursor ahead of the map cells of map row 42, dropped when it does not
-// fit; the row's cells and the packets ahead of them are drawn only while the row holds cells.
+// Links the packet at the cursor ahead of the map cells of map row 42, after the packets the road
+// linked there so far this frame (its run state starts each frame's list), dropped when it does
+// not fit; the row's cells and the packets ahead of them are drawn only while the row holds cells.
 void fx_set_piece_21_link_prim(uint32_t size);
 void fx_set_piece_98();
 

@@ -99,7 +99,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {10, fx_set_piece_double_gate}, {14, fx_set_piece_door_117}, {15, fx_set_piece_area_doors},
         {16, fx_set_piece_door_119}, {43, fx_set_piece_43}, {57, fx_set_piece_57}, {58, fx_set_piece_58},
         {60, fx_set_piece_60}, {65, fx_set_piece_65}, {79, fx_set_piece_locked_doors}, {92, fx_set_piece_92},
-        {68, fx_set_piece_68},
+        {68, fx_set_piece_68}, {21, fx_set_piece_21}, {98, fx_set_piece_98},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
