@@ -112,7 +112,7 @@ static void scenery(const uint8_t* data, size_t size) {
         std::memcpy(&z, data + i + 4, 4);
         fx_ground_height_blocks(x, z);
     }
-    static const uint8_t k_scenery[] = {68, 21, 98};
+    static const uint8_t k_scenery[] = {68, 21, 98, 61, 54, 64, 75, 76};
     fld_clear_all_effects();
     for (uint8_t sub_kind : k_scenery) {
         const uint8_t record[7] = {14, 24, static_cast<uint8_t>(byte(sub_kind) & 1), byte(sub_kind + 1),
@@ -130,6 +130,8 @@ static void scenery(const uint8_t* data, size_t size) {
         g_party_actors[0].head.height = static_cast<int32_t>(static_cast<uint32_t>(byte(f + 14)) << 24);
         g_party_actors[0].head.vertical_velocity = byte(f + 15) & 1;
         g_module_flag_blocks[14][0] = byte(f + 16);
+        g_scene_step = static_cast<int8_t>(byte(f + 17) % 16);
+        g_scene_substep = byte(f + 18) % 4;
         plat_reset_frame_lists();
         fx_run_effect_objects();
     }

@@ -32,15 +32,15 @@ protected:
 
 TEST_F(SetPiece, InitialisationTakesTheParameterAndTheSubKindRunsNextFrame) {
     EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
-    o->parameter = 54;
+    o->parameter = 87;
     fx_kit_frame();
-    EXPECT_EQ(o->mode, 54);
+    EXPECT_EQ(o->mode, 87);
     EXPECT_EQ(o->state | o->sub_state | o->sub_sub_state | o->step_frames, 0);
     EXPECT_EQ(o->flags, OBJ_ACTIVE);
     EXPECT_EQ(o->half_mark, 0xCD);  // the rest is the sub-kind's
     ::testing::internal::CaptureStderr();
-    fx_kit_frame();  // sub-kind 54 is still to come: it says so and ends
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 54\n");
+    fx_kit_frame();  // sub-kind 87 is still to come: it says so and ends
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 87\n");
     EXPECT_EQ(o->flags, 0);
 }
 
@@ -99,7 +99,8 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {10, fx_set_piece_double_gate}, {14, fx_set_piece_door_117}, {15, fx_set_piece_area_doors},
         {16, fx_set_piece_door_119}, {43, fx_set_piece_43}, {57, fx_set_piece_57}, {58, fx_set_piece_58},
         {60, fx_set_piece_60}, {65, fx_set_piece_65}, {79, fx_set_piece_locked_doors}, {92, fx_set_piece_92},
-        {68, fx_set_piece_68}, {21, fx_set_piece_21}, {98, fx_set_piece_98},
+        {68, fx_set_piece_68}, {21, fx_set_piece_21}, {98, fx_set_piece_98}, {54, fx_set_piece_54},
+        {84, fx_set_piece_84}, {61, fx_set_piece_61}, {64, fx_set_piece_64}, {75, fx_set_piece_75}, {76, fx_set_piece_75},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
