@@ -97,7 +97,7 @@ void draw_star(const PrimTile1& s) {
 // A yaw angle as the sky's screen x: 10 pixels per 32 units.
 int32_t yaw_x(int32_t a) { return (a * 10) >> 5; }
 
-void sky_init() {
+void fx_sky_init() {
     EffectObject& o = *g_current_object;
     fld_set_sprite_sheet(DOUBLE_SHEET);
     o.draw_flags = 0;
@@ -107,12 +107,12 @@ void sky_init() {
     o.state = 1;
 }
 
-void sky_run() {
+void fx_sky_run() {
     fx_sky_update_double();
     fx_sky_draw();
 }
 
-void (*const k_sky_states[])() = {sky_init, sky_run};
+void (*const k_sky_states[])() = {fx_sky_init, fx_sky_run};
 
 }  // namespace
 

@@ -63,7 +63,7 @@ void ahead_of_cells(Draw draw) {
     s_road_last[f] = last;
 }
 
-void road_init() {
+void fx_set_piece_21_init() {
     g_view_tilt = ROAD_TILT;
     plat_geo_set_offset(160, 144);
     g_current_object->state = 1;
@@ -109,7 +109,7 @@ void road_heights() {
     }
 }
 
-void road_run() {
+void fx_set_piece_21_run() {
     fx_scenery_ground_band(224, 56);
     road_frame_begins();
     clouds();
@@ -122,7 +122,7 @@ void road_run() {
     road_heights();
 }
 
-void (*const k_road_states[])() = {road_init, road_run};
+void (*const k_road_states[])() = {fx_set_piece_21_init, fx_set_piece_21_run};
 
 }  // namespace
 

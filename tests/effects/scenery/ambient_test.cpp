@@ -16,6 +16,7 @@
 #include "platform/frame_loop.h"
 #include "platform/random.h"
 #include "support/kits/set_piece_kit.h"
+#include "wave_sums.h"
 
 namespace {
 
@@ -94,14 +95,11 @@ struct Ripple : ::testing::Test {
 TEST_F(Ripple, WhileSignalledEachRowTakesItsWavesChangesAndStopsAtOnceWhenItFalls) {
     frames(5, 0);
     EXPECT_TRUE(all_authored());
-    // The Part's sums by row, added frame by frame with 8-bit wrap.
-    std::vector<int> du(35, 0), dv(35, 0);
+    // Each row of the window takes the changes of its wave, row i three frames behind row i - 1.
+    WaveSums sums;
+    const std::vector<int>&du = sums.lead, &dv = sums.trail;
     for (int f = 0; f < 40; f++) {
-        const uint32_t t = g_frame_counter;
-        for (int i = 0; i < 35; i++) {
-            du[i] += fx_corner_wave_w(t + 3 * i) - fx_corner_wave_w(t + 3 * i - 1);
-            dv[i] += fx_corner_wave_w(t + 3 * i + 3) - fx_corner_wave_w(t + 3 * i + 2);
-        }
+        sums.add_frame(g_frame_counter);
         frames(1, 1);
         for (int i : {0, 9, 34})
             for (int x : {5, 20, 39}) {

@@ -16,6 +16,7 @@
 #include "platform/frame_loop.h"
 #include "support/kits/packet_trace.h"
 #include "support/kits/set_piece_kit.h"
+#include "wave_sums.h"
 
 namespace {
 
@@ -212,14 +213,11 @@ struct Sea : ::testing::Test {
 };
 
 TEST_F(Sea, WithTheWindowStillEachCornerTakesTheChangesOfItsColumnsWave) {
-    // The Part's sums, added frame by frame with 8-bit wrap, for cells clear of the byte's ends.
-    std::vector<int> sum_a(35, 0), sum_b(35, 0);
+    // Each column of the window takes the changes of its wave, column j three frames ahead of j - 1.
+    WaveSums sums;
+    const std::vector<int>&sum_a = sums.lead, &sum_b = sums.trail;
     for (int f = 0; f < 50; f++) {
-        const uint32_t t = g_frame_counter;
-        for (int j = 0; j < 35; j++) {
-            sum_a[j] += fx_corner_wave_w(t + 3 * j) - fx_corner_wave_w(t + 3 * j - 1);
-            sum_b[j] += fx_corner_wave_w(t + 3 * j + 3) - fx_corner_wave_w(t + 3 * j + 2);
-        }
+        sums.add_frame(g_frame_counter);
         frames(1);
         for (int j : {0, 5, 20, 34}) {
             const int x = 10 + j;
