@@ -94,7 +94,7 @@ TEST_F(Road, ItTiltsTheViewAndDrawsItsSkyAheadOfRow42sCells) {
 TEST_F(Road, PacketsThatDoNotFitAreDroppedAndTheCellsStayLinked) {
     at(0);
     const size_t cells = g_row42.size() - 9;
-    g_fx_kit.queue_hook = [] { g_prim_cursor = g_packet_buffers[g_frame_index & 1] + PACKET_COMMIT_LIMIT - 178; };
+    g_fx_kit.queue_hook = [] { g_prim_cursor = g_packet_buffers[g_frame_index & 1] + PACKET_COMMIT_LIMIT - 176; };
     at(0);
     g_fx_kit.queue_hook = nullptr;
     // Room for the ground band and one cloud quad; the rest is dropped, the cells follow as before.
