@@ -10,11 +10,5 @@
 #include "field/party/movement.h"
 #include "field/objects/sprite_layer.h"
 
-// movement
-// area 189's ground height: a flat ground at 0
-PENDING int32_t fx_ground_height_blocks(int32_t, int32_t) {
-    PENDING_SAY("fx_ground_height_blocks");
-    return 0;
-}
 // scene lights' palette brightening in area 85: the colours stay as they are
 PENDING void area_143_darken_palettes(uint8_t) { PENDING_SAY("area_143_darken_palettes"); }

@@ -13,7 +13,5 @@
 #include "platform/geometry.h"
 
 
-// field effect objects
-PENDING void fx_area189_view_scroll() { PENDING_SAY("fx_area189_view_scroll"); }
 // extra games
 // area loading: the field's parts not built yet

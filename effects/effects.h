@@ -148,8 +148,9 @@ void fx_run_anim_sprite();          // kind 55
 void fx_run_damage_number();        // kind 65
 void fx_run_actor_sprite_offset();  // kind 146
 
-// The map scroll's own work in area 189.
-void fx_area189_view_scroll();
+// The map scroll's own work in area 189: the view placed on its target, the field camera, and on
+// a redraw request the block-tiled world's visible cells rebuilt (effects/scenery/).
+void fx_block_map_update_view();
 // Area 189's ground: the height (height units) of its block-tiled world at a 16.16 position.
 int32_t fx_ground_height_blocks(int32_t x, int32_t z);
 // The current world-map area's fishing-spot points and their count (0 and null in any other

@@ -11,6 +11,7 @@
 #include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
 #include "effects/set_pieces/channel_gate.h"
+#include "effects/scenery/scenery.h"
 #include "effects/set_pieces/doors.h"
 #include "effects/set_pieces/ground_swell.h"
 #include "effects/set_pieces/ring_disc.h"
@@ -97,7 +98,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
     NOT_BUILT,                //  19 four crystal panels; area 117
     NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
-    NOT_BUILT,                //  21 set piece; area 60
+    fx_set_piece_21,          //  21 rolling road under a scrolling sky; area 60
     fx_set_piece_22,          //  22 waving banner; area 47
     fx_set_piece_23,          //  23 4 x 4 ground-following grid (16 states; spawns a second ...
     fx_set_piece_24,          //  24 whirlwind that forms, holds and dissolves
@@ -130,29 +131,29 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_51,          //  51 door; area 164
     fx_set_piece_52,          //  52 door; area 165
     fx_set_piece_53,          //  53 door; area 166
-    NOT_BUILT,                //  54 set piece; area 171
+    fx_set_piece_54,          //  54 pulsing blue-green tint; area 171
     fx_set_piece_55,          //  55 set piece (sound 513)
     fx_set_piece_56,          //  56 set piece (sound 513)
     fx_set_piece_57,          //  57 split block that parts on global flag 90, then signals 1; area 148
     fx_set_piece_58,          //  58 translucent gate any party member opens; area 168
     fx_set_piece_59,          //  59 door; area 169
     fx_set_piece_60,          //  60 wall block that slides away on global flag 103; area 170
-    NOT_BUILT,                //  61 set piece; area 104
+    fx_set_piece_61,          //  61 rippling floor while signalled; area 104
     fx_set_piece_62,          //  62 door; area 157
     NOT_BUILT,                //  63 set piece (21 states; sounds 512, 513, 514, 520); area 82
-    NOT_BUILT,                //  64 set piece (sounds 514, 515, 518; g_area_effect_state); area 105
+    fx_set_piece_64,          //  64 water sheet that comes into view and sinks (sounds 514, 515, 518); area 105
     fx_set_piece_65,          //  65 slab that falls into a bridge with a splash; area 106
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
     fx_set_piece_67,          //  67 opening that grows on script byte 14; area 108
-    NOT_BUILT,                //  68 set piece (g_area_effect_state); area 189
+    fx_set_piece_68,          //  68 day-and-night sky and the leader's double; area 189
     fx_set_piece_69,          //  69 set piece (g_area_effect_state); area 143
     area_121_draw_backdrop,   //  70 full-screen gradient backdrop; area 121
     area_091_draw_set_piece,  //  71 water ripple; area 91
     fx_set_piece_72,          //  72 door (global flag 143; g_area_effect_state); area 167
     fx_set_piece_73,          //  73 door (global flag 143; g_area_effect_state); area 167
     fx_set_piece_74,          //  74 set piece (sound 512; g_area_effect_state); area 168
-    NOT_BUILT,                //  75 set piece; area 167
-    NOT_BUILT,                //  76 the same routine as sub-kind 75; area 167
+    fx_set_piece_75,          //  75 drifting shadows; area 167
+    fx_set_piece_75,          //  76 the same routine as sub-kind 75; area 167
     NOT_BUILT,                //  77 controller waiting for global flag 119; area 191
     NOT_BUILT,                //  78 controller waiting for global flag 119; area 192
     fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
@@ -160,7 +161,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
     fx_set_piece_82,          //  82 sparkle rings rising from high up; area 142
     fx_set_piece_83,          //  83 sparkle rings rising from the ground; area 141
-    NOT_BUILT,                //  84 set piece; area 169
+    fx_set_piece_84,          //  84 pulsing blue-green tint; area 169
     NOT_BUILT,                //  85 set piece; area 197
     NOT_BUILT,                //  86 light column; area 119
     NOT_BUILT,                //  87 jet spawner; area 119
@@ -174,7 +175,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules
     NOT_BUILT,                //  96 full-screen vertical gradient; area 145
     fx_set_piece_97,          //  97 scene controller paced by the signal; area 199
-    NOT_BUILT,                //  98 set piece; area 156
+    fx_set_piece_98,          //  98 sea waves through the corner heights; area 156
     fx_set_piece_99,          //  99 six light shafts turning with the view; story modules
     fx_set_piece_100,         // 100 brazier that follows its enemy's battle states; area 120
     NOT_BUILT,                // 101 set piece; area 198

@@ -6,7 +6,8 @@
 // with the per-frame list, the cell objects and row cells drawn and switches flipped and read,
 // and a tint run; then the ground wave's start, a few of its frames and its end, which rewrite the
 // kinds of the indexed cell objects and the strip's corner heights; last the set pieces' map
-// access and the doors. Area 104's radar is built over the block before the window.
+// access and the doors; last the scenery set pieces over the block. Area 104's radar is built
+// over the block before the window.
 #include <cstring>
 
 #include "abilities/ability_effects.h"
@@ -17,6 +18,7 @@
 #include "core/data/game_state.h"
 #include "core/party/characters.h"
 #include "effects/effects.h"
+#include "effects/scenery/scenery.h"
 #include "field/objects/effect_slots.h"
 #include "field/objects/placement.h"
 #include "field/map/cell_objects.h"
@@ -103,6 +105,53 @@ static void set_piece_access(const uint8_t* data, size_t size) {
     }
 }
 
+// Area 189's ground at points from the input, then the scenery set pieces placed at once and run
+// for a few frames with the signal, the clock and the view from the input.
+static void scenery(const uint8_t* data, size_t size) {
+    auto byte = [&](size_t i) { return data[i % size]; };
+    for (size_t i = 0; i + 8 <= size && i < 128; i += 8) {
+        int32_t x, z;
+        std::memcpy(&x, data + i, 4);
+        std::memcpy(&z, data + i + 4, 4);
+        fx_ground_height_blocks(x, z);
+    }
+    static const uint8_t k_scenery[] = {68, 21, 98, 61, 54, 64, 75, 76};
+    fld_clear_all_effects();
+    for (uint8_t sub_kind : k_scenery) {
+        const uint8_t record[7] = {14, 24, static_cast<uint8_t>(byte(sub_kind) & 1), byte(sub_kind + 1),
+                                   static_cast<uint8_t>(byte(sub_kind + 2) & 1), byte(sub_kind + 3), sub_kind};
+        fld_create_effect_from_record(record);
+    }
+    for (uint32_t f = 0; f < 8; f++) {
+        g_frame_index = f & 1;
+        g_frame_counter = f * 7 + byte(f);
+        g_set_piece_signal = byte(f + 5) % 4;
+        g_sky_clock = static_cast<uint16_t>(byte(f + 6) | byte(f + 7) << 8);
+        g_view_yaw = static_cast<int16_t>(byte(f + 8) | byte(f + 9) << 8);
+        g_view_target_x = static_cast<int32_t>(static_cast<uint32_t>(byte(f + 10)) << 24 | byte(f + 11) << 16);
+        g_view_target_z = static_cast<int32_t>(static_cast<uint32_t>(byte(f + 12)) << 24 | byte(f + 13) << 16);
+        g_party_actors[0].head.height = static_cast<int32_t>(static_cast<uint32_t>(byte(f + 14)) << 24);
+        g_party_actors[0].head.vertical_velocity = byte(f + 15) & 1;
+        g_module_flag_blocks[14][0] = byte(f + 16);
+        g_scene_step = static_cast<int8_t>(byte(f + 17) % 16);
+        g_scene_substep = byte(f + 18) % 4;
+        plat_reset_frame_lists();
+        fx_run_effect_objects();
+    }
+    fld_clear_all_effects();
+    // Area 189's view over the block as its height field, every sector.
+    for (uint32_t f = 0; f < 8; f++) {
+        g_frame_index = f & 1;
+        g_view_yaw = static_cast<int16_t>(f * 512 + byte(f + 20));
+        g_view_target_x = static_cast<int32_t>(static_cast<uint32_t>(byte(f + 21)) << 24 | byte(f + 22) << 12);
+        g_view_target_z = static_cast<int32_t>(static_cast<uint32_t>(byte(f + 23)) << 24 | byte(f + 24) << 12);
+        g_view_height = static_cast<int8_t>(byte(f + 25)) * 64;
+        g_map_redraw = 3;
+        plat_reset_frame_lists();
+        fx_block_map_update_view();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t region = DATA_VRAM_STAGING - DATA_FIELD_MAP;
     std::memset(g_field_map, 0, region);
@@ -160,5 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fld_run_map_commands();
     run_ground_wave(data[size / 2]);
     set_piece_access(data, size);
+    scenery(data, size);
     return 0;
 }

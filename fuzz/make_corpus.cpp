@@ -222,6 +222,12 @@ void field_map_seeds() {
         o.cell_objects.insert(o.cell_objects.end(), {FieldMapBuilder::cell_record(13, 12, 2), FieldMapBuilder::record_head(kind, 1, 0)});
     seed("field_map", "cell_objects", o.bytes());
     seed("field_map", "odd", FieldMapBuilder(3, 3).flat(2, 2, -4).bytes());
+    // A 96 x 96 height field, so area 189's ground and view read a block that holds one.
+    FieldMapBuilder h(96, 96);
+    const uint16_t ground = h.add_definition(0x01000023);
+    for (int z = 0; z < 96; z++)
+        for (int x = 0; x < 96; x++) h.corners(x, z, static_cast<int8_t>(x % 7), static_cast<int8_t>(z % 5), 0, -3).cell_index(x, z, ground);
+    seed("field_map", "height_field", h.bytes());
 }
 
 // The area walks: a command list with the record of kind 0x81 after another kind, and cell

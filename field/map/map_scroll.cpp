@@ -179,7 +179,7 @@ static int32_t view_dz() { return ((0x8000 - g_view_pos_z) << 8) - (g_view_targe
 
 void fld_scroll_map() {
     if (g_area_number == AREA_SKY_CROSSING) {
-        fx_area189_view_scroll();
+        fx_block_map_update_view();
         return;
     }
     const int32_t dx = view_dx(), dz = view_dz();

@@ -1,7 +1,7 @@
 // Area 189 and leader mode 13: the turns and steps, the step end's counters (the alternate map
 // state, the supply, hunger, the encounters, the way round the map), the exits, the choices and
 // routine 50. The mode runs frame by frame on the leader with the pad held through kit_hold_pad;
-// the ground comes from the recording double of fx_ground_height_blocks.
+// the ground is the block-tiled height field of a 96 x 96 map.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,9 +27,9 @@
 #include "field/story_names.h"
 #include "platform/input.h"
 #include "platform/random.h"
-#include "support/doubles/ground_doubles.h"
 #include "support/doubles/story_doubles.h"
 #include "support/kits/area_cases.h"
+#include "support/kits/effects_kit.h"
 #include "support/kits/pad_kit.h"
 
 namespace {
@@ -44,8 +44,6 @@ class Mode13 : public ::testing::Test {
 protected:
     void SetUp() override {
         area_case_reset(189);
-        g_ground_blocks_answer = nullptr;
-        g_ground_blocks_calls.clear();
         story_doubles_reset();
         g_pad1 = PadState{};
         g_leader_input = 0;
@@ -73,7 +71,6 @@ protected:
         g_party_member_current = &leader_actor();
     }
     void TearDown() override {
-        g_ground_blocks_answer = nullptr;
         kit_hold_pad(0);
         g_leader_input = 0;
     }
@@ -117,13 +114,14 @@ TEST_F(Mode13, ATurnTakes16FramesPerFacingAndAStepOneCellOverTheGround) {
     // Forward on a rising ground: 8 frames take the leader one cell along facing 6 (+x) and up
     // to the ground ahead.
     while (leader().state == 4) frame(0);
-    g_ground_blocks_answer = [](int32_t x, int32_t) { return x >= cells(4001) ? 96 : 0; };
+    // Cell (4001, 4500) of the world shows record (65, 84) of the height field: 3 steps up.
+    FieldMapBuilder ground(96, 96);
+    ground.flat(65, 84, 3);
+    fx_kit_load_map(ground);
     const int32_t x = leader().x;
     frame(PAD_UP);
     ASSERT_EQ(leader().state, 3);
     EXPECT_EQ(leader().vertical_velocity, (96 << 16) / 8);
-    ASSERT_FALSE(g_ground_blocks_calls.empty());
-    EXPECT_EQ(g_ground_blocks_calls.back(), std::make_pair(cells(4001), cells(4500)));
     int step_frames = 1;
     while (leader().state == 3) {
         frame(0);

@@ -12,6 +12,7 @@
 #include "effects/set_piece.h"
 #include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
+#include "effects/scenery/scenery.h"
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
@@ -37,15 +38,15 @@ protected:
 
 TEST_F(SetPiece, InitialisationTakesTheParameterAndTheSubKindRunsNextFrame) {
     EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
-    o->parameter = 54;
+    o->parameter = 87;
     fx_kit_frame();
-    EXPECT_EQ(o->mode, 54);
+    EXPECT_EQ(o->mode, 87);
     EXPECT_EQ(o->state | o->sub_state | o->sub_sub_state | o->step_frames, 0);
     EXPECT_EQ(o->flags, OBJ_ACTIVE);
     EXPECT_EQ(o->half_mark, 0xCD);  // the rest is the sub-kind's
     ::testing::internal::CaptureStderr();
-    fx_kit_frame();  // sub-kind 54 is still to come: it says so and ends
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 54\n");
+    fx_kit_frame();  // sub-kind 87 is still to come: it says so and ends
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 87\n");
     EXPECT_EQ(o->flags, 0);
 }
 
@@ -114,6 +115,8 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {6, fx_set_piece_raised_strips}, {9, fx_set_piece_level_controller}, {26, fx_set_piece_sliding_block},
         {34, fx_set_piece_34}, {35, fx_set_piece_35}, {90, fx_set_piece_90}, {91, fx_set_piece_91},
         {23, fx_set_piece_23}, {69, fx_set_piece_69}, {27, fx_set_piece_27},
+        {68, fx_set_piece_68}, {21, fx_set_piece_21}, {98, fx_set_piece_98}, {54, fx_set_piece_54},
+        {84, fx_set_piece_84}, {61, fx_set_piece_61}, {64, fx_set_piece_64}, {75, fx_set_piece_75}, {76, fx_set_piece_75},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {

@@ -116,14 +116,15 @@ TEST_F(MapWindowTest, ViewHeightMovesTheScreenOffsetUnlessTheHeaderFixesIt) {
 
 TEST_F(MapWindowTest, TheSkyCrossingScrollsItsOwnWay) {
     start(flat_map());
-    gameloop_doubles_reset();
     g_area_number = 189;
-    const int32_t x = g_view_pos_x;
     g_view_target_x += 4 << 16;
     g_view_scroll_speed = 8;
+    const uint8_t column_base = g_window_column_base;
     fld_scroll_map();
-    EXPECT_EQ(gameloop_count("fx_area189_view_scroll"), 1);
-    EXPECT_EQ(g_view_pos_x, x);
+    // The view is on its target at once, without gliding or shifting the window.
+    EXPECT_EQ(g_view_pos_x, (0x800000 - g_view_target_x) >> 8);
+    EXPECT_EQ(g_view_scrolling, 0);
+    EXPECT_EQ(g_window_column_base, column_base);
     g_area_number = 0;
 }
 

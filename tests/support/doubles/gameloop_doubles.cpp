@@ -84,7 +84,6 @@ WEAK void fx_run_effect_objects() {
     log("fx_run_effect_objects");
     if (g_gameloop_effects_hook) g_gameloop_effects_hook();
 }
-WEAK void fx_area189_view_scroll() { log("fx_area189_view_scroll"); }
 // Global routine 27: the routine ends at once (its player lock is the caller's to test).
 WEAK void fx_run_world_map_info() {
     log("fx_run_world_map_info");
