@@ -108,5 +108,7 @@ extern const AreaCodeTables g_area_131_code;
 extern const AreaCodeTables g_area_140_code;
 extern const AreaCodeTables g_area_141_code;
 extern const AreaCodeTables g_area_143_code;
+extern const AreaCodeTables g_area_144_code;
+extern const AreaCodeTables g_area_145_code;
 extern const AreaCodeTables g_area_146_code;
 extern const AreaCodeTables g_area_189_code;

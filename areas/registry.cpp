@@ -151,8 +151,8 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_141_code,   // 141
     nullptr,            // 142
     &g_area_143_code,   // 143
-    nullptr,            // 144
-    nullptr,            // 145
+    &g_area_144_code,   // 144
+    &g_area_145_code,   // 145
     &g_area_146_code,   // 146
     nullptr,            // 147
     nullptr,            // 148

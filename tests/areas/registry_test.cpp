@@ -26,6 +26,7 @@
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
 #include "areas/a132_146/area_140_141.h"
+#include "areas/a132_146/area_144_146.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -432,7 +433,21 @@ const std::map<int, AreaListing>& listings() {
           {E(area_141_callout_00), E(area_141_callout_01), E(area_141_callout_02), E(area_141_callout_03)},
           area_141_entry, nullptr, nullptr, area_141_action_hook}},
         {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
-        {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
+        {144,
+         {{E(area_144_choice_00), E(area_144_choice_01)},
+          {E(area_144_callout_00), E(area_144_callout_01), E(area_144_callout_02), E(area_144_callout_03),
+           E(area_144_callout_04), E(area_144_callout_05), E(area_144_callout_06)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {145,
+         {{E(area_145_choice_00)},
+          {E(area_145_callout_00), E(area_145_drop_actor), E(area_callout_go_area_112),
+           E(area_stop_object_palette_effects), E(area_145_callout_04), E(area_145_callout_05),
+           E(area_145_callout_06), E(area_145_callout_07), E(area_145_callout_08), E(area_callout_pause_music),
+           E(area_callout_resume_music)},
+          btl_nop, area_145_step_trigger, nullptr, area_145_action_hook}},
+        {146,
+         {{}, {E(area_callout_go_area_112), E(area_stop_object_palette_effects), E(area_146_callout_02)}, nullptr,
+          area_146_step_trigger, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
     };
     return k;
@@ -538,11 +553,12 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
 // tables at their numbers, and area 140's switch timer in the effect kinds'.
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas132To146) {
     const std::pair<int, EventRoutineFn> routines[] = {
-        {41, area_140_event_routine_41}, {52, area_141_event_routine_52},
+        {41, area_140_event_routine_41}, {52, area_141_event_routine_52}, {20, area_145_event_routine_20},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
-        {18, area_140_object_handler_18}, {57, area_141_object_handler_57},
+        {18, area_140_object_handler_18}, {57, area_141_object_handler_57}, {40, area_145_object_handler_40},
+        {32, area_146_object_handler_32},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
     EXPECT_EQ(g_effect_kinds[113], area_140_run_kind113);
