@@ -105,6 +105,8 @@ extern const AreaCodeTables g_area_127_code;
 extern const AreaCodeTables g_area_128_code;
 extern const AreaCodeTables g_area_130_code;
 extern const AreaCodeTables g_area_131_code;
+extern const AreaCodeTables g_area_136_code;
+extern const AreaCodeTables g_area_139_code;
 extern const AreaCodeTables g_area_140_code;
 extern const AreaCodeTables g_area_141_code;
 extern const AreaCodeTables g_area_143_code;

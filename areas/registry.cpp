@@ -143,10 +143,10 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 133
     nullptr,            // 134
     nullptr,            // 135
-    nullptr,            // 136
+    &g_area_136_code,   // 136
     nullptr,            // 137
     nullptr,            // 138
-    nullptr,            // 139
+    &g_area_139_code,   // 139
     &g_area_140_code,   // 140
     &g_area_141_code,   // 141
     nullptr,            // 142

@@ -25,6 +25,7 @@
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
+#include "areas/a132_146/area_136_139.h"
 #include "areas/a132_146/area_140_141.h"
 #include "areas/a132_146/area_144_146.h"
 #include "areas/a189_199/area_189.h"
@@ -425,6 +426,13 @@ const std::map<int, AreaListing>& listings() {
            E(area_131_callout_04), E(area_131_callout_05), E(area_131_callout_06), E(area_131_callout_07),
            E(area_131_callout_08), E(area_131_callout_09), E(area_131_callout_10)},
           nullptr, nullptr, nullptr, nullptr}},
+        {136,
+         {{E(area_136_choice_00), E(area_136_choice_01), E(area_136_choice_02), E(area_136_choice_02)},
+          {E(area_136_callout_00), E(area_136_callout_01), E(area_136_callout_02), E(area_136_callout_03),
+           E(area_136_callout_04), E(area_136_callout_05), E(area_136_callout_06), E(area_136_callout_07),
+           E(area_136_callout_08), E(area_136_callout_09), E(area_136_callout_10)},
+          area_136_entry, nullptr, nullptr, nullptr}},
+        {139, {{}, {E(area_139_callout_00)}, nullptr, nullptr, nullptr, area_139_action_hook}},
         {140,
          {{E(area_140_choice_00)}, {E(area_140_callout_00), E(area_140_steer_cart)}, nullptr, area_140_step_trigger,
           nullptr, area_140_action_hook}},
@@ -554,6 +562,7 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas132To146) {
     const std::pair<int, EventRoutineFn> routines[] = {
         {41, area_140_event_routine_41}, {52, area_141_event_routine_52}, {20, area_145_event_routine_20},
+        {19, area_136_event_routine_19},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
