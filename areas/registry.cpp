@@ -139,9 +139,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 129
     &g_area_130_code,   // 130
     &g_area_131_code,   // 131
-    nullptr,            // 132
-    nullptr,            // 133
-    nullptr,            // 134
+    &g_area_132_code,   // 132
+    &g_area_133_code,   // 133
+    &g_area_134_code,   // 134
     nullptr,            // 135
     &g_area_136_code,   // 136
     nullptr,            // 137

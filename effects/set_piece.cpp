@@ -12,6 +12,7 @@
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
+#include "areas/a132_146/area_132_134.h"
 #include "areas/a132_146/area_144_146.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
@@ -166,7 +167,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_92,          //  92 double door that shuts on a global flag; area 173
     fx_set_piece_93,          //  93 door; area 174
     fx_set_piece_94,          //  94 door; area 173
-    NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules
+    area_132_draw_backdrop,   //  95 full-screen gradient backdrop; area 132; story modules
     area_145_draw_backdrop,   //  96 full-screen vertical gradient; area 145
     NOT_BUILT,                //  97 set piece (g_area_effect_state); area 199
     NOT_BUILT,                //  98 set piece; area 156

@@ -25,6 +25,7 @@
 #include "areas/a108_131/area_116_120.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a108_131/area_124_131.h"
+#include "areas/a132_146/area_132_134.h"
 #include "areas/a132_146/area_136_139.h"
 #include "areas/a132_146/area_140_141.h"
 #include "areas/a132_146/area_144_146.h"
@@ -425,6 +426,22 @@ const std::map<int, AreaListing>& listings() {
           {E(area_131_callout_00), E(area_131_callout_01), E(area_callout_camera_y_down20), E(area_callout_camera_y_up20),
            E(area_131_callout_04), E(area_131_callout_05), E(area_131_callout_06), E(area_131_callout_07),
            E(area_131_callout_08), E(area_131_callout_09), E(area_131_callout_10)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {132,
+         {{},
+          {E(area_132_callout_00), E(area_132_callout_01), E(area_132_callout_02), E(area_132_callout_03),
+           E(area_132_callout_04)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {133,
+         {{E(area_133_choice_00)},
+          {E(area_133_callout_00), E(area_callout_camera_y_down4), E(area_callout_camera_y_up4), E(area_133_callout_03)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {134,
+         {{},
+          {E(area_134_callout_00), E(area_134_callout_01), E(area_134_callout_02), E(area_callout_camera_x_reset),
+           E(area_134_callout_04), E(area_134_callout_05), E(area_134_callout_06), E(area_134_callout_07),
+           E(area_134_callout_08), E(area_callout_camera_y_reset), E(area_134_callout_10), E(area_134_callout_11),
+           E(area_134_callout_12), E(area_134_callout_12), E(area_134_callout_14), E(area_134_callout_15)},
           nullptr, nullptr, nullptr, nullptr}},
         {136,
          {{E(area_136_choice_00), E(area_136_choice_01), E(area_136_choice_02), E(area_136_choice_02)},

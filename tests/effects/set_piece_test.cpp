@@ -14,6 +14,7 @@
 #include "effects/set_pieces/doors.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
+#include "areas/a132_146/area_132_134.h"
 #include "areas/a132_146/area_144_146.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/world_map.h"
@@ -99,7 +100,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {10, fx_set_piece_double_gate}, {14, fx_set_piece_door_117}, {15, fx_set_piece_area_doors},
         {16, fx_set_piece_door_119}, {43, fx_set_piece_43}, {57, fx_set_piece_57}, {58, fx_set_piece_58},
         {60, fx_set_piece_60}, {65, fx_set_piece_65}, {79, fx_set_piece_locked_doors}, {92, fx_set_piece_92},
-        {96, area_145_draw_backdrop},
+        {95, area_132_draw_backdrop}, {96, area_145_draw_backdrop},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
