@@ -17,4 +17,3 @@ PENDING int32_t fx_ground_height_blocks(int32_t, int32_t) {
     return 0;
 }
 // scene lights' palette brightening in area 85: the colours stay as they are
-PENDING void area_143_darken_palettes(uint8_t) { PENDING_SAY("area_143_darken_palettes"); }

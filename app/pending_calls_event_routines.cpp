@@ -43,7 +43,6 @@ PENDING int8_t area_170_object_handler_19(FieldActor*, uint8_t*) { PENDING_SAY("
 PENDING int8_t area_170_object_handler_20(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_20"); return 0; }
 PENDING int8_t area_113_object_handler_27(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_27"); return 0; }
 PENDING int8_t area_113_object_handler_39(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_39"); return 0; }
-PENDING int8_t area_143_object_handler_50(FieldActor*, uint8_t*) { PENDING_SAY("area_143_object_handler_50"); return 0; }
 PENDING int8_t area_171_object_handler_55(FieldActor*, uint8_t*) { PENDING_SAY("area_171_object_handler_55"); return 0; }
 PENDING int8_t area_170_object_handler_56(FieldActor*, uint8_t*) { PENDING_SAY("area_170_object_handler_56"); return 0; }
 PENDING int8_t area_113_object_handler_63(FieldActor*, uint8_t*) { PENDING_SAY("area_113_object_handler_63"); return 0; }

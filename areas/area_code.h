@@ -112,6 +112,7 @@ extern const AreaCodeTables g_area_136_code;
 extern const AreaCodeTables g_area_139_code;
 extern const AreaCodeTables g_area_140_code;
 extern const AreaCodeTables g_area_141_code;
+extern const AreaCodeTables g_area_142_code;
 extern const AreaCodeTables g_area_143_code;
 extern const AreaCodeTables g_area_144_code;
 extern const AreaCodeTables g_area_145_code;

@@ -149,7 +149,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_139_code,   // 139
     &g_area_140_code,   // 140
     &g_area_141_code,   // 141
-    nullptr,            // 142
+    &g_area_142_code,   // 142
     &g_area_143_code,   // 143
     &g_area_144_code,   // 144
     &g_area_145_code,   // 145

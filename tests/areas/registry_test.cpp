@@ -28,6 +28,7 @@
 #include "areas/a132_146/area_132_134.h"
 #include "areas/a132_146/area_136_139.h"
 #include "areas/a132_146/area_140_141.h"
+#include "areas/a132_146/area_142_143.h"
 #include "areas/a132_146/area_144_146.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/area_code.h"
@@ -457,7 +458,14 @@ const std::map<int, AreaListing>& listings() {
          {{E(area_141_choice_00), E(area_choice_offer_services)},
           {E(area_141_callout_00), E(area_141_callout_01), E(area_141_callout_02), E(area_141_callout_03)},
           area_141_entry, nullptr, nullptr, area_141_action_hook}},
-        {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
+        {142, {{}, {E(area_142_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {143,
+         {{E(area_143_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_143_choice_03), E(area_143_choice_03), E(area_143_choice_05), E(area_143_choice_06),
+           E(area_choice_offer_rest), E(area_choice_offer_services)},
+          {E(area_callout_go_area_112), E(area_stop_object_palette_effects), E(area_143_callout_02),
+           E(area_143_callout_03)},
+          nullptr, area_143_step_trigger, nullptr, nullptr}},
         {144,
          {{E(area_144_choice_00), E(area_144_choice_01)},
           {E(area_144_callout_00), E(area_144_callout_01), E(area_144_callout_02), E(area_144_callout_03),
@@ -584,7 +592,7 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas132To146) {
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
         {18, area_140_object_handler_18}, {57, area_141_object_handler_57}, {40, area_145_object_handler_40},
-        {32, area_146_object_handler_32},
+        {32, area_146_object_handler_32}, {50, area_143_object_handler_50},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
     EXPECT_EQ(g_effect_kinds[113], area_140_run_kind113);
