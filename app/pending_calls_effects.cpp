@@ -11,4 +11,3 @@
 #include "field/objects/sprite_layer.h"
 
 // scene lights' palette brightening in area 85: the colours stay as they are
-PENDING void area_143_darken_palettes(uint8_t) { PENDING_SAY("area_143_darken_palettes"); }

@@ -198,6 +198,10 @@ void area_choice_service(const AreaService (&table)[N]) {
 }
 // Area message n opened by area code itself, with the field's message request (2).
 void area_open_message(uint16_t n);
+// A speaker chosen by the list, not by the party's order: the first of `ids` that a party member
+// has opens the message of the same place (area_open_message). False, opening nothing, when no
+// listed member is in the party.
+bool area_speaker_pick(const uint8_t (&ids)[4], const uint16_t (&messages)[4]);
 // Scene choice: locks the player, scratch bytes 0..3 = 0, then g_scene_substep and g_scene_step
 // (the story module's running scene picks it up).
 void area_start_scene(int8_t step, uint8_t substep);
@@ -231,6 +235,11 @@ void area_apply_cell_changes();
 // colour table (style x 32 + 16, 481)), then the window border inside it (sunken for a style
 // other than 0).
 void area_075_draw_panel(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t style);
+// The sky behind a scene: a draw mode (dithered, texture page word 0x95) and an opaque Gouraud
+// quad from the top of the screen down to `bottom`, `top` above and `below` at the bottom, both
+// on layer 7, which is drawn first.
+struct FxColour;
+void area_draw_sky(float bottom, const FxColour& top, const FxColour& below);
 
 // ---------------------------------------------------------------------------------------------
 // Template bodies

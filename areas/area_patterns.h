@@ -85,6 +85,9 @@ void area_callout_resume_music();
 // The way to the pillar of area 100 (areas 36, 59 and 116): the area change to (0x46, 0x34)
 // cells with entry byte 0x81.
 void area_callout_go_area_100();
+// The way back to the pillar of area 112 (areas 143, 145 and 146): the area change to
+// (0xC8000, 0x580000) with entry byte 0x81.
+void area_callout_go_area_112();
 // The object's animation mode (`model_flag`) back to 0 and its palette effects stopped.
 void area_stop_object_palette_effects();
 // Close; answer 0 answers the running routine's question with state 2 (area_answer_routine).

@@ -139,20 +139,20 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 129
     &g_area_130_code,   // 130
     &g_area_131_code,   // 131
-    nullptr,            // 132
-    nullptr,            // 133
-    nullptr,            // 134
+    &g_area_132_code,   // 132
+    &g_area_133_code,   // 133
+    &g_area_134_code,   // 134
     &g_area_135_code,   // 135
-    nullptr,            // 136
+    &g_area_136_code,   // 136
     nullptr,            // 137
     nullptr,            // 138
-    nullptr,            // 139
+    &g_area_139_code,   // 139
     &g_area_140_code,   // 140
     &g_area_141_code,   // 141
-    nullptr,            // 142
+    &g_area_142_code,   // 142
     &g_area_143_code,   // 143
-    nullptr,            // 144
-    nullptr,            // 145
+    &g_area_144_code,   // 144
+    &g_area_145_code,   // 145
     &g_area_146_code,   // 146
     nullptr,            // 147
     &g_area_148_code,   // 148

@@ -18,6 +18,8 @@
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a148_188/area_175_185.h"
+#include "areas/a132_146/area_132_134.h"
+#include "areas/a132_146/area_144_146.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/set_pieces/map_rewrites.h"
 #include "effects/world_map.h"
@@ -172,8 +174,8 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_92,          //  92 double door that shuts on a global flag; area 173
     fx_set_piece_93,          //  93 door; area 174
     fx_set_piece_94,          //  94 door; area 173
-    NOT_BUILT,                //  95 full-screen gradient backdrop; area 132; story modules
-    NOT_BUILT,                //  96 full-screen vertical gradient; area 145
+    area_132_draw_backdrop,   //  95 full-screen gradient backdrop; area 132; story modules
+    area_145_draw_backdrop,   //  96 full-screen vertical gradient; area 145
     fx_set_piece_97,          //  97 scene controller paced by the signal; area 199
     fx_set_piece_98,          //  98 sea waves through the corner heights; area 156
     fx_set_piece_99,          //  99 six light shafts turning with the view; story modules

@@ -25,7 +25,6 @@ constexpr int8_t k_rammed_scene_step = 4;
 constexpr uint8_t k_record_entry_121 = 14;
 constexpr uint8_t k_routine_record_entry = 44;
 constexpr uint8_t k_draw_rows = 0x10;
-constexpr uint8_t k_sky_layer = 7;
 
 uint8_t& third_substate() { return g_current_object->sub_sub_state; }
 
@@ -79,9 +78,7 @@ void area_121_draw_backdrop() {
     if (g_area_effect_state == 1) h = 120;
     else if (g_area_effect_state == 2) h = 200;
     if (!h || !(g_field_draw_flags & k_draw_rows)) return;
-    const FxTarget sky = fx_to_layer(k_sky_layer);
-    fx_draw_mode_page(sky, 0x95, 1);
-    fx_draw_gouraud_rect(sky, 0, 0, 320, static_cast<float>(h), {72, 56, 255}, {255, 255, 255}, false);
+    area_draw_sky(static_cast<float>(h), {72, 56, 255}, {255, 255, 255});
 }
 
 namespace {

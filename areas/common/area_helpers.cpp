@@ -12,6 +12,7 @@
 #include "core/media/sound_driver.h"
 #include "core/ui/message_window.h"
 #include "effects/effects.h"
+#include "effects/fx_draw.h"
 #include "field/actors/actor_modes.h"
 #include "field/actors/field_actor.h"
 #include "field/field.h"
@@ -238,6 +239,22 @@ void area_choice_service(const AreaService* table, size_t count) {
 void area_open_message(uint16_t n) {
     sys_show_area_message(n);
     g_mode_request = REQUEST_MESSAGE;
+}
+
+bool area_speaker_pick(const uint8_t (&ids)[4], const uint16_t (&messages)[4]) {
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < g_party_count && j < PARTY_ACTOR_COUNT; j++)
+            if (g_party_actors[j].character.character_id == ids[i]) {
+                area_open_message(messages[i]);
+                return true;
+            }
+    return false;
+}
+
+void area_draw_sky(float bottom, const FxColour& top, const FxColour& below) {
+    const FxTarget sky = fx_to_layer(7);
+    fx_draw_mode_page(sky, 0x95, 1);
+    fx_draw_gouraud_rect(sky, 0, 0, 320, bottom, top, below, false);
 }
 
 void area_start_scene(int8_t step, uint8_t substep) {

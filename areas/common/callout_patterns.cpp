@@ -71,6 +71,8 @@ void area_callout_go_area_100() {
     sys_request_area_change(k_pillar_100_area, k_pillar_100_x, k_pillar_100_z, k_pillar_100_entry);
 }
 
+void area_callout_go_area_112() { sys_request_area_change(112, 0xC8000, 0x580000, 0x81); }
+
 void area_stop_object_palette_effects() {
     if (!g_current_object) return;
     g_current_object->model_flag = 0;

@@ -9,6 +9,7 @@
 #include "app/program_tables.h"
 #include "areas/area_objects.h"
 #include "core/data/table_file.h"
+#include "field/objects/placement.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "support/builders/table_builder.h"
@@ -104,3 +105,17 @@ TEST_F(AreaObjectTable, TheSampleLoads) {
 }
 
 }  // namespace
+
+// The sample set holds area 141's eight scene records, each a whole placement record of the kind
+// its spawner creates.
+TEST_F(AreaObjectTable, TheSampleHoldsArea141sSceneRecords) {
+    ASSERT_EQ(area_load_object_table(), nullptr);
+    for (uint16_t n = 0; n < 8; n++) {
+        uint32_t length = 0;
+        const uint8_t* r = area_object_record(141, n, &length);
+        ASSERT_NE(r, nullptr) << n;
+        const uint8_t kind = r[0] >> 4;
+        EXPECT_EQ(kind, n < 5 ? 6 : 0) << n;
+        EXPECT_GE(length, k_placement_record_lengths[kind]) << n;
+    }
+}

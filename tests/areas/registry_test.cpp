@@ -35,6 +35,11 @@
 #include "areas/a148_188/area_175_185.h"
 #include "areas/a148_188/area_186_188.h"
 #include "areas/a148_188/ride_scene.h"
+#include "areas/a132_146/area_132_134.h"
+#include "areas/a132_146/area_136_139.h"
+#include "areas/a132_146/area_140_141.h"
+#include "areas/a132_146/area_142_143.h"
+#include "areas/a132_146/area_144_146.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/world_map/world_map_handlers.h"
 #include "areas/area_code.h"
@@ -492,6 +497,29 @@ const std::map<int, AreaListing>& listings() {
            E(area_135_restore_block_floor), E(area_135_callout_13), E(area_135_callout_14), E(area_135_callout_15),
            E(area_135_callout_16), E(area_135_callout_17), E(area_135_callout_18), E(area_135_callout_19)},
           area_135_entry, area_135_step_trigger, nullptr, area_135_action_hook}},
+        {132,
+         {{},
+          {E(area_132_callout_00), E(area_132_callout_01), E(area_132_callout_02), E(area_132_callout_03),
+           E(area_132_callout_04)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {133,
+         {{E(area_133_choice_00)},
+          {E(area_133_callout_00), E(area_callout_camera_y_down4), E(area_callout_camera_y_up4), E(area_133_callout_03)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {134,
+         {{},
+          {E(area_134_callout_00), E(area_134_callout_01), E(area_134_callout_02), E(area_callout_camera_x_reset),
+           E(area_134_callout_04), E(area_134_callout_05), E(area_134_callout_06), E(area_134_callout_07),
+           E(area_134_callout_08), E(area_callout_camera_y_reset), E(area_134_callout_10), E(area_134_callout_11),
+           E(area_134_callout_12), E(area_134_callout_12), E(area_134_callout_14), E(area_134_callout_15)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {136,
+         {{E(area_136_choice_00), E(area_136_choice_01), E(area_136_choice_02), E(area_136_choice_02)},
+          {E(area_136_callout_00), E(area_136_callout_01), E(area_136_callout_02), E(area_136_callout_03),
+           E(area_136_callout_04), E(area_136_callout_05), E(area_136_callout_06), E(area_136_callout_07),
+           E(area_136_callout_08), E(area_136_callout_09), E(area_136_callout_10)},
+          area_136_entry, nullptr, nullptr, nullptr}},
+        {139, {{}, {E(area_139_callout_00)}, nullptr, nullptr, nullptr, area_139_action_hook}},
         {140,
          {{E(area_140_choice_00)}, {E(area_140_callout_00), E(area_140_steer_cart)}, nullptr, area_140_step_trigger,
           nullptr, area_140_action_hook}},
@@ -547,6 +575,29 @@ const std::map<int, AreaListing>& listings() {
            E(area_188_callout_04), E(area_188_callout_05), E(area_188_callout_06), E(area_188_callout_07),
            E(area_188_callout_08), E(area_188_callout_09)},
           area_188_entry, nullptr, nullptr, nullptr}},
+        {142, {{}, {E(area_142_callout_00)}, nullptr, nullptr, nullptr, nullptr}},
+        {143,
+         {{E(area_143_choice_00), E(area_choice_apprentice_option_3), E(area_choice_apprentice_option_5),
+           E(area_143_choice_03), E(area_143_choice_03), E(area_143_choice_05), E(area_143_choice_06),
+           E(area_choice_offer_rest), E(area_choice_offer_services)},
+          {E(area_callout_go_area_112), E(area_stop_object_palette_effects), E(area_143_callout_02),
+           E(area_143_callout_03)},
+          nullptr, area_143_step_trigger, nullptr, nullptr}},
+        {144,
+         {{E(area_144_choice_00), E(area_144_choice_01)},
+          {E(area_144_callout_00), E(area_144_callout_01), E(area_144_callout_02), E(area_144_callout_03),
+           E(area_144_callout_04), E(area_144_callout_05), E(area_144_callout_06)},
+          nullptr, nullptr, nullptr, nullptr}},
+        {145,
+         {{E(area_145_choice_00)},
+          {E(area_145_callout_00), E(area_145_drop_actor), E(area_callout_go_area_112),
+           E(area_stop_object_palette_effects), E(area_145_callout_04), E(area_145_callout_05),
+           E(area_145_callout_06), E(area_145_callout_07), E(area_145_callout_08), E(area_callout_pause_music),
+           E(area_callout_resume_music)},
+          btl_nop, area_145_step_trigger, nullptr, area_145_action_hook}},
+        {146,
+         {{}, {E(area_callout_go_area_112), E(area_stop_object_palette_effects), E(area_146_callout_02)}, nullptr,
+          area_146_step_trigger, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
     };
     return k;
@@ -653,11 +704,13 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas80To131) {
 // tables at their numbers, and area 140's switch timer in the effect kinds'.
 TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas132To146) {
     const std::pair<int, EventRoutineFn> routines[] = {
-        {41, area_140_event_routine_41}, {52, area_141_event_routine_52},
+        {41, area_140_event_routine_41}, {52, area_141_event_routine_52}, {20, area_145_event_routine_20},
+        {19, area_136_event_routine_19},
     };
     for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
     const std::pair<int, ObjectHandlerFn> handlers[] = {
-        {18, area_140_object_handler_18}, {57, area_141_object_handler_57},
+        {18, area_140_object_handler_18}, {57, area_141_object_handler_57}, {40, area_145_object_handler_40},
+        {32, area_146_object_handler_32}, {50, area_143_object_handler_50},
     };
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
     EXPECT_EQ(g_effect_kinds[113], area_140_run_kind113);

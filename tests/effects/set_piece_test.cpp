@@ -17,6 +17,8 @@
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a148_188/area_175_185.h"
+#include "areas/a132_146/area_132_134.h"
+#include "areas/a132_146/area_144_146.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/set_pieces/map_rewrites.h"
 #include "effects/set_pieces/channel_gate.h"
@@ -117,6 +119,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {23, fx_set_piece_23}, {69, fx_set_piece_69}, {27, fx_set_piece_27},
         {68, fx_set_piece_68}, {21, fx_set_piece_21}, {98, fx_set_piece_98}, {54, fx_set_piece_54},
         {84, fx_set_piece_84}, {61, fx_set_piece_61}, {64, fx_set_piece_64}, {75, fx_set_piece_75}, {76, fx_set_piece_75},
+        {95, area_132_draw_backdrop}, {96, area_145_draw_backdrop},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {

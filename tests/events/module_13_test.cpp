@@ -527,12 +527,14 @@ TEST_F(ChapterThirteenTest, FullPoolsWaitForKind135AndLeaveNoStaleSlot) {
     EXPECT_EQ(g_module13_effect_slot, 255);
     world_.empty_effect_pool();
 
-    // Area 143 with flag 17 alone darkens its palettes by entry zone.
-    g_darken_palette_calls.clear();
+    // Area 143 with flag 17 alone darkens its map colours by entry zone: halved from zone 0,
+    // the backup's from zone 2.
     set(17);
-    go_to(143, 0);
-    go_to(143, 2);
-    EXPECT_EQ(g_darken_palette_calls, (std::vector<int>{1, 0}));
+    for (uint8_t zone : {0, 2}) {
+        for (uint16_t& c : g_clut_backup[3]) c = 0x7FFF;
+        go_to(143, zone);
+        EXPECT_EQ(g_clut_image[3][0], zone == 0 ? 0x3DEF : 0x7FFF) << int(zone);
+    }
 
     // Scene 6 sub-step 25 without a talked-to actor moves and removes nothing.
     g_talked_actor = nullptr;

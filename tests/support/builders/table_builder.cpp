@@ -441,7 +441,20 @@ static TableBuilder sample_game_over() {
 
 // The records area code creates itself: none yet in the sample; the areas that read one add
 // their rows.
-static TableBuilder sample_area_objects() { return TableBuilder(sizeof(AreaObjectEntry)); }
+std::vector<uint8_t> tbl_sample_area_141_record(uint16_t number) {
+    if (number < 5) return {0x61, 2, 3, 3, 0, 47, 5, 32, 4, 2, 0, 0x48, 0, 3, 2, 1};
+    return {0x0B, 0x00, 0xCC, 0x00, 0x01, 0x01, 0x00, 0xB1, 0x00, 0x25, 0x04, 0x02, 0x00, 0x88, 0xFF, 0xFF, 0x09};
+}
+static void add_area_object(TableBuilder& t, uint16_t area, uint16_t number, const std::vector<uint8_t>& bytes) {
+    AreaObjectEntry e{area, number, 0, static_cast<uint32_t>(bytes.size())};
+    e.offset = t.add_data(bytes.data(), e.length);
+    t.add(e);
+}
+static TableBuilder sample_area_objects() {
+    TableBuilder t(sizeof(AreaObjectEntry));
+    for (uint16_t n = 0; n < 8; n++) add_area_object(t, 141, n, tbl_sample_area_141_record(n));
+    return t;
+}
 // The scripted battles' table: empty texts, one copy step looping on itself per cycle list, two
 // closing poses, the part poses on the boss's three sheets.
 static TableBuilder sample_battle_script() {

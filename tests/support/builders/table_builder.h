@@ -41,6 +41,10 @@ TableBuilder tbl_sample_split_gate();
 // The sample's credits line table.
 TableBuilder tbl_sample_credits();
 
+// Record `number` of area 141's eight scene records in TABLES\AREAOBJ.TBL as the story spawners
+// read them: party-model placement records 0 to 4, sprite records 5 to 7.
+std::vector<uint8_t> tbl_sample_area_141_record(uint16_t number);
+
 // Writes the small synthetic table set that lets the program start without the game's data:
 // every table file the program loads, under `data_root`/TABLES. False on a write failure.
 bool tbl_write_sample_tables(const std::string& data_root);

@@ -10,6 +10,3 @@ __attribute__((weak)) const AreaCodeTables* area_code_tables(uint16_t area) {
 
 __attribute__((weak)) uint8_t g_area_member_choice;
 
-std::vector<int> g_darken_palette_calls;
-
-__attribute__((weak)) void area_143_darken_palettes(uint8_t mode) { g_darken_palette_calls.push_back(mode); }

@@ -6,6 +6,3 @@
 #include "areas/areas.h"
 
 extern const AreaCodeTables* g_area_code_double[AREA_COUNT];
-
-// area_143_darken_palettes: the modes asked for, in order.
-extern std::vector<int> g_darken_palette_calls;

@@ -25,10 +25,7 @@ bool kit_load_area_objects(const std::vector<AreaObjectRow>& rows) {
 }
 
 std::vector<AreaObjectRow> kit_area_141_scene_records() {
-    const std::vector<uint8_t> model = {0x61, 2, 3, 3, 0, 47, 5, 32, 4, 2, 0, 0x48, 0, 3, 2, 1};
-    const std::vector<uint8_t> sprite = {0x0B, 0x00, 0xCC, 0x00, 0x01, 0x01, 0x00, 0xB1, 0x00,
-                                         0x25, 0x04, 0x02, 0x00, 0x88, 0xFF, 0xFF, 0x09};
     std::vector<AreaObjectRow> rows;
-    for (uint16_t n = 0; n < 8; n++) rows.push_back({141, n, n < 5 ? model : sprite});
+    for (uint16_t n = 0; n < 8; n++) rows.push_back({141, n, tbl_sample_area_141_record(n)});
     return rows;
 }
