@@ -11,6 +11,7 @@
 #include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
 #include "effects/set_pieces/doors.h"
+#include "effects/lamps/lamps.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "effects/set_pieces/gates.h"
@@ -76,21 +77,21 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_draw_world_map_module, //   2 world-map module draw routine; world-map areas 16, 33, 45, ...
     fx_draw_world_map_module, //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
     fx_set_piece_swing_doors, //   4 pair of swinging door leaves; area 27
-    NOT_BUILT,                //   5 five indicator lamps (colour-table copies); area 77
+    fx_set_piece_indicator_lamps, //   5 five indicator lamps (colour-table copies); area 77
     NOT_BUILT,                //   6 three raised floor strips with four heights; area 86
     fx_set_piece_sliding_gates, // 7 three sliding wall gates; area 41
     fx_set_piece_falling_bridge, // 8 panel that falls flat into a bridge; area 41
     NOT_BUILT,                //   9 floor-level controller (draws nothing); area 109
     fx_set_piece_double_gate, //  10 double gate that turns and slides apart; area 48
     NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
-    NOT_BUILT,                //  12 five torches; area 42
-    NOT_BUILT,                //  13 two lamps with a glow; area 48
+    fx_set_piece_torches,     //  12 five torches; area 42
+    fx_set_piece_glow_lamps,  //  13 two lamps with a glow; area 48
     fx_set_piece_door_117,    //  14 sliding door; area 117
     fx_set_piece_area_doors,  //  15 table-driven sliding doors, flag-locked; area 118
     fx_set_piece_door_119,    //  16 sliding door; area 119
     NOT_BUILT,                //  17 barrier of 15 glowing tiles; area 95
     NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
-    NOT_BUILT,                //  19 four crystal panels; area 117
+    fx_set_piece_crystal_panels, //  19 four crystal panels; area 117
     NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
     NOT_BUILT,                //  21 set piece; area 60
     fx_set_piece_22,          //  22 waving banner; area 47
@@ -102,7 +103,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_28,          //  28 geyser (sound 512); area 102
     fx_set_piece_29,          //  29 steam jet that hurts the party (sound 512); area 102
     NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
-    NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
+    fx_set_piece_clut_cycle,  //  31 colour-table cycle started by global flag 7; area 77
     fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
     fx_set_piece_33,          //  33 full-screen swirl backdrop; area 142
     NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
@@ -151,7 +152,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  77 controller waiting for global flag 119; area 191
     NOT_BUILT,                //  78 controller waiting for global flag 119; area 192
     fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
-    NOT_BUILT,                //  80 two crystal panels; area 118
+    fx_set_piece_crystal_panels_b, //  80 two crystal panels; area 118
     NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
     fx_set_piece_82,          //  82 sparkle rings rising from high up; area 142
     fx_set_piece_83,          //  83 sparkle rings rising from the ground; area 141

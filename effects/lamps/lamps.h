@@ -1,0 +1,41 @@
+// Lamps, panels and light shows of the map set pieces: colour-table fades and slot copies, flame
+// frames in video memory, crystal panels, the sky backdrop, seals, barriers, the light column,
+// jets, area 82's pyramid machine and its light sequence. Each sub-kind runs on
+// g_current_object under fx_run_set_piece.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------
+// Colour tables (g_clut_image from g_clut_backup; each writer sets g_clut_dirty).
+
+// The image as 32 lines of 16 slots of 16 colours: one slot over another. Slots past 15 or lines
+// past 31 are left alone.
+void fx_copy_clut_slot(int src_line, int src_slot, int dst_line, int dst_slot);
+// Row 4 from the backup with each channel (c x factor) >> 7, bit 15 kept; 128 restores it.
+void fx_scale_clut_row4(int32_t factor);
+// Colours 160..175 of row 3 from the backup, red and blue x level / 128.
+void fx_tint_row3(int32_t level);
+// Rows 4 and 5 from the backup, each channel x level / 128 and bit 15 clear; a colour that
+// scales to 0 from a non-zero backup is opaque black 0x8000, a backup 0 stays 0.
+void fx_fade_rows_4_5(int32_t level);
+
+// ---------------------------------------------------------------------------------------------
+// Lamps and panels: indicator lamps (5) and the colour cycle (31) of area 77, the torches (12) of
+// area 42, the glow lamps (13) of area 48, the crystal panels of areas 117 (19) and 118 (80).
+
+void fx_set_piece_indicator_lamps();
+void fx_set_piece_clut_cycle();
+void fx_set_piece_torches();
+void fx_set_piece_glow_lamps();
+void fx_set_piece_crystal_panels();
+void fx_set_piece_crystal_panels_b();
+// Flame frame f of a torch or lamp copied over the shown picture (move image, layer 6).
+void fx_copy_torch_frame(int torch, int frame);
+void fx_copy_lamp_frame(int lamp, int frame);
+void fx_draw_lamp_glow(int lamp);
+// The current panel with frame f and size s, and its spark line.
+void fx_draw_crystal_panel(int frame, int32_t size);
+void fx_draw_crystal_panel_b(int frame, int32_t size);
+void fx_draw_crystal_spark();
+void fx_draw_crystal_spark_b();
