@@ -92,7 +92,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  17 barrier of 15 glowing tiles; area 95
     NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
     fx_set_piece_crystal_panels, //  19 four crystal panels; area 117
-    NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
+    fx_set_piece_20,          //  20 green tint of colour row 3 on story-module-9 flag 62; area 49
     NOT_BUILT,                //  21 set piece; area 60
     fx_set_piece_22,          //  22 waving banner; area 47
     NOT_BUILT,                //  23 4 x 4 ground-following grid (16 states; spawns a second ...
@@ -102,7 +102,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  27 switch effect at a floor switch; area 108's action hook
     fx_set_piece_28,          //  28 geyser (sound 512); area 102
     fx_set_piece_29,          //  29 steam jet that hurts the party (sound 512); area 102
-    NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
+    fx_set_piece_30,          //  30 pulsing lights (sound 522; spawns kinds 110, 109); area 49
     fx_set_piece_clut_cycle,  //  31 colour-table cycle started by global flag 7; area 77
     fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
     fx_set_piece_33,          //  33 full-screen swirl backdrop; area 142
@@ -153,11 +153,11 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  78 controller waiting for global flag 119; area 192
     fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
     fx_set_piece_crystal_panels_b, //  80 two crystal panels; area 118
-    NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
+    fx_set_piece_81,          //  81 map cells dark until a condition, then brightened; area 141
     fx_set_piece_82,          //  82 sparkle rings rising from high up; area 142
     fx_set_piece_83,          //  83 sparkle rings rising from the ground; area 141
     NOT_BUILT,                //  84 set piece; area 169
-    NOT_BUILT,                //  85 set piece; area 197
+    fx_set_piece_85,          //  85 sloped checkerboard of lights that slides away; area 197
     NOT_BUILT,                //  86 light column; area 119
     NOT_BUILT,                //  87 jet spawner; area 119
     NOT_BUILT,                //  88 jet; sub-kind 87
@@ -173,7 +173,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  98 set piece; area 156
     fx_set_piece_99,          //  99 six light shafts turning with the view; story modules
     fx_set_piece_100,         // 100 brazier that follows its enemy's battle states; area 120
-    NOT_BUILT,                // 101 set piece; area 198
+    fx_set_piece_101,         // 101 colour rows 4 and 5 faded in from black on script byte 13; area 198
     fx_set_piece_102,         // 102 mist over the screen for 64 frames; area 196
     NOT_BUILT,                // 103 expanding ring of points; area 185
     fx_set_piece_104,         // 104 fountain of eight jets; area 37

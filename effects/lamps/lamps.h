@@ -39,3 +39,16 @@ void fx_draw_crystal_panel(int frame, int32_t size);
 void fx_draw_crystal_panel_b(int frame, int32_t size);
 void fx_draw_crystal_spark();
 void fx_draw_crystal_spark_b();
+
+// ---------------------------------------------------------------------------------------------
+// Lights and colour-table fades: area 49's green tint (20) and pulsing lights (30), area 197's
+// sliding lights (85), area 141's dark rectangles (81) and area 198's faded rows (101).
+
+void fx_set_piece_20();
+void fx_set_piece_30();
+void fx_set_piece_85();
+void fx_set_piece_81();
+void fx_set_piece_101();
+// The checkerboards of pulsing lights of the current object (brightness 0..128).
+void fx_light_grid_30(int32_t brightness);
+void fx_light_grid_85(int32_t brightness, int32_t slide);
