@@ -73,7 +73,7 @@ void fx_run_set_piece_not_built() {
 // Sized by its entries: a missing or extra line does not compile against the header.
 const SetPieceFn g_set_piece_kinds[] = {
     fx_init_set_piece,        //   0 initialisation
-    NOT_BUILT,                //   1 sky backdrop gradient (blue sky, sunset); area 23
+    fx_set_piece_sky_gradient, //   1 sky backdrop gradient (blue sky, sunset); area 23
     fx_draw_world_map_module, //   2 world-map module draw routine; world-map areas 16, 33, 45, ...
     fx_draw_world_map_module, //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
     fx_set_piece_swing_doors, //   4 pair of swinging door leaves; area 27
@@ -83,14 +83,14 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_falling_bridge, // 8 panel that falls flat into a bridge; area 41
     NOT_BUILT,                //   9 floor-level controller (draws nothing); area 109
     fx_set_piece_double_gate, //  10 double gate that turns and slides apart; area 48
-    NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
+    fx_set_piece_rising_seal, //  11 seal of 18 floor tiles that rises and fades; area 42
     fx_set_piece_torches,     //  12 five torches; area 42
     fx_set_piece_glow_lamps,  //  13 two lamps with a glow; area 48
     fx_set_piece_door_117,    //  14 sliding door; area 117
     fx_set_piece_area_doors,  //  15 table-driven sliding doors, flag-locked; area 118
     fx_set_piece_door_119,    //  16 sliding door; area 119
-    NOT_BUILT,                //  17 barrier of 15 glowing tiles; area 95
-    NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
+    fx_set_piece_barrier_95,  //  17 barrier of 15 glowing tiles; area 95
+    fx_set_piece_barrier_96,  //  18 barrier of 15 glowing tiles; area 96
     fx_set_piece_crystal_panels, //  19 four crystal panels; area 117
     fx_set_piece_20,          //  20 green tint of colour row 3 on story-module-9 flag 62; area 49
     NOT_BUILT,                //  21 set piece; area 60
@@ -158,9 +158,9 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_83,          //  83 sparkle rings rising from the ground; area 141
     NOT_BUILT,                //  84 set piece; area 169
     fx_set_piece_85,          //  85 sloped checkerboard of lights that slides away; area 197
-    NOT_BUILT,                //  86 light column; area 119
-    NOT_BUILT,                //  87 jet spawner; area 119
-    NOT_BUILT,                //  88 jet; sub-kind 87
+    fx_set_piece_light_column, //  86 light column; area 119
+    fx_set_piece_jet_spawner, //  87 jet spawner; area 119
+    fx_set_piece_jet,         //  88 jet; sub-kind 87
     fx_set_piece_89,          //  89 dome of light paced by signals 1 to 3; area 196
     NOT_BUILT,                //  90 set piece (global flag 128; g_area_effect_state); area 173
     NOT_BUILT,                //  91 set piece (sounds 517, 518; global flag 129); area 173

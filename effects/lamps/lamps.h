@@ -52,3 +52,33 @@ void fx_set_piece_101();
 // The checkerboards of pulsing lights of the current object (brightness 0..128).
 void fx_light_grid_30(int32_t brightness);
 void fx_light_grid_85(int32_t brightness, int32_t slide);
+
+// ---------------------------------------------------------------------------------------------
+// Drawing shared by the lights.
+
+struct FxTarget;
+struct SVector;
+struct FxColour;
+// A screen square of half side `half` round the projection of p, all four depths p's: the light
+// texels (224, 48)..(255, 79) of the additive page 59, semi-transparent, in `colour`.
+void fx_lamp_light_square(const FxTarget& target, const SVector& p, int32_t half, FxColour colour, uint16_t clut);
+
+// ---------------------------------------------------------------------------------------------
+// Backdrops, seals, barriers and light shows: area 23's sky (1), area 42's seal (11), the
+// barriers of areas 95 (17) and 96 (18), area 119's light column (86), jet spawner (87) and jets
+// (88).
+
+void fx_set_piece_sky_gradient();
+void fx_set_piece_rising_seal();
+void fx_set_piece_barrier_95();
+void fx_set_piece_barrier_96();
+void fx_set_piece_light_column();
+void fx_set_piece_jet_spawner();
+void fx_set_piece_jet();
+// The backdrop on layer 7, top (r, g, b) to black at the bottom, and the red wash over it.
+void fx_draw_vertical_gradient(uint8_t r, uint8_t g, uint8_t b);
+void fx_draw_red_wash(int32_t v);
+void fx_draw_seal_tiles(int32_t height, uint32_t colour_bits);
+void fx_draw_barrier_tiles(int32_t height, int32_t level);
+void fx_draw_set_piece_column(int32_t v);
+void fx_draw_jet(int32_t a);

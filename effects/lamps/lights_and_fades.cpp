@@ -53,37 +53,18 @@ const SetPieceFn k_tint_states[] = {tint_start, tint_fading};
 // ---------------------------------------------------------------------------------------------
 // The light grids (30, 85).
 
-constexpr uint16_t LIGHT_PAGE = 59, LIGHT_CLUT_30 = 0x78C5, LIGHT_CLUT_85 = 0x78CA;
+constexpr uint16_t LIGHT_CLUT_30 = 0x78C5, LIGHT_CLUT_85 = 0x78CA;
 constexpr uint16_t SOUND_LIGHTS_OUT = 522;
 constexpr uint8_t KIND_GLOW = 110, KIND_DEBRIS = 109;
 constexpr int32_t GLOW_HEIGHT = 0x7800000;
 
-// A pulsing light square round the projection of p, linked at cell (x, z) with offset 1.
+// A pulsing light square at cell (x, z), linked there with offset 1.
 void light_square(const SVector& p, int32_t x, int32_t z, int32_t brightness, uint16_t clut) {
-    float screen[2];
-    int32_t cue = 0;
-    plat_geo_project(&p, screen, &cue);
     const int32_t h = std::abs(3 - static_cast<int32_t>((g_frame_counter / 3 + static_cast<uint32_t>(x + z)) & 7)) + 24;
-    auto* q = reinterpret_cast<PrimTexturedQuad*>(g_prim_cursor);
-    plat_init_textured_quad(q);
-    plat_set_semi_transparent(q, 1);
-    const float hf = static_cast<float>(h);
-    const float xs[2] = {screen[0] - hf, screen[0] + hf}, ys[2] = {screen[1] - hf, screen[1] + hf};
-    const uint8_t us[2] = {224, 255}, vs[2] = {48, 79};
-    for (int k = 0; k < 4; k++) {
-        q->v[k].x = xs[k & 1];
-        q->v[k].y = ys[k >> 1];
-        q->v[k].u = us[k & 1];
-        q->v[k].v = vs[k >> 1];
-    }
-    q->v[0].word = clut;
-    q->v[1].word = LIGHT_PAGE;
-    plat_geo_store_z_textured_quad_one(q);
     const int32_t b = std::clamp(brightness, 0, 128);
-    q->head.r = static_cast<uint8_t>((b * 64) / 128);
-    q->head.g = static_cast<uint8_t>(b);
-    q->head.b = q->head.r;
-    fx_commit(fx_at_row(cell_word(x), cell_word(z), 1), sizeof(PrimTexturedQuad));
+    const uint8_t half = static_cast<uint8_t>((b * 64) / 128);
+    fx_lamp_light_square(fx_at_row(cell_word(x), cell_word(z), 1), p, h, FxColour{half, static_cast<uint8_t>(b), half},
+                         clut);
 }
 
 struct LightRect {
