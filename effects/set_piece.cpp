@@ -108,7 +108,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_33,          //  33 full-screen swirl backdrop; area 142
     NOT_BUILT,                //  34 set piece (sounds 513, 514; writes map attributes); area 112
     NOT_BUILT,                //  35 set piece (global flag 40); area 111
-    NOT_BUILT,                //  36 set piece (sounds 512, 513, 516); area 82
+    fx_set_piece_36,          //  36 pyramid machine on script byte 5 (sounds 512 to 516); area 82
     fx_set_piece_37,          //  37 door; area 147
     fx_set_piece_38,          //  38 door; area 148
     fx_set_piece_39,          //  39 door; area 139

@@ -82,3 +82,18 @@ void fx_draw_seal_tiles(int32_t height, uint32_t colour_bits);
 void fx_draw_barrier_tiles(int32_t height, int32_t level);
 void fx_draw_set_piece_column(int32_t v);
 void fx_draw_jet(int32_t a);
+
+// ---------------------------------------------------------------------------------------------
+// Area 82's pyramid machine (36) and the light sequence of its scene (63).
+
+void fx_set_piece_36();
+void fx_set_piece_63();
+// The pyramid of the current object: centre from the low halves of pos_x, pos_z and pos_h, spin
+// angle depth_key, brightness screen_y; a pending click in param sounds 513 + param once.
+void fx_pyramid_draw();
+// One bolt from segment `first` to `end` of the zigzag, scaled by `scale`, turned by `turn` about
+// z: origin in g_fx_quad_vertices[0], frame angles in g_fx_quad_vertices[1].
+void fx_bolts_draw(int32_t first, int32_t end, int32_t turn, int32_t scale);
+// A full-screen Gouraud gradient on layer 6 from a packed word: 5-bit red, green, blue of the top
+// edge in bits 0-14, of the bottom edge in bits 16-30.
+void fx_draw_screen_gradient(uint32_t packed);
