@@ -135,7 +135,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_60,          //  60 wall block that slides away on global flag 103; area 170
     NOT_BUILT,                //  61 set piece; area 104
     fx_set_piece_62,          //  62 door; area 157
-    NOT_BUILT,                //  63 set piece (21 states; sounds 512, 513, 514, 520); area 82
+    fx_set_piece_63,          //  63 scripted light sequence of the machine scene (sounds 512 to 520); area 82
     NOT_BUILT,                //  64 set piece (sounds 514, 515, 518; g_area_effect_state); area 105
     fx_set_piece_65,          //  65 slab that falls into a bridge with a splash; area 106
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
