@@ -9,7 +9,6 @@
 #include "effects/fx_draw.h"
 #include "effects/lamps/lamps.h"
 #include "effects/set_piece.h"
-#include "field/actors/view.h"
 #include "field/map/map_window.h"
 #include "field/objects/effect_slots.h"
 #include "platform/dispatch.h"
@@ -185,19 +184,11 @@ void fx_pyramid_draw() {
 
 void fx_bolts_draw(int32_t first, int32_t end, int32_t turn, int32_t scale) {
     const SVector origin = g_fx_quad_vertices[0], angles = g_fx_quad_vertices[1];
-    plat_geo_push_matrix();
     fx_draw_mode_page(fx_to_layer(BOLT_LAYER), BOLT_PAGE, 1);
     Matrix frame{};
     plat_geo_rotation_xyz(&angles, &frame);
     plat_geo_rotate_z(turn, &frame);
-    plat_geo_mul_matrix(&g_view_matrix, &frame, &frame);
-    LVector at;
-    plat_geo_apply_matrix_sv(&g_view_matrix, &origin, &at);
-    frame.t[0] = fx_wrap_add(at.x, g_view_matrix.t[0]);
-    frame.t[1] = fx_wrap_add(at.y, g_view_matrix.t[1]);
-    frame.t[2] = fx_wrap_add(at.z, g_view_matrix.t[2]);
-    plat_geo_set_rotation(&frame);
-    plat_geo_set_translation_current(&frame);
+    fx_push_rotated_frame(frame, origin);
     const int32_t last = std::min<int32_t>(end, 33);
     constexpr FxColour YELLOW = {200, 180, 10};
     for (int32_t k = std::max<int32_t>(first, 0); k < last; k++) {
@@ -215,5 +206,5 @@ void fx_bolts_draw(int32_t first, int32_t end, int32_t turn, int32_t scale) {
         }
     }
     fx_draw_mode_page(fx_to_layer(BOLT_LAYER), BOLT_PAGE, 0);
-    plat_geo_pop_matrix();
+    fx_pop_turned_frame();
 }
