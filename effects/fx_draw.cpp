@@ -161,10 +161,15 @@ void fx_draw_set_piece_quad(const FxTarget& target, uint32_t cell_code) {
 }
 
 void fx_push_turned_frame(const SVector& angles, const SVector& origin) {
-    plat_geo_push_matrix();
     Matrix turned{};
     plat_geo_rotation_xyz(&angles, &turned);
-    plat_geo_mul_matrix(&g_view_matrix, &turned, &turned);
+    fx_push_rotated_frame(turned, origin);
+}
+
+void fx_push_rotated_frame(const Matrix& rotation, const SVector& origin) {
+    plat_geo_push_matrix();
+    Matrix turned{};
+    plat_geo_mul_matrix(&g_view_matrix, &rotation, &turned);
     LVector at;
     plat_geo_apply_matrix_sv(&g_view_matrix, &origin, &at);
     turned.t[0] = fx_wrap_add(at.x, g_view_matrix.t[0]);

@@ -86,6 +86,8 @@ void fx_draw_set_piece_quad(const FxTarget& target, uint32_t cell_code);
 // of plat_geo_rotation_xyz), translated to `origin` (geometry units) as the view sees it.
 // fx_pop_turned_frame puts the matrix back.
 void fx_push_turned_frame(const SVector& angles, const SVector& origin);
+// The same with the local rotation given whole.
+void fx_push_rotated_frame(const Matrix& rotation, const SVector& origin);
 void fx_pop_turned_frame();
 
 // A textured band wound up round an upright axis, one step per 16 height units and a sixteenth

@@ -15,6 +15,7 @@
 #include "effects/set_pieces/doors.h"
 #include "effects/set_pieces/ground_swell.h"
 #include "effects/set_pieces/ring_disc.h"
+#include "effects/lamps/lamps.h"
 #include "areas/a080_106/area_080_092.h"
 #include "areas/a108_131/area_121.h"
 #include "areas/a148_188/area_175_185.h"
@@ -80,26 +81,26 @@ void fx_run_set_piece_not_built() {
 // Sized by its entries: a missing or extra line does not compile against the header.
 const SetPieceFn g_set_piece_kinds[] = {
     fx_init_set_piece,        //   0 initialisation
-    NOT_BUILT,                //   1 sky backdrop gradient (blue sky, sunset); area 23
+    fx_set_piece_sky_gradient, //   1 sky backdrop gradient (blue sky, sunset); area 23
     fx_draw_world_map_module, //   2 world-map module draw routine; world-map areas 16, 33, 45, ...
     fx_draw_world_map_module, //   3 the same routine as sub-kind 2; world-map areas 16, 33, 45, ...
     fx_set_piece_swing_doors, //   4 pair of swinging door leaves; area 27
-    NOT_BUILT,                //   5 five indicator lamps (colour-table copies); area 77
+    fx_set_piece_indicator_lamps, //   5 five indicator lamps (colour-table copies); area 77
     fx_set_piece_raised_strips, // 6 three raised floor strips with four heights; area 86
     fx_set_piece_sliding_gates, // 7 three sliding wall gates; area 41
     fx_set_piece_falling_bridge, // 8 panel that falls flat into a bridge; area 41
     fx_set_piece_level_controller, // 9 floor-level controller (draws nothing); area 109
     fx_set_piece_double_gate, //  10 double gate that turns and slides apart; area 48
-    NOT_BUILT,                //  11 seal of 18 floor tiles that rises and fades; area 42
-    NOT_BUILT,                //  12 five torches; area 42
-    NOT_BUILT,                //  13 two lamps with a glow; area 48
+    fx_set_piece_rising_seal, //  11 seal of 18 floor tiles that rises and fades; area 42
+    fx_set_piece_torches,     //  12 five torches; area 42
+    fx_set_piece_glow_lamps,  //  13 two lamps with a glow; area 48
     fx_set_piece_door_117,    //  14 sliding door; area 117
     fx_set_piece_area_doors,  //  15 table-driven sliding doors, flag-locked; area 118
     fx_set_piece_door_119,    //  16 sliding door; area 119
-    NOT_BUILT,                //  17 barrier of 15 glowing tiles; area 95
-    NOT_BUILT,                //  18 barrier of 15 glowing tiles; area 96
-    NOT_BUILT,                //  19 four crystal panels; area 117
-    NOT_BUILT,                //  20 set piece (sound 522; spawns effect objects; story-module-9 ...
+    fx_set_piece_barrier_95,  //  17 barrier of 15 glowing tiles; area 95
+    fx_set_piece_barrier_96,  //  18 barrier of 15 glowing tiles; area 96
+    fx_set_piece_crystal_panels, //  19 four crystal panels; area 117
+    fx_set_piece_20,          //  20 green tint of colour row 3 on story-module-9 flag 62; area 49
     fx_set_piece_21,          //  21 rolling road under a scrolling sky; area 60
     fx_set_piece_22,          //  22 waving banner; area 47
     fx_set_piece_23,          //  23 4 x 4 ground-following grid (16 states; spawns a second ...
@@ -109,13 +110,13 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_27,          //  27 switch effect at a floor switch; area 108's action hook
     fx_set_piece_28,          //  28 geyser (sound 512); area 102
     fx_set_piece_29,          //  29 steam jet that hurts the party (sound 512); area 102
-    NOT_BUILT,                //  30 set piece (sound 522; spawns effect objects); area 49
-    NOT_BUILT,                //  31 colour-table cycle started by global flag 7; area 77
+    fx_set_piece_30,          //  30 pulsing lights (sound 522; spawns kinds 110, 109); area 49
+    fx_set_piece_clut_cycle,  //  31 colour-table cycle started by global flag 7; area 77
     fx_run_slide_gate,        //  32 sliding gate (global flag 42); area 135
     fx_set_piece_33,          //  33 full-screen swirl backdrop; area 142
     fx_set_piece_34,          //  34 set piece (sounds 513, 514; writes map attributes); area 112
     fx_set_piece_35,          //  35 set piece (global flag 40); area 111
-    NOT_BUILT,                //  36 set piece (sounds 512, 513, 516); area 82
+    fx_set_piece_36,          //  36 pyramid machine on script byte 5 (sounds 512 to 516); area 82
     fx_set_piece_37,          //  37 door; area 147
     fx_set_piece_38,          //  38 door; area 148
     fx_set_piece_39,          //  39 door; area 139
@@ -142,7 +143,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_60,          //  60 wall block that slides away on global flag 103; area 170
     fx_set_piece_61,          //  61 rippling floor while signalled; area 104
     fx_set_piece_62,          //  62 door; area 157
-    NOT_BUILT,                //  63 set piece (21 states; sounds 512, 513, 514, 520); area 82
+    fx_set_piece_63,          //  63 scripted light sequence of the machine scene (sounds 512 to 520); area 82
     fx_set_piece_64,          //  64 water sheet that comes into view and sinks (sounds 514, 515, 518); area 105
     fx_set_piece_65,          //  65 slab that falls into a bridge with a splash; area 106
     fx_set_piece_66,          //  66 set piece (sound 517); area 140
@@ -159,15 +160,15 @@ const SetPieceFn g_set_piece_kinds[] = {
     NOT_BUILT,                //  77 controller waiting for global flag 119; area 191
     NOT_BUILT,                //  78 controller waiting for global flag 119; area 192
     fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
-    NOT_BUILT,                //  80 two crystal panels; area 118
-    NOT_BUILT,                //  81 set piece (global flag 124; g_area_effect_state); area 141
+    fx_set_piece_crystal_panels_b, //  80 two crystal panels; area 118
+    fx_set_piece_81,          //  81 map cells dark until a condition, then brightened; area 141
     fx_set_piece_82,          //  82 sparkle rings rising from high up; area 142
     fx_set_piece_83,          //  83 sparkle rings rising from the ground; area 141
     fx_set_piece_84,          //  84 pulsing blue-green tint; area 169
-    NOT_BUILT,                //  85 set piece; area 197
-    NOT_BUILT,                //  86 light column; area 119
-    NOT_BUILT,                //  87 jet spawner; area 119
-    NOT_BUILT,                //  88 jet; sub-kind 87
+    fx_set_piece_85,          //  85 sloped checkerboard of lights that slides away; area 197
+    fx_set_piece_light_column, //  86 light column; area 119
+    fx_set_piece_jet_spawner, //  87 jet spawner; area 119
+    fx_set_piece_jet,         //  88 jet; sub-kind 87
     fx_set_piece_89,          //  89 dome of light paced by signals 1 to 3; area 196
     fx_set_piece_90,          //  90 set piece (global flag 128; g_area_effect_state); area 173
     fx_set_piece_91,          //  91 set piece (sounds 517, 518; global flag 129); area 173
@@ -180,7 +181,7 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_98,          //  98 sea waves through the corner heights; area 156
     fx_set_piece_99,          //  99 six light shafts turning with the view; story modules
     fx_set_piece_100,         // 100 brazier that follows its enemy's battle states; area 120
-    NOT_BUILT,                // 101 set piece; area 198
+    fx_set_piece_101,         // 101 colour rows 4 and 5 faded in from black on script byte 13; area 198
     fx_set_piece_102,         // 102 mist over the screen for 64 frames; area 196
     area_175_draw_ring,       // 103 expanding ring of points; area 185
     fx_set_piece_104,         // 104 fountain of eight jets; area 37

@@ -10,6 +10,7 @@
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"
+#include "effects/lamps/lamps.h"
 #include "effects/ambient/ambient.h"
 #include "effects/beams/beams.h"
 #include "effects/scenery/scenery.h"
@@ -63,13 +64,13 @@ TEST_F(SetPiece, ParameterZeroIdlesInItsFirstState) {
 
 TEST_F(SetPiece, AStateWrittenDirectlySkipsInitialisationAndKeepsTheOldTimer) {
     EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
-    o->mode = 88;
+    o->mode = 9;
     o->state = 0;
     o->parameter = 0;
     ::testing::internal::CaptureStderr();
     fx_kit_frame();
-    // Sub-kind 88 ran in the first frame (still to come, so it ended), not the parameter's 0.
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 88\n");
+    // Sub-kind 9 ran in the first frame (still to come, so it ended), not the parameter's 0.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 9\n");
     EXPECT_EQ(o->step_frames, 0xCD);
 }
 
@@ -120,6 +121,13 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {68, fx_set_piece_68}, {21, fx_set_piece_21}, {98, fx_set_piece_98}, {54, fx_set_piece_54},
         {84, fx_set_piece_84}, {61, fx_set_piece_61}, {64, fx_set_piece_64}, {75, fx_set_piece_75}, {76, fx_set_piece_75},
         {95, area_132_draw_backdrop}, {96, area_145_draw_backdrop},
+        // Lamps and light shows.
+        {1, fx_set_piece_sky_gradient}, {5, fx_set_piece_indicator_lamps}, {11, fx_set_piece_rising_seal},
+        {12, fx_set_piece_torches}, {13, fx_set_piece_glow_lamps}, {17, fx_set_piece_barrier_95},
+        {18, fx_set_piece_barrier_96}, {19, fx_set_piece_crystal_panels}, {20, fx_set_piece_20}, {30, fx_set_piece_30},
+        {31, fx_set_piece_clut_cycle}, {36, fx_set_piece_36}, {63, fx_set_piece_63}, {80, fx_set_piece_crystal_panels_b},
+        {81, fx_set_piece_81}, {85, fx_set_piece_85}, {86, fx_set_piece_light_column}, {87, fx_set_piece_jet_spawner},
+        {88, fx_set_piece_jet}, {101, fx_set_piece_101},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
