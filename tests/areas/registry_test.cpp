@@ -527,8 +527,6 @@ const std::map<int, AreaListing>& listings() {
          {{E(area_141_choice_00), E(area_choice_offer_services)},
           {E(area_141_callout_00), E(area_141_callout_01), E(area_141_callout_02), E(area_141_callout_03)},
           area_141_entry, nullptr, nullptr, area_141_action_hook}},
-        {143, {{}, {}, nullptr, area_143_step_trigger, nullptr, nullptr}},
-        {146, {{}, {}, nullptr, area_146_step_trigger, nullptr, nullptr}},
         {148,
          {{E(area_148_choice_00), E(area_148_choice_01)},
           {E(area_148_callout_00), E(area_148_callout_01), E(area_callout_copy_extra0), E(area_148_callout_03),

@@ -41,15 +41,15 @@ protected:
 
 TEST_F(SetPiece, InitialisationTakesTheParameterAndTheSubKindRunsNextFrame) {
     EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
-    o->parameter = 87;
+    o->parameter = 77;
     fx_kit_frame();
-    EXPECT_EQ(o->mode, 87);
+    EXPECT_EQ(o->mode, 77);
     EXPECT_EQ(o->state | o->sub_state | o->sub_sub_state | o->step_frames, 0);
     EXPECT_EQ(o->flags, OBJ_ACTIVE);
     EXPECT_EQ(o->half_mark, 0xCD);  // the rest is the sub-kind's
     ::testing::internal::CaptureStderr();
-    fx_kit_frame();  // sub-kind 87 is still to come: it says so and ends
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 87\n");
+    fx_kit_frame();  // sub-kind 77 is still to come: it says so and ends
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 77\n");
     EXPECT_EQ(o->flags, 0);
 }
 
@@ -64,13 +64,13 @@ TEST_F(SetPiece, ParameterZeroIdlesInItsFirstState) {
 
 TEST_F(SetPiece, AStateWrittenDirectlySkipsInitialisationAndKeepsTheOldTimer) {
     EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
-    o->mode = 9;
+    o->mode = 78;
     o->state = 0;
     o->parameter = 0;
     ::testing::internal::CaptureStderr();
     fx_kit_frame();
-    // Sub-kind 9 ran in the first frame (still to come, so it ended), not the parameter's 0.
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 9\n");
+    // Sub-kind 78 ran in the first frame (still to come, so it ended), not the parameter's 0.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 78\n");
     EXPECT_EQ(o->step_frames, 0xCD);
 }
 
