@@ -10,9 +10,6 @@
 
 PENDING void abl_launch_032() { PENDING_SAY("abl_launch_032"); btl_launcher_generic(); }
 PENDING void abl_launch_033() { PENDING_SAY("abl_launch_033"); btl_launcher_generic(); }
-PENDING void abl_launch_054() { PENDING_SAY("abl_launch_054"); btl_launcher_generic(); }
-PENDING void abl_launch_055() { PENDING_SAY("abl_launch_055"); btl_launcher_generic(); }
-PENDING void abl_launch_056() { PENDING_SAY("abl_launch_056"); btl_launcher_generic(); }
 PENDING void abl_launch_064() { PENDING_SAY("abl_launch_064"); btl_launcher_generic(); }
 PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_generic(); }
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
@@ -56,9 +53,7 @@ EFFECT(024)
 EFFECT(036)
 EFFECT(038)
 EFFECT(040)
-EFFECT(044)
 EFFECT(047)
-EFFECT(052)
 EFFECT(053)
 EFFECT(054)
 EFFECT(056)
@@ -67,7 +62,6 @@ EFFECT(058)
 EFFECT(068)
 EFFECT(075)
 EFFECT(081)
-EFFECT(085)
 EFFECT(086)
 EFFECT(088)
 EFFECT(090)

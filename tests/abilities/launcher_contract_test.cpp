@@ -348,3 +348,12 @@ std::vector<WideCase> strand_rows() { return wide_cases({{103, {93, 195}}, {20, 
 INSTANTIATE_TEST_SUITE_P(StrandRows, HomingRowsContract, testing::ValuesIn(strand_rows()), wide_case_name);
 
 }  // namespace
+
+// The flame, cone and image rows, as widely.
+namespace {
+
+std::vector<WideCase> flame_rows() { return wide_cases({{56, {54}}, {65, {55}}, {112, {56}}}); }
+
+INSTANTIATE_TEST_SUITE_P(FlameRows, HomingRowsContract, testing::ValuesIn(flame_rows()), wide_case_name);
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Drawing and states the flame, cone and image modules share: the textured cone of the two cone
+// families, the launcher's glow disc, the flame column and the pieces of the flame-column
+// module's private pool that other flame modules run too.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/flow/battle_tasks.h"
+
+// The cone family's launcher states 1 and 2 and the four states of its cone type (the cone's draw
+// routine differs by family: cone_draw below).
+void abl_state_count_up_to_16();
+void abl_launch_055_finish();
+void abl_effect_052_start();
+void abl_effect_052_grow();
+void abl_effect_052_shrink();
+void abl_effect_052_flash();
+// The launcher's spawn of the six staggered cones of `type`, counted in param, with row 26 made
+// translucent, the targets flinching and sound 256.
+void abl_cone_launch_start(uint8_t type);
+void abl_launch_091_start();
+// The launcher's glow and ground shadow of the cone family, drawn after its state.
+void abl_cone_launcher_draw();
+void abl_launch_055_shadow();
+// One cone of the current task, its draw-mode word and texture-page blend given by the family.
+void abl_cone_draw(uint16_t mode_word, int blend);
+// The current task's cone states (by `state`), then its drawing while in use past state 0.
+void abl_cone_run(uint16_t mode_word, int blend);
+
+void abl_draw_launch_glow();
+void abl_draw_flame_column();
+
+// Row 26 colours 1..15 translucent, colour 0 cleared: the flame and cone modules' palette.
+void abl_flame_palette();
+
+// Copies of `count` pool records, taken first free: the flame-column module's records.
+uint8_t abl_092_pool_alloc();
+extern BattleTask g_abl_092_pool[48];
+
+// The flame-column pieces of the three-record owners (one flame, two side glows).
+void abl_144_flame_start();
+void abl_144_flame_grow();
+void abl_144_flame_fade();
+void abl_144_glow_start();
+void abl_144_wait_owner_param_128();
+void abl_144_glow_end();
+void abl_144_wait_param_128();
+void abl_144_draw_dark_disc();
+void abl_144_draw_glow();
+// The three records of a flame owner from `pool`: one flame (state 0) and two glows (state 1),
+// each counted in the owner's param; a record that cannot be taken is skipped.
+void abl_144_take_records(BattleTask* pool, int count);
+// A pool record's drawing by its state: the flame column or the side glow.
+void abl_144_record_draw();
