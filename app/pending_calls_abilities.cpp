@@ -15,8 +15,6 @@ PENDING void abl_launch_069() { PENDING_SAY("abl_launch_069"); btl_launcher_gene
 PENDING void abl_launch_072() { PENDING_SAY("abl_launch_072"); btl_launcher_generic(); }
 PENDING void abl_launch_073() { PENDING_SAY("abl_launch_073"); btl_launcher_generic(); }
 PENDING void abl_launch_074() { PENDING_SAY("abl_launch_074"); btl_launcher_generic(); }
-PENDING void abl_launch_091() { PENDING_SAY("abl_launch_091"); btl_launcher_generic(); }
-PENDING void abl_launch_092() { PENDING_SAY("abl_launch_092"); btl_launcher_generic(); }
 PENDING void abl_launch_117() { PENDING_SAY("abl_launch_117"); btl_launcher_generic(); }
 PENDING void abl_launch_118() { PENDING_SAY("abl_launch_118"); btl_launcher_generic(); }
 PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
@@ -48,11 +46,9 @@ PENDING void abl_launch_168() { PENDING_SAY("abl_launch_168"); btl_launcher_gene
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
 EFFECT(015)
-EFFECT(022)
 EFFECT(024)
 EFFECT(036)
 EFFECT(038)
-EFFECT(040)
 EFFECT(047)
 EFFECT(053)
 EFFECT(054)

@@ -33,9 +33,11 @@ void abl_draw_flame_column();
 // Row 26 colours 1..15 translucent, colour 0 cleared: the flame and cone modules' palette.
 void abl_flame_palette();
 
-// Copies of `count` pool records, taken first free: the flame-column module's records.
+// The flame-column module's private pool: the index of the first free record, marked in use;
+// 255 when all are taken.
+constexpr int ABL_092_POOL_COUNT = 48;
+extern BattleTask g_abl_092_pool[ABL_092_POOL_COUNT];
 uint8_t abl_092_pool_alloc();
-extern BattleTask g_abl_092_pool[48];
 
 // The flame-column pieces of the three-record owners (one flame, two side glows).
 void abl_144_flame_start();
@@ -47,8 +49,9 @@ void abl_144_glow_end();
 void abl_144_wait_param_128();
 void abl_144_draw_dark_disc();
 void abl_144_draw_glow();
-// The three records of a flame owner from `pool`: one flame (state 0) and two glows (state 1),
-// each counted in the owner's param; a record that cannot be taken is skipped.
-void abl_144_take_records(BattleTask* pool, int count);
-// A pool record's drawing by its state: the flame column or the side glow.
-void abl_144_record_draw();
+// The three records of a flame owner, each from `take` (null: none free, the record is skipped):
+// one flame (state 0) and two glows (state 1), owned by the current task and counted in its
+// param, which starts at 0.
+void abl_144_take_records(BattleTask* (*take)());
+// A pool record's sub-state by its state, then its drawing: the flame column or a side glow.
+void abl_144_record_run();
