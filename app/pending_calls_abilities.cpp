@@ -26,10 +26,6 @@ PENDING void abl_launch_131() { PENDING_SAY("abl_launch_131"); btl_launcher_gene
 PENDING void abl_launch_132() { PENDING_SAY("abl_launch_132"); btl_launcher_generic(); }
 PENDING void abl_launch_137() { PENDING_SAY("abl_launch_137"); btl_launcher_generic(); }
 PENDING void abl_launch_138() { PENDING_SAY("abl_launch_138"); btl_launcher_generic(); }
-PENDING void abl_launch_143() { PENDING_SAY("abl_launch_143"); btl_launcher_generic(); }
-PENDING void abl_launch_144() { PENDING_SAY("abl_launch_144"); btl_launcher_generic(); }
-PENDING void abl_launch_145() { PENDING_SAY("abl_launch_145"); btl_launcher_generic(); }
-PENDING void abl_launch_146() { PENDING_SAY("abl_launch_146"); btl_launcher_generic(); }
 PENDING void abl_launch_149() { PENDING_SAY("abl_launch_149"); btl_launcher_generic(); }
 PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
 // The dragon transformation: the chosen form takes effect before the launcher ends.
@@ -50,8 +46,6 @@ EFFECT(024)
 EFFECT(036)
 EFFECT(038)
 EFFECT(047)
-EFFECT(053)
-EFFECT(054)
 EFFECT(056)
 EFFECT(057)
 EFFECT(058)
@@ -63,5 +57,3 @@ EFFECT(088)
 EFFECT(090)
 EFFECT(100)
 EFFECT(105)
-EFFECT(108)
-EFFECT(109)

@@ -55,3 +55,26 @@ void abl_144_draw_glow();
 void abl_144_take_records(BattleTask* (*take)());
 // A pool record's sub-state by its state, then its drawing: the flame column or a side glow.
 void abl_144_record_run();
+
+// The crackling column of ability 143, drawn under the current task's eighth-turn matrix.
+void abl_column_blue_draw(int w, int r, int mask);
+void abl_crackle_line_draw();
+void abl_screen_glow_draw();
+
+constexpr int ABL_POOL_144_COUNT = 48;
+extern BattleTask g_abl_pool_144[ABL_POOL_144_COUNT];
+constexpr int ABL_POOL_146_COUNT = 64;
+extern BattleTask g_abl_pool_146[ABL_POOL_146_COUNT];
+
+// Where the three images of abilities 145 and 146 stand beside their combatant: x, z and the
+// height word (its upper half in height units), before the facing turn.
+struct AbilityImageOffset {
+    int32_t x, z, height;
+};
+extern const AbilityImageOffset k_ability_image_offsets[3];
+// Row 26 colours 33..47 translucent, colour 32 cleared.
+void abl_image_palette();
+// The current task takes `at`'s facing and stands at offset `row` from it, projected; timer and
+// counter 0.
+void abl_image_place(const ObjectHead& at, uint8_t row);
+void abl_texture_square_draw();
