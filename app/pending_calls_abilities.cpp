@@ -23,9 +23,6 @@ PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_gene
 PENDING void abl_launch_123() { PENDING_SAY("abl_launch_123"); btl_launcher_generic(); }
 PENDING void abl_launch_124() { PENDING_SAY("abl_launch_124"); btl_launcher_generic(); }
 PENDING void abl_launch_131() { PENDING_SAY("abl_launch_131"); btl_launcher_generic(); }
-PENDING void abl_launch_132() { PENDING_SAY("abl_launch_132"); btl_launcher_generic(); }
-PENDING void abl_launch_137() { PENDING_SAY("abl_launch_137"); btl_launcher_generic(); }
-PENDING void abl_launch_138() { PENDING_SAY("abl_launch_138"); btl_launcher_generic(); }
 PENDING void abl_launch_149() { PENDING_SAY("abl_launch_149"); btl_launcher_generic(); }
 PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
 // The dragon transformation: the chosen form takes effect before the launcher ends.
@@ -50,10 +47,7 @@ EFFECT(056)
 EFFECT(057)
 EFFECT(058)
 EFFECT(068)
-EFFECT(075)
 EFFECT(081)
-EFFECT(086)
 EFFECT(088)
 EFFECT(090)
-EFFECT(100)
 EFFECT(105)
