@@ -145,28 +145,12 @@ static const BattleTaskFn k_flash_steps[] = {abl_step_copy_owner_position, flash
 static void flash_draw() {
     ObjectHead& h = self();
     const int c = task_counter(h);
+    // A negative radius only mirrors the rim.
     const int radius = task_sub_state(h) <= 1 ? -48 * task_timer(h) : -4 * (task_timer(h) + 132);
+    const uint8_t centre[3] = {static_cast<uint8_t>(6 * c), static_cast<uint8_t>(8 * c), static_cast<uint8_t>(8 * c)};
+    static const uint8_t k_rim[3] = {0, 0, 0};
     abl_set_current_matrix();
-    sys_commit_draw_mode(5, 85, 1);
-    const SVector middle = {0, 0, 0, 0};
-    for (int k = 1; k <= 16 && plat_prim_fits(sizeof(PrimGouraudTriangle)); k++) {
-        const int32_t a0 = 256 * (k - 1), a1 = 256 * k;
-        const SVector p0 = {static_cast<int16_t>((plat_geo_sin(a0) * radius) >> 12),
-                            static_cast<int16_t>((plat_geo_cos(a0) * radius) >> 12), 0, 0};
-        const SVector p1 = {static_cast<int16_t>((plat_geo_sin(a1) * radius) >> 12),
-                            static_cast<int16_t>((plat_geo_cos(a1) * radius) >> 12), 0, 0};
-        auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
-        plat_init_gouraud_triangle(p);
-        plat_set_semi_transparent(p, 1);
-        int32_t dq = 0;
-        plat_geo_project3(&middle, &p0, &p1, &p->v0.x, &p->v1.x, &p->v2.x, &dq);
-        plat_geo_store_z_gouraud_triangle(p);
-        p->head.r = static_cast<uint8_t>(6 * c);
-        p->head.g = p->head.b = static_cast<uint8_t>(8 * c);
-        p->v1.r = p->v1.g = p->v1.b = 0;
-        p->v2.r = p->v2.g = p->v2.b = 0;
-        sys_commit_primitive(5, sizeof(PrimGouraudTriangle));
-    }
+    abl_draw_ground_fan(16, 256, radius, centre, k_rim, 85);
     plat_geo_pop_matrix();
 }
 

@@ -67,9 +67,8 @@ void abl_cone_launcher_draw() {
     plat_geo_pop_matrix();
 }
 
-void abl_draw_launch_glow() {
+void abl_draw_glow_fan(int radius, AblRgb centre) {
     ObjectHead& h = self();
-    const int radius = 2 * task_timer(h) + 32;
     const float cx = h.screen_x, cy = h.screen_y;
     for (int32_t a = 0; a < 4096; a += 512) {
         if (!plat_prim_fits(sizeof(PrimDrawMode) + sizeof(PrimGouraudTriangle))) return;
@@ -77,8 +76,9 @@ void abl_draw_launch_glow() {
         auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
         plat_init_gouraud_triangle(p);
         plat_set_semi_transparent(p, 1);
-        p->head.r = static_cast<uint8_t>(10 * task_timer(h));
-        p->head.g = p->head.b = 1;
+        p->head.r = centre.r;
+        p->head.g = centre.g;
+        p->head.b = centre.b;
         p->v0 = {cx, cy, PRIM_DEFAULT_Z};
         p->v1 = {1, 1, 1, 0, cx + ((plat_geo_sin(a) * radius) >> 12), cy + ((plat_geo_cos(a) * radius) >> 12),
                  PRIM_DEFAULT_Z};
@@ -86,6 +86,11 @@ void abl_draw_launch_glow() {
                  cy + ((plat_geo_cos(a + 512) * radius) >> 12), PRIM_DEFAULT_Z};
         fld_add_prim_at_row(h.x, h.z, 2, sizeof(PrimGouraudTriangle));
     }
+}
+
+void abl_draw_launch_glow() {
+    const int t = task_timer(self());
+    abl_draw_glow_fan(2 * t + 32, abl_rgb(10 * t, 1, 1));
 }
 
 // ---------------------------------------------------------------------------------------------

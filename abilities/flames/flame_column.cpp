@@ -144,25 +144,8 @@ void abl_144_draw_dark_disc() {
 }
 
 void abl_144_draw_glow() {
-    ObjectHead& h = self();
-    const int t = task_timer(h);
-    const int radius = 64 + (plat_rand() & 15);
-    const float cx = h.screen_x, cy = h.screen_y;
-    for (int32_t a = 0; a < 4096; a += 512) {
-        if (!plat_prim_fits(sizeof(PrimDrawMode) + sizeof(PrimGouraudTriangle))) return;
-        abl_draw_mode_at_row(h.x, h.z, 2, 0x35);
-        auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
-        plat_init_gouraud_triangle(p);
-        plat_set_semi_transparent(p, 1);
-        p->head.r = static_cast<uint8_t>(10 * t);
-        p->head.g = p->head.b = static_cast<uint8_t>(2 * t);
-        p->v0 = {cx, cy, PRIM_DEFAULT_Z};
-        p->v1 = {1, 1, 1, 0, cx + ((plat_geo_sin(a) * radius) >> 12), cy + ((plat_geo_cos(a) * radius) >> 12),
-                 PRIM_DEFAULT_Z};
-        p->v2 = {1, 1, 1, 0, cx + ((plat_geo_sin(a + 512) * radius) >> 12),
-                 cy + ((plat_geo_cos(a + 512) * radius) >> 12), PRIM_DEFAULT_Z};
-        fld_add_prim_at_row(h.x, h.z, 2, sizeof(PrimGouraudTriangle));
-    }
+    const int t = task_timer(self());
+    abl_draw_glow_fan(64 + (plat_rand() & 15), abl_rgb(10 * t, 2 * t, 2 * t));
 }
 
 // The flame's peak: its owner's param gets bit 7 (abl_step_rise_to_25_signal).

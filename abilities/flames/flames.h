@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "abilities/ability_helpers.h"
 #include "battle/flow/battle_tasks.h"
 
 // The cone family's launcher states 1 and 2 and the four states of its cone type (the cone's draw
@@ -28,6 +29,9 @@ void abl_cone_draw(uint16_t mode_word, int blend);
 void abl_cone_run(uint16_t mode_word, int blend);
 
 void abl_draw_launch_glow();
+// Eight screen triangles about the current task's screen point from `centre` to a (1, 1, 1) rim
+// at `radius`, each after its own additive draw mode, at the task's map row + 2.
+void abl_draw_glow_fan(int radius, AblRgb centre);
 void abl_draw_flame_column();
 
 // Row 26 colours 1..15 translucent, colour 0 cleared: the flame and cone modules' palette.
