@@ -11,6 +11,7 @@
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
 #include "battle/rules/combatants.h"
+#include "core/data/data_files.h"
 #include "core/media/palettes.h"
 #include "field/party/party_actor.h"
 #include "platform/frame_loop.h"
@@ -135,6 +136,29 @@ TEST(RisingSprites, AGroupTargetPlaysBurstAnimationOneAndEveryBurstEnds) {
         EXPECT_EQ(s.b.model_table_frame, -1);
         EXPECT_TRUE(s.b.run_until_idle(30));
     }
+}
+
+TEST(RisingSprites, SpritesAndBurstsPlayTheModulesOwnModels) {
+    Bench s;
+    s.b.sprite_set(DATA_MODEL_TABLE, 40);
+    s.b.start_launcher(118, 0, 3, 138);
+    bool rising = false, burst = false;
+    while (!(g_battle_flags & BF_ACTION_DONE) && s.b.frames_run < 400) {
+        s.b.frame();
+        for (BattleTask* t : s.b.effects(86, 0)) {
+            if (task_sub_state(t->head) == 0) continue;
+            rising = true;
+            EXPECT_GE(t->head.sequence, 0xE0000u);
+        }
+        for (BattleTask* t : s.b.effects(86, 1)) {
+            if (task_sub_state(t->head) == 0) continue;
+            burst = true;
+            EXPECT_GE(t->head.sequence, 0xC2800u);
+            EXPECT_LT(t->head.sequence, 0xE0000u);
+        }
+    }
+    EXPECT_TRUE(rising && burst);
+    EXPECT_EQ(s.b.model_table_frame, -1);
 }
 
 TEST(RisingSprites, AFailedSpawnIsRetriedEightFramesLaterAndAFullPoolStillEnds) {
