@@ -216,6 +216,9 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         g_battle_target = ability == 139 ? 0 : 3;
         for (int id = 0; id < COMBATANT_COUNT; id++) *btl_combatant(id).condition = 0;
         g_enemy_combatants[0].status = 0;
+        // The sacrifice (56) leaves its caster out of action: each ability starts with it back.
+        *btl_combatant(0).status = 0;
+        *btl_combatant(0).hp = 50;
         ObjectHead* owner = ability == 139 ? &g_enemy_combatants[0].head : &g_party_actors[0].head;
         btl_preload_ability_effect(static_cast<uint8_t>(ability));
         btl_start_ability_effect(static_cast<uint16_t>(ability), owner);
@@ -241,8 +244,8 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         } else if (ability == 169) {
             // It marks only party members out of action, and this code names an enemy.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
-        } else if (ability == 12) {
-            // Under a single combatant's code the cards fly at the party.
+        } else if (ability == 12 || launcher == 49) {
+            // Under a single combatant's code the cards fly, and the flames rise, at the party.
             EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
         } else {
             EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
