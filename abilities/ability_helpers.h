@@ -183,7 +183,6 @@ void abl_draw_screen_disc();
 // from `inner` (colour `near`) to `outer` + (rand & outer_jitter) (colour `far`).
 void abl_screen_fan(int count, int radius, AblRgb centre, AblRgb rim, int layer);
 void abl_screen_ring(int count, int inner, int outer, int outer_jitter, AblRgb near, AblRgb far, int layer);
-void abl_draw_screen_flame();
 // A draw-mode packet with texture page word `word` linked at the map row of (x, z) + offset.
 void abl_draw_mode_at_row(int32_t x, int32_t z, int row_offset, uint16_t word);
 // A screen ray from (screen_x - counter, screen_y - timer) to (screen_x + counter, screen_y),

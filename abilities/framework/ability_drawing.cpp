@@ -98,46 +98,6 @@ void abl_screen_ring(int count, int inner, int outer, int outer_jitter, AblRgb n
     }
 }
 
-void abl_draw_screen_flame() {
-    ObjectHead& o = *g_current_object;
-    const uint16_t page = plat_texture_page_word(0, 1, 832, 256);
-    const uint16_t clut = plat_clut_word(0, 506);
-    const int height = task_counter(o);
-    int band = 0;
-    for (int32_t angle = 256; angle < 2048; angle += 64, band++) {
-        if (!plat_prim_fits(sizeof(PrimDrawMode))) return;
-        plat_make_draw_mode(reinterpret_cast<PrimDrawMode*>(g_prim_cursor), 0, 1, 0x35, nullptr);
-        fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimDrawMode));
-        const float width = static_cast<float>((task_timer(o) * plat_geo_sin(angle)) >> 12);
-        const float top = static_cast<float>(o.screen_y - (band + 1) * height);
-        const float bottom = static_cast<float>(o.screen_y - band * height);
-        // Four quads across the band: outer left, core left, core right, outer right.
-        const float edges[5] = {-width, -width / 2, 0, width / 2, width};
-        for (int q = 0; q < 4; q++) {
-            if (!plat_prim_fits(sizeof(PrimGouraudTexturedQuad))) return;
-            auto* p = reinterpret_cast<PrimGouraudTexturedQuad*>(g_prim_cursor);
-            plat_init_gouraud_textured_quad(p);
-            plat_set_semi_transparent(p, 1);
-            const bool core_inside = q == 1 || q == 2;
-            const uint8_t inner_r = core_inside ? 128 : 64, inner_g = core_inside ? 48 : 16;
-            const float x0 = static_cast<float>(o.screen_x) + edges[q], x1 = static_cast<float>(o.screen_x) + edges[q + 1];
-            // The side nearer the middle is the brighter one.
-            const bool left = q < 2;
-            const uint8_t r0 = left ? (core_inside ? inner_r : 0) : inner_r, r1 = left ? inner_r : (core_inside ? inner_r : 0);
-            const uint8_t g0 = left ? (core_inside ? inner_g : 0) : inner_g, g1 = left ? inner_g : (core_inside ? inner_g : 0);
-            p->head.r = r0;
-            p->head.g = g0;
-            p->head.b = 0;
-            const uint8_t u0 = static_cast<uint8_t>(q * 16), u1 = static_cast<uint8_t>(q * 16 + 15);
-            p->v0 = {x0, top, PRIM_DEFAULT_Z, u0, 0, clut};
-            p->v1 = {r1, g1, 0, 0, x1, top, PRIM_DEFAULT_Z, u1, 0, page};
-            p->v2 = {r0, g0, 0, 0, x0, bottom, PRIM_DEFAULT_Z, u0, 15, 0};
-            p->v3 = {r1, g1, 0, 0, x1, bottom, PRIM_DEFAULT_Z, u1, 15, 0};
-            fld_add_prim_at_row(o.x, o.z, 2, sizeof(PrimGouraudTexturedQuad));
-        }
-    }
-}
-
 void abl_sprite_setup(const AblSpriteLook& look) {
     ObjectHead& o = *g_current_object;
     o.texture_page = 29;

@@ -392,3 +392,14 @@ TEST_P(FormRowsContract, EndsWithTheDoneBitAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(FormRows, FormRowsContract, testing::ValuesIn(form_rows()), wide_case_name);
 
 }  // namespace
+
+// The flame, cone and image rows, as widely.
+namespace {
+
+std::vector<WideCase> flame_rows() { return wide_cases({{56, {54}}, {65, {55}}, {112, {56}}, {21, {91, 193}}, {49, {92, 194}},
+                                                       {66, {143}}, {67, {144}}, {149, {145}}, {150, {146}},
+                                                       {139, {132}}, {101, {137}}, {118, {138}}}); }
+
+INSTANTIATE_TEST_SUITE_P(FlameRows, HomingRowsContract, testing::ValuesIn(flame_rows()), wide_case_name);
+
+}  // namespace

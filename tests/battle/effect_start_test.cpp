@@ -210,12 +210,19 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
     h.enemy_data(0, 1, 100);
     h.encounter(0, 0);
     ASSERT_TRUE(h.run_until([] { return g_battle_phase == 1; }, 60));
+    const uint16_t caster_status = *btl_combatant(0).status, caster_hp = *btl_combatant(0).hp;
+    const uint8_t caster_mode = g_party_actors[0].head.mode, caster_sub_state = g_party_actors[0].head.state;
     for (int ability = 0; ability < 228; ability++) {
         SCOPED_TRACE(ability);
         g_battle_flags = 0;
         g_battle_target = ability == 139 ? 0 : 3;
         for (int id = 0; id < COMBATANT_COUNT; id++) *btl_combatant(id).condition = 0;
         g_enemy_combatants[0].status = 0;
+        // The sacrifice (56) leaves its caster out of action: each ability starts with it back.
+        *btl_combatant(0).status = caster_status;
+        *btl_combatant(0).hp = caster_hp;
+        g_party_actors[0].head.mode = caster_mode;
+        g_party_actors[0].head.state = caster_sub_state;
         ObjectHead* owner = ability == 139 ? &g_enemy_combatants[0].head : &g_party_actors[0].head;
         btl_preload_ability_effect(static_cast<uint8_t>(ability));
         btl_start_ability_effect(static_cast<uint16_t>(ability), owner);
@@ -242,9 +249,9 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         } else if (ability == 169) {
             // It marks only party members out of action, and this code names an enemy.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
-        } else if (ability == 12 || launcher == 47 || launcher == 114) {
-            // Under a single combatant's code the cards fly at the party, and the per-combatant
-            // glows play on the whole party.
+        } else if (ability == 12 || launcher == 47 || launcher == 114 || launcher == 49) {
+            // Under a single combatant's code the cards fly, and the flames rise, at the party,
+            // and the per-combatant glows play on the whole party.
             EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
         } else {
             EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
