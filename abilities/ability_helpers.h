@@ -8,6 +8,7 @@
 
 struct ObjectHead;
 struct PrimGouraudQuad;
+struct PrimGouraudTexturedQuad;
 struct SVector;
 
 // Stat changes. Stat-change kinds 0..3 change modifiers 1, 2, 0, 3 (taken modulo 4).
@@ -157,6 +158,10 @@ void abl_draw_glow_halo();
 // (depths stored when asked), v0 and v1 in `near`, v2 and v3 in `far`; the caller links it.
 PrimGouraudQuad* abl_project_gouraud_quad(const SVector (&v)[4], const uint8_t near[3], const uint8_t far[3],
                                           bool store_depth);
+// The texels of one band column of a textured gouraud quad: u0..u1 across, v_top on its upper
+// edge (v0, v1) and v_bottom on its lower one (v2, v3), with the colour table and page words.
+void abl_set_band_texels(PrimGouraudTexturedQuad* q, uint8_t u0, uint8_t u1, uint8_t v_top, uint8_t v_bottom,
+                         uint16_t clut, uint16_t page);
 // Soft ground shadows on the ground plane of the current matrix, each after a subtractive draw
 // mode (0x55) on `layer`: a fan of `segments` triangles (a full turn) of `radius` from grey
 // `centre` to grey `rim`; the disc (64 triangles, one grey); the ring of 64 quads from `radius`

@@ -404,3 +404,17 @@ void abl_place_hit_spark(const ObjectHead* at, uint8_t size, uint8_t mirror) {
     h.variant = mirror;
     fld_set_animation(size);
 }
+
+void abl_set_band_texels(PrimGouraudTexturedQuad* q, uint8_t u0, uint8_t u1, uint8_t v_top, uint8_t v_bottom,
+                         uint16_t clut, uint16_t page) {
+    q->v0.u = u0;
+    q->v0.v = v_top;
+    q->v0.word = clut;
+    q->v1.u = u1;
+    q->v1.v = v_top;
+    q->v1.word = page;
+    q->v2.u = u0;
+    q->v2.v = v_bottom;
+    q->v3.u = u1;
+    q->v3.v = v_bottom;
+}

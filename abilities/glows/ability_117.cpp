@@ -214,16 +214,7 @@ static void draw_curtain() {
         q->v1.r = q->v1.g = q->v1.b = 1;
         q->v2.r = q->v2.g = q->v2.b = bright;
         q->v3.r = q->v3.g = q->v3.b = bright;
-        q->v0.u = u0;
-        q->v0.v = v_top;
-        q->v0.word = clut;
-        q->v1.u = u1;
-        q->v1.v = v_top;
-        q->v1.word = page;
-        q->v2.u = u0;
-        q->v2.v = v_bottom;
-        q->v3.u = u1;
-        q->v3.v = v_bottom;
+        abl_set_band_texels(q, u0, u1, v_top, v_bottom, clut, page);
         fld_add_prim_at_row(row_x, row_z, ABL_ROW_OFFSET, sizeof(PrimGouraudTexturedQuad));
         prev_top = new_top;
         prev_bottom = new_bottom;

@@ -120,16 +120,7 @@ static void abl_103_draw_dome() {
             plat_geo_store_z_gouraud_textured_quad(q);
             const uint8_t u0 = static_cast<uint8_t>(8 * k), u1 = static_cast<uint8_t>(8 * (k + 1));
             q->head.r = q->head.g = q->head.b = grey;
-            q->v0.u = u0;
-            q->v0.v = v_top;
-            q->v0.word = clut;
-            q->v1.u = u1;
-            q->v1.v = v_top;
-            q->v1.word = page;
-            q->v2.u = u0;
-            q->v2.v = v_bottom;
-            q->v3.u = u1;
-            q->v3.v = v_bottom;
+            abl_set_band_texels(q, u0, u1, v_top, v_bottom, clut, page);
             for (VertCXYZUV* p : {&q->v1, &q->v2, &q->v3}) p->r = p->g = p->b = grey;
             fld_add_prim_at_row(x, z, 2, sizeof(PrimGouraudTexturedQuad));
         }
