@@ -269,7 +269,7 @@ void area_084_callout_00() {
     area_end_npc_behaviour();
     if (area_leader_character() != 5) return;
     sys_set_flag(g_global_flags, 49);
-    fld_cell_state_on(9 << 16, 16 << 16);
+    fld_cell_state_on(9, 16);
     if (g_current_object) g_current_object->flags &= ~OBJ_ACTIVE;
 }
 

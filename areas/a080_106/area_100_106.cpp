@@ -145,7 +145,7 @@ void area_100_callout_07() { area_100_light_pillar(183); }
 
 void area_100_light_pillar(uint8_t kind) {
     g_area_effect_state = 1;
-    fld_cell_state_on(74 << 16, 47 << 16);
+    fld_cell_state_on(74, 47);
     spawn_at_pillar(kind);
 }
 
@@ -174,14 +174,14 @@ void area_100_entry() {
 
 int8_t area_100_object_handler_16(FieldActor*, uint8_t* global_flags) {
     sys_set_flag(global_flags, k_flag_device_b);
-    fld_cell_state_on(74 << 16, 30 << 16);
+    fld_cell_state_on(74, 30);
     sys_play_sound_effect(265);
     set_device_cells(161);
     return 0;
 }
 int8_t area_100_object_handler_13(FieldActor*, uint8_t* global_flags) {
     sys_set_flag(global_flags, k_flag_device_a);
-    fld_cell_state_on(74 << 16, 47 << 16);
+    fld_cell_state_on(74, 47);
     fld_lock_player();
     area_start_routine(k_routine_28, 0, 0);
     return 0;

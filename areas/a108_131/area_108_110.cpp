@@ -237,7 +237,7 @@ void area_108_callout_08() {
     const uint8_t id = area_leader_character();
     if (id >= CHARACTER_ID_COUNT || g_character_slot_of_id[id] != 5) return;
     sys_set_flag(g_global_flags, 48);
-    fld_cell_state_on(1 << 16, 11 << 16);
+    fld_cell_state_on(1, 11);
     if (g_current_object) g_current_object->flags &= static_cast<uint8_t>(~OBJ_ACTIVE);
 }
 
@@ -373,7 +373,7 @@ void area_108_event_routine_12() {
             return;
         }
         sys_set_flag(g_global_flags, k_flag_solved);
-        fld_cell_state_on(32 << 16, 47 << 16);
+        fld_cell_state_on(32, 47);
         g_extra_actors[0].head.flags = 0;
         g_event_routine_timer = 30;
         g_event_routine_state = 9;

@@ -207,7 +207,7 @@ void area_111_event_routine_17() {
         if (timer_ran_out()) area_finish_event_routine();
         return;
     case 20:
-        fld_cell_state_on(17 << 16, 183 << 16);
+        fld_cell_state_on(17, 183);
         g_event_routine_timer = 30;
         g_event_routine_state = 21;
         return;
@@ -218,7 +218,7 @@ void area_111_event_routine_17() {
         return;
     case 22:
         if (g_view_scrolling) return;
-        fld_cell_state_on(17 << 16, 173 << 16);
+        fld_cell_state_on(17, 173);
         set_exit_cells(161, 192);
         sys_play_sound_effect(517);
         sys_set_flag(g_global_flags, k_flag_exit_open);

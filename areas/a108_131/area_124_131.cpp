@@ -106,7 +106,7 @@ void area_127_callout_00() {
     area_end_npc_behaviour();
     if (area_leader_character() != 5) return;
     sys_set_flag(g_global_flags, 50);
-    fld_cell_state_on(78 << 16, 51 << 16);
+    fld_cell_state_on(78, 51);
     if (g_current_object) g_current_object->flags &= ~OBJ_ACTIVE;
 }
 

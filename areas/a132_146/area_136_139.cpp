@@ -139,7 +139,7 @@ void area_139_callout_00() {
     area_end_npc_behaviour();
     if (area_leader_character() != 5) return;
     sys_set_flag(g_global_flags, 77);
-    fld_cell_state_on(4 << 16, 13 << 16);
+    fld_cell_state_on(4, 13);
     if (g_current_object) g_current_object->flags &= static_cast<uint8_t>(~OBJ_ACTIVE);
 }
 

@@ -231,7 +231,7 @@ void area_140_callout_00() {
     const uint8_t leader = area_leader_character();
     if (leader < 5 || leader > 7) return;
     sys_set_flag(g_global_flags, 84);
-    fld_cell_state_on(2 << 16, 7 << 16);
+    fld_cell_state_on(2, 7);
     if (g_current_object) g_current_object->flags &= ~OBJ_ACTIVE;
 }
 
@@ -349,7 +349,7 @@ int8_t area_140_action_hook(int32_t tile_x, int32_t tile_z) {
         }
     }
     sys_set_flag(g_global_flags, s->flag);
-    fld_cell_state_on(tile_x << 16, tile_z << 16);
+    fld_cell_state_on(tile_x, tile_z);
     if (s->timed) {
         if (EffectObject* e = fx_spawn_effect(k_kind_switch_timer)) {
             e->x = tile_x << 16;
@@ -374,7 +374,7 @@ void area_140_run_kind113() {
         return;
     case 2:
         sys_clear_flag(g_global_flags, o.kind);
-        fld_cell_state_on(o.x & ~0xFFFF, o.z & ~0xFFFF);
+        fld_cell_state_on(o.x >> 16, o.z >> 16);
         fld_deactivate_current();
         return;
     default: return;

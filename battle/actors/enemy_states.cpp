@@ -185,10 +185,14 @@ static void confusion_sway() {
     }
     task_timer(icon) = static_cast<uint8_t>(counter);
     uint8_t facing = e.head.facing & 3;
+    // The icon task's position is whatever its slot holds: the sway wraps as a 32-bit word.
+    const auto sway = [&](int32_t from) {
+        return static_cast<int32_t>(static_cast<uint32_t>(from) + static_cast<uint32_t>(counter * 0x200));
+    };
     if (facing == 1 || facing == 3)
-        e.head.x = icon.x + counter * 0x200;
+        e.head.x = sway(icon.x);
     else
-        e.head.z = icon.z + counter * 0x200;
+        e.head.z = sway(icon.z);
 }
 
 void btl_enemy_state_idle() {

@@ -31,8 +31,9 @@ uint32_t length_of(uint32_t w) { return (word(w) >> 16) & 0xFF; }
 
 // The ring slot of world cell (x, z), or null outside the window.
 uint16_t* index_slot(int32_t x, int32_t z) {
-    const int32_t dx = x - g_window_origin_x, dz = z - g_window_origin_z;
-    const int32_t r = dx + dz, d = dx - dz;
+    // Wide enough for any caller's coordinates: only cells inside the window have a slot.
+    const int64_t dx = int64_t{x} - g_window_origin_x, dz = int64_t{z} - g_window_origin_z;
+    const int64_t r = dx + dz, d = dx - dz;
     if (r < 0 || r >= WINDOW_ROWS || d < 0 || d >= WINDOW_ROWS) return nullptr;
     return &g_cell_object_index[(g_window_row_base + 1 + r) % WINDOW_ROWS]
                                [(g_window_column_base + 1 + d / 2) % WINDOW_COLUMNS];

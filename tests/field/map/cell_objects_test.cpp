@@ -309,6 +309,10 @@ TEST_F(CellObjectsTest, SwitchCycles35To36To37To35AndAppliesTwice) {
     start();
     EXPECT_FALSE(fld_cell_state_on(40, 40));  // no record there
     EXPECT_FALSE(fld_cell_state_on(2, 2));    // outside the window
+    // Cells, not 16.16 positions; coordinates at the ends of the range are no cell either.
+    EXPECT_FALSE(fld_cell_state_on(33 << 16, 32 << 16));
+    EXPECT_FALSE(fld_cell_state_on(INT32_MAX, INT32_MAX));
+    EXPECT_FALSE(fld_cell_state_on(INT32_MIN, INT32_MAX));
     EXPECT_TRUE(fld_cell_state_on(33, 32));
     EXPECT_EQ(kind_at(33, 32, 0), 36u);
     EXPECT_EQ(fld_read_attr_grid(34, 32), 0x10);
