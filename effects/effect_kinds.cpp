@@ -185,7 +185,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_shock_ring,            // 162 orange shock ring
     NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue
     NOT_BUILT,                    // 164 darkness turning white
-    NOT_BUILT,                    // 165 area 172's screen wipe (area code)
+    area_172_run_kind165,         // 165 area 172's screen wipe (area code)
     NOT_BUILT,                    // 166 area 198's companion sprites (area code)
     fx_run_white_disc,            // 167 opaque backdrop disc
     fx_run_red_bands,             // 168 red bands rising over the screen until a cue
