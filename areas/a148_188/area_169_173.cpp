@@ -16,7 +16,6 @@
 #include "core/flow/area_change.h"
 #include "core/flow/game_loop.h"
 #include "core/flow/transitions.h"
-#include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
@@ -215,16 +214,6 @@ void colour_on(bool semi, uint8_t grey) {
     o.colour_r = o.colour_g = o.colour_b = grey;
 }
 
-// The running member's palette effect darkens as it falls: a slot of 32 or more is none.
-void shift_member_palette(int8_t d) {
-    const PartyActor* p = g_party_member_current;
-    if (!p || p->palette_slot >= PALETTE_EFFECT_COUNT) return;
-    PaletteEffectSlot& s = g_palette_effects[p->palette_slot];
-    s.red = static_cast<int8_t>(s.red + d);
-    s.green = static_cast<int8_t>(s.green + d);
-    s.blue = static_cast<int8_t>(s.blue + d);
-}
-
 void fall_start() {
     ObjectHead& o = self();
     o.flags &= static_cast<uint8_t>(~OBJ_HIDDEN);
@@ -244,7 +233,7 @@ void fall_step() {
     } else {
         area_callout_repeat();
     }
-    shift_member_palette(-2);
+    area_shift_member_palette(-2);  // the member darkens as it falls
     if (o.colour_r != 64) {
         o.colour_r = static_cast<uint8_t>(o.colour_r + 4);
         o.colour_g = static_cast<uint8_t>(o.colour_g + 4);
