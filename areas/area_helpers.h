@@ -112,6 +112,11 @@ void area_shake_step_state(const AreaShakeTable& table, int32_t amplitude, MoveS
 // stand at the target. From 128 (-128) to 192 (-64) by 4 takes 16 frames.
 bool area_fade_colour_bytes(ObjectHead& o, int8_t target, int8_t step);
 
+// The three colour shifts of the palette effect that the party actor being run keeps
+// (`palette_slot`) moved by `d` (8-bit wrap); nothing for a slot of 32 or more (255: none started,
+// or all were in use).
+void area_shift_member_palette(int8_t d);
+
 // ---------------------------------------------------------------------------------------------
 // The drop from above
 

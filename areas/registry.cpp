@@ -176,11 +176,11 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_166_code,   // 166
     &g_area_167_code,   // 167
     &g_area_168_code,   // 168
-    nullptr,            // 169
-    nullptr,            // 170
-    nullptr,            // 171
-    nullptr,            // 172
-    nullptr,            // 173
+    &g_area_169_code,   // 169
+    &g_area_170_code,   // 170
+    &g_area_171_code,   // 171
+    &g_area_172_code,   // 172
+    &g_area_173_code,   // 173
     nullptr,            // 174
     &g_area_175_code,   // 175
     &g_area_176_code,   // 176

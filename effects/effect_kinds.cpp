@@ -2,6 +2,7 @@
 // fx_run_kind_not_built, which says so once and frees the slot.
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
+#include "effects/captures/scope_shades.h"
 #include "areas/areas.h"
 #include "areas/a080_106/area_104.h"
 #include "extras/fishing/fishing_fight.h"
@@ -89,8 +90,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_placed_light_pillar,   //  66 light pillar at cell (10, 99)
     NOT_BUILT,                    //  67 mote swirl
     fx_run_spotlight,             //  68 spotlight beam on field actor 1
-    NOT_BUILT,                    //  69 wave scope timing challenge
-    NOT_BUILT,                    //  70 pulsing darkness with lit actors
+    fx_run_wave_scope,            //  69 wave scope timing challenge
+    fx_run_pulse_darkness,        //  70 pulsing darkness with lit actors
     fx_run_split_image,           //  71 leader or field actor 2 split into a red and a blue ghost
     fx_run_sparkle_bursts,        //  72 sparkle bursts at a fixed point
     fx_run_scene_lights,          //  73 scene lights (ten sub-kinds)
@@ -107,7 +108,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_strike_target,         //  84 strike timing game: the target actor
     fx_run_strike_clock,          //  85 strike timing game: clock and score
     fx_run_drop_marker,           //  86 drop marker under extra actor 0
-    NOT_BUILT,                    //  87 vignette around a bright centre
+    fx_run_vignette,              //  87 vignette around a bright centre
     fx_run_world_map_slot3,       //  88 world-map action panel and area-name plate (module slot 3)
     plat_noop,                    //  89 no operation (the shared empty routine)
     fx_run_fixed_light_pillar,    //  90 light pillar at cell (10, 99), as kind 66
@@ -185,7 +186,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_shock_ring,            // 162 orange shock ring
     NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue
     NOT_BUILT,                    // 164 darkness turning white
-    NOT_BUILT,                    // 165 area 172's screen wipe (area code)
+    area_172_run_kind165,         // 165 area 172's screen wipe (area code)
     NOT_BUILT,                    // 166 area 198's companion sprites (area code)
     fx_run_white_disc,            // 167 opaque backdrop disc
     fx_run_red_bands,             // 168 red bands rising over the screen until a cue

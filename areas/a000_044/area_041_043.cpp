@@ -66,14 +66,7 @@ void scene_answer_41(uint8_t cast_script, uint8_t code) {
     g_script_scratch[1] = code;
 }
 
-void glow(int8_t d) {
-    const PartyActor* p = g_party_member_current;
-    if (!p || p->palette_slot >= PALETTE_EFFECT_COUNT) return;
-    PaletteEffectSlot& s = g_palette_effects[p->palette_slot];
-    s.red = static_cast<int8_t>(s.red + d);
-    s.green = static_cast<int8_t>(s.green + d);
-    s.blue = static_cast<int8_t>(s.blue + d);
-}
+void glow(int8_t d) { area_shift_member_palette(d); }
 
 void glide_step() { self().x = fx_wrap_add(self().x, self().velocity_x); }
 

@@ -9,6 +9,7 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/game_loop.h"
+#include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/message_window.h"
 #include "effects/effects.h"
@@ -164,6 +165,15 @@ bool area_fade_colour_bytes(ObjectHead& o, int8_t target, int8_t step) {
     const bool g = fade_byte(o.colour_g, target, step);
     const bool b = fade_byte(o.colour_b, target, step);
     return r && g && b;
+}
+
+void area_shift_member_palette(int8_t d) {
+    const PartyActor* p = g_party_member_current;
+    if (!p || p->palette_slot >= PALETTE_EFFECT_COUNT) return;
+    PaletteEffectSlot& s = g_palette_effects[p->palette_slot];
+    s.red = static_cast<int8_t>(s.red + d);
+    s.green = static_cast<int8_t>(s.green + d);
+    s.blue = static_cast<int8_t>(s.blue + d);
 }
 
 void area_drop_start() {

@@ -32,6 +32,7 @@
 #include "areas/a132_146/area_140_141.h"
 #include "areas/a148_188/area_148_150.h"
 #include "areas/a148_188/area_153_168.h"
+#include "areas/a148_188/area_169_173.h"
 #include "areas/a148_188/area_175_185.h"
 #include "areas/a148_188/area_186_188.h"
 #include "areas/a148_188/ride_scene.h"
@@ -553,6 +554,24 @@ const std::map<int, AreaListing>& listings() {
          {{E(area_168_choice_00), E(area_168_choice_01), E(area_choice_offer_rest), E(area_168_choice_00),
            E(area_168_choice_04), E(area_168_choice_05), E(area_168_choice_06), E(area_168_choice_07)},
           {}, nullptr, nullptr, nullptr, nullptr}},
+        {169, {{}, {}, area_169_entry, nullptr, area_169_arrival_trigger, nullptr}},
+        {170,
+         {{E(area_170_choice_00), E(area_170_choice_01), E(area_170_choice_02), E(area_170_choice_03)},
+          {E(area_170_callout_00), E(area_170_callout_01)},
+          area_170_entry, area_170_step_trigger, nullptr, nullptr}},
+        {171,
+         {{E(area_choice_offer_services)}, {E(area_171_check_passage), E(area_171_callout_01)}, area_171_entry,
+          area_171_step_trigger, area_171_arrival_trigger, nullptr}},
+        {172,
+         {{E(area_172_choice_00)},
+          {E(area_172_callout_00), E(area_172_callout_01), E(area_172_fall_fade_in), E(area_172_fade_in_moving),
+           E(area_172_shake), E(area_172_callout_05), E(area_172_callout_06), E(area_172_callout_07)},
+          area_172_entry, area_172_step_trigger, nullptr, nullptr}},
+        {173,
+         {{},
+          {E(area_173_callout_00), E(area_173_callout_01), E(area_173_callout_02), E(area_173_callout_03),
+           E(area_173_callout_04), E(area_173_callout_05), E(area_173_callout_06)},
+          area_173_entry, nullptr, area_173_arrival_trigger, nullptr}},
         {175, commu_area({E(area_175_callout_02), E(area_175_callout_03), E(area_175_shake), E(area_175_callout_05),
                           E(area_175_callout_06), E(area_175_callout_07)})},
         {176, commu_area()},
@@ -728,6 +747,21 @@ TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas148To188) {
     for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
     EXPECT_EQ(g_effect_kinds[126], area_148_run_kind126);
     EXPECT_EQ(g_set_piece_kinds[103], area_175_draw_ring);
+}
+
+// The global event routines and object handlers of areas 169 to 173, and area 172's wipe.
+TEST(AreaRegistry, TheGlobalRoutinesAndHandlersOfAreas169To173) {
+    const std::pair<int, EventRoutineFn> routines[] = {
+        {35, area_172_event_routine_35}, {37, area_170_event_routine_37}, {38, area_173_event_routine_38},
+        {47, area_169_event_routine_47}, {48, area_171_event_routine_48},
+    };
+    for (const auto& [n, fn] : routines) EXPECT_EQ(g_event_routines[n], fn) << n;
+    const std::pair<int, ObjectHandlerFn> handlers[] = {
+        {19, area_170_object_handler_19}, {20, area_170_object_handler_20}, {55, area_171_object_handler_55},
+        {56, area_170_object_handler_56},
+    };
+    for (const auto& [n, fn] : handlers) EXPECT_EQ(g_object_handlers[n], fn) << n;
+    EXPECT_EQ(g_effect_kinds[165], area_172_run_kind165);
 }
 
 // The story's action fall-back reaches the switches of areas 117 and 118 through their tables.

@@ -11,6 +11,7 @@
 #include "effects/effects.h"
 #include "effects/beams/beams.h"
 #include "effects/bursts/bursts.h"
+#include "effects/captures/scope_shades.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
@@ -254,6 +255,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {66, {fx_run_placed_light_pillar, "fx_run_placed_light_pillar"}},
         {68, {fx_run_spotlight, "fx_run_spotlight"}},
+        {69, {fx_run_wave_scope, "fx_run_wave_scope"}},
+        {70, {fx_run_pulse_darkness, "fx_run_pulse_darkness"}},
         {71, {fx_run_split_image, "fx_run_split_image"}},
         {72, {fx_run_sparkle_bursts, "fx_run_sparkle_bursts"}},
         {73, {fx_run_scene_lights, "fx_run_scene_lights"}},
@@ -270,6 +273,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {84, {fx_run_strike_target, "fx_run_strike_target"}},
         {85, {fx_run_strike_clock, "fx_run_strike_clock"}},
         {86, {fx_run_drop_marker, "fx_run_drop_marker"}},
+        {87, {fx_run_vignette, "fx_run_vignette"}},
         {88, {fx_run_world_map_slot3, "fx_run_world_map_slot3"}},
         {89, {plat_noop, "the shared no-op"}},
         {90, {fx_run_fixed_light_pillar, "fx_run_fixed_light_pillar"}},
@@ -329,6 +333,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {158, {fx_run_light_box, "fx_run_light_box"}},
         {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
         {162, {fx_run_shock_ring, "fx_run_shock_ring"}},
+        {165, {area_172_run_kind165, "area_172_run_kind165"}},
         {167, {fx_run_white_disc, "fx_run_white_disc"}},
         {168, {fx_run_red_bands, "fx_run_red_bands"}},
         {169, {fx_run_red_glow, "fx_run_red_glow"}},
