@@ -72,15 +72,6 @@ constexpr uint16_t k_no_catch_flags = 0x400 | 0x1000;
 
 int32_t height_word(int16_t h) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(h)) << 16); }
 
-void speaker_pick(const uint8_t (&ids)[4], const uint16_t (&messages)[4]) {
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < g_party_count && j < PARTY_ACTOR_COUNT; j++)
-            if (g_party_actors[j].character.character_id == ids[i]) {
-                area_open_message(messages[i]);
-                return;
-            }
-}
-
 // A camera pan kept in the routine's parameter; false while no slot is free.
 bool start_pan(int16_t tilt, int16_t yaw, uint8_t frames) {
     const uint8_t slot = evt_start_camera_pan(tilt, g_view_middle_angle, yaw, frames);
@@ -162,8 +153,8 @@ void area_148_callout_01() {
     g_area_effect_state = 0;
 }
 void area_148_callout_03() { g_area_effect_state = 2; }
-void area_148_callout_04() { speaker_pick({5, 2, 8, 4}, {11, 12, 13, 14}); }
-void area_148_callout_05() { speaker_pick({4, 8, 2, 5}, {15, 16, 17, 18}); }
+void area_148_callout_04() { area_speaker_pick({5, 2, 8, 4}, {11, 12, 13, 14}); }
+void area_148_callout_05() { area_speaker_pick({4, 8, 2, 5}, {15, 16, 17, 18}); }
 
 int8_t area_148_arrival_trigger(int32_t x, int32_t z) { return area_row_trigger(x, z, 28, 18, 20, k_routine_31); }
 
