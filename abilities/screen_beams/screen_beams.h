@@ -13,6 +13,8 @@ constexpr int ABL_POOL_123_COUNT = 90;
 constexpr int ABL_POOL_124_COUNT = 64;
 extern BattleTask g_abl_pool_123[ABL_POOL_123_COUNT];
 extern BattleTask g_abl_pool_124[ABL_POOL_124_COUNT];
+// 120's six ring ages, shared by the rings round every enemy.
+extern uint8_t g_abl120_ring_age[6];
 
 inline AblScreenPoint abl_screen_xy(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 AblScreenPoint abl_screen_along(AblScreenPoint p, int32_t angle, int distance);
