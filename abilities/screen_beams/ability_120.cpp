@@ -7,7 +7,7 @@
 #include "abilities/ability_framework.h"
 #include "abilities/magic/magic_draw.h"
 #include "abilities/screen_beams/beam_start.h"
-#include "abilities/screen_beams/screen_beams.h"
+#include "abilities/screen_beams/beam_records.h"
 #include "abilities/screen_beams/screen_ribbon.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"

@@ -1,4 +1,4 @@
-#include "abilities/screen_beams/screen_beams.h"
+#include "abilities/screen_beams/screen_draw.h"
 
 #include "core/media/commit.h"
 #include "platform/geometry.h"

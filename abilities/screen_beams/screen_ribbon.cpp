@@ -1,7 +1,7 @@
 #include "abilities/screen_beams/screen_ribbon.h"
 
 #include "abilities/ability_framework.h"
-#include "abilities/screen_beams/screen_beams.h"
+#include "abilities/screen_beams/screen_draw.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"
 #include "core/media/commit.h"

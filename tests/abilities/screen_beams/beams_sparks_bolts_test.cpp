@@ -6,7 +6,8 @@
 
 #include "abilities/ability_framework.h"
 #include "abilities/magic/magic_fixture.h"
-#include "abilities/screen_beams/screen_beams.h"
+#include "abilities/screen_beams/beam_records.h"
+#include "abilities/screen_beams/beam_start.h"
 #include "battle/actors/enemy_records.h"
 #include "battle/rules/combatants.h"
 #include "core/media/palettes.h"
@@ -180,17 +181,20 @@ TEST(BeamStart, TheHandByFormOrByTheEnemysFacing) {
 
 // A group target is aimed at through the middle of its members that are present.
 TEST(BeamStart, AGroupIsAimedAtThroughItsPresentMembers) {
-    Bench b;
-    b.enemy(2);
-    g_enemy_combatants[2].head.z += 4 * 0x10000;
-    g_enemy_combatants[1].status |= STATUS_OUT;
-    b.start_launcher(LAUNCHER_123, 0, 0x40, 123);
-    b.frame();
-    ObjectHead mid = g_enemy_combatants[0].head;
-    mid.x = (((g_enemy_combatants[0].head.x >> 9) + (g_enemy_combatants[2].head.x >> 9)) / 2) << 9;
-    mid.z = (((g_enemy_combatants[0].head.z >> 9) + (g_enemy_combatants[2].head.z >> 9)) / 2) << 9;
-    const ObjectHead& l = b.launcher()->head;
-    EXPECT_EQ(l.vertical_velocity, heading({l.screen_x, l.screen_y}, screen_of(mid)));
+    for (uint8_t launcher : {LAUNCHER_122, LAUNCHER_123}) {
+        SCOPED_TRACE(int(launcher));
+        Bench b;
+        b.enemy(2);
+        g_enemy_combatants[2].head.z += 4 * 0x10000;
+        g_enemy_combatants[1].status |= STATUS_OUT;
+        b.start_launcher(launcher, 0, 0x40, launcher == LAUNCHER_122 ? 122 : 123);
+        b.run_frames(launcher == LAUNCHER_122 ? 4 : 1);
+        ObjectHead mid = g_enemy_combatants[0].head;
+        mid.x = (((g_enemy_combatants[0].head.x >> 9) + (g_enemy_combatants[2].head.x >> 9)) / 2) << 9;
+        mid.z = (((g_enemy_combatants[0].head.z >> 9) + (g_enemy_combatants[2].head.z >> 9)) / 2) << 9;
+        const ObjectHead& beam = launcher == LAUNCHER_122 ? ribbon(b)->head : b.launcher()->head;
+        EXPECT_EQ(beam.vertical_velocity, heading({beam.screen_x, beam.screen_y}, screen_of(mid)));
+    }
 }
 
 // 123: the flinch in the first frame; sparks leave in groups of four every 3 frames; the

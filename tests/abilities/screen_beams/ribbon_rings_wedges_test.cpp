@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "abilities/magic/magic_fixture.h"
-#include "abilities/screen_beams/screen_beams.h"
+#include "abilities/screen_beams/beam_records.h"
 #include "battle/actors/enemy_records.h"
 #include "battle/rules/combatants.h"
 #include "field/objects/draw_pass.h"

@@ -1,20 +1,11 @@
-// What the screen-space beam, spark and bolt modules share: their private pools and the
-// screen-space packet writers (points in screen pixels; "k px along a" is
-// (sin a x k >> 12, cos a x k >> 12) added to a point).
+// Screen-space packet writers of the beam, spark and bolt modules: points in screen pixels; "k px
+// along a" is (sin a x k >> 12, cos a x k >> 12) added to a point.
 #pragma once
 
 #include <cstdint>
 
 #include "abilities/ability_helpers.h"
 #include "abilities/screen_beams/beam_start.h"
-#include "battle/flow/battle_tasks.h"
-
-constexpr int ABL_POOL_123_COUNT = 90;
-constexpr int ABL_POOL_124_COUNT = 64;
-extern BattleTask g_abl_pool_123[ABL_POOL_123_COUNT];
-extern BattleTask g_abl_pool_124[ABL_POOL_124_COUNT];
-// 120's six ring ages, shared by the rings round every enemy.
-extern uint8_t g_abl120_ring_age[6];
 
 inline AblScreenPoint abl_screen_xy(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 AblScreenPoint abl_screen_along(AblScreenPoint p, int32_t angle, int distance);
