@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "abilities/ability_framework.h"
@@ -83,15 +84,19 @@ TEST(RibbonBeam, RunsItsScheduleAndEndsTheFrameAfterItsSignal) {
     EXPECT_EQ(g_clut_image[ABL_CLUT_ROW][20], g_clut_backup[ABL_CLUT_ROW][20]);
 }
 
-// Without a ribbon the launcher still puts the condition on the targets and marks them.
+// Without their ribbon the launchers of 120 and 122 give its signals themselves: the condition
+// still comes and the targets are still marked.
 TEST(RibbonBeam, WithoutARibbonTheBlowStillLands) {
-    Bench b;
-    b.start_launcher(LAUNCHER_122, 0, 0x40, 122);
-    b.fill_task_pool();
-    ASSERT_TRUE(b.run_until_done(10)) << b.dump();
-    EXPECT_EQ(b.count("condition 3 16"), 1);
-    EXPECT_EQ(b.count("mark 3"), 1);
-    EXPECT_EQ(b.count("mark 4"), 1);
+    for (auto [launcher, ability] : {std::pair<uint8_t, uint16_t>{16, 120}, {LAUNCHER_122, 122}}) {
+        SCOPED_TRACE(ability);
+        Bench b;
+        b.start_launcher(launcher, 0, 0x40, ability);
+        b.fill_task_pool();
+        ASSERT_TRUE(b.run_until_done(10)) << b.dump();
+        EXPECT_EQ(b.count("condition 3 16"), 1);
+        EXPECT_EQ(b.count("mark 3"), 1);
+        EXPECT_EQ(b.count("mark 4"), 1);
+    }
 }
 
 // The glow, then the textured core, each between an additive and an average draw mode: two

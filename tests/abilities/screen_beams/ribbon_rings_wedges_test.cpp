@@ -66,16 +66,6 @@ TEST(Ribbon120, SignalsOneAndThenTheEnd) {
     EXPECT_TRUE(b.run_until_idle(200));
 }
 
-// Without a ribbon the launcher gives both signals itself and the blow still lands.
-TEST(Ribbon120, WithoutARibbonTheLauncherSignalsItself) {
-    Bench120 b;
-    b.start_launcher(LAUNCHER_120, 0, 3, 120);
-    b.fill_task_pool();
-    ASSERT_TRUE(b.run_until_done(5)) << b.dump();
-    EXPECT_EQ(b.count("condition 3 16"), 1);
-    EXPECT_EQ(b.count("mark 3"), 1);
-}
-
 // The ribbon: one textured quad a side and segment, between an additive and an average mode,
 // centre grey 12 x brightness, edges grey brightness.
 TEST(Ribbon120, DrawsOneTexturedPass) {
