@@ -140,8 +140,18 @@ TEST(Ribbon120, RingsAndWedgesOnlyForEnemiesThatAreIn) {
         EXPECT_EQ(count_kind(3, PRIM_TEXTURED_QUAD), 3 * present * expected_rings);
         EXPECT_EQ(count_kind(5, PRIM_GOURAUD_TRIANGLE), present);
         int subtract = 0;
-        for (const Packet& p : magic::frame_packets())
-            if (p.layer == 5 && p.kind() == PRIM_DRAW_MODE) subtract += p.mode_word() == 213;
+        // The wedge spreads from grey 10 x timer + 1 at the enemy to (1, 1, 1) at its rim.
+        const int grey = 10 * (task_timer(b.role(3).at(0)->head) - 1) + 1;
+        for (const Packet& p : magic::frame_packets()) {
+            if (p.layer != 5) continue;
+            if (p.kind() == PRIM_DRAW_MODE) subtract += p.mode_word() == 213;
+            if (p.kind() != PRIM_GOURAUD_TRIANGLE) continue;
+            const auto& t = p.as<PrimGouraudTriangle>();
+            EXPECT_TRUE(p.semi());
+            EXPECT_EQ(t.head.r, grey);
+            EXPECT_EQ(t.v1.r, 1);
+            EXPECT_EQ(t.v2.g, 1);
+        }
         EXPECT_EQ(subtract, present);
     }
 }
