@@ -7,16 +7,10 @@
 
 #define EFFECT(n) PENDING void abl_effect_##n() { PENDING_SAY("abl_effect_" #n); btl_effect_generic(); }
 
-PENDING void abl_launch_120() { PENDING_SAY("abl_launch_120"); btl_launcher_generic(); }
 PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_generic(); }
-PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
-PENDING void abl_launch_123() { PENDING_SAY("abl_launch_123"); btl_launcher_generic(); }
-PENDING void abl_launch_124() { PENDING_SAY("abl_launch_124"); btl_launcher_generic(); }
 PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
 PENDING void abl_launch_172() { PENDING_SAY("abl_launch_172"); btl_launcher_generic(); }
 PENDING void abl_launch_173() { PENDING_SAY("abl_launch_173"); btl_launcher_generic(); }
-EFFECT(015)
 EFFECT(024)
-EFFECT(056)
 EFFECT(081)
 EFFECT(090)

@@ -403,3 +403,12 @@ std::vector<WideCase> flame_rows() { return wide_cases({{56, {54}}, {65, {55}}, 
 INSTANTIATE_TEST_SUITE_P(FlameRows, HomingRowsContract, testing::ValuesIn(flame_rows()), wide_case_name);
 
 }  // namespace
+
+// The screen beam, ribbon, spark and bolt rows, as widely.
+namespace {
+
+std::vector<WideCase> screen_beam_rows() { return wide_cases({{16, {120}}, {74, {122}}, {76, {123}}, {124, {124}}}); }
+
+INSTANTIATE_TEST_SUITE_P(ScreenBeamRows, HomingRowsContract, testing::ValuesIn(screen_beam_rows()), wide_case_name);
+
+}  // namespace
