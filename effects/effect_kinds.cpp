@@ -14,6 +14,7 @@
 #include "effects/scene_visuals/scene_visuals.h"
 #include "effects/beams/beams.h"
 #include "effects/bursts/bursts.h"
+#include "effects/captures/glowing_box.h"
 #include "effects/captures/scene_darkening.h"
 #include "platform/dispatch.h"
 
@@ -156,8 +157,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_pull_input,            // 132 pulling contest: input and referee
     fx_run_dark_message_chain,    // 133 darkness with a chain of messages
     fx_run_merging_doubles,       // 134 red and blue doubles gliding together
-    NOT_BUILT,                    // 135 box faces lighting up one after another
-    NOT_BUILT,                    // 136 comets flying toward a target point
+    fx_run_glowing_box,           // 135 box faces lighting up one after another
+    fx_run_comets,                // 136 comets flying toward a target point
     fx_run_dark_hold,             // 137 full darkness with the party lit
     fx_run_area168_barrier,       // 138 red laser barrier of area 168
     fx_run_leader_pose,           // 139 leader pose on a cue
@@ -178,7 +179,7 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
     NOT_BUILT,                    // 155 circular wall of light rising from the ground
     fx_run_beam_scene,            // 156 beam, wall flash and red lightning at fixed cells
-    NOT_BUILT,                    // 157 glow over a field actor
+    fx_run_actor_glow,            // 157 glow over a field actor
     fx_run_light_box,             // 158 box of light that opens, shimmers and closes
     fx_run_dark_party_dim,        // 159 darkness dimming the party sprites
     fx_run_orb_beam_a,            // 160 orb that bursts and beams to a fixed point

@@ -11,6 +11,7 @@
 #include "effects/effects.h"
 #include "effects/beams/beams.h"
 #include "effects/bursts/bursts.h"
+#include "effects/captures/glowing_box.h"
 #include "effects/captures/scene_darkening.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
@@ -34,7 +35,7 @@ namespace {
 // 0) spawns ten pieces at once; a kind still to come, and the camera pan.
 constexpr uint8_t KIND_TILE = 52;
 constexpr uint8_t TILE_SPARKLES = 2;
-constexpr uint8_t KIND_UNBUILT = 165;
+constexpr uint8_t KIND_PAST_TABLE = 187;
 constexpr uint8_t KIND_PAN = 19;
 
 EffectObject* tile(uint8_t sub_kind, uint8_t step) {
@@ -106,12 +107,13 @@ TEST_F(EffectPool, RunsInUseSlotsInSlotOrderAsTheCurrentObject) {
 }
 
 // A shower's fourth frame spawns a sparkle into the first free slot. Behind the runner (the
-// unbuilt kind in slot 0 freed itself) it runs first next frame; ahead of it, in the same pass.
+// kind past the table in slot 0 freed itself) it runs first next frame; ahead of it, in the
+// same pass.
 TEST_F(EffectPool, SpawnsBehindTheRunnerWaitAFrameAndAheadOfItRunAtOnce) {
     for (const bool behind : {true, false}) {
         SCOPED_TRACE(behind ? "behind" : "ahead");
         fx_kit_reset();
-        if (behind) fx_kit_spawn(KIND_UNBUILT);  // 0: frees itself
+        if (behind) fx_kit_spawn(KIND_PAST_TABLE);  // 0: frees itself
         EffectObject* shower = tile(TILE_SPARKLES, 1);
         shower->step_frames = 2;
         shower->half_mark = 5;
@@ -316,6 +318,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {132, {fx_run_pull_input, "fx_run_pull_input"}},
         {133, {fx_run_dark_message_chain, "fx_run_dark_message_chain"}},
         {134, {fx_run_merging_doubles, "fx_run_merging_doubles"}},
+        {135, {fx_run_glowing_box, "fx_run_glowing_box"}},
+        {136, {fx_run_comets, "fx_run_comets"}},
         {137, {fx_run_dark_hold, "fx_run_dark_hold"}},
         {138, {fx_run_area168_barrier, "fx_run_area168_barrier"}},
         {139, {fx_run_leader_pose, "fx_run_leader_pose"}},
@@ -334,6 +338,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {152, {fx_run_white_flash, "fx_run_white_flash"}},
         {153, {fx_run_dark_disc, "fx_run_dark_disc"}},
         {156, {fx_run_beam_scene, "fx_run_beam_scene"}},
+        {157, {fx_run_actor_glow, "fx_run_actor_glow"}},
         {158, {fx_run_light_box, "fx_run_light_box"}},
         {159, {fx_run_dark_party_dim, "fx_run_dark_party_dim"}},
         {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
