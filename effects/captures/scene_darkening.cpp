@@ -36,6 +36,12 @@ constexpr uint8_t PARTY_LAYER = 6;
 constexpr uint8_t MEMBER_APART = 7;
 
 void set_colour(EffectObject& o, uint8_t v) { o.colour_r = o.colour_g = o.colour_b = v; }
+// No darkness yet, the timer set, on to state 1.
+void start_from_clear(EffectObject& o, uint8_t timer) {
+    set_colour(o, 0);
+    o.step_frames = timer;
+    o.mode = 1;
+}
 void shift_colour(EffectObject& o, int step) {
     o.colour_r = static_cast<uint8_t>(o.colour_r + step);
     o.colour_g = static_cast<uint8_t>(o.colour_g + step);
@@ -79,11 +85,7 @@ void project_object(EffectObject& o) {
 
 constexpr uint16_t DARK_MESSAGE = 134;
 
-void dark_message_start(EffectObject& o) {
-    set_colour(o, 0);
-    o.step_frames = 60;
-    o.mode = 1;
-}
+void dark_message_start(EffectObject& o) { start_from_clear(o, 60); }
 void dark_message_deepen(EffectObject& o) {
     if (--o.step_frames != 0) {
         shift_colour(o, 1);
@@ -178,11 +180,7 @@ const StateFn k_flash_then_dark[] = {flash_start, flash_grow, flash_hold, flash_
 
 constexpr uint8_t FADE_IN_LIT_KIND = 6;
 
-void fade_in_start(EffectObject& o) {
-    set_colour(o, 0);
-    o.step_frames = 15;
-    o.mode = 1;
-}
+void fade_in_start(EffectObject& o) { start_from_clear(o, 15); }
 void fade_in_deepen(EffectObject& o) {
     if (--o.step_frames == 0) o.mode = 2;
     else shift_colour(o, 7);
@@ -309,11 +307,7 @@ void tint_lit() {
     for (int i = 0; i < party_members(); i++)
         if (member_id(i) == MEMBER_APART) fx_light_actor(member(i), TINT_LIT_LAYER);
 }
-void tint_start(EffectObject& o) {
-    set_colour(o, 0);
-    o.step_frames = TINT_FRAMES;
-    o.mode = 1;
-}
+void tint_start(EffectObject& o) { start_from_clear(o, TINT_FRAMES); }
 void tint_deepen(EffectObject& o) {
     if (--o.step_frames != 0) set_colour(o, static_cast<uint8_t>(255 - o.step_frames * 255 / TINT_FRAMES));
     else o.mode = 2;

@@ -2,6 +2,8 @@
 // on dirty slots and the real draw pass.
 #include <gtest/gtest.h>
 
+#include "sprite_actor.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,22 +42,6 @@ int count_of(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
     for (const std::string& l : lines) n += l.find(text) != std::string::npos;
     return n;
-}
-
-// An actor the draw pass can draw, at cell (x, 16).
-ObjectHead& sprite_actor(ObjectHead& a, int x) {
-    a.flags = OBJ_ACTIVE;
-    a.x = x * CELL + CELL / 2;
-    a.z = 16 * CELL + CELL / 2;
-    a.height = 0;
-    a.layer = 6;
-    ObjectHead* const current = g_current_object;
-    g_current_object = &a;
-    fld_set_sprite_sheet(KIT_OTHER_SHEET);
-    fld_set_animation(0);
-    g_current_object = current;
-    a.model_flag = 0;
-    return a;
 }
 
 class GlowingBox : public ::testing::Test {

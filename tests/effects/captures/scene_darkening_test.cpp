@@ -3,6 +3,8 @@
 // puts behind it on a later layer.
 #include <gtest/gtest.h>
 
+#include "sprite_actor.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -60,21 +62,6 @@ protected:
     }
     void TearDown() override { g_party_count = 0; }
 
-    // An actor the draw pass can draw, standing at cell (x, 16), on the field's layer.
-    static ObjectHead& sprite_actor(ObjectHead& a, int x) {
-        a.flags = OBJ_ACTIVE;
-        a.x = x * CELL + CELL / 2;
-        a.z = 16 * CELL + CELL / 2;
-        a.height = 0;
-        a.layer = 6;
-        ObjectHead* const current = g_current_object;
-        g_current_object = &a;
-        fld_set_sprite_sheet(KIT_OTHER_SHEET);
-        fld_set_animation(0);
-        g_current_object = current;
-        a.model_flag = 0;
-        return a;
-    }
     // The layers the draw pass put the actor standing at cell x on in the last kit frame.
     static std::vector<int> layers_at(int x) {
         std::vector<int> out;
