@@ -176,6 +176,11 @@ TEST_F(SceneDarkening, TheFlashDiscGrowsTo405WithItsRimFrom61To223ThenDarkensWit
         const std::vector<std::string> t = light_kit_frame();
         EXPECT_NE(t[1].find("rgb=255,255,255) ("), std::string::npos) << t[1];  // a white rim
         EXPECT_EQ(level_of(t), -1);
+        // The first rim point lies the radius to the right of the centre.
+        float cx = 0, cy = 0, cz = 0, rx = 0, ry = 0;
+        ASSERT_EQ(std::sscanf(t[1].c_str() + t[1].find(" ("), " (%g,%g,%g) (%g,%g", &cx, &cy, &cz, &rx, &ry), 5) << t[1];
+        EXPECT_NEAR(rx - cx, 405.0f, 0.01f);
+        EXPECT_NEAR(ry, cy, 0.01f);
     }
     EXPECT_EQ(o->mode, 3);
     const std::vector<std::string> dark = light_kit_frame();
