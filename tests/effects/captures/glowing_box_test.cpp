@@ -234,7 +234,7 @@ protected:
     ObjectHead* actor = nullptr;
     void SetUp() override {
         GlowingBox::SetUp();
-        actor = &sprite_actor(g_field_actors[3].head, 16);
+        actor = &sprite_actor(g_field_actors[3].head, 19);
         g_fx_kit.queue_hook = [] {
             plat_reset_sprite_parts();  // as each frame starts
             fld_queue_actor_sprites();
@@ -276,6 +276,7 @@ protected:
 };
 
 TEST_F(ActorGlow, ThePulseLaysTheCapturedImageOverTheActorAndRepeatsEvery32Frames) {
+    actor->height = 512 << 16;  // a raised actor: the glow follows it
     EffectObject* o = spawn(0);
     light_kit_frame();
     EXPECT_EQ(o->mode, 1);
@@ -289,6 +290,7 @@ TEST_F(ActorGlow, ThePulseLaysTheCapturedImageOverTheActorAndRepeatsEvery32Frame
     const std::vector<std::string> q = glow_quads();
     ASSERT_EQ(q.size(), 1u);
     const auto [sx, sy] = fx_kit_projected(actor->x, actor->z, actor->height);
+    EXPECT_NE(sx, fx_kit_projected(actor->x, actor->z, 0).first);
     char corner[64];
     std::snprintf(corner, sizeof corner, "(%d,%d,", sx - 12, sy - 37);
     EXPECT_NE(q[0].find(corner), std::string::npos) << q[0];

@@ -153,6 +153,25 @@ TEST_F(SceneDarkening, TheChainShowsMessages51To54AndIsFullOnlyAfterTheFourthWit
     EXPECT_EQ(level_of(g_fx_kit.last_trace), 255);  // drawn in the frame it ends
 }
 
+TEST_F(SceneDarkening, TheFlashDiscStandsOnTheGroundAtItsCell) {
+    std::vector<std::pair<float, float>> centres;
+    for (const int8_t level : {0, 2}) {
+        SCOPED_TRACE(level);
+        SetUp();
+        FieldMapBuilder map(40, 70);
+        map.flat(36, 65, level);
+        fx_kit_load_map(map);
+        const EffectObject* o = fx_kit_spawn(99);
+        light_kit_frame();
+        EXPECT_EQ(o->height >> 16, 32 * level);
+        const std::vector<std::string> t = light_kit_frame();
+        float cx = 0, cy = 0;
+        ASSERT_EQ(std::sscanf(t[1].c_str() + t[1].find(" ("), " (%g,%g", &cx, &cy), 2) << t[1];
+        centres.push_back({cx, cy});
+    }
+    EXPECT_NE(centres[0], centres[1]);  // the raised ground moves the disc
+}
+
 TEST_F(SceneDarkening, TheFlashDiscGrowsTo405WithItsRimFrom61To223ThenDarkensWithEveryActorLit) {
     sprite_actor(g_field_actors[3].head, 10);
     party(1);
