@@ -137,6 +137,42 @@ TEST_F(GlowingBox, TheSoundsCycleAcrossTheSixFacesThenTheFlashSounds) {
     }
 }
 
+// The vertices of a traced triangle: three "(x,y," groups.
+std::vector<std::pair<float, float>> corners_of(const std::string& line) {
+    std::vector<std::pair<float, float>> out;
+    for (size_t at = line.find(" ("); at != std::string::npos; at = line.find(" (", at + 2)) {
+        float x = 0, y = 0;
+        if (std::sscanf(line.c_str() + at, " (%g,%g", &x, &y) == 2) out.push_back({x, y});
+    }
+    return out;
+}
+
+TEST_F(GlowingBox, TheTopFaceFansFromItsCentreToTheFourCornersOfA16By12CellRectangle) {
+    fx_kit_spawn(135)->mode = 0;
+    std::vector<std::string> top;
+    for (int f = 1; f <= 18; f++) {
+        top.clear();
+        for (const std::string& l : light_kit_frame())
+            if (l.rfind("L1 gouraud_triangle", 0) == 0) top.push_back(l);
+    }
+    ASSERT_EQ(top.size(), 4u);  // face 1, the top, in its first drawn frame
+    std::vector<std::vector<std::pair<float, float>>> tri;
+    for (const std::string& l : top) tri.push_back(corners_of(l));
+    for (const auto& t : tri) ASSERT_EQ(t.size(), 3u);
+    // (centre, 0, 1), (centre, 1, 3), (centre, 3, 2), (centre, 2, 0), corners in strip order.
+    const auto c = tri[0][0], p0 = tri[0][1], p1 = tri[0][2], p3 = tri[1][2], p2 = tri[2][2];
+    EXPECT_EQ(tri[1][1], p1);
+    EXPECT_EQ(tri[2][1], p3);
+    EXPECT_EQ(tri[3][1], p2);
+    EXPECT_EQ(tri[3][2], p0);
+    // Looking straight down, the top stays a rectangle whose centre is the corners' midpoint.
+    EXPECT_NEAR(c.first, (p0.first + p3.first) / 2, 0.5f);
+    EXPECT_NEAR(c.second, (p0.second + p3.second) / 2, 0.5f);
+    EXPECT_NEAR(p1.second, p0.second, 0.5f);
+    EXPECT_NEAR(p2.first, p0.first, 0.5f);
+    EXPECT_NEAR((p1.first - p0.first) / (p2.second - p0.second), 16.0f / 12.0f, 0.01f);
+}
+
 TEST_F(GlowingBox, TheCentresLieHalfWayBetweenTheirCorners) {
     fx_kit_spawn(135)->mode = 0;
     light_kit_frame();
@@ -232,8 +268,21 @@ TEST_F(Comets, AnObjectWithoutParamOnlyEmitsIntoTheSharedRecords) {
 class ActorGlow : public GlowingBox {
 protected:
     ObjectHead* actor = nullptr;
+    // What the fixture overwrites, put back afterwards: the colour tables and video memory.
+    std::vector<uint16_t> saved_cluts, saved_vram;
+    void TearDown() override {
+        std::memcpy(&g_clut_image[0][0], saved_cluts.data(), saved_cluts.size() * sizeof(uint16_t));
+        g_clut_dirty = 1;
+        const RectI16 all = {0, 0, VRAM_WIDTH, VRAM_HEIGHT};
+        plat_vram_load_rect(&all, saved_vram.data());
+        GlowingBox::TearDown();
+    }
     void SetUp() override {
         GlowingBox::SetUp();
+        if (saved_vram.empty()) {  // a case that sets up again keeps the first copy
+            saved_cluts.assign(&g_clut_image[0][0], &g_clut_image[0][0] + sizeof(ClutImage) / sizeof(uint16_t));
+            saved_vram.assign(g_vram.pixels, g_vram.pixels + VRAM_WIDTH * VRAM_HEIGHT);
+        }
         actor = &sprite_actor(g_field_actors[3].head, 19);
         g_fx_kit.queue_hook = [] {
             plat_reset_sprite_parts();  // as each frame starts

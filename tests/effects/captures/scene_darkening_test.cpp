@@ -60,7 +60,10 @@ protected:
         g_field_sprite_layer = 6;
         g_party_count = 0;
     }
-    void TearDown() override { g_party_count = 0; }
+    void TearDown() override {
+        g_party_count = 0;
+        g_field_sprite_layer = 6;
+    }
 
     // The layers the draw pass put the actor standing at cell x on in the last kit frame.
     static std::vector<int> layers_at(int x) {
