@@ -1,7 +1,7 @@
 // Scene darkening with lit actors (kinds 99, 117, 133, 137, 141, 145, 148, 159, 164). The field
 // is drawn on layer 6; the darkness goes over it on layer 5 (or 3), and an actor that must stay
-// bright gets a layer drawn after the darkness and is queued once more, so the draw pass puts it
-// there behind the rectangle.
+// bright gets a layer drawn after the darkness and is queued once more, so the draw pass draws it
+// over the rectangle.
 #include "effects/captures/scene_darkening.h"
 
 #include "core/data/flags.h"
