@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "areas/areas.h"
 #include "areas/a080_106/area_104.h"
@@ -173,15 +174,22 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
 }
 
 TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
-    // Kind 165 and kind 166 are still to come; each says so the first time only.
+    // The first two kinds still to come, whichever they are now; each says so the first time only.
+    std::vector<uint8_t> unbuilt;
+    for (int k = 0; k < EFFECT_KIND_COUNT && unbuilt.size() < 2; k++)
+        if (g_effect_kinds[k] == fx_run_kind_not_built) unbuilt.push_back(static_cast<uint8_t>(k));
+    if (unbuilt.empty()) GTEST_SKIP() << "every kind is built";
     ::testing::internal::CaptureStderr();
-    fx_kit_spawn(165);
-    fx_kit_spawn(166);
+    std::string expected;
+    for (const uint8_t k : unbuilt) {
+        fx_kit_spawn(k);
+        expected += "not built yet: kind " + std::to_string(k) + "\n";
+    }
     fx_kit_frame();
-    fx_kit_spawn(165);
+    fx_kit_spawn(unbuilt[0]);
     fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "not built yet: kind 165\nnot built yet: kind 166\n");
+    EXPECT_EQ(err, expected);
     EXPECT_EQ(fld_find_free_effect(), 0);
     EXPECT_EQ(g_effect_objects[1].flags, 0);
 }
