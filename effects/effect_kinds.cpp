@@ -15,6 +15,8 @@
 #include "effects/scene_visuals/scene_visuals.h"
 #include "effects/beams/beams.h"
 #include "effects/bursts/bursts.h"
+#include "effects/captures/glowing_box.h"
+#include "effects/captures/scene_darkening.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -120,7 +122,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_light_streak,          //  96 light streak
     NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
     fx_run_gathering_streaks,     //  98 gathering streaks and a closing ring
-    NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors
+    fx_run_flash_then_dark,       //  99 white flash disc, then darkness with lit actors
     fx_run_rising_orb,            // 100 rising orb that bursts and fires a beam
     fx_run_battle_quake,          // 101 battle-count quake of area 107
     fx_run_picture_window,        // 102 picture window of area 135
@@ -138,7 +140,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_shard_burst,           // 114 burst of 32 wide shards
     fx_run_dark_smoke,            // 115 dark smoke blown sideways
     fx_run_rising_helix,          // 116 rising textured helix
-    NOT_BUILT,                    // 117 darkness fading in with lit actors
+    fx_run_dark_fade_in,          // 117 darkness fading in with lit actors
     fx_run_tint_118,              // 118 full-screen dark quad
     fx_run_counted_timer,         // 119 counted event timer
     fx_run_actor_burst,           // 120 red and white burst behind field actor 2
@@ -154,22 +156,22 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_pull_actor0,           // 130 pulling contest: field actor 0
     fx_run_pull_actor1,           // 131 pulling contest: field actor 1
     fx_run_pull_input,            // 132 pulling contest: input and referee
-    NOT_BUILT,                    // 133 darkness with a chain of messages
+    fx_run_dark_message_chain,    // 133 darkness with a chain of messages
     fx_run_merging_doubles,       // 134 red and blue doubles gliding together
-    NOT_BUILT,                    // 135 box faces lighting up one after another
-    NOT_BUILT,                    // 136 comets flying toward a target point
-    NOT_BUILT,                    // 137 full darkness with the party lit
+    fx_run_glowing_box,           // 135 box faces lighting up one after another
+    fx_run_comets,                // 136 comets flying toward a target point
+    fx_run_dark_hold,             // 137 full darkness with the party lit
     fx_run_area168_barrier,       // 138 red laser barrier of area 168
     fx_run_leader_pose,           // 139 leader pose on a cue
     fx_run_press_challenge,       // 140 press-count challenge
-    NOT_BUILT,                    // 141 darkness during a camera zoom
+    fx_run_dark_zoom,             // 141 darkness during a camera zoom
     fx_run_wall_collapse,         // 142 collapsing wall
     fx_run_vent_smoke,            // 143 smoke from vents around a block
     fx_run_drifting_smoke,        // 144 drifting smoke
-    NOT_BUILT,                    // 145 darkness with a message
+    fx_run_dark_message,          // 145 darkness with a message
     fx_run_actor_sprite_offset,   // 146 sprite offset applied to a field actor
     fx_run_bright_helix,          // 147 bright rising helix
-    NOT_BUILT,                    // 148 darkness, then a white flash
+    fx_run_dark_then_flash,       // 148 darkness, then a white flash
     fx_run_escape_timer,          // 149 escape timer
     fx_run_magenta_pulse,         // 150 magenta full-screen pulse
     fx_run_fade_burst,            // 151 glow burst with white shards and a fade
@@ -178,14 +180,14 @@ const EffectKindFn g_effect_kinds[] = {
     NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
     NOT_BUILT,                    // 155 circular wall of light rising from the ground
     fx_run_beam_scene,            // 156 beam, wall flash and red lightning at fixed cells
-    NOT_BUILT,                    // 157 glow over a field actor
+    fx_run_actor_glow,            // 157 glow over a field actor
     fx_run_light_box,             // 158 box of light that opens, shimmers and closes
-    NOT_BUILT,                    // 159 darkness dimming the party sprites
+    fx_run_dark_party_dim,        // 159 darkness dimming the party sprites
     fx_run_orb_beam_a,            // 160 orb that bursts and beams to a fixed point
     NOT_BUILT,                    // 161 sprite dissolving into pixel particles
     fx_run_shock_ring,            // 162 orange shock ring
     NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue
-    NOT_BUILT,                    // 164 darkness turning white
+    fx_run_dark_to_white,         // 164 darkness turning white
     area_172_run_kind165,         // 165 area 172's screen wipe (area code)
     NOT_BUILT,                    // 166 area 198's companion sprites (area code)
     fx_run_white_disc,            // 167 opaque backdrop disc

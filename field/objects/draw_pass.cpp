@@ -87,7 +87,9 @@ void fld_draw_sprite() {
         if (added++ == 0) first = index;
     }
     if (added == 0) return;
-    if ((o.draw_flags & (DRAW_SCREEN_SPACE | DRAW_CAPTURE)) == (DRAW_SCREEN_SPACE | DRAW_CAPTURE)) {
+    // A world sprite is captured too: the glow over a field actor marks it and sets its screen
+    // point to the image's place after the queue projected it.
+    if (o.draw_flags & DRAW_CAPTURE) {
         // The capture takes the colours as they are now, not as the next frame's upload leaves them.
         sys_upload_clut_image();
         plat_capture_part_sprite(first, added, sprite_clut(o), CAPTURE_AREA_X + o.screen_x, CAPTURE_AREA_Y + o.screen_y);

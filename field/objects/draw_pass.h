@@ -15,8 +15,8 @@ extern ObjectHead* g_sprite_list[SPRITE_LIST_MAX];
 extern uint8_t g_sprite_count;
 extern ObjectHead* g_screen_sprite_list[SCREEN_SPRITE_LIST_MAX];
 extern uint8_t g_screen_sprite_count;
-// The capture area: a screen-space sprite with DRAW_CAPTURE is drawn into video memory at this
-// point plus its screen position, where an effect takes it up again as a 15-bit texture page.
+// The capture area: a sprite with DRAW_CAPTURE (screen-space or not) is drawn into video memory
+// at this point plus its screen position, where an effect takes it up again as a 15-bit texture page.
 constexpr int CAPTURE_AREA_X = 832;
 constexpr int CAPTURE_AREA_Y = 256;
 // In battle (sprite layer 4): sprites are ordered by x when set, else by z.

@@ -21,7 +21,7 @@ enum : uint8_t {
     DRAW_SPRITE_DATA = 0x01,
     DRAW_PARTY_SPRITE_FORM = 0x02,
     DRAW_UPPER_CLUTS = 0x04,  // colour tables from row 496 on instead of 480
-    DRAW_CAPTURE = 0x08,      // with DRAW_SCREEN_SPACE: drawn into the capture area, not on screen
+    DRAW_CAPTURE = 0x08,      // drawn into the capture area at its screen point, not on screen
     DRAW_MODEL_LAYER4 = 0x10,
     DRAW_RIDING = 0x20,
     DRAW_MODEL = 0x40,

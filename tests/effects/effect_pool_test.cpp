@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "areas/areas.h"
 #include "areas/a080_106/area_104.h"
@@ -12,6 +13,8 @@
 #include "effects/beams/beams.h"
 #include "effects/bursts/bursts.h"
 #include "effects/captures/scope_shades.h"
+#include "effects/captures/glowing_box.h"
+#include "effects/captures/scene_darkening.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
@@ -34,7 +37,7 @@ namespace {
 // 0) spawns ten pieces at once; a kind still to come, and the camera pan.
 constexpr uint8_t KIND_TILE = 52;
 constexpr uint8_t TILE_SPARKLES = 2;
-constexpr uint8_t KIND_UNBUILT = 141;
+constexpr uint8_t KIND_PAST_TABLE = 187;
 constexpr uint8_t KIND_PAN = 19;
 
 EffectObject* tile(uint8_t sub_kind, uint8_t step) {
@@ -106,12 +109,13 @@ TEST_F(EffectPool, RunsInUseSlotsInSlotOrderAsTheCurrentObject) {
 }
 
 // A shower's fourth frame spawns a sparkle into the first free slot. Behind the runner (the
-// unbuilt kind in slot 0 freed itself) it runs first next frame; ahead of it, in the same pass.
+// kind past the table in slot 0 freed itself) it runs first next frame; ahead of it, in the
+// same pass.
 TEST_F(EffectPool, SpawnsBehindTheRunnerWaitAFrameAndAheadOfItRunAtOnce) {
     for (const bool behind : {true, false}) {
         SCOPED_TRACE(behind ? "behind" : "ahead");
         fx_kit_reset();
-        if (behind) fx_kit_spawn(KIND_UNBUILT);  // 0: frees itself
+        if (behind) fx_kit_spawn(KIND_PAST_TABLE);  // 0: frees itself
         EffectObject* shower = tile(TILE_SPARKLES, 1);
         shower->step_frames = 2;
         shower->half_mark = 5;
@@ -171,15 +175,22 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
 }
 
 TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
-    // Kind 137 and kind 164 are still to come; each says so the first time only.
+    // The first two kinds still to come, whichever they are now; each says so the first time only.
+    std::vector<uint8_t> unbuilt;
+    for (int k = 0; k < EFFECT_KIND_COUNT && unbuilt.size() < 2; k++)
+        if (g_effect_kinds[k] == fx_run_kind_not_built) unbuilt.push_back(static_cast<uint8_t>(k));
+    if (unbuilt.empty()) GTEST_SKIP() << "every kind is built";
     ::testing::internal::CaptureStderr();
-    fx_kit_spawn(137);
-    fx_kit_spawn(164);
+    std::string expected;
+    for (const uint8_t k : unbuilt) {
+        fx_kit_spawn(k);
+        expected += "not built yet: kind " + std::to_string(k) + "\n";
+    }
     fx_kit_frame();
-    fx_kit_spawn(137);
+    fx_kit_spawn(unbuilt[0]);
     fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "not built yet: kind 137\nnot built yet: kind 164\n");
+    EXPECT_EQ(err, expected);
     EXPECT_EQ(fld_find_free_effect(), 0);
     EXPECT_EQ(g_effect_objects[1].flags, 0);
 }
@@ -284,6 +295,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {95, {fx_run_hopping_blot, "fx_run_hopping_blot"}},
         {96, {fx_run_light_streak, "fx_run_light_streak"}},
         {98, {fx_run_gathering_streaks, "fx_run_gathering_streaks"}},
+        {99, {fx_run_flash_then_dark, "fx_run_flash_then_dark"}},
         {100, {fx_run_rising_orb, "fx_run_rising_orb"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
         {102, {fx_run_picture_window, "fx_run_picture_window"}},
@@ -300,6 +312,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {114, {fx_run_shard_burst, "fx_run_shard_burst"}},
         {115, {fx_run_dark_smoke, "fx_run_dark_smoke"}},
         {116, {fx_run_rising_helix, "fx_run_rising_helix"}},
+        {117, {fx_run_dark_fade_in, "fx_run_dark_fade_in"}},
         {118, {fx_run_tint_118, "fx_run_tint_118"}},
         {119, {fx_run_counted_timer, "fx_run_counted_timer"}},
         {120, {fx_run_actor_burst, "fx_run_actor_burst"}},
@@ -315,24 +328,34 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {130, {fx_run_pull_actor0, "fx_run_pull_actor0"}},
         {131, {fx_run_pull_actor1, "fx_run_pull_actor1"}},
         {132, {fx_run_pull_input, "fx_run_pull_input"}},
+        {133, {fx_run_dark_message_chain, "fx_run_dark_message_chain"}},
         {134, {fx_run_merging_doubles, "fx_run_merging_doubles"}},
+        {135, {fx_run_glowing_box, "fx_run_glowing_box"}},
+        {136, {fx_run_comets, "fx_run_comets"}},
+        {137, {fx_run_dark_hold, "fx_run_dark_hold"}},
         {138, {fx_run_area168_barrier, "fx_run_area168_barrier"}},
         {139, {fx_run_leader_pose, "fx_run_leader_pose"}},
         {140, {fx_run_press_challenge, "fx_run_press_challenge"}},
+        {141, {fx_run_dark_zoom, "fx_run_dark_zoom"}},
         {142, {fx_run_wall_collapse, "fx_run_wall_collapse"}},
         {143, {fx_run_vent_smoke, "fx_run_vent_smoke"}},
         {144, {fx_run_drifting_smoke, "fx_run_drifting_smoke"}},
+        {145, {fx_run_dark_message, "fx_run_dark_message"}},
         {146, {fx_run_actor_sprite_offset, "fx_run_actor_sprite_offset"}},
         {147, {fx_run_bright_helix, "fx_run_bright_helix"}},
+        {148, {fx_run_dark_then_flash, "fx_run_dark_then_flash"}},
         {149, {fx_run_escape_timer, "fx_run_escape_timer"}},
         {150, {fx_run_magenta_pulse, "fx_run_magenta_pulse"}},
         {151, {fx_run_fade_burst, "fx_run_fade_burst"}},
         {152, {fx_run_white_flash, "fx_run_white_flash"}},
         {153, {fx_run_dark_disc, "fx_run_dark_disc"}},
         {156, {fx_run_beam_scene, "fx_run_beam_scene"}},
+        {157, {fx_run_actor_glow, "fx_run_actor_glow"}},
         {158, {fx_run_light_box, "fx_run_light_box"}},
+        {159, {fx_run_dark_party_dim, "fx_run_dark_party_dim"}},
         {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
         {162, {fx_run_shock_ring, "fx_run_shock_ring"}},
+        {164, {fx_run_dark_to_white, "fx_run_dark_to_white"}},
         {165, {area_172_run_kind165, "area_172_run_kind165"}},
         {167, {fx_run_white_disc, "fx_run_white_disc"}},
         {168, {fx_run_red_bands, "fx_run_red_bands"}},
