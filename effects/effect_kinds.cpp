@@ -14,6 +14,7 @@
 #include "effects/scene_visuals/scene_visuals.h"
 #include "effects/beams/beams.h"
 #include "effects/bursts/bursts.h"
+#include "effects/captures/captures.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -87,7 +88,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_vortex,                //  64 dark vortex disc with sparks streaming out
     fx_run_damage_number,         //  65 falling damage number of poison
     fx_run_placed_light_pillar,   //  66 light pillar at cell (10, 99)
-    NOT_BUILT,                    //  67 mote swirl
+    fx_run_mote_swirl,            //  67 mote swirl
     fx_run_spotlight,             //  68 spotlight beam on field actor 1
     NOT_BUILT,                    //  69 wave scope timing challenge
     NOT_BUILT,                    //  70 pulsing darkness with lit actors
@@ -117,7 +118,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_gift_menu,             //  94 gift menu
     fx_run_hopping_blot,          //  95 hopping dark blot
     fx_run_light_streak,          //  96 light streak
-    NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
+    fx_run_member_pixels,         //  97 party member assembled from or scattered into pixels
     fx_run_gathering_streaks,     //  98 gathering streaks and a closing ring
     NOT_BUILT,                    //  99 white flash disc, then darkness with lit actors
     fx_run_rising_orb,            // 100 rising orb that bursts and fires a beam
@@ -127,7 +128,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_sparks_and_wall,       // 104 rising sparks and a wall of light
     fx_run_flame_columns,         // 105 flame and lightning columns
     area_104_run_countdown,       // 106 area 104's countdown (area code)
-    NOT_BUILT,                    // 107 field actor 2 crumbling into pixels
+    fx_run_actor_crumble,         // 107 field actor 2 crumbling into pixels
     fx_run_puff_burst,            // 108 burst of white puffs
     fx_run_debris_shower,         // 109 shower of falling debris
     fx_run_rising_glow,           // 110 rising green glow

@@ -11,6 +11,7 @@
 #include "effects/effects.h"
 #include "effects/beams/beams.h"
 #include "effects/bursts/bursts.h"
+#include "effects/captures/captures.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
@@ -253,6 +254,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {64, {fx_run_vortex, "fx_run_vortex"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {66, {fx_run_placed_light_pillar, "fx_run_placed_light_pillar"}},
+        {67, {fx_run_mote_swirl, "fx_run_mote_swirl"}},
         {68, {fx_run_spotlight, "fx_run_spotlight"}},
         {71, {fx_run_split_image, "fx_run_split_image"}},
         {72, {fx_run_sparkle_bursts, "fx_run_sparkle_bursts"}},
@@ -279,6 +281,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {94, {fx_run_gift_menu, "fx_run_gift_menu"}},
         {95, {fx_run_hopping_blot, "fx_run_hopping_blot"}},
         {96, {fx_run_light_streak, "fx_run_light_streak"}},
+        {97, {fx_run_member_pixels, "fx_run_member_pixels"}},
         {98, {fx_run_gathering_streaks, "fx_run_gathering_streaks"}},
         {100, {fx_run_rising_orb, "fx_run_rising_orb"}},
         {101, {fx_run_battle_quake, "fx_run_battle_quake"}},
@@ -287,6 +290,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {104, {fx_run_sparks_and_wall, "fx_run_sparks_and_wall"}},
         {105, {fx_run_flame_columns, "fx_run_flame_columns"}},
         {106, {area_104_run_countdown, "area_104_run_countdown"}},
+        {107, {fx_run_actor_crumble, "fx_run_actor_crumble"}},
         {108, {fx_run_puff_burst, "fx_run_puff_burst"}},
         {109, {fx_run_debris_shower, "fx_run_debris_shower"}},
         {110, {fx_run_rising_glow, "fx_run_rising_glow"}},

@@ -1,0 +1,123 @@
+// The kinds that work on the real picture of a sprite, and the light shapes of the same scenes.
+//
+// A capture draws a screen-space copy of an object once into the capture area of video memory
+// (field/objects/draw_pass.h: DRAW_SCREEN_SPACE | DRAW_CAPTURE), reads the rectangle back two
+// frames later and turns every non-zero pixel into a one-pixel particle of that colour: the
+// crumble (kind 107), the member pixels (97) and the sprite dissolves (161, 163). The mote swirl
+// (67) streams glitter motes round a spot; the shaking actor (154), the light cylinder (155),
+// the rising pillar (173) and the falling column (174) go with the dissolves' scenes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "effects/effects.h"
+#include "effects/fx_draw.h"
+
+void fx_run_mote_swirl();             // kind 67
+void fx_run_member_pixels();          // kind 97
+void fx_run_actor_crumble();          // kind 107
+
+// ---------------------------------------------------------------------------------------------
+// Captures
+
+// The rectangle every capture clears: (832, 256) to (960, 512).
+constexpr int16_t FX_CAPTURE_CLEAR_W = 128;
+constexpr int16_t FX_CAPTURE_CLEAR_H = 256;
+
+// Clears the capture rectangle, then copies `source`'s head into a free effect slot as a
+// screen-space capture copy at (screen_x, screen_y) of the area; null when no slot is free (the
+// rectangle is then black when it is read back). The caller adjusts the copy and ends it with
+// fx_capture_copy_end in the same frame.
+ObjectHead* fx_capture_copy_begin(const ObjectHead& source, int16_t screen_x, int16_t screen_y);
+// Queues the copy (drawn into the area by this frame's draw pass) and frees its slot at once;
+// `pose`, when given, runs first with the copy as the current object. g_current_object is kept.
+void fx_capture_copy_end(ObjectHead& copy, void (*pose)() = nullptr);
+// The texture page word of the capture area (4-bit, blend 0), whose low byte a copy takes when
+// it draws from images uploaded below the area, at v offset FX_CAPTURE_IMAGE_ROW.
+uint8_t fx_capture_texture_page();
+constexpr uint8_t FX_CAPTURE_IMAGE_ROW = 128;
+// The w x h pixels from the area's corner into `out`.
+void fx_read_capture(uint16_t* out, int16_t w, int16_t h);
+
+// A particle's colour from its 15-bit pixel.
+FxColour fx_pixel_colour(uint16_t pixel);
+
+// One pixel particle, 20 bytes. The crumble keeps its screen position x 16 and a fall; the
+// others keep plain screen units and a step in pixels per frame.
+struct FxPixel {
+    uint8_t flags;    // crumble: bit 0 active, bits 4-7 phase (0 waiting, 1 falling); others: shown this frame
+    uint8_t delay;
+    uint16_t colour;  // the pixel as read
+    float x, y;
+    float depth;
+    union {
+        struct {
+            int16_t speed;
+            int16_t column;
+        } fall;
+        struct {
+            int8_t x, y;
+        } step;
+    };
+};
+static_assert(sizeof(FxPixel) == 20);
+static_assert(offsetof(FxPixel, x) == 4);
+static_assert(offsetof(FxPixel, fall) == 16);
+
+// How the scattered particles start: a random step each way, or up and to the right; flying in
+// (moved back along their step by their delay, so they arrive), waiting and flying off, or moved
+// out to gather back.
+enum class FxPixelFlight : uint8_t { FLY_IN, FLY_OFF, GATHER };
+// Each particle a phase from a table of eight shown and eight hidden per 16 (shuffled by 16
+// random exchanges), a step and a delay.
+void fx_start_pixel_flight(FxPixel* pixels, int count, FxPixelFlight flight, bool up_right);
+// One frame of the particles shown this frame: each moves as its flight says and is drawn as an
+// opaque pixel on layer 2; every particle's phase then flips.
+void fx_run_pixel_flight(FxPixel* pixels, int count, FxPixelFlight flight);
+
+// ---------------------------------------------------------------------------------------------
+// The crumble (kind 107) and the member pixels (97), after their image in g_effect_scratch.
+
+constexpr int FX_CRUMBLE_W = 80;
+constexpr int FX_CRUMBLE_H = 72;
+constexpr uint32_t FX_CRUMBLE_IMAGE_BYTES = FX_CRUMBLE_W * FX_CRUMBLE_H * 2;
+constexpr int FX_CRUMBLE_PIXELS_MAX = FX_CRUMBLE_W * FX_CRUMBLE_H;
+constexpr uint32_t FX_MEMBER_IMAGE_BYTES = 64 * 64 * 2;  // the larger box
+constexpr int FX_MEMBER_PIXELS_MAX = 64 * 64;
+static_assert(FX_CRUMBLE_IMAGE_BYTES + FX_CRUMBLE_PIXELS_MAX * sizeof(FxPixel) <= EFFECT_SCRATCH_SIZE);
+static_assert(FX_MEMBER_IMAGE_BYTES + FX_MEMBER_PIXELS_MAX * sizeof(FxPixel) <= EFFECT_SCRATCH_SIZE);
+
+extern uint16_t g_fx_crumble_count;
+extern int16_t g_fx_column_bottom[FX_CRUMBLE_W];  // lowest pixel of each column, screen y x 16
+extern uint16_t g_fx_pixel_count;
+extern uint8_t g_fx_pixel_box;                    // 0 or 1: the member's box
+
+struct FxCaptureBox {
+    int16_t anchor_x, anchor_y;  // the sprite's origin in the rectangle
+    int16_t w, h;
+};
+extern const FxCaptureBox k_fx_crumble_box;
+extern const FxCaptureBox k_fx_member_boxes[2];
+
+// ---------------------------------------------------------------------------------------------
+// The mote swirl (kind 67): 256 motes over g_effect_scratch.
+
+struct FxSwirlMote {
+    uint8_t active;
+    uint8_t timer;
+    uint8_t state;   // 0 new, 1 approach, 2 circle briefly, 3 circle until released, 4 burst
+    uint8_t side;    // 0 or 1
+    int32_t speed;   // rise, then burst speed
+    uint16_t angle;  // 4096 a turn
+    int32_t x, z, height;
+};
+static_assert(sizeof(FxSwirlMote) == 24);
+constexpr int FX_SWIRL_MOTES = 256;
+extern uint8_t g_fx_mote_side;
+
+void fx_place_swirl();
+void fx_spawn_mote();
+// Steps and draws every mote in use; 1 when any was (`fx_run_motes` elsewhere).
+int fx_run_swirl_motes();
+void fx_draw_mote(const FxSwirlMote& mote);
