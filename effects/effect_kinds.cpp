@@ -175,16 +175,16 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_fade_burst,            // 151 glow burst with white shards and a fade
     fx_run_white_flash,           // 152 white screen flash, then a fading white disc
     fx_run_dark_disc,             // 153 dark disc spreading on the ground
-    NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
-    NOT_BUILT,                    // 155 circular wall of light rising from the ground
+    fx_run_actor_shake,           // 154 field actor 1 jiggles until a cue
+    fx_run_light_cylinder,        // 155 circular wall of light rising from the ground
     fx_run_beam_scene,            // 156 beam, wall flash and red lightning at fixed cells
     NOT_BUILT,                    // 157 glow over a field actor
     fx_run_light_box,             // 158 box of light that opens, shimmers and closes
     NOT_BUILT,                    // 159 darkness dimming the party sprites
     fx_run_orb_beam_a,            // 160 orb that bursts and beams to a fixed point
-    NOT_BUILT,                    // 161 sprite dissolving into pixel particles
+    fx_run_sprite_dissolve,       // 161 sprite dissolving into pixel particles
     fx_run_shock_ring,            // 162 orange shock ring
-    NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue
+    fx_run_sprite_dissolve_twice, // 163 sprite dissolve that gathers back on a cue
     NOT_BUILT,                    // 164 darkness turning white
     NOT_BUILT,                    // 165 area 172's screen wipe (area code)
     NOT_BUILT,                    // 166 area 198's companion sprites (area code)
@@ -194,8 +194,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_red_flash,             // 170 red middle band flash (16 + 16 frames)
     fx_run_rising_sparks,         // 171 sparks rising from 8 fixed cells
     fx_run_red_flash_short,       // 172 red middle band flash (8 + 8 frames)
-    NOT_BUILT,                    // 173 half wall of light at party member 2
-    NOT_BUILT,                    // 174 light column dropping onto a fixed cell
+    fx_run_rising_pillar,         // 173 half wall of light at party member 2
+    fx_run_falling_column,        // 174 light column dropping onto a fixed cell
     fx_run_red_pulse,             // 175 red full-screen pulse while the field is drawn
     fx_run_red_bands_b,           // 176 red bands while the field is drawn
     fx_run_camera_swing,          // 177 camera roll swing

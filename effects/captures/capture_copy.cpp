@@ -11,14 +11,14 @@
 #include "platform/packets.h"
 #include "platform/random.h"
 
-ObjectHead* fx_capture_copy_begin(const ObjectHead& source, int16_t screen_x, int16_t screen_y) {
+ObjectHead* fx_capture_copy_begin(const ObjectHead* source, int16_t screen_x, int16_t screen_y) {
     // Cleared even when no copy can be made, so the read-back finds black rather than what the
     // area last held.
     sys_clear_vram_rect(CAPTURE_AREA_X, CAPTURE_AREA_Y, FX_CAPTURE_CLEAR_W, FX_CAPTURE_CLEAR_H);
     const uint8_t n = fld_find_free_effect();
-    if (n >= EFFECT_OBJECT_COUNT) return nullptr;
+    if (!source || n >= EFFECT_OBJECT_COUNT) return nullptr;
     ObjectHead& copy = g_effect_objects[n];
-    std::memmove(&copy, &source, sizeof(ObjectHead));
+    std::memmove(&copy, source, sizeof(ObjectHead));
     copy.flags = OBJ_ACTIVE;
     copy.screen_x = screen_x;
     copy.screen_y = screen_y;

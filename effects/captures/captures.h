@@ -17,6 +17,12 @@
 void fx_run_mote_swirl();             // kind 67
 void fx_run_member_pixels();          // kind 97
 void fx_run_actor_crumble();          // kind 107
+void fx_run_actor_shake();            // kind 154
+void fx_run_light_cylinder();         // kind 155
+void fx_run_sprite_dissolve();        // kind 161
+void fx_run_sprite_dissolve_twice();  // kind 163
+void fx_run_rising_pillar();          // kind 173
+void fx_run_falling_column();         // kind 174
 
 // ---------------------------------------------------------------------------------------------
 // Captures
@@ -26,10 +32,10 @@ constexpr int16_t FX_CAPTURE_CLEAR_W = 128;
 constexpr int16_t FX_CAPTURE_CLEAR_H = 256;
 
 // Clears the capture rectangle, then copies `source`'s head into a free effect slot as a
-// screen-space capture copy at (screen_x, screen_y) of the area; null when no slot is free (the
-// rectangle is then black when it is read back). The caller adjusts the copy and ends it with
-// fx_capture_copy_end in the same frame.
-ObjectHead* fx_capture_copy_begin(const ObjectHead& source, int16_t screen_x, int16_t screen_y);
+// screen-space capture copy at (screen_x, screen_y) of the area; null when no slot is free or
+// there is no source (the rectangle is then black when it is read back). The caller adjusts the
+// copy and ends it with fx_capture_copy_end in the same frame.
+ObjectHead* fx_capture_copy_begin(const ObjectHead* source, int16_t screen_x, int16_t screen_y);
 // Queues the copy (drawn into the area by this frame's draw pass) and frees its slot at once;
 // `pose`, when given, runs first with the copy as the current object. g_current_object is kept.
 void fx_capture_copy_end(ObjectHead& copy, void (*pose)() = nullptr);
@@ -99,6 +105,47 @@ struct FxCaptureBox {
 };
 extern const FxCaptureBox k_fx_crumble_box;
 extern const FxCaptureBox k_fx_member_boxes[2];
+
+// ---------------------------------------------------------------------------------------------
+// The sprite dissolves (kinds 161, 163): the picture in g_effect_scratch, the particles in a
+// work area of their own.
+
+constexpr FxCaptureBox k_fx_dissolve_box = {48, 100, 96, 120};
+constexpr int FX_DISSOLVE_PIXELS_MAX = 96 * 120;
+static_assert(96 * 120 * 2 <= EFFECT_SCRATCH_SIZE);
+extern FxPixel g_fx_dissolve_pixels[FX_DISSOLVE_PIXELS_MAX];
+extern uint16_t g_fx_dissolve_count;
+
+// The dissolves keep their source as a 32-bit reference in `sprite_data` (`anim_work`
+// elsewhere): the pool in bits 8-15, the index in bits 0-7; 0 is none.
+enum : uint8_t {
+    FX_POOL_FIELD_ACTORS = 1,
+    FX_POOL_EXTRA_ACTORS = 2,
+    FX_POOL_PARTY_ACTORS = 3,
+    FX_POOL_EFFECTS = 4,
+};
+// The reference of an object in one of the pools, 0 for any other.
+uint32_t fx_object_reference(const ObjectHead* o);
+// The object a reference names; null for 0, an unknown pool or an index past its pool.
+ObjectHead* fx_referenced_object(uint32_t reference);
+
+// ---------------------------------------------------------------------------------------------
+// The light shapes, each on layer 1 or linked by map row (additive light).
+
+// 16 segments of a circle of radius 2 cells round the point (x, z, height word), each a quad
+// from the ground ring to `h` above it, framed by a dithered and a plain draw-mode packet,
+// linked by the map row of its new ring point.
+void fx_draw_light_cylinder(const int32_t point[3], int32_t h);
+// Half a circle of 1.25 cells round the top and the bottom point: a draw-mode packet and 16
+// quads, the top edge grey c1 and the bottom grey c2.
+void fx_draw_rising_wall(const int32_t top[3], const int32_t bottom[3], uint8_t c1, uint8_t c2);
+// The falling column's draw-mode packet and its ellipse of half sizes (screen_x, screen_y)
+// turned by depth_key.
+void fx_draw_column_sprite(const EffectObject& o);
+// 16 triangles round the projected point: half sizes w, h scaled by depth (a pixel more on odd
+// frames), the rim at angles 256 k turned by `angle`; centre grey c and rim grey e, their blue
+// left out on even frames.
+void fx_draw_turned_ellipse(const int32_t point[3], int16_t w, int16_t h, int32_t angle, uint8_t c, uint8_t e);
 
 // ---------------------------------------------------------------------------------------------
 // The mote swirl (kind 67): 256 motes over g_effect_scratch.

@@ -48,7 +48,7 @@ FxPixel* crumble_pixels() {
 int crumble_count() { return std::min<int>(g_fx_crumble_count, FX_CRUMBLE_PIXELS_MAX); }
 
 void crumble_capture(EffectObject& o) {
-    if (ObjectHead* copy = fx_capture_copy_begin(crumble_actor(), k_fx_crumble_box.anchor_x, k_fx_crumble_box.anchor_y))
+    if (ObjectHead* copy = fx_capture_copy_begin(&crumble_actor(), k_fx_crumble_box.anchor_x, k_fx_crumble_box.anchor_y))
         fx_capture_copy_end(*copy);
     o.step_frames = 2;
     fx_next_state();
@@ -160,7 +160,7 @@ void member_capture(EffectObject& o) {
     }
     g_fx_pixel_box = g_party_actors[o.behaviour_flags].record_index != 0 ? 1 : 0;
     const FxCaptureBox& box = member_box();
-    if (ObjectHead* copy = fx_capture_copy_begin(*source, box.anchor_x, box.anchor_y)) {
+    if (ObjectHead* copy = fx_capture_copy_begin(source, box.anchor_x, box.anchor_y)) {
         copy->texture_page = fx_capture_texture_page();
         copy->sprite_v_offset = FX_CAPTURE_IMAGE_ROW;
         fx_capture_copy_end(*copy, pose_by_facing);

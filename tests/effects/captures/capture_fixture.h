@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -53,11 +54,11 @@ inline int sprite_pixel_count() {
     return n;
 }
 
-// One frame of two parts covering the sprite: 24 x 32 at (-12, -40) and 24 x 8 at (-12, -8);
-// `lowered` moves it down to reach 18 rows below its origin.
-inline KitSequence sprite_sequence(int lowered = 0) {
+// One frame of two parts covering the sprite: 24 x 32 at (-12, -40) and 24 x 8 at (-12, -8),
+// shown by `pairs` pairs; `lowered` moves it down to reach 18 rows below its origin.
+inline KitSequence sprite_sequence(int lowered = 0, int pairs = 1) {
     KitSequence s;
-    s.pairs = {{1, 0}};
+    s.pairs.assign(static_cast<size_t>(pairs), {1, 0});
     s.frames = {kit_frame({{0x0E, -12, -40 + lowered, 0, 0}, {0x02, -12, -8 + lowered, 0, 32}})};
     return s;
 }
@@ -83,7 +84,7 @@ protected:
         b.model(0)[LOWERED_ANIMATION] = sprite_sequence(LOWERED_ROWS);
         const KitBytes models = b.bytes();
         std::memcpy(g_data_image + DATA_MODEL_TABLE, models.data(), models.size());
-        // Sprite data: one image, every animation 0..99 showing it.
+        // Sprite data: one image, every animation 0..99 showing it from any position up to 40.
         SpriteDataBuilder d;
         KitBytes image(8);
         image[0] = SPRITE_W / 2;
@@ -93,7 +94,7 @@ protected:
             image.push_back(static_cast<uint8_t>(u >> 8));
         }
         d.images = {image};
-        d.sequences = {sprite_sequence()};
+        d.sequences = {sprite_sequence(0, 20)};
         d.animations.assign(100, {0, 0, 0});
         const KitBytes data = d.bytes();
         std::memcpy(g_data_image + SPRITE_DATA_AT, data.data(), data.size());
@@ -127,6 +128,16 @@ protected:
         g_current_object = &h;
         fld_set_animation(animation);
         g_current_object = current;
+        return h;
+    }
+    // Field actor n at cell (16, 16), a sprite-data object.
+    static ObjectHead& sprite_data_actor(int n) {
+        ObjectHead& h = g_field_actors[n].head;
+        sprite_colours(h);
+        h.x = h.z = 16 * CELL;
+        h.draw_flags = DRAW_SPRITE_DATA;
+        h.sprite_data = SPRITE_DATA_AT;
+        h.texture_page = 5;
         return h;
     }
     // Party actor n at cell (16, 16), a sprite-data object facing 2.
@@ -194,4 +205,27 @@ inline std::vector<TracedPixel> traced_pixels(const std::vector<std::string>& li
 }
 inline FxColour decoded(uint16_t c) {
     return {static_cast<uint8_t>((c & 31) * 8), static_cast<uint8_t>((c >> 5 & 31) * 8), static_cast<uint8_t>((c >> 10 & 31) * 8)};
+}
+
+// The pixels of the sprite as the projected anchor (160, 120) of cell (16, 16) places them,
+// with the box's anchor: screen point -> colour.
+inline std::map<std::pair<int, int>, uint16_t> home_pixels() {
+    std::map<std::pair<int, int>, uint16_t> out;
+    for (int y = 0; y < SPRITE_H; y++)
+        for (int x = 0; x < SPRITE_W; x++)
+            if (sprite_pixel(x, y)) out[{160 - 12 + x, 120 - 40 + y}] = sprite_pixel(x, y);
+    return out;
+}
+
+// Every traced pixel lies on its home point in its home colour; answers how many did.
+inline int pixels_at_home(const std::vector<TracedPixel>& drawn) {
+    const auto home = home_pixels();
+    int n = 0;
+    for (const TracedPixel& p : drawn) {
+        const auto it = home.find({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))});
+        if (it == home.end()) continue;
+        const FxColour c = decoded(it->second);
+        n += p.r == c.r && p.g == c.g && p.b == c.b;
+    }
+    return n;
 }

@@ -1,6 +1,6 @@
-// The crumble of field actor 2 (kind 107) and the member pixels (97): the capture through video
-// memory in each box, the read-back with a full pool, the crumble's fall from the bottom row up
-// and the member's pixels flying in on alternate frames.
+// The capture through video memory in each box (kinds 107, 97 and 161), and the crumble of field
+// actor 2 (107) and the member pixels (97): the read-back with a full pool, the crumble's fall
+// from the bottom row up and the member's pixels flying in on alternate frames.
 #include "capture_fixture.h"
 
 #include <algorithm>
@@ -22,29 +22,6 @@ EffectObject* member_pixels(uint8_t param, uint8_t slot) {
     return o;
 }
 
-// The pixels of the sprite as the projected anchor (160, 120) of cell (16, 16) places them,
-// with the box's anchor: screen point -> colour.
-std::map<std::pair<int, int>, uint16_t> home_pixels() {
-    std::map<std::pair<int, int>, uint16_t> out;
-    for (int y = 0; y < SPRITE_H; y++)
-        for (int x = 0; x < SPRITE_W; x++)
-            if (sprite_pixel(x, y)) out[{160 - 12 + x, 120 - 40 + y}] = sprite_pixel(x, y);
-    return out;
-}
-
-// Every traced pixel lies on its home point in its home colour; answers how many did.
-int pixels_at_home(const std::vector<TracedPixel>& drawn) {
-    const auto home = home_pixels();
-    int n = 0;
-    for (const TracedPixel& p : drawn) {
-        const auto it = home.find({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))});
-        if (it == home.end()) continue;
-        const FxColour c = decoded(it->second);
-        n += p.r == c.r && p.g == c.g && p.b == c.b;
-    }
-    return n;
-}
-
 class PixelDissolves : public Captures {};
 
 // The copy lands in the rectangle of its box by the read-back frame (the garbage left there
@@ -59,6 +36,7 @@ TEST_F(PixelDissolves, TheSpriteIsCapturedInEachBoxAndEveryPixelBecomesAParticle
         {"crumble", 107, 0, &k_fx_crumble_box},
         {"member box 0", 97, 0, &k_fx_member_boxes[0]},
         {"member box 1", 97, 3, &k_fx_member_boxes[1]},
+        {"dissolve", 161, 0, &k_fx_dissolve_box},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +45,10 @@ TEST_F(PixelDissolves, TheSpriteIsCapturedInEachBoxAndEveryPixelBecomesAParticle
         if (c.kind == 107) {
             field_actor(2);
             o = fx_kit_place(107);
+        } else if (c.kind == 161) {
+            o = fx_kit_place(161);
+            o->sprite_data = fx_object_reference(&field_actor(5));
+            o->kind = 1;
         } else {
             party_actor(1, c.record_index);
             o = member_pixels(1, 1);  // scattering: the first frame shows them in place
@@ -78,7 +60,9 @@ TEST_F(PixelDissolves, TheSpriteIsCapturedInEachBoxAndEveryPixelBecomesAParticle
         ASSERT_EQ(o->mode, 2);
         EXPECT_EQ(captured(c.box->w, c.box->h), expected_capture(*c.box));
         light_kit_frame();
-        EXPECT_EQ(c.kind == 107 ? g_fx_crumble_count : g_fx_pixel_count, sprite_pixel_count());
+        if (c.kind == 161) light_kit_frame();  // the second half of the rows
+        const int count = c.kind == 107 ? g_fx_crumble_count : c.kind == 97 ? g_fx_pixel_count : g_fx_dissolve_count;
+        EXPECT_EQ(count, sprite_pixel_count());
         light_kit_frame();  // started
         const std::vector<TracedPixel> drawn = traced_pixels(light_kit_frame());
         const int expected = c.kind == 107 ? sprite_pixel_count() : sprite_pixel_count() / 2;
