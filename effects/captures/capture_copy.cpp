@@ -35,13 +35,41 @@ void fx_capture_copy_end(ObjectHead& copy, void (*pose)()) {
     g_current_object = current;
 }
 
-uint8_t fx_capture_texture_page() {
-    return static_cast<uint8_t>(plat_texture_page_word(0, 0, CAPTURE_AREA_X, CAPTURE_AREA_Y));
+void fx_capture_draw_from_images(ObjectHead& copy) {
+    copy.texture_page = static_cast<uint8_t>(plat_texture_page_word(0, 0, CAPTURE_AREA_X, CAPTURE_AREA_Y));
+    copy.sprite_v_offset = 128;
 }
 
 void fx_read_capture(uint16_t* out, int16_t w, int16_t h) {
     const RectI16 r = {CAPTURE_AREA_X, CAPTURE_AREA_Y, w, h};
     plat_vram_store_rect(&r, out);
+}
+
+bool fx_read_capture_when_due(EffectObject& o, const FxCaptureBox& box) {
+    if (--o.step_frames != 0) return false;
+    uint8_t* s = fx_claim_effect_scratch(o.slot);
+    if (!s) {
+        fld_deactivate_current();
+        return false;
+    }
+    fx_read_capture(reinterpret_cast<uint16_t*>(s), box.w, box.h);
+    return true;
+}
+
+int fx_scan_capture(const uint16_t* image, const FxCaptureBox& box, int row_from, int row_to, const VertXYZ& anchor,
+                    FxPixel* pixels, int n, int max) {
+    const float sx = static_cast<float>(fx_screen_int(anchor.x)), sy = static_cast<float>(fx_screen_int(anchor.y));
+    for (int r = row_from; r < row_to; r++)
+        for (int c = 0; c < box.w; c++) {
+            const uint16_t p = image[r * box.w + c];
+            if (p == 0 || n >= max) continue;
+            FxPixel& q = pixels[n++];
+            q.colour = p;
+            q.x = sx - box.anchor_x + c;
+            q.y = sy - box.anchor_y + r;
+            q.depth = anchor.z;
+        }
+    return n;
 }
 
 FxColour fx_pixel_colour(uint16_t pixel) {

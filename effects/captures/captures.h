@@ -39,12 +39,20 @@ ObjectHead* fx_capture_copy_begin(const ObjectHead* source, int16_t screen_x, in
 // Queues the copy (drawn into the area by this frame's draw pass) and frees its slot at once;
 // `pose`, when given, runs first with the copy as the current object. g_current_object is kept.
 void fx_capture_copy_end(ObjectHead& copy, void (*pose)() = nullptr);
-// The texture page word of the capture area (4-bit, blend 0), whose low byte a copy takes when
-// it draws from images uploaded below the area, at v offset FX_CAPTURE_IMAGE_ROW.
-uint8_t fx_capture_texture_page();
-constexpr uint8_t FX_CAPTURE_IMAGE_ROW = 128;
+// A copy that draws from the images its animation uploads below the area: the low byte of the
+// area's texture page word (4-bit, blend 0) and v offset 128.
+void fx_capture_draw_from_images(ObjectHead& copy);
 // The w x h pixels from the area's corner into `out`.
 void fx_read_capture(uint16_t* out, int16_t w, int16_t h);
+
+// Where a capture's sprite stood in its rectangle, and the rectangle's size.
+struct FxCaptureBox {
+    int16_t anchor_x, anchor_y;  // the sprite's origin in the rectangle
+    int16_t w, h;
+};
+// The timer one down; when it runs out, the box's pixels are read into the scratch area claimed
+// for the object's kind (the object ends when there is none). True when they were read.
+bool fx_read_capture_when_due(EffectObject& o, const FxCaptureBox& box);
 
 // A particle's colour from its 15-bit pixel.
 FxColour fx_pixel_colour(uint16_t pixel);
@@ -81,6 +89,11 @@ void fx_start_pixel_flight(FxPixel* pixels, int count, FxPixelFlight flight, boo
 // One frame of the particles shown this frame: each moves as its flight says and is drawn as an
 // opaque pixel on layer 2; every particle's phase then flips.
 void fx_run_pixel_flight(FxPixel* pixels, int count, FxPixelFlight flight);
+// Rows row_from .. row_to - 1 of a read-back image of the box: each non-zero pixel appended as a
+// particle at the projected anchor's screen point (plain units) with its depth, after the `n`
+// already made and no more than `max`. Answers the new count.
+int fx_scan_capture(const uint16_t* image, const FxCaptureBox& box, int row_from, int row_to, const VertXYZ& anchor,
+                    FxPixel* pixels, int n, int max);
 
 // ---------------------------------------------------------------------------------------------
 // The crumble (kind 107) and the member pixels (97), after their image in g_effect_scratch.
@@ -99,10 +112,6 @@ extern int16_t g_fx_column_bottom[FX_CRUMBLE_W];  // lowest pixel of each column
 extern uint16_t g_fx_pixel_count;
 extern uint8_t g_fx_pixel_box;                    // 0 or 1: the member's box
 
-struct FxCaptureBox {
-    int16_t anchor_x, anchor_y;  // the sprite's origin in the rectangle
-    int16_t w, h;
-};
 extern const FxCaptureBox k_fx_crumble_box;
 extern const FxCaptureBox k_fx_member_boxes[2];
 

@@ -55,14 +55,7 @@ void crumble_capture(EffectObject& o) {
 }
 
 void crumble_read(EffectObject& o) {
-    if (--o.step_frames != 0) return;
-    uint8_t* s = fx_claim_effect_scratch(o.slot);
-    if (!s) {
-        fld_deactivate_current();
-        return;
-    }
-    fx_read_capture(reinterpret_cast<uint16_t*>(s), FX_CRUMBLE_W, FX_CRUMBLE_H);
-    fx_next_state();
+    if (fx_read_capture_when_due(o, k_fx_crumble_box)) fx_next_state();
 }
 
 void crumble_make_pixels(EffectObject&) {
@@ -161,8 +154,7 @@ void member_capture(EffectObject& o) {
     g_fx_pixel_box = g_party_actors[o.behaviour_flags].record_index != 0 ? 1 : 0;
     const FxCaptureBox& box = member_box();
     if (ObjectHead* copy = fx_capture_copy_begin(source, box.anchor_x, box.anchor_y)) {
-        copy->texture_page = fx_capture_texture_page();
-        copy->sprite_v_offset = FX_CAPTURE_IMAGE_ROW;
+        fx_capture_draw_from_images(*copy);
         fx_capture_copy_end(*copy, pose_by_facing);
     }
     o.step_frames = 2;
@@ -170,14 +162,7 @@ void member_capture(EffectObject& o) {
 }
 
 void member_read(EffectObject& o) {
-    if (--o.step_frames != 0) return;
-    uint8_t* s = fx_claim_effect_scratch(o.slot);
-    if (!s) {
-        fld_deactivate_current();
-        return;
-    }
-    fx_read_capture(reinterpret_cast<uint16_t*>(s), member_box().w, member_box().h);
-    fx_next_state();
+    if (fx_read_capture_when_due(o, member_box())) fx_next_state();
 }
 
 void member_make_pixels(EffectObject& o) {
@@ -192,19 +177,7 @@ void member_make_pixels(EffectObject& o) {
     const FxCaptureBox& box = member_box();
     sys_load_camera_view();
     const VertXYZ at = fx_project_point(source->x, source->z, source->height);
-    const int sx = anchor_int(at.x), sy = anchor_int(at.y);
-    int n = 0;
-    for (int r = 0; r < box.h; r++)
-        for (int c = 0; c < box.w; c++) {
-            const uint16_t p = image[r * box.w + c];
-            if (p == 0) continue;
-            FxPixel& q = pixels[n++];
-            q.colour = p;
-            q.x = static_cast<float>(sx - box.anchor_x + c);
-            q.y = static_cast<float>(sy - box.anchor_y + r);
-            q.depth = at.z;
-        }
-    g_fx_pixel_count = static_cast<uint16_t>(n);
+    g_fx_pixel_count = static_cast<uint16_t>(fx_scan_capture(image, box, 0, box.h, at, pixels, 0, FX_MEMBER_PIXELS_MAX));
     fx_next_state();
 }
 

@@ -42,11 +42,6 @@ ObjectHead* begin_copy(const EffectObject& o) {
     return copy;
 }
 
-void draw_from_capture_images(ObjectHead& copy) {
-    copy.texture_page = fx_capture_texture_page();
-    copy.sprite_v_offset = FX_CAPTURE_IMAGE_ROW;
-}
-
 void strike_pose() {
     ObjectHead& c = *g_current_object;
     if (!(c.draw_flags & DRAW_SPRITE_DATA)) return;
@@ -62,7 +57,7 @@ void second_pose() { fld_set_animation(SECOND_POSE); }
 
 void fx_capture_sprite(EffectObject& o) {
     if (ObjectHead* copy = begin_copy(o)) {
-        if (copy->draw_flags & DRAW_SPRITE_DATA) draw_from_capture_images(*copy);
+        if (copy->draw_flags & DRAW_SPRITE_DATA) fx_capture_draw_from_images(*copy);
         fx_capture_copy_end(*copy, strike_pose);
     }
     o.step_frames = 2;
@@ -72,7 +67,7 @@ void fx_capture_sprite(EffectObject& o) {
 void fx_capture_sprite_b(EffectObject& o) {
     if (g_script_scratch[0] != SECOND_CAPTURE_CUE) return;
     if (ObjectHead* copy = begin_copy(o)) {
-        draw_from_capture_images(*copy);
+        fx_capture_draw_from_images(*copy);
         fx_capture_copy_end(*copy, second_pose);
     }
     o.step_frames = 2;
@@ -80,13 +75,7 @@ void fx_capture_sprite_b(EffectObject& o) {
 }
 
 void fx_read_sprite_pixels(EffectObject& o) {
-    if (--o.step_frames != 0) return;
-    uint8_t* s = fx_claim_effect_scratch(o.slot);
-    if (!s) {
-        fld_deactivate_current();
-        return;
-    }
-    fx_read_capture(reinterpret_cast<uint16_t*>(s), k_fx_dissolve_box.w, k_fx_dissolve_box.h);
+    if (!fx_read_capture_when_due(o, k_fx_dissolve_box)) return;
     g_fx_dissolve_count = 0;
     o.step_frames = 0;
     fx_next_state();
@@ -104,19 +93,9 @@ void fx_make_pixel_particles(EffectObject& o) {
     if (source && t < 2) {
         sys_load_camera_view();
         const VertXYZ at = fx_project_point(source->x, source->z, source->height);
-        const float sx = static_cast<float>(fx_screen_int(at.x)), sy = static_cast<float>(fx_screen_int(at.y));
-        int n = dissolve_count();
-        for (int r = SCAN_ROWS * t; r < SCAN_ROWS * (t + 1); r++)
-            for (int c = 0; c < k_fx_dissolve_box.w; c++) {
-                const uint16_t p = image[r * k_fx_dissolve_box.w + c];
-                if (p == 0 || n >= FX_DISSOLVE_PIXELS_MAX) continue;
-                FxPixel& q = g_fx_dissolve_pixels[n++];
-                q.colour = p;
-                q.x = sx - k_fx_dissolve_box.anchor_x + c;
-                q.y = sy - k_fx_dissolve_box.anchor_y + r;
-                q.depth = at.z;
-            }
-        g_fx_dissolve_count = static_cast<uint16_t>(n);
+        g_fx_dissolve_count = static_cast<uint16_t>(fx_scan_capture(image, k_fx_dissolve_box, SCAN_ROWS * t, SCAN_ROWS * (t + 1),
+                                                                    at, g_fx_dissolve_pixels, dissolve_count(),
+                                                                    FX_DISSOLVE_PIXELS_MAX));
     }
     o.step_frames = static_cast<uint8_t>(t + 1);
     if (t >= 1) fx_next_state();
