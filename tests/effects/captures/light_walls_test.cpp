@@ -2,6 +2,7 @@
 // column (174): their moves, their ends and the packets each frame draws.
 #include "capture_fixture.h"
 
+#include "field/map/map.h"
 #include "platform/frame_loop.h"
 #include "support/builders/sound_bank_builder.h"
 
@@ -9,6 +10,16 @@ namespace {
 
 class LightWalls : public Captures {
 protected:
+    // Raised ground under the cells the shapes stand on.
+    void SetUp() override {
+        Captures::SetUp();
+        FieldMapBuilder map(32, 32);
+        for (auto [x, z] : {std::pair{16, 16}, std::pair{15, 17}, std::pair{24, 18}}) map.flat(x, z, 4);
+        fx_kit_load_map(map);
+    }
+    static int32_t ground_word(int32_t x, int32_t z) {
+        return static_cast<int32_t>(static_cast<uint32_t>(fld_ground_height(x, z)) << 16);
+    }
     static EffectObject* at(uint8_t kind, int32_t x = 16 * CELL, int32_t z = 16 * CELL) {
         EffectObject* o = fx_kit_place(kind);
         o->x = x;
@@ -46,9 +57,10 @@ TEST_F(LightWalls, TheShakeUndoesEveryMoveAndEndsOnCue40) {
 // framed by a dithered and a plain draw-mode packet in its map row, the greys starting at 32 or
 // 36 by the frame.
 TEST_F(LightWalls, TheCylinderRisesToItsHeightInSixteenFramesAndStays) {
-    EffectObject* o = at(155);
+    EffectObject* o = at(155, 16 * CELL + 0x8000, 16 * CELL + 0x8000);
     light_kit_frame();
-    EXPECT_EQ(o->height, 0);
+    ASSERT_NE(ground_word(o->x, o->z), 0);
+    EXPECT_EQ(o->height, ground_word(o->x, o->z));
     std::vector<int32_t> heights;
     for (int f = 0; f < 40; f++) {
         light_kit_frame();
@@ -70,15 +82,19 @@ TEST_F(LightWalls, TheCylinderRisesToItsHeightInSixteenFramesAndStays) {
 // The pillar stands at party member 2 and rises 128 height units a frame until cue 11, drawn as a
 // draw-mode packet and 16 quads on layer 1; then it ends drawing nothing more.
 TEST_F(LightWalls, ThePillarRisesAtMember2UntilCue11) {
-    g_party_actors[2].head.x = 15 * CELL;
-    g_party_actors[2].head.z = 17 * CELL;
+    const int32_t x = 15 * CELL + 0x8000, z = 17 * CELL + 0x8000;
+    g_party_actors[2].head.x = x;
+    g_party_actors[2].head.z = z;
     EffectObject* o = at(173);
     light_kit_frame();
-    EXPECT_EQ(o->x, 15 * CELL);
-    EXPECT_EQ(o->z, 17 * CELL);
+    EXPECT_EQ(o->x, x);
+    EXPECT_EQ(o->z, z);
+    const int32_t ground = ground_word(x, z);
+    ASSERT_NE(ground, 0);
+    EXPECT_EQ(o->vertical_velocity, ground);
     for (int f = 1; f <= 50; f++) {
         const std::vector<std::string> t = light_kit_frame();
-        EXPECT_EQ(o->height, f * 0x800000);
+        EXPECT_EQ(o->height, ground + f * 0x800000);
         EXPECT_EQ(trace_count(t, "gouraud_quad"), 16);
         EXPECT_EQ(trace_count(t, "draw_mode"), 1);
     }
@@ -118,9 +134,11 @@ TEST_F(LightWalls, TheColumnFallsFlaresSettlesAndFades) {
     EXPECT_EQ(o->x, 0x188000);
     EXPECT_EQ(o->z, 0x120000);
     ASSERT_EQ(frames, 1 + 8 + 4 + 2 + 16);
-    EXPECT_EQ(seen[0].height, 0x8000000);
-    EXPECT_EQ(seen[7].height, 0x1000000);
-    EXPECT_EQ(seen[8].height, 0);
+    const int32_t ground = ground_word(0x188000, 0x120000);
+    ASSERT_NE(ground, 0);
+    EXPECT_EQ(seen[0].height, ground + 0x8000000);
+    EXPECT_EQ(seen[7].height, ground + 0x1000000);
+    EXPECT_EQ(seen[8].height, ground);
     EXPECT_EQ(seen[12].w, 128 + 4 * 64);
     EXPECT_EQ(seen[12].h, 384 - 4 * 64);
     EXPECT_EQ(seen[14].w, 256);
