@@ -8,6 +8,27 @@
 
 namespace {
 
+// The corners of a traced Gouraud packet: screen point and colour (the first corner's is the
+// packet's own, traced before the corners).
+struct Corner {
+    float x, y;
+    int r, g, b;
+};
+std::vector<Corner> corners(const std::string& line) {
+    std::vector<Corner> out;
+    Corner head{};
+    const size_t rgb = line.find(" rgb=");
+    if (rgb == std::string::npos) return out;
+    std::sscanf(line.c_str() + rgb, " rgb=%d,%d,%d", &head.r, &head.g, &head.b);
+    for (size_t at = line.find(" ("); at != std::string::npos; at = line.find(" (", at + 2)) {
+        Corner c = head;
+        float z = 0;
+        const int n = std::sscanf(line.c_str() + at, " (%g,%g,%g rgb=%d,%d,%d)", &c.x, &c.y, &z, &c.r, &c.g, &c.b);
+        if (n == 6 || (n == 3 && out.empty())) out.push_back(c);
+    }
+    return out;
+}
+
 class LightWalls : public Captures {
 protected:
     // Raised ground under the cells the shapes stand on.
@@ -97,6 +118,12 @@ TEST_F(LightWalls, ThePillarRisesAtMember2UntilCue11) {
         EXPECT_EQ(o->height, ground + f * 0x800000);
         EXPECT_EQ(trace_count(t, "gouraud_quad"), 16);
         EXPECT_EQ(trace_count(t, "draw_mode"), 1);
+        // The top edge black, the foot grey 128.
+        for (const std::string& q : trace_only(t, "gouraud_quad")) {
+            const std::vector<Corner> c = corners(q);
+            ASSERT_EQ(c.size(), 4u);
+            EXPECT_TRUE(c[0].g == 0 && c[1].g == 0 && c[2].g == 128 && c[3].g == 128) << q;
+        }
     }
     g_script_scratch[0] = 11;
     light_kit_frame();
@@ -128,6 +155,12 @@ TEST_F(LightWalls, TheColumnFallsFlaresSettlesAndFades) {
         if (o->flags) {
             EXPECT_EQ(trace_count(t, "gouraud_triangle"), 16) << frames;
             EXPECT_EQ(trace_count(t, "draw_mode"), 1) << frames;
+            // A white centre on odd frames, yellow on even ones, black at the rim.
+            const std::vector<Corner> c = corners(trace_only(t, "gouraud_triangle")[0]);
+            ASSERT_EQ(c.size(), 3u);
+            EXPECT_EQ(c[0].r, 192);
+            EXPECT_EQ(c[0].b, g_frame_counter & 1 ? 192 : 0) << frames;
+            EXPECT_EQ(c[1].r + c[1].g + c[1].b + c[2].r, 0);
         }
     }
     EXPECT_TRUE(sound.played());
