@@ -17,6 +17,7 @@
 #include "effects/bursts/bursts.h"
 #include "effects/captures/glowing_box.h"
 #include "effects/captures/scene_darkening.h"
+#include "effects/captures/captures.h"
 #include "platform/dispatch.h"
 
 #define NOT_BUILT fx_run_kind_not_built
@@ -90,7 +91,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_vortex,                //  64 dark vortex disc with sparks streaming out
     fx_run_damage_number,         //  65 falling damage number of poison
     fx_run_placed_light_pillar,   //  66 light pillar at cell (10, 99)
-    NOT_BUILT,                    //  67 mote swirl
+    fx_run_mote_swirl,            //  67 mote swirl
     fx_run_spotlight,             //  68 spotlight beam on field actor 1
     fx_run_wave_scope,            //  69 wave scope timing challenge
     fx_run_pulse_darkness,        //  70 pulsing darkness with lit actors
@@ -120,7 +121,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_gift_menu,             //  94 gift menu
     fx_run_hopping_blot,          //  95 hopping dark blot
     fx_run_light_streak,          //  96 light streak
-    NOT_BUILT,                    //  97 party member assembled from or scattered into pixels
+    fx_run_member_pixels,         //  97 party member assembled from or scattered into pixels
     fx_run_gathering_streaks,     //  98 gathering streaks and a closing ring
     fx_run_flash_then_dark,       //  99 white flash disc, then darkness with lit actors
     fx_run_rising_orb,            // 100 rising orb that bursts and fires a beam
@@ -130,7 +131,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_sparks_and_wall,       // 104 rising sparks and a wall of light
     fx_run_flame_columns,         // 105 flame and lightning columns
     area_104_run_countdown,       // 106 area 104's countdown (area code)
-    NOT_BUILT,                    // 107 field actor 2 crumbling into pixels
+    fx_run_actor_crumble,         // 107 field actor 2 crumbling into pixels
     fx_run_puff_burst,            // 108 burst of white puffs
     fx_run_debris_shower,         // 109 shower of falling debris
     fx_run_rising_glow,           // 110 rising green glow
@@ -177,16 +178,16 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_fade_burst,            // 151 glow burst with white shards and a fade
     fx_run_white_flash,           // 152 white screen flash, then a fading white disc
     fx_run_dark_disc,             // 153 dark disc spreading on the ground
-    NOT_BUILT,                    // 154 field actor 1 jiggles until a cue
-    NOT_BUILT,                    // 155 circular wall of light rising from the ground
+    fx_run_actor_shake,           // 154 field actor 1 jiggles until a cue
+    fx_run_light_cylinder,        // 155 circular wall of light rising from the ground
     fx_run_beam_scene,            // 156 beam, wall flash and red lightning at fixed cells
     fx_run_actor_glow,            // 157 glow over a field actor
     fx_run_light_box,             // 158 box of light that opens, shimmers and closes
     fx_run_dark_party_dim,        // 159 darkness dimming the party sprites
     fx_run_orb_beam_a,            // 160 orb that bursts and beams to a fixed point
-    NOT_BUILT,                    // 161 sprite dissolving into pixel particles
+    fx_run_sprite_dissolve,       // 161 sprite dissolving into pixel particles
     fx_run_shock_ring,            // 162 orange shock ring
-    NOT_BUILT,                    // 163 sprite dissolve that gathers back on a cue
+    fx_run_sprite_dissolve_twice, // 163 sprite dissolve that gathers back on a cue
     fx_run_dark_to_white,         // 164 darkness turning white
     area_172_run_kind165,         // 165 area 172's screen wipe (area code)
     NOT_BUILT,                    // 166 area 198's companion sprites (area code)
@@ -196,8 +197,8 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_red_flash,             // 170 red middle band flash (16 + 16 frames)
     fx_run_rising_sparks,         // 171 sparks rising from 8 fixed cells
     fx_run_red_flash_short,       // 172 red middle band flash (8 + 8 frames)
-    NOT_BUILT,                    // 173 half wall of light at party member 2
-    NOT_BUILT,                    // 174 light column dropping onto a fixed cell
+    fx_run_rising_pillar,         // 173 half wall of light at party member 2
+    fx_run_falling_column,        // 174 light column dropping onto a fixed cell
     fx_run_red_pulse,             // 175 red full-screen pulse while the field is drawn
     fx_run_red_bands_b,           // 176 red bands while the field is drawn
     fx_run_camera_swing,          // 177 camera roll swing

@@ -8,6 +8,7 @@
 
 #include "core/media/commit.h"
 #include "core/media/palettes.h"
+#include "core/media/upload_queue.h"
 #include "field/objects/animation.h"
 #include "field/map/cell_objects.h"
 #include "field/field.h"
@@ -90,7 +91,9 @@ void fld_draw_sprite() {
     // A world sprite is captured too: the glow over a field actor marks it and sets its screen
     // point to the image's place after the queue projected it.
     if (o.draw_flags & DRAW_CAPTURE) {
-        // The capture takes the colours as they are now, not as the next frame's upload leaves them.
+        // The capture takes the colours as they are now, not as the next frame's upload leaves them,
+        // and the images queued so far: a copy that chose its animation this frame draws from them.
+        sys_flush_vram_uploads();
         sys_upload_clut_image();
         plat_capture_part_sprite(first, added, sprite_clut(o), CAPTURE_AREA_X + o.screen_x, CAPTURE_AREA_Y + o.screen_y);
         return;

@@ -15,6 +15,7 @@
 #include "effects/captures/scope_shades.h"
 #include "effects/captures/glowing_box.h"
 #include "effects/captures/scene_darkening.h"
+#include "effects/captures/captures.h"
 #include "effects/games/games.h"
 #include "effects/lights/lights.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
@@ -265,6 +266,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {64, {fx_run_vortex, "fx_run_vortex"}},
         {65, {fx_run_damage_number, "fx_run_damage_number"}},
         {66, {fx_run_placed_light_pillar, "fx_run_placed_light_pillar"}},
+        {67, {fx_run_mote_swirl, "fx_run_mote_swirl"}},
         {68, {fx_run_spotlight, "fx_run_spotlight"}},
         {69, {fx_run_wave_scope, "fx_run_wave_scope"}},
         {70, {fx_run_pulse_darkness, "fx_run_pulse_darkness"}},
@@ -294,6 +296,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {94, {fx_run_gift_menu, "fx_run_gift_menu"}},
         {95, {fx_run_hopping_blot, "fx_run_hopping_blot"}},
         {96, {fx_run_light_streak, "fx_run_light_streak"}},
+        {97, {fx_run_member_pixels, "fx_run_member_pixels"}},
         {98, {fx_run_gathering_streaks, "fx_run_gathering_streaks"}},
         {99, {fx_run_flash_then_dark, "fx_run_flash_then_dark"}},
         {100, {fx_run_rising_orb, "fx_run_rising_orb"}},
@@ -303,6 +306,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {104, {fx_run_sparks_and_wall, "fx_run_sparks_and_wall"}},
         {105, {fx_run_flame_columns, "fx_run_flame_columns"}},
         {106, {area_104_run_countdown, "area_104_run_countdown"}},
+        {107, {fx_run_actor_crumble, "fx_run_actor_crumble"}},
         {108, {fx_run_puff_burst, "fx_run_puff_burst"}},
         {109, {fx_run_debris_shower, "fx_run_debris_shower"}},
         {110, {fx_run_rising_glow, "fx_run_rising_glow"}},
@@ -349,12 +353,16 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {151, {fx_run_fade_burst, "fx_run_fade_burst"}},
         {152, {fx_run_white_flash, "fx_run_white_flash"}},
         {153, {fx_run_dark_disc, "fx_run_dark_disc"}},
+        {154, {fx_run_actor_shake, "fx_run_actor_shake"}},
+        {155, {fx_run_light_cylinder, "fx_run_light_cylinder"}},
         {156, {fx_run_beam_scene, "fx_run_beam_scene"}},
         {157, {fx_run_actor_glow, "fx_run_actor_glow"}},
         {158, {fx_run_light_box, "fx_run_light_box"}},
         {159, {fx_run_dark_party_dim, "fx_run_dark_party_dim"}},
         {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
+        {161, {fx_run_sprite_dissolve, "fx_run_sprite_dissolve"}},
         {162, {fx_run_shock_ring, "fx_run_shock_ring"}},
+        {163, {fx_run_sprite_dissolve_twice, "fx_run_sprite_dissolve_twice"}},
         {164, {fx_run_dark_to_white, "fx_run_dark_to_white"}},
         {165, {area_172_run_kind165, "area_172_run_kind165"}},
         {167, {fx_run_white_disc, "fx_run_white_disc"}},
@@ -363,6 +371,8 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {170, {fx_run_red_flash, "fx_run_red_flash"}},
         {171, {fx_run_rising_sparks, "fx_run_rising_sparks"}},
         {172, {fx_run_red_flash_short, "fx_run_red_flash_short"}},
+        {173, {fx_run_rising_pillar, "fx_run_rising_pillar"}},
+        {174, {fx_run_falling_column, "fx_run_falling_column"}},
         {175, {fx_run_red_pulse, "fx_run_red_pulse"}},
         {176, {fx_run_red_bands_b, "fx_run_red_bands_b"}},
         {177, {fx_run_camera_swing, "fx_run_camera_swing"}},
