@@ -403,3 +403,12 @@ std::vector<WideCase> flame_rows() { return wide_cases({{56, {54}}, {65, {55}}, 
 INSTANTIATE_TEST_SUITE_P(FlameRows, HomingRowsContract, testing::ValuesIn(flame_rows()), wide_case_name);
 
 }  // namespace
+
+// The beam-of-light row (121), as widely.
+namespace {
+
+std::vector<WideCase> beam_of_light_rows() { return wide_cases({{122, {121}}}); }
+
+INSTANTIATE_TEST_SUITE_P(BeamOfLightRow, HomingRowsContract, testing::ValuesIn(beam_of_light_rows()), wide_case_name);
+
+}  // namespace
