@@ -41,6 +41,7 @@ static ScreenPt along(ScreenPt p, int32_t a, int k) {
 }
 
 static ScreenPt beam_start(const ObjectHead& h) { return {h.screen_x, h.screen_y}; }
+static int32_t beam_heading(const ObjectHead& h) { return h.vertical_velocity & 4095; }
 
 static VertXYZ vert(ScreenPt p) { return {static_cast<float>(p.x), static_cast<float>(p.y), PRIM_DEFAULT_Z}; }
 
@@ -199,7 +200,7 @@ static const BattleTaskFn k_beam_steps[] = {
 
 void abl_launch_121_draw_bolt(int station, int side) {
     ObjectHead& h = self();
-    const int32_t heading = h.vertical_velocity;
+    const int32_t heading = beam_heading(h);
     const int32_t across = (heading + side * 1024) & 4095;
     abl_layer_mode(BEAM_LAYER, ABL_WORD_ADD);
     // The bolt leaves from the centre of the beam's segment `station`, as the beam steps it.
@@ -238,7 +239,7 @@ static void draw_beam(ObjectHead& h) {
     const int c = 15 * task_timer(h);
     const AblRgb core = abl_grey(c), edge = abl_rgb(c, c / 4, c / 4), rim = abl_grey(1);
     const int step = task_children(h);
-    const int32_t heading = h.vertical_velocity;
+    const int32_t heading = beam_heading(h);
     const int32_t sides[2] = {(heading + 1024) & 4095, (heading - 1024) & 4095};
     ScreenPt previous = beam_start(h);
     int r0 = 0;
