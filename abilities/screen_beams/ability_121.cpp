@@ -86,7 +86,6 @@ static void copy_beam_colours() {
     abl_clut_copy_colours(ABL_CLUT_ROW, 17, 15, CLUT_WIDTH);
     abl_clut_copy_colours(ABL_CLUT_ROW, 33, 15, 0);
     for (int i : {0, 16, 32}) g_clut_image[ABL_CLUT_ROW][i] = 0;
-    g_clut_dirty = 1;
 }
 
 // The beam ends the launcher's wait by writing 255 into its param. Without a beam nothing else
