@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "abilities/ability_framework.h"
+#include "abilities/magic/magic_draw.h"
 #include "abilities/magic/magic_fixture.h"
 #include "battle/rules/combatants.h"
 #include "core/media/palettes.h"
@@ -118,19 +119,22 @@ TEST(BeamOfLight, ShootsOutToItsFullLengthWidensAndIsMarkedTheFrameAfterItEnds) 
 }
 
 // The beam starts at the caster's hand (its screen point moved by the offset of its dragon form and
-// facing) and heads for the middle of the present targets.
+// facing, also for a raised caster) and heads for the middle of the present targets.
 TEST(BeamOfLight, StartsAtTheCastersHandAndHeadsForTheMiddleOfThePresentTargets) {
     struct Case {
         uint8_t form, facing;
         int hand_x, hand_y;
         bool second_enemy_out;
+        int raise;  // height units
     };
-    for (const Case& c : {Case{0, 0, 24, -1, false}, Case{2, 1, 6, -48, false}, Case{0, 2, -17, -7, true}}) {
+    for (const Case& c : {Case{0, 0, 24, -1, false, 0}, Case{2, 1, 6, -48, false, 0}, Case{0, 2, -17, -7, true, 0},
+                          Case{0, 3, 17, -7, false, 96}}) {
         SCOPED_TRACE(c.form * 10 + c.facing);
         Bench b;
         g_dragon_form = c.form;
         ObjectHead& caster = g_party_actors[0].head;
         caster.facing = c.facing;
+        abl_add_height(caster.height, c.raise);
         if (c.second_enemy_out) *btl_combatant(4).status |= STATUS_OUT;
         int16_t cx = 0, cy = 0, tx = 0, ty = 0;
         abl_project_point(caster.x, caster.z, caster.height, &cx, &cy);
@@ -145,10 +149,11 @@ TEST(BeamOfLight, StartsAtTheCastersHandAndHeadsForTheMiddleOfThePresentTargets)
         ASSERT_FALSE(run.drawn.empty());
         const BeamRun::Drawn& d = run.drawn[5];
         EXPECT_EQ(d.start, (Point{cx + c.hand_x, cy + c.hand_y}));
-        const Point far_end = at(d.packets.quads[4 * 31].v2);
-        const double beam_angle = std::atan2(far_end.y - d.start.y, far_end.x - d.start.x);
-        const double target_angle = std::atan2(ty - d.start.y, tx - d.start.x);
-        EXPECT_NEAR(std::remainder(beam_angle - target_angle, 2 * M_PI), 0, 0.05);
+        // Its middle line, stepped 12 pixels at a time on the heading toward the targets' point.
+        const int32_t heading = plat_geo_atan2(static_cast<float>(tx - d.start.x), static_cast<float>(ty - d.start.y));
+        Point centre = d.start;
+        for (int i = 0; i < 32; i++) centre = along(centre, heading, 12);
+        EXPECT_EQ(at(d.packets.quads[4 * 31].v2), centre);
     }
 }
 
