@@ -407,7 +407,9 @@ INSTANTIATE_TEST_SUITE_P(FlameRows, HomingRowsContract, testing::ValuesIn(flame_
 // The screen beam, ribbon, spark and bolt rows, as widely.
 namespace {
 
-std::vector<WideCase> screen_beam_rows() { return wide_cases({{16, {120}}, {74, {122}}, {76, {123}}, {124, {124}}}); }
+std::vector<WideCase> screen_beam_rows() {
+    return wide_cases({{16, {120}}, {74, {122}}, {76, {123}}, {122, {121}}, {124, {124}}});
+}
 
 INSTANTIATE_TEST_SUITE_P(ScreenBeamRows, HomingRowsContract, testing::ValuesIn(screen_beam_rows()), wide_case_name);
 
