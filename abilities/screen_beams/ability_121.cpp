@@ -6,6 +6,7 @@
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "abilities/magic/magic_draw.h"
+#include "abilities/screen_beams/beam_start.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"
 #include "core/media/commit.h"
@@ -79,15 +80,6 @@ static void screen_quad(const ScreenPt (&p)[4], AblRgb near, AblRgb far) {
 // ---------------------------------------------------------------------------------------------
 // The launcher
 
-// Colours 1..15 and 33..47 of the data file's row are drawn translucent, 17..31 as they are; the
-// first of each run of sixteen is cleared.
-static void copy_beam_colours() {
-    abl_clut_copy_colours(ABL_CLUT_ROW, 1, 15, 0);
-    abl_clut_copy_colours(ABL_CLUT_ROW, 17, 15, CLUT_WIDTH);
-    abl_clut_copy_colours(ABL_CLUT_ROW, 33, 15, 0);
-    for (int i : {0, 16, 32}) g_clut_image[ABL_CLUT_ROW][i] = 0;
-}
-
 // The beam ends the launcher's wait by writing 255 into its param. Without a beam nothing else
 // would: the launcher gives the signal itself, and the targets still flinch and are marked.
 static void launch_start() {
@@ -95,7 +87,7 @@ static void launch_start() {
     abl_place_at(abl_caster(), true);
     BattleTask* beam = abl_spawn_effect_uncounted(BEAM_TYPE);
     if (beam) task_timer(beam->head) = 4;
-    copy_beam_colours();
+    abl_beam_clut_copy();
     sys_play_se(256);
     task_timer(h) = 0;
     task_children(h) = 0;
@@ -122,21 +114,6 @@ static void pick_stations(ObjectHead& h) {
     h.colour_b = static_cast<uint8_t>(plat_rand() & 3);
 }
 
-// The start point: the caster's hand beside the launcher's screen point (by dragon form and
-// facing), and the heading from there toward the middle of the targets.
-static void aim_from_hand(ObjectHead& h, const ObjectHead& launcher) {
-    h.facing = launcher.facing;
-    abl_centre_current_on_targets();
-    abl_project_current();
-    const ScreenPt target = beam_start(h);
-    abl_set_velocity_by_form();
-    abl_place_at(&launcher, false);
-    abl_project_current();
-    h.screen_x = static_cast<int16_t>(h.screen_x + h.velocity_x);
-    h.screen_y = static_cast<int16_t>(h.screen_y + h.velocity_z);
-    h.vertical_velocity = plat_geo_atan2(static_cast<float>(target.x - h.screen_x), static_cast<float>(target.y - h.screen_y));
-}
-
 static void beam_aim() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
@@ -144,7 +121,7 @@ static void beam_aim() {
         btl_task_free_current();
         return;
     }
-    aim_from_hand(h, *g_battle_task_owner);
+    abl_beam_aim(g_battle_task_owner, AblHand::form);
     pick_stations(h);
     h.velocity_x = 0;
     task_parameter(h) = 0;
