@@ -403,3 +403,13 @@ std::vector<WideCase> flame_rows() { return wide_cases({{56, {54}}, {65, {55}}, 
 INSTANTIATE_TEST_SUITE_P(FlameRows, HomingRowsContract, testing::ValuesIn(flame_rows()), wide_case_name);
 
 }  // namespace
+
+// The homing spark, twin bolt and vortex beam rows, as widely.
+namespace {
+
+std::vector<WideCase> spark_and_vortex_rows() { return wide_cases({{23, {172}}, {34, {173}}}); }
+
+INSTANTIATE_TEST_SUITE_P(SparkAndVortexRows, HomingRowsContract, testing::ValuesIn(spark_and_vortex_rows()),
+                         wide_case_name);
+
+}  // namespace
