@@ -12,7 +12,6 @@ PENDING void abl_launch_121() { PENDING_SAY("abl_launch_121"); btl_launcher_gene
 PENDING void abl_launch_122() { PENDING_SAY("abl_launch_122"); btl_launcher_generic(); }
 PENDING void abl_launch_123() { PENDING_SAY("abl_launch_123"); btl_launcher_generic(); }
 PENDING void abl_launch_124() { PENDING_SAY("abl_launch_124"); btl_launcher_generic(); }
-PENDING void abl_launch_150() { PENDING_SAY("abl_launch_150"); btl_launcher_generic(); }
 EFFECT(015)
 EFFECT(056)
 EFFECT(090)

@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(FlameRows, HomingRowsContract, testing::ValuesIn(flame_
 // The homing spark, twin bolt and vortex beam rows, as widely.
 namespace {
 
-std::vector<WideCase> spark_and_vortex_rows() { return wide_cases({{23, {172}}, {34, {173}}}); }
+std::vector<WideCase> spark_and_vortex_rows() { return wide_cases({{23, {172}}, {34, {173}}, {72, {150}}}); }
 
 INSTANTIATE_TEST_SUITE_P(SparkAndVortexRows, HomingRowsContract, testing::ValuesIn(spark_and_vortex_rows()),
                          wide_case_name);
