@@ -10,6 +10,7 @@ struct ObjectHead;
 struct PrimGouraudQuad;
 struct PrimGouraudTexturedQuad;
 struct SVector;
+struct VertXYZ;
 
 // Stat changes. Stat-change kinds 0..3 change modifiers 1, 2, 0, 3 (taken modulo 4).
 // Applies the current ability's stat change to one combatant as the hit combatant; true when
@@ -188,6 +189,8 @@ void abl_draw_screen_disc();
 // from `inner` (colour `near`) to `outer` + (rand & outer_jitter) (colour `far`).
 void abl_screen_fan(int count, int radius, AblRgb centre, AblRgb rim, int layer);
 void abl_screen_ring(int count, int inner, int outer, int outer_jitter, AblRgb near, AblRgb far, int layer);
+// The fan about a projected point instead, every vertex at its depth, committed to `layer`.
+void abl_screen_fan_at(const VertXYZ& at, int count, int radius, AblRgb centre, AblRgb rim, uint8_t layer);
 // A draw-mode packet with texture page word `word` linked at the map row of (x, z) + offset.
 void abl_draw_mode_at_row(int32_t x, int32_t z, int row_offset, uint16_t word);
 // A screen ray from (screen_x - counter, screen_y - timer) to (screen_x + counter, screen_y),

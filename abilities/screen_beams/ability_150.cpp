@@ -50,21 +50,7 @@ static VertXYZ project(int32_t x, int32_t z, int32_t height) {
 static void blend_mode() { sys_commit_draw_mode(LAYER, plat_texture_page_word(0, 1, 704, 256), 0); }
 
 void abl_vortex_mote_draw(const VertXYZ& point, int size, uint8_t inner_red, uint8_t outer_red) {
-    for (int k = 0; k < 16; k++) {
-        if (!plat_prim_fits(sizeof(PrimGouraudTriangle))) return;
-        const int32_t a0 = 256 * k, a1 = 256 * (k + 1);
-        auto* p = reinterpret_cast<PrimGouraudTriangle*>(g_prim_cursor);
-        plat_init_gouraud_triangle(p);
-        plat_set_semi_transparent(p, 1);
-        p->head.r = inner_red;
-        p->head.g = p->head.b = 0;
-        p->v0 = point;
-        p->v1 = {outer_red, 0, 0, 0, point.x + static_cast<float>((plat_geo_sin(a0) * size) >> 12),
-                 point.y + static_cast<float>((plat_geo_cos(a0) * size) >> 12), point.z};
-        p->v2 = {outer_red, 0, 0, 0, point.x + static_cast<float>((plat_geo_sin(a1) * size) >> 12),
-                 point.y + static_cast<float>((plat_geo_cos(a1) * size) >> 12), point.z};
-        sys_commit_primitive(LAYER, sizeof(PrimGouraudTriangle));
-    }
+    abl_screen_fan_at(point, 16, size, abl_rgb(inner_red, 0, 0), abl_rgb(outer_red, 0, 0), LAYER);
 }
 
 // A mote per frame into the first free record; none while all eight are in flight.
