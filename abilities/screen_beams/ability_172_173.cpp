@@ -26,7 +26,6 @@ static ObjectHead& self() { return *g_current_object; }
 
 constexpr uint8_t BALL_TYPE = 81;
 constexpr uint8_t BOLT_TYPE = 24;
-constexpr uint8_t LEAD_NONE = 255;
 constexpr uint8_t LAYER = 3;
 constexpr uint32_t BURST_MODEL_TABLE = 0xE0000;
 
