@@ -50,15 +50,12 @@ void abl_launch_044() { dispatch(k_launcher_states, task_state(self())); }
 
 static TrailPoint* trail() { return g_abl_044_trails[task_parameter(self()) & 1]; }
 
+static AblTrail trail_of_current() { return {trail(), ABL_044_TRAIL_LENGTH, TRAIL_POINTS}; }
+
 static int trail_end() { return task_counter(self()) < TRAIL_POINTS ? task_counter(self()) : TRAIL_POINTS; }
 
-static void push(TrailPoint p) {
-    const int newest = task_children(self()) < TRAIL_POINTS ? task_children(self()) : TRAIL_POINTS - 1;
-    abl_trail_insert(trail(), ABL_044_TRAIL_LENGTH, newest, trail_end(), p);
-}
-
-void abl_044_trail_push() { push({self().screen_x, self().screen_y}); }
-void abl_044_trail_push_gap() { push({ABL_044_GAP, ABL_044_GAP}); }
+void abl_044_trail_push() { abl_trail_push_current(trail_of_current()); }
+void abl_044_trail_push_gap() { abl_trail_push_gap(trail_of_current()); }
 
 static void walk(int width, int inner, int32_t side, const AblTrailShade& shade) {
     abl_trail_ribbon(trail(), ABL_044_TRAIL_LENGTH, task_children(self()), trail_end(), false, width, inner, side, shade);
@@ -98,51 +95,18 @@ static const StartOffset& start_offset() {
     return k_start_enemy;
 }
 
-static int32_t heading_to(const ObjectHead& from, const ObjectHead& to) {
-    return plat_geo_atan2(static_cast<float>(to.x - from.x), static_cast<float>(to.z - from.z));
-}
-
 static void trail_start() {
-    ObjectHead& h = self();
     const StartOffset& o = start_offset();
-    abl_place_ahead_of(g_battle_task_owner, o.x, o.z, o.height);
-    h.velocity_x = heading_to(h, *abl_aim_record());
-    h.velocity_z = 0;
-    abl_project_current();
-    trail()[0] = trail()[1] = {h.screen_x, h.screen_y};
-    task_children(h) = 0;
-    task_timer(h) = 16;
-    task_counter(h) = 1;
-    task_sub_state(h)++;
+    abl_trail_start(trail_of_current(), o.x, o.z, o.height);
 }
 
 static void trail_fly() {
-    ObjectHead& h = self();
-    if (task_counter(h) < TRAIL_POINTS) task_counter(h)++;
-    ObjectHead* target = abl_aim_record();
-    abl_move_toward_record(target, 128, 192);
-    h.velocity_z = h.velocity_x;
-    h.velocity_x = heading_to(h, *target);
-    // A heading that turned back means the target was passed: the trail snaps onto it.
-    if (abl_current_in_square_of_object(target, 0x8000) ||
-        abl_heading_overshot(h.velocity_z, h.velocity_x, 1536, 2560)) {
-        h.x = target->x;
-        h.z = target->z;
-        task_sub_state(h)++;
-        if (task_parameter(h) == 0) btl_inflict_condition(g_battle_target, 0x10);
-    }
-    abl_project_current();
-    abl_044_trail_push();
+    if (abl_trail_fly(trail_of_current()) && task_parameter(self()) == 0) btl_inflict_condition(g_battle_target, 0x10);
 }
 
 static void trail_settle() {
     ObjectHead& h = self();
-    if (task_counter(h) < TRAIL_POINTS) {
-        task_children(h)++;
-        task_counter(h)++;
-        abl_project_current();
-        abl_044_trail_push();
-    }
+    const bool shown = abl_trail_catch_up(trail_of_current());
     if (g_frame_counter % 4 == 0) {
         if (BattleTask* t = abl_spawn_sibling(TRAIL_TYPE)) {
             task_state(t->head) = 1;
@@ -151,7 +115,7 @@ static void trail_settle() {
             t->head.height = h.height;
         }
     }
-    if (task_counter(h) != TRAIL_POINTS) return;
+    if (!shown) return;
     task_timer(h) = 16;
     task_sub_state(h)++;
 }

@@ -81,6 +81,10 @@ bool abl_within_radius_of(const ObjectHead* record);
 // True when the 12-bit heading to a target changed from `old_heading` to `new_heading` by an
 // amount strictly between `low` and `high` (either way round): the target was passed.
 bool abl_heading_overshot(int32_t old_heading, int32_t new_heading, int32_t low, int32_t high);
+// One frame of homing on abl_aim_record: toward its point raised by `raise` height units at
+// `speed`, vel_z keeping the last heading and vel_x taking the new one. True on arrival: within
+// the target's square of 0x8000, or the heading turned by more than 1536 and less than 2560.
+bool abl_home_in(int16_t raise, int16_t speed);
 
 // Shaking the view. abl_view_shake moves the tilt by `value` and sets an offset to it (the tilt
 // swings about where it is, the offsets about 0); abl_view_shake_end leaves the word at its rest:

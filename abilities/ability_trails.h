@@ -1,5 +1,6 @@
 // Screen-point trails: a history of a projectile's screen positions, newest at the front of the
-// visible part, drawn as a ribbon of gouraud quads along it.
+// visible part, drawn as a ribbon of gouraud quads along it; and the steps of a homing trail, the
+// current task recording its own points.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +30,24 @@ struct AblTrailShade {
 // gap ends the walk. With x_gap a point is a gap by its x alone, else by both words.
 void abl_trail_ribbon(const TrailPoint* list, int length, int first, int end, bool x_gap, int width, int inner,
                       int32_t side, const AblTrailShade& shade);
+
+// A homing trail of the current task: its points in `list` (of `length`), param the newest point
+// and counter the points shown, at most `points` of them.
+struct AblTrail {
+    TrailPoint* list;
+    int length;
+    int points;
+};
+// The screen position (or a gap) goes in at param, the shown points moving up.
+void abl_trail_push_current(const AblTrail& t);
+void abl_trail_push_gap(const AblTrail& t);
+// (ahead_x, ahead_z) ahead of the owner by its facing and `raise` up, heading for abl_aim_record;
+// the first two points its screen position, param 0, counter 1, timer 16; next substate.
+void abl_trail_start(const AblTrail& t, int32_t ahead_x, int32_t ahead_z, int32_t raise);
+// One frame of flight at 192 toward the point 128 height units above the aim (the counter growing
+// to `points`); on arrival x and z snap onto it and the substate advances. The new screen point is
+// pushed. True in the frame of arrival.
+bool abl_trail_fly(const AblTrail& t);
+// After arrival: param and counter + 1 with a new point each frame until `points` are shown; true
+// once they are.
+bool abl_trail_catch_up(const AblTrail& t);

@@ -1,6 +1,7 @@
 // Screen-point trails and the ribbons drawn along them.
 #include "abilities/ability_trails.h"
 
+#include "abilities/ability_framework.h"
 #include "core/media/commit.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
@@ -65,4 +66,58 @@ void abl_trail_ribbon(const TrailPoint* list, int length, int first, int end, bo
         sys_commit_primitive(3, sizeof(PrimGouraudQuad));
         h0 = h1;
     }
+}
+
+static ObjectHead& self() { return *g_current_object; }
+
+static void push(const AblTrail& t, TrailPoint p) {
+    ObjectHead& h = self();
+    const int newest = task_children(h) < t.points ? task_children(h) : t.points - 1;
+    const int end = task_counter(h) < t.points ? task_counter(h) : t.points;
+    abl_trail_insert(t.list, t.length, newest, end, p);
+}
+
+void abl_trail_push_current(const AblTrail& t) { push(t, {self().screen_x, self().screen_y}); }
+void abl_trail_push_gap(const AblTrail& t) { push(t, {ABL_TRAIL_GAP, ABL_TRAIL_GAP}); }
+
+void abl_trail_start(const AblTrail& t, int32_t ahead_x, int32_t ahead_z, int32_t raise) {
+    ObjectHead& h = self();
+    abl_place_ahead_of(g_battle_task_owner, ahead_x, ahead_z, raise);
+    if (const ObjectHead* target = abl_aim_record())
+        h.velocity_x = plat_geo_atan2(static_cast<float>(target->x - h.x), static_cast<float>(target->z - h.z));
+    h.velocity_z = 0;
+    abl_project_current();
+    t.list[0] = t.list[1] = {h.screen_x, h.screen_y};
+    task_children(h) = 0;
+    task_timer(h) = 16;
+    task_counter(h) = 1;
+    task_sub_state(h)++;
+}
+
+bool abl_trail_fly(const AblTrail& t) {
+    ObjectHead& h = self();
+    if (task_counter(h) < t.points) task_counter(h)++;
+    const bool arrived = abl_home_in(128, 192);
+    // A heading that turned back means the target was passed: the trail snaps onto it.
+    if (arrived) {
+        if (const ObjectHead* target = abl_aim_record()) {
+            h.x = target->x;
+            h.z = target->z;
+        }
+        task_sub_state(h)++;
+    }
+    abl_project_current();
+    abl_trail_push_current(t);
+    return arrived;
+}
+
+bool abl_trail_catch_up(const AblTrail& t) {
+    ObjectHead& h = self();
+    if (task_counter(h) < t.points) {
+        task_children(h)++;
+        task_counter(h)++;
+        abl_project_current();
+        abl_trail_push_current(t);
+    }
+    return task_counter(h) >= t.points;
 }

@@ -28,23 +28,11 @@ constexpr uint8_t BALL_TYPE = 81;
 constexpr uint8_t BOLT_TYPE = 24;
 constexpr uint8_t LAYER = 3;
 constexpr uint32_t BURST_MODEL_TABLE = 0xE0000;
+constexpr int BOLT_POINTS = 8;  // points a bolt's trail shows
 
 static int32_t heading_to(const ObjectHead& from, const ObjectHead* to) {
     if (!to) return from.velocity_x;
     return plat_geo_atan2(static_cast<float>(to->x - from.x), static_cast<float>(to->z - from.z));
-}
-
-// One frame of homing flight toward the point `raise` height units above the target: vel_z keeps
-// the last heading, vel_x takes the new one. True on arrival: in the target's square, or the
-// heading turned by more than 1536 and less than 2560 (the target was flown past).
-static bool home_in(int16_t raise, int16_t speed) {
-    ObjectHead& h = self();
-    ObjectHead* target = abl_aim_record();
-    abl_move_toward_record(target, raise, speed);
-    h.velocity_z = h.velocity_x;
-    h.velocity_x = heading_to(h, target);
-    return abl_current_in_square_of_object(target, 0x8000) ||
-           abl_heading_overshot(h.velocity_z, h.velocity_x, 1536, 2560);
 }
 
 // The launcher's x and z, its height raised by 128, heading for the target.
@@ -190,7 +178,7 @@ static void lead_start() {
 static void lead_fly() {
     ObjectHead& h = self();
     brighten();
-    if (!home_in(256, 64)) return;
+    if (!abl_home_in(256, 64)) return;
     btl_inflict_condition(g_battle_target, 0x10);
     sys_play_se(257);
     task_timer(h) = 16;
@@ -291,7 +279,7 @@ static bool lead_arrived() {
 
 static void trailing_fly() {
     brighten();
-    home_in(256, 64);
+    abl_home_in(256, 64);
     if (lead_arrived()) task_sub_state(self())++;
 }
 
@@ -341,15 +329,10 @@ void abl_launch_173() { dispatch(k_launcher_173_states, task_state(self())); }
 
 static TrailPoint* trail() { return g_abl_trails_173[task_parameter(self()) & 1]; }
 
-void abl_trail_push() {
-    ObjectHead& h = self();
-    abl_trail_insert(trail(), ABL_173_TRAIL_LENGTH, task_children(h), task_counter(h), {h.screen_x, h.screen_y});
-}
+static AblTrail trail_of_current() { return {trail(), ABL_173_TRAIL_LENGTH, BOLT_POINTS}; }
 
-void abl_trail_push_empty() {
-    ObjectHead& h = self();
-    abl_trail_insert(trail(), ABL_173_TRAIL_LENGTH, task_children(h), task_counter(h), {ABL_TRAIL_GAP, ABL_TRAIL_GAP});
-}
+void abl_trail_push() { abl_trail_push_current(trail_of_current()); }
+void abl_trail_push_empty() { abl_trail_push_gap(trail_of_current()); }
 
 static void ribbon(int width, int inner, int32_t side, const AblTrailShade& shade) {
     ObjectHead& h = self();
@@ -395,32 +378,13 @@ static BoltStart bolt_start_offset() {
 }
 
 static void bolt_start() {
-    ObjectHead& h = self();
     const BoltStart start = bolt_start_offset();
-    abl_place_ahead_of(g_battle_task_owner, start.ahead, 0, start.raise);
-    h.velocity_x = heading_to(h, abl_aim_record());
-    h.velocity_z = 0;
-    abl_project_current();
-    trail()[0] = trail()[1] = {h.screen_x, h.screen_y};
-    task_children(h) = 0;
-    task_timer(h) = 16;
-    task_counter(h) = 1;
-    task_sub_state(h)++;
+    abl_trail_start(trail_of_current(), start.ahead, 0, start.raise);
 }
 
 static void bolt_fly() {
     ObjectHead& h = self();
-    if (task_counter(h) < 8) task_counter(h)++;
-    if (home_in(128, 192)) {
-        if (const ObjectHead* target = abl_aim_record()) {
-            h.x = target->x;
-            h.z = target->z;
-        }
-        task_sub_state(h)++;
-    }
-    abl_project_current();
-    abl_trail_push();
-    if (task_sub_state(h) == 1) return;
+    if (!abl_trail_fly(trail_of_current())) return;
     if (task_parameter(h) == 0) btl_inflict_condition(g_battle_target, 0x10);
     if (BattleTask* burst = abl_spawn_sibling(BOLT_TYPE)) {
         task_state(burst->head) = 1;
@@ -431,16 +395,9 @@ static void bolt_fly() {
 }
 
 static void bolt_catch_up() {
-    ObjectHead& h = self();
-    if (task_counter(h) < 8) {
-        task_children(h)++;
-        task_counter(h)++;
-        abl_project_current();
-        abl_trail_push();
-    }
-    if (task_counter(h) < 8) return;
-    task_timer(h) = 8;
-    task_sub_state(h)++;
+    if (!abl_trail_catch_up(trail_of_current())) return;
+    task_timer(self()) = 8;
+    task_sub_state(self())++;
 }
 
 static void bolt_shrink() {
