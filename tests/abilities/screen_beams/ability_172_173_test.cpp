@@ -207,6 +207,30 @@ TEST(SparkBall, BoltChainsAreJoinedAndEndInsideTheCore) {
     EXPECT_EQ(chains, 5);
 }
 
+// A chain whose radius cannot fall (no jitter) keeps 16 pixels from the ball and still ends:
+// the frame never hangs on it.
+TEST(SparkBall, AChainThatNeverFallsStillEnds) {
+    SparkBench b;
+    b.start_launcher(SPARK_LAUNCHER, 0, 3, 172);
+    ObjectHead* ball = nullptr;
+    ASSERT_TRUE(b.run_until([&] { return (ball = b.lead()) && task_sub_state(*ball) == 1; }, 10));
+    ObjectHead* const saved = g_current_object;
+    g_current_object = ball;
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    abl_spark_bolt_draw(0, 0);
+    plat_link_layers_into_ot();
+    g_current_object = saved;
+    const std::vector<Packet> lines = of_kind(frame_packets(), PRIM_GOURAUD_LINE);
+    ASSERT_GT(lines.size(), 100u);
+    EXPECT_LE(lines.size(), 4096u);
+    for (const Packet& p : lines) {
+        const auto& l = p.as<PrimGouraudLine>();
+        const float dx = l.v1.x - ball->screen_x, dy = l.v1.y - ball->screen_y;
+        EXPECT_NEAR(dx * dx + dy * dy, 256.0f, 64.0f);
+    }
+}
+
 // Only the bolt of substep 0 starts the hit reaction; each bolt spawns its burst, which the
 // launcher waits for too (2 + 2), and the burst's sprite is queued with the battle's model table
 // back in place.
