@@ -50,93 +50,28 @@ void abl_launch_044() { dispatch(k_launcher_states, task_state(self())); }
 
 static TrailPoint* trail() { return g_abl_044_trails[task_parameter(self()) & 1]; }
 
-static void push(TrailPoint p) {
-    ObjectHead& h = self();
-    TrailPoint* list = trail();
-    const int newest = task_children(h) < TRAIL_POINTS ? task_children(h) : TRAIL_POINTS - 1;
-    const int end = task_counter(h) < TRAIL_POINTS ? task_counter(h) : TRAIL_POINTS;
-    for (int i = end - 1; i >= newest; i--) list[i + 1] = list[i];
-    list[newest] = p;
-}
+static AblTrail trail_of_current() { return {trail(), ABL_044_TRAIL_LENGTH, TRAIL_POINTS}; }
 
-void abl_044_trail_push() { push({self().screen_x, self().screen_y}); }
-void abl_044_trail_push_gap() { push({ABL_044_GAP, ABL_044_GAP}); }
+static int trail_end() { return task_counter(self()) < TRAIL_POINTS ? task_counter(self()) : TRAIL_POINTS; }
 
-static bool is_gap(const TrailPoint& p) { return p.x == ABL_044_GAP && p.y == ABL_044_GAP; }
+void abl_044_trail_push() { abl_trail_push_current(trail_of_current()); }
+void abl_044_trail_push_gap() { abl_trail_push_gap(trail_of_current()); }
 
-static int32_t heading(const TrailPoint& from, const TrailPoint& to) {
-    return plat_geo_atan2(static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y));
-}
-
-static VertCXYZ vertex(const TrailPoint& p, int32_t t, int width, const uint8_t (&rgb)[3]) {
-    return VertCXYZ{rgb[0], rgb[1], rgb[2], 0, static_cast<float>(p.x + ((width * plat_geo_sin(t)) >> 12)),
-                    static_cast<float>(p.y + ((width * plat_geo_cos(t)) >> 12)), PRIM_DEFAULT_Z};
-}
-
-// One walk of the visible entries: a quad from each point to the next, its outer edge `width`
-// to the side given by `side` (+1024 or -1024) and its inner edge `inner` to that side.
-template <typename Colours>
-static void walk(int width, int inner, int32_t side, Colours colours) {
-    ObjectHead& h = self();
-    const TrailPoint* list = trail();
-    const int end = task_counter(h) < TRAIL_POINTS ? task_counter(h) : TRAIL_POINTS;
-    int first = task_children(h);
-    while (first < end - 1 && is_gap(list[first])) first++;
-    if (first >= end - 1 || is_gap(list[first])) return;
-    int32_t h0 = heading(list[first], list[first + 1]);
-    for (int i = first + 1; i < end; i++) {
-        const TrailPoint& p = list[i - 1];
-        const TrailPoint& c = list[i];
-        if (is_gap(c)) break;
-        const int32_t h1 = heading(p, c);
-        uint8_t po[3], pi[3], co[3], ci[3];
-        colours(i, po, pi, co, ci);
-        auto* q = reinterpret_cast<PrimGouraudQuad*>(g_prim_cursor);
-        plat_init_gouraud_quad(q);
-        plat_set_semi_transparent(q, 1);
-        const VertCXYZ v0 = vertex(p, h0 + side, width, po);
-        q->head.r = v0.r;
-        q->head.g = v0.g;
-        q->head.b = v0.b;
-        q->v0 = {v0.x, v0.y, PRIM_DEFAULT_Z};
-        q->v1 = vertex(c, h1 + side, width, co);
-        q->v2 = vertex(p, h0 - side, inner, pi);
-        q->v3 = vertex(c, h1 - side, inner, ci);
-        sys_commit_primitive(3, sizeof(PrimGouraudQuad));
-        h0 = h1;
-    }
-}
-
-static void set(uint8_t (&out)[3], int r, int g, int b) {
-    out[0] = static_cast<uint8_t>(r);
-    out[1] = static_cast<uint8_t>(g);
-    out[2] = static_cast<uint8_t>(b);
+static void walk(int width, int inner, int32_t side, const AblTrailShade& shade) {
+    abl_trail_ribbon(trail(), ABL_044_TRAIL_LENGTH, task_children(self()), trail_end(), false, width, inner, side, shade);
 }
 
 void abl_044_draw_trail_thin() {
     sys_commit_draw_mode(3, 53, 1);
-    walk(2, 2, 1024, [](int i, uint8_t (&po)[3], uint8_t (&pi)[3], uint8_t (&co)[3], uint8_t (&ci)[3]) {
-        set(po, 1, 1, 205 - 12 * i);
-        set(pi, 1, 1, 205 - 12 * i);
-        set(co, 1, 1, 193 - 12 * i);
-        set(ci, 1, 1, 193 - 12 * i);
-    });
+    walk(2, 2, 1024, {false, false, true, 205, 193, 12, false});
     sys_commit_draw_mode(3, 21, 1);
 }
 
 void abl_044_draw_trail_wide() {
     sys_commit_draw_mode(3, 53, 1);
     // Two half-ribbons from the centre line out, dark at the rim.
-    for (int32_t side : {1024, -1024}) {
-        const int step = side > 0 ? 6 : 8;
-        const int at_p = side > 0 ? 103 : 137, at_c = side > 0 ? 97 : 129;
-        walk(12, 0, side, [&](int i, uint8_t (&po)[3], uint8_t (&pi)[3], uint8_t (&co)[3], uint8_t (&ci)[3]) {
-            set(po, 1, 1, 1);
-            set(co, 1, 1, 1);
-            set(pi, at_p - step * i, 1, at_p - step * i);
-            set(ci, at_c - step * i, 1, at_c - step * i);
-        });
-    }
+    walk(12, 0, 1024, {true, false, true, 103, 97, 6, true});
+    walk(12, 0, -1024, {true, false, true, 137, 129, 8, true});
     sys_commit_draw_mode(3, 21, 1);
 }
 
@@ -160,51 +95,18 @@ static const StartOffset& start_offset() {
     return k_start_enemy;
 }
 
-static int32_t heading_to(const ObjectHead& from, const ObjectHead& to) {
-    return plat_geo_atan2(static_cast<float>(to.x - from.x), static_cast<float>(to.z - from.z));
-}
-
 static void trail_start() {
-    ObjectHead& h = self();
     const StartOffset& o = start_offset();
-    abl_place_ahead_of(g_battle_task_owner, o.x, o.z, o.height);
-    h.velocity_x = heading_to(h, *abl_aim_record());
-    h.velocity_z = 0;
-    abl_project_current();
-    trail()[0] = trail()[1] = {h.screen_x, h.screen_y};
-    task_children(h) = 0;
-    task_timer(h) = 16;
-    task_counter(h) = 1;
-    task_sub_state(h)++;
+    abl_trail_start(trail_of_current(), o.x, o.z, o.height);
 }
 
 static void trail_fly() {
-    ObjectHead& h = self();
-    if (task_counter(h) < TRAIL_POINTS) task_counter(h)++;
-    ObjectHead* target = abl_aim_record();
-    abl_move_toward_record(target, 128, 192);
-    h.velocity_z = h.velocity_x;
-    h.velocity_x = heading_to(h, *target);
-    // A heading that turned back means the target was passed: the trail snaps onto it.
-    if (abl_current_in_square_of_object(target, 0x8000) ||
-        abl_heading_overshot(h.velocity_z, h.velocity_x, 1536, 2560)) {
-        h.x = target->x;
-        h.z = target->z;
-        task_sub_state(h)++;
-        if (task_parameter(h) == 0) btl_inflict_condition(g_battle_target, 0x10);
-    }
-    abl_project_current();
-    abl_044_trail_push();
+    if (abl_trail_fly(trail_of_current()) && task_parameter(self()) == 0) btl_inflict_condition(g_battle_target, 0x10);
 }
 
 static void trail_settle() {
     ObjectHead& h = self();
-    if (task_counter(h) < TRAIL_POINTS) {
-        task_children(h)++;
-        task_counter(h)++;
-        abl_project_current();
-        abl_044_trail_push();
-    }
+    const bool shown = abl_trail_catch_up(trail_of_current());
     if (g_frame_counter % 4 == 0) {
         if (BattleTask* t = abl_spawn_sibling(TRAIL_TYPE)) {
             task_state(t->head) = 1;
@@ -213,7 +115,7 @@ static void trail_settle() {
             t->head.height = h.height;
         }
     }
-    if (task_counter(h) != TRAIL_POINTS) return;
+    if (!shown) return;
     task_timer(h) = 16;
     task_sub_state(h)++;
 }

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
-constexpr int ABL_044_TRAIL_LENGTH = 32;
-constexpr int16_t ABL_044_GAP = -1;  // (0xFFFF, 0xFFFF): a gap in the trail
+#include "abilities/ability_trails.h"
 
-struct TrailPoint {
-    int16_t x, y;
-};
+constexpr int ABL_044_TRAIL_LENGTH = 32;
+constexpr int16_t ABL_044_GAP = ABL_TRAIL_GAP;  // (0xFFFF, 0xFFFF): a gap in the trail
 
 // By the trail task's substep (0 wide, 1 thin).
 extern TrailPoint g_abl_044_trails[2][ABL_044_TRAIL_LENGTH];

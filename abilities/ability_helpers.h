@@ -10,6 +10,7 @@ struct ObjectHead;
 struct PrimGouraudQuad;
 struct PrimGouraudTexturedQuad;
 struct SVector;
+struct VertXYZ;
 
 // Stat changes. Stat-change kinds 0..3 change modifiers 1, 2, 0, 3 (taken modulo 4).
 // Applies the current ability's stat change to one combatant as the hit combatant; true when
@@ -80,6 +81,10 @@ bool abl_within_radius_of(const ObjectHead* record);
 // True when the 12-bit heading to a target changed from `old_heading` to `new_heading` by an
 // amount strictly between `low` and `high` (either way round): the target was passed.
 bool abl_heading_overshot(int32_t old_heading, int32_t new_heading, int32_t low, int32_t high);
+// One frame of homing on abl_aim_record: toward its point raised by `raise` height units at
+// `speed`, vel_z keeping the last heading and vel_x taking the new one. True on arrival: within
+// the target's square of 0x8000, or the heading turned by more than 1536 and less than 2560.
+bool abl_home_in(int16_t raise, int16_t speed);
 
 // Shaking the view. abl_view_shake moves the tilt by `value` and sets an offset to it (the tilt
 // swings about where it is, the offsets about 0); abl_view_shake_end leaves the word at its rest:
@@ -188,6 +193,8 @@ void abl_draw_screen_disc();
 // from `inner` (colour `near`) to `outer` + (rand & outer_jitter) (colour `far`).
 void abl_screen_fan(int count, int radius, AblRgb centre, AblRgb rim, int layer);
 void abl_screen_ring(int count, int inner, int outer, int outer_jitter, AblRgb near, AblRgb far, int layer);
+// The fan about a projected point instead, every vertex at its depth, committed to `layer`.
+void abl_screen_fan_at(const VertXYZ& at, int count, int radius, AblRgb centre, AblRgb rim, uint8_t layer);
 // A draw-mode packet with texture page word `word` linked at the map row of (x, z) + offset.
 void abl_draw_mode_at_row(int32_t x, int32_t z, int row_offset, uint16_t word);
 // A screen ray from (screen_x - counter, screen_y - timer) to (screen_x + counter, screen_y),

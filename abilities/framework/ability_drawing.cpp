@@ -56,8 +56,10 @@ static void commit_at(const ObjectHead& o, int layer, uint32_t size) {
 static float screen_sin(int16_t centre, int32_t a, int radius) { return screen_at(centre, plat_geo_sin(a), radius); }
 static float screen_cos(int16_t centre, int32_t a, int radius) { return screen_at(centre, plat_geo_cos(a), radius); }
 
-void abl_screen_fan(int count, int radius, AblRgb centre, AblRgb rim, int layer) {
-    ObjectHead& o = *g_current_object;
+// The fan about a screen point: every vertex at the point's depth; committed to `layer`, or at the
+// map row of `row_of` with ABL_AT_ROW.
+static void fan_about(const VertXYZ& at, int count, int radius, AblRgb centre, AblRgb rim, const ObjectHead& row_of,
+                      int layer) {
     if (count <= 0) return;
     const int32_t step = 4096 / count;
     for (int k = 0; k < count; k++) {
@@ -69,11 +71,23 @@ void abl_screen_fan(int count, int radius, AblRgb centre, AblRgb rim, int layer)
         p->head.r = centre.r;
         p->head.g = centre.g;
         p->head.b = centre.b;
-        p->v0 = {static_cast<float>(o.screen_x), static_cast<float>(o.screen_y), PRIM_DEFAULT_Z};
-        p->v1 = {rim.r, rim.g, rim.b, 0, screen_sin(o.screen_x, a0, radius), screen_cos(o.screen_y, a0, radius), PRIM_DEFAULT_Z};
-        p->v2 = {rim.r, rim.g, rim.b, 0, screen_sin(o.screen_x, a1, radius), screen_cos(o.screen_y, a1, radius), PRIM_DEFAULT_Z};
-        commit_at(o, layer, sizeof(PrimGouraudTriangle));
+        p->v0 = at;
+        p->v1 = {rim.r, rim.g, rim.b, 0, at.x + static_cast<float>((plat_geo_sin(a0) * radius) >> 12),
+                 at.y + static_cast<float>((plat_geo_cos(a0) * radius) >> 12), at.z};
+        p->v2 = {rim.r, rim.g, rim.b, 0, at.x + static_cast<float>((plat_geo_sin(a1) * radius) >> 12),
+                 at.y + static_cast<float>((plat_geo_cos(a1) * radius) >> 12), at.z};
+        commit_at(row_of, layer, sizeof(PrimGouraudTriangle));
     }
+}
+
+void abl_screen_fan(int count, int radius, AblRgb centre, AblRgb rim, int layer) {
+    const ObjectHead& o = *g_current_object;
+    fan_about({static_cast<float>(o.screen_x), static_cast<float>(o.screen_y), PRIM_DEFAULT_Z}, count, radius, centre, rim,
+              o, layer);
+}
+
+void abl_screen_fan_at(const VertXYZ& at, int count, int radius, AblRgb centre, AblRgb rim, uint8_t layer) {
+    fan_about(at, count, radius, centre, rim, *g_current_object, layer);
 }
 
 void abl_screen_ring(int count, int inner, int outer, int outer_jitter, AblRgb near, AblRgb far, int layer) {

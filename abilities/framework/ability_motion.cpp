@@ -201,6 +201,15 @@ bool abl_heading_overshot(int32_t old_heading, int32_t new_heading, int32_t low,
     return d > low && d < high;
 }
 
+bool abl_home_in(int16_t raise, int16_t speed) {
+    ObjectHead& o = cur();
+    ObjectHead* target = abl_aim_record();
+    abl_move_toward_record(target, raise, speed);
+    o.velocity_z = o.velocity_x;
+    if (target) o.velocity_x = plat_geo_atan2(static_cast<float>(target->x - o.x), static_cast<float>(target->z - o.z));
+    return abl_current_in_square_of_object(target, 0x8000) || abl_heading_overshot(o.velocity_z, o.velocity_x, 1536, 2560);
+}
+
 // Push, then the view rotation (times `roll`) with the translation of the point.
 static void set_matrix_at(int32_t x, int32_t z, int16_t height, const Matrix* roll) {
     plat_geo_push_matrix();

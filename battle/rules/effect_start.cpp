@@ -199,10 +199,3 @@ void btl_effect_093() {
     fld_queue_sprite();
 }
 
-void btl_launcher_generic() { btl_task_finish_mark(); }
-
-void btl_effect_generic() {
-    ObjectHead* owner = g_battle_task_owner;
-    if (owner && task_children(*owner) > 0) task_children(*owner)--;
-    btl_task_free_current();
-}

@@ -39,12 +39,6 @@ void btl_launcher_triple_drop();  // launcher 128
 void btl_launcher_member_pose();  // launcher 108, the party actors'
 void btl_effect_093();            // the falling object of launcher 128
 
-// The least a launcher or an effect task does under the tasks' contract, for the ability
-// effects not built yet: a launcher marks its targets hit and finishes the action; an effect task
-// tells its launcher it has ended. Both free themselves.
-void btl_launcher_generic();
-void btl_effect_generic();
-
 // Category-3 types 2..7: effects of the enemy behaviours.
 void btl_enemy_fx_2();
 void btl_enemy_fx_3();

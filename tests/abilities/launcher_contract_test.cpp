@@ -404,11 +404,12 @@ INSTANTIATE_TEST_SUITE_P(FlameRows, HomingRowsContract, testing::ValuesIn(flame_
 
 }  // namespace
 
-// The screen beam, ribbon, spark and bolt rows, as widely.
+// The screen beam, ribbon, spark, bolt and vortex rows, as widely.
 namespace {
 
 std::vector<WideCase> screen_beam_rows() {
-    return wide_cases({{16, {120}}, {74, {122}}, {76, {123}}, {122, {121}}, {124, {124}}});
+    return wide_cases({{16, {120}}, {23, {172}}, {34, {173}}, {72, {150}}, {74, {122}}, {76, {123}},
+                       {122, {121}}, {124, {124}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenBeamRows, HomingRowsContract, testing::ValuesIn(screen_beam_rows()), wide_case_name);
