@@ -156,3 +156,4 @@ extern const AreaCodeTables g_area_186_code;
 extern const AreaCodeTables g_area_187_code;
 extern const AreaCodeTables g_area_188_code;
 extern const AreaCodeTables g_area_189_code;
+extern const AreaCodeTables g_area_199_code;

@@ -206,7 +206,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 196
     nullptr,            // 197
     nullptr,            // 198
-    nullptr,            // 199
+    &g_area_199_code,   // 199
 };
 
 const AreaCodeTables* area_code_tables(uint16_t area) {
