@@ -198,9 +198,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_188_code,   // 188
     &g_area_189_code,   // 189
     nullptr,            // 190
-    nullptr,            // 191
-    nullptr,            // 192
-    nullptr,            // 193
+    &g_area_191_code,   // 191
+    &g_area_192_code,   // 192
+    &g_area_193_code,   // 193
     nullptr,            // 194
     nullptr,            // 195
     nullptr,            // 196
