@@ -273,6 +273,15 @@ const char* const k_slice_pad_script =
     "930 down {V}\n932 up {V}\n"  // confirm closes it
     "980 down {keypad 3}\n990 up {keypad 3}\n";  // keypad 3: onto the exit cell (13, 2), into area 1
 
+// The pixels of the screenshot of `pass` in `folder`.
+std::vector<uint32_t> shot_pixels(const std::string& folder, int pass) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(read_png(folder + name, &px)) << name;
+    return px;
+}
+
 // The "name value..." lines of a TARN_STATE_DUMP file.
 std::map<std::string, std::string> read_state_dump(const std::string& path) {
     std::map<std::string, std::string> values;
@@ -950,13 +959,7 @@ TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
     EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
     EXPECT_EQ(std::stol(state["g_money"]), 40L * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER) + SAMPLE_FOE_MONEY);
 
-    auto shot = [&](int pass) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
-        std::vector<uint32_t> px;
-        EXPECT_TRUE(read_png(shots + name, &px)) << name;
-        return px;
-    };
+    auto shot = [&](int pass) { return shot_pixels(shots, pass); };
     // The field: the leader as soon as the game has faded in, the followers behind it on the
     // walkway, each in the tunic of its own palette.
     EXPECT_GT(count_colour(shot(560), sample_tunic_colour(0), 0, 480), 100);
@@ -1035,13 +1038,7 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     EXPECT_EQ(whole.output.find("not built yet"), std::string::npos) << whole.output;
     EXPECT_EQ(whole.output.find("refused"), std::string::npos) << whole.output;
 
-    auto shot = [&](int pass) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
-        std::vector<uint32_t> px;
-        EXPECT_TRUE(read_png(shots + name, &px)) << name;
-        return px;
-    };
+    auto shot = [&](int pass) { return shot_pixels(shots, pass); };
     // The roll: the first lines in their palettes (1 gold, 0 white) between the bars, none on them.
     const std::vector<uint32_t> rolling = shot(2850);
     EXPECT_GT(count_colour(rolling, SAMPLE_CREDITS_INK[1], 60, 420), 150);
