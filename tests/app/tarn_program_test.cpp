@@ -544,12 +544,12 @@ int green_pixels(const std::string& png) {
 }
 
 // Several runs at once, each with its own settings, the outcomes in order: the attract demo's
-// stations lie thousands of passes apart.
-std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector<std::string>& settings) {
+// stations lie thousands of passes apart. A run still going after `seconds` ends as a failure.
+std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector<std::string>& settings, int seconds = 300) {
     std::vector<std::FILE*> pipes;
     for (const std::string& s : settings) {
         const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                    "TARN_BACKEND=headless " + s + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+                                    "TARN_BACKEND=headless " + s + " timeout " + std::to_string(seconds) + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
         pipes.push_back(popen(command.c_str(), "r"));
     }
     std::vector<Outcome> outcomes;
@@ -1019,7 +1019,8 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
         settings.push_back("TARN_PASSES=" + std::to_string(n) + " TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
                            dir.path() + "/dump_" + std::to_string(n) + ".txt'");
     settings.back() += " TARN_SCREENSHOTS=2850,10350,10800,11200,12889,13399 TARN_SCREENSHOT_DIR='" + shots + "'";
-    const std::vector<Outcome> o = run_tarn_together(data, settings);
+    // The whole way takes minutes in a sanitizer build.
+    const std::vector<Outcome> o = run_tarn_together(data, settings, 550);
     auto state = [&](uint32_t n) { return read_state_dump(dir.path() + "/dump_" + std::to_string(n) + ".txt"); };
     for (const Outcome& run : o) EXPECT_EQ(run.code, 0) << run.output;
     // Module state 2 (the phases), then phase, step and sub-step: the flight is over (its steps
