@@ -22,6 +22,8 @@ bool app_write_state_dump(const std::string& path) {
     std::fprintf(f, "g_game_submode %u\n", g_game_submode);
     std::fprintf(f, "g_event_module %d\n", g_event_module);
     std::fprintf(f, "g_party_file %u\n", g_party_file);
+    // Where the story module is: its state, scratch (the phase), scene step and sub-step.
+    std::fprintf(f, "g_event_scene %d %d %d %u\n", g_event_module_state, g_module_scratch, g_scene_step, g_scene_substep);
     // Where a battle is: its phase, sub-phase, step and sub-step.
     std::fprintf(f, "g_battle_phase %u %u %u %u\n", g_battle_phase, g_battle_subphase, g_battle_step, g_battle_substep);
     // The menu windows open, as slot:type:state:sub-state.

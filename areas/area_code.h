@@ -161,3 +161,7 @@ extern const AreaCodeTables g_area_186_code;
 extern const AreaCodeTables g_area_187_code;
 extern const AreaCodeTables g_area_188_code;
 extern const AreaCodeTables g_area_189_code;
+extern const AreaCodeTables g_area_191_code;
+extern const AreaCodeTables g_area_192_code;
+extern const AreaCodeTables g_area_193_code;
+extern const AreaCodeTables g_area_199_code;

@@ -198,15 +198,15 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_188_code,   // 188
     &g_area_189_code,   // 189
     nullptr,            // 190
-    nullptr,            // 191
-    nullptr,            // 192
-    nullptr,            // 193
+    &g_area_191_code,   // 191
+    &g_area_192_code,   // 192
+    &g_area_193_code,   // 193
     nullptr,            // 194
     nullptr,            // 195
     nullptr,            // 196
     nullptr,            // 197
     nullptr,            // 198
-    nullptr,            // 199
+    &g_area_199_code,   // 199
 };
 
 const AreaCodeTables* area_code_tables(uint16_t area) {

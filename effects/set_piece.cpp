@@ -21,6 +21,7 @@
 #include "areas/a148_188/area_175_185.h"
 #include "areas/a132_146/area_132_134.h"
 #include "areas/a132_146/area_144_146.h"
+#include "areas/a189_199/area_191_193.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/set_pieces/map_rewrites.h"
 #include "effects/world_map.h"
@@ -157,8 +158,8 @@ const SetPieceFn g_set_piece_kinds[] = {
     fx_set_piece_74,          //  74 set piece (sound 512; g_area_effect_state); area 168
     fx_set_piece_75,          //  75 drifting shadows; area 167
     fx_set_piece_75,          //  76 the same routine as sub-kind 75; area 167
-    NOT_BUILT,                //  77 controller waiting for global flag 119; area 191
-    NOT_BUILT,                //  78 controller waiting for global flag 119; area 192
+    area_191_advance_on_flag119, //  77 controller waiting for global flag 119; area 191
+    area_192_reset_on_flag119, //  78 controller waiting for global flag 119; area 192
     fx_set_piece_locked_doors, // 79 table doors that open on g_area_effect_state; area 118
     fx_set_piece_crystal_panels_b, //  80 two crystal panels; area 118
     fx_set_piece_81,          //  81 map cells dark until a condition, then brightened; area 141

@@ -1,7 +1,8 @@
 // make_sample_data DIR: writes a small, clearly synthetic data root for tarn to run on when no
 // game data is at hand: what start-up looks for, synthetic program tables and a note saying
-// what it is, and a small playable slice of two areas with a random battle in the second. Its
-// lettering is drawn with a real font, so that a screenshot shows words.
+// what it is, a small playable slice of two areas with a random battle in the second, and the
+// ending's area and pictures. Its lettering is drawn with a real font, so that a screenshot
+// shows words.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "tools/avi_writer.h"
 #include "tools/sample_areas.h"
 #include "tools/sample_battle.h"
+#include "tools/sample_ending.h"
 #include "tools/sample_font.h"
 #include "support/builders/sample_party.h"
 
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
     ok &= gameloop_write_sample_files(root.string(), sample_font_text);
     // The random battle's texts and command icons, and the field's texts after it.
     ok &= sample_write_battle_files(root.string(), sample_font_text);
+    // The ending: area 199, its lettering and emblems.
+    ok &= sample_write_ending_files(root.string(), sample_font_text);
     sample_font_close();
     // Windowed, rendering device 1, the default keys.
     ok &= write_file(root / "TARN.CFG", "0\n1\n");

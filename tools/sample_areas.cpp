@@ -1,6 +1,7 @@
 #include "tools/sample_areas.h"
 
 #include "tools/sample_area_parts.h"
+#include "tools/sample_ending.h"
 #include "tools/sample_story_areas.h"
 
 #include <algorithm>
@@ -319,6 +320,7 @@ bool sample_write_areas(const std::string& root) {
     const std::vector<SpriteSheetEntry> sheet = {{ACTOR_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 0},
                                                  {CHEST_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 1}};
     sample_story_area_specs(areas);
+    sample_ending_area_spec(areas);
     const std::filesystem::path table = std::filesystem::path(root) / "TABLES" / "AREAS.TBL";
     return areas.table().write(table.string()) && sample_write_story_area_files(root) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 0), area0_map(),

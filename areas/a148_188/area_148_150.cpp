@@ -462,14 +462,7 @@ void area_150_event_routine_58() {
         fld_unlock_player();
         sys_request_area_change(189, 0x17800000, 0xF000000, 10);
         g_field_flags |= 0x40;
-        // The crossing starts afresh, the leader arriving with facing 10.
-        g_return_point.facing = 10;
-        g_travel_steps = 0;
-        g_travel_cycles = 0;
-        g_travel_supply = 240;
-        g_travel_hunger_steps = 0;
-        g_travel_hunger_stage = 0;
-        g_event_scene_flags |= SCENE_FLAG_ALT_MAP;
+        area_travel_start(10);
         end_routine();
         return;
     case 14:
@@ -478,26 +471,8 @@ void area_150_event_routine_58() {
         end_routine();
         return;
     case 20:
-        if (g_mode_request != REQUEST_NONE) return;
-        area_open_message(sys_test_flag(g_module_flag_blocks[k_module_14], 3) ? 37 : 32);
-        g_event_routine_state = 21;
-        return;
     case 21:
-        if (g_mode_request == REQUEST_MESSAGE) return;
-        fld_restore_party_records();
-        sys_play_sound_stream(0);
-        g_event_routine_state = 22;
-        return;
-    case 22:
-        if (!sys_sound_stream_done()) return;
-        g_script_scratch[0] = 1;
-        sys_play_music(149, 16);
-        sys_start_fade(1);
-        g_field_draw_flags = FIELD_DRAW_ALL;
-        sys_clear_flag(g_module_flag_blocks[k_module_14], 3);
-        sys_clear_flag(g_global_flags, 138);
-        end_routine();
-        return;
+    case 22: area_travel_homecoming(); return;
     default: return;
     }
 }

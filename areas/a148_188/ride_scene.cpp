@@ -3,6 +3,13 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
+#include "core/flow/game_loop.h"
+#include "core/flow/transitions.h"
+#include "core/media/sound_driver.h"
+#include "core/ui/message_window.h"
+#include "areas/area_helpers.h"
+#include "events/global_events.h"
+#include "field/party/party_roster.h"
 #include "effects/effects.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
@@ -72,6 +79,45 @@ int8_t area_row_trigger(int32_t x, int32_t z, int32_t row, int32_t x0, int32_t x
     if (tz != row || tx < x0 || tx > x1) return 0;
     area_lock_routine(routine, 0);
     return 1;
+}
+
+void area_travel_start(uint8_t facing) {
+    g_return_point.facing = facing;
+    g_travel_steps = 0;
+    g_travel_cycles = 0;
+    g_travel_supply = 240;
+    g_travel_hunger_steps = 0;
+    g_travel_hunger_stage = 0;
+    g_event_scene_flags |= SCENE_FLAG_ALT_MAP;
+}
+
+void area_travel_homecoming() {
+    constexpr uint8_t k_module_14 = 14;
+    switch (g_event_routine_state) {
+    case 20:
+        if (g_mode_request != REQUEST_NONE) return;
+        area_open_message(sys_test_flag(g_module_flag_blocks[k_module_14], 3) ? 37 : 32);
+        g_event_routine_state = 21;
+        return;
+    case 21:
+        if (g_mode_request == REQUEST_MESSAGE) return;
+        fld_restore_party_records();
+        sys_play_sound_stream(0);
+        g_event_routine_state = 22;
+        return;
+    case 22:
+        if (!sys_sound_stream_done()) return;
+        g_script_scratch[0] = 1;
+        sys_play_music(149, 16);
+        sys_start_fade(1);
+        g_field_draw_flags = FIELD_DRAW_ALL;
+        sys_clear_flag(g_module_flag_blocks[k_module_14], 3);
+        sys_clear_flag(g_global_flags, 138);
+        g_event_routine = 0;
+        g_event_routine_state = 0;
+        return;
+    default: return;
+    }
 }
 
 void area_callout_copy_extra0() {

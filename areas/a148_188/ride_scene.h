@@ -28,5 +28,17 @@ void area_lock_routine(uint8_t routine, int8_t state);
 // at state 0, locked; 1 when the step was taken, else 0.
 int8_t area_row_trigger(int32_t x, int32_t z, int32_t row, int32_t x0, int32_t x1, uint8_t routine);
 
+// The crossing of area 189 begun afresh: the leader's facing on arrival (g_return_point.facing,
+// `g_return_facing` elsewhere), no steps, cycles or hunger, the supply 240 and the alternate map
+// state on.
+void area_travel_start(uint8_t facing);
+
+// States 20 to 22 of the routines where the crossing of area 189 ends (58 in area 150, 57 in
+// 193): once no request stands, area message 37 (module 14's flag 3 set) or 32; when it has
+// closed, the party records back and sound stream 0; when that is done, scratch 0 = 1, music
+// 149, the fade in, the field drawn, module 14's flag 3 and global flag 138 cleared, and the
+// routine ends. Other states do nothing.
+void area_travel_homecoming();
+
 // The calling object takes extra actor 0's x, z and height word.
 void area_callout_copy_extra0();

@@ -29,6 +29,7 @@
 #include "menus/services/inn.h"
 #include "support/builders/table_builder.h"
 #include "tools/sample_areas.h"
+#include "tools/sample_ending.h"
 
 namespace {
 
@@ -272,6 +273,15 @@ const char* const k_slice_pad_script =
     "930 down {V}\n932 up {V}\n"  // confirm closes it
     "980 down {keypad 3}\n990 up {keypad 3}\n";  // keypad 3: onto the exit cell (13, 2), into area 1
 
+// The pixels of the screenshot of `pass` in `folder`.
+std::vector<uint32_t> shot_pixels(const std::string& folder, int pass) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(read_png(folder + name, &px)) << name;
+    return px;
+}
+
 // The "name value..." lines of a TARN_STATE_DUMP file.
 std::map<std::string, std::string> read_state_dump(const std::string& path) {
     std::map<std::string, std::string> values;
@@ -306,7 +316,7 @@ int changed_pixels_in(const std::string& a, const std::string& b, int x0, int y0
 // The slice's save in `folder`: story module 18 in area 0 at cell (0, 0), character 0 alone with
 // the sample's first model set and the sample's starting records, the default buttons, the
 // global routines running.
-void write_slice_save(const std::string& folder) {
+SaveBuilder slice_save() {
     SaveBuilder save;
     save.u8(0x000, 18).u8(0x012, 1).u8(0x685, 0);  // character 0 also the battle group's first
     for (int i = 0; i < 9; i++) save.u16(0xCBC + 2 * i, k_default_button_map[i]);
@@ -317,8 +327,9 @@ void write_slice_save(const std::string& folder) {
         std::memcpy(b.data(), &r, sizeof r);
         save.bytes(0x090 + static_cast<int>(sizeof r) * i, b);
     }
-    SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", save.file());
+    return save;
 }
+void write_slice_save(const std::string& folder) { SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", slice_save().file()); }
 
 class TarnSlice : public ::testing::Test {
 protected:
@@ -533,12 +544,12 @@ int green_pixels(const std::string& png) {
 }
 
 // Several runs at once, each with its own settings, the outcomes in order: the attract demo's
-// stations lie thousands of passes apart.
-std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector<std::string>& settings) {
+// stations lie thousands of passes apart. A run still going after `seconds` ends as a failure.
+std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector<std::string>& settings, int seconds = 300) {
     std::vector<std::FILE*> pipes;
     for (const std::string& s : settings) {
         const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                    "TARN_BACKEND=headless " + s + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+                                    "TARN_BACKEND=headless " + s + " timeout " + std::to_string(seconds) + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
         pipes.push_back(popen(command.c_str(), "r"));
     }
     std::vector<Outcome> outcomes;
@@ -948,13 +959,7 @@ TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
     EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
     EXPECT_EQ(std::stol(state["g_money"]), 40L * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER) + SAMPLE_FOE_MONEY);
 
-    auto shot = [&](int pass) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
-        std::vector<uint32_t> px;
-        EXPECT_TRUE(read_png(shots + name, &px)) << name;
-        return px;
-    };
+    auto shot = [&](int pass) { return shot_pixels(shots, pass); };
     // The field: the leader as soon as the game has faded in, the followers behind it on the
     // walkway, each in the tunic of its own palette.
     EXPECT_GT(count_colour(shot(560), sample_tunic_colour(0), 0, 480), 100);
@@ -980,6 +985,94 @@ TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
     // The reward screens: the experience caption's words and the money count's.
     EXPECT_TRUE(shows_letter(shot(1190), sample_glyph(data(), 'E'), 40, 36, 400, 60));
     EXPECT_TRUE(shows_letter(shot(1270), sample_glyph(data(), 'c'), 40, 36, 400, 60));
+}
+
+// The ending from a save in area 199, story module 17 at its start: the camera flight over the
+// area on the cue actor's answers, the credits roll, the iris opening on the area with the end
+// emblem, the closing question answered with its second choice, and the title again. One pass
+// is one frame: the flight takes about 2600 of them, the roll 22 a line of its 351, the emblem
+// stands 1800. The screenshots stay in the build folder for review.
+const char* const k_ending_pad_script =
+    SLICE_CONTINUE  // the save: the ending begins in area 199
+    "11500 down {V}\n11502 up {V}\n"  // confirm while the emblem stands: the wait still runs out
+    "12900 down {down arrow}\n12902 up {down arrow}\n"  // down: the question's second choice
+    "12910 down {V}\n12912 up {V}\n";  // confirm it: the title
+
+TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    SaveBuilder::write_bytes(data + "/VIVUZA00.DAT", slice_save()
+                                                         .u8(0x000, 17)
+                                                         .u16(0x024, 199)
+                                                         .u32(0x028, SAMPLE_ENDING_X << 16)
+                                                         .u32(0x02C, SAMPLE_ENDING_Z << 16)
+                                                         .file());
+    dir.write("pad.txt", readme_keys(k_ending_pad_script));
+    const std::string shots = TARN_BINARY_DIR "/screenshots/ending";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    // Stations along the way, each run to its pass; the last run is the whole way with its pictures.
+    const uint32_t stations[] = {2700, 10400, 12890, 13400};
+    std::vector<std::string> settings;
+    for (uint32_t n : stations)
+        settings.push_back("TARN_PASSES=" + std::to_string(n) + " TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
+                           dir.path() + "/dump_" + std::to_string(n) + ".txt'");
+    settings.back() += " TARN_SCREENSHOTS=2850,10350,10800,11200,12889,13399 TARN_SCREENSHOT_DIR='" + shots + "'";
+    // The whole way takes minutes in a sanitizer build.
+    const std::vector<Outcome> o = run_tarn_together(data, settings, 550);
+    auto state = [&](uint32_t n) { return read_state_dump(dir.path() + "/dump_" + std::to_string(n) + ".txt"); };
+    for (const Outcome& run : o) EXPECT_EQ(run.code, 0) << run.output;
+    // Module state 2 (the phases), then phase, step and sub-step: the flight is over (its steps
+    // 7 and 12 waited on the cue actor), the roll stands at its marker, the question is open.
+    EXPECT_EQ(state(2700)["g_event_scene"], "2 2 1 0");
+    auto roll = state(10400);
+    EXPECT_EQ(roll["g_event_scene"].substr(0, 4), "2 2 ") << roll["g_event_scene"];
+    auto question = state(12890);
+    EXPECT_EQ(question["g_area_number"], "199");
+    EXPECT_EQ(question["g_game_mode"], "4");  // the message
+    EXPECT_EQ(question["g_event_scene"].substr(0, 7), "2 3 11 ") << question["g_event_scene"];
+    EXPECT_NE((" " + question["g_menu_windows"]).find(" 1:"), std::string::npos) << question["g_menu_windows"];
+    // The second answer: the game entry, no party loaded, the title's picture.
+    EXPECT_EQ(state(13400)["g_party_file"], "255");
+    const Outcome& whole = o.back();
+    EXPECT_EQ(whole.output.find("not built yet"), std::string::npos) << whole.output;
+    EXPECT_EQ(whole.output.find("refused"), std::string::npos) << whole.output;
+
+    auto shot = [&](int pass) { return shot_pixels(shots, pass); };
+    // The roll: the first lines in their palettes (1 gold, 0 white) between the bars, none on them.
+    const std::vector<uint32_t> rolling = shot(2850);
+    EXPECT_GT(count_colour(rolling, SAMPLE_CREDITS_INK[1], 60, 420), 150);
+    EXPECT_GT(count_colour(rolling, SAMPLE_CREDITS_INK[0], 60, 420), 150);
+    EXPECT_EQ(count_colour(rolling, SAMPLE_CREDITS_INK[0], 0, 60) + count_colour(rolling, SAMPLE_CREDITS_INK[0], 420, 480), 0);
+    // About to stop: the closing line a pixel short of y 110 of the 240 (rows 222 to 254 here),
+    // in palette 4 green, with the emblem glyph's plate beside it; the roll's last frame.
+    const std::vector<uint32_t> stopping = shot(10350);
+    EXPECT_GT(count_colour(stopping, SAMPLE_CREDITS_INK[4], 216, 260), 100);
+    EXPECT_GT(count_colour(stopping, SAMPLE_EMBLEM_GLYPH_PLATE, 216, 260), 1000);
+    EXPECT_EQ(count_colour(stopping, SAMPLE_CREDITS_INK[4], 0, 216) + count_colour(stopping, SAMPLE_CREDITS_INK[4], 260, 480), 0);
+    // The iris: the ground open around the view target in the middle, darkened towards the rim.
+    const std::vector<uint32_t> iris = shot(10800);
+    auto green = [&](const std::vector<uint32_t>& px, int x0, int y0) {
+        long sum = 0;
+        for (int y = y0; y < y0 + 40; y++)
+            for (int x = x0; x < x0 + 40; x++) sum += px[y * 640 + x] >> 8 & 255;
+        return sum / 1600;
+    };
+    EXPECT_GT(green(iris, 300, 220), 40);
+    EXPECT_GT(green(iris, 300, 220), green(iris, 0, 440) + 20);
+    // The end emblem at (224, 190) of the 320 x 240, 64 x 32, added onto the green ground: its
+    // frame and letters are the only red there.
+    const std::vector<uint32_t> emblem = shot(11200);
+    auto red = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) n += (emblem[y * 640 + x] >> 16 & 255) > 160;
+        return n;
+    };
+    EXPECT_GT(red(448, 380, 576, 444), 1500);
+    EXPECT_EQ(red(0, 0, 640, 376) + red(0, 376, 440, 480), 0);
+    EXPECT_TRUE(shows_title_picture(shots + "/shot_13399.png"));
 }
 
 }  // namespace

@@ -42,6 +42,8 @@
 #include "areas/a132_146/area_142_143.h"
 #include "areas/a132_146/area_144_146.h"
 #include "areas/a189_199/area_189.h"
+#include "areas/a189_199/area_191_193.h"
+#include "areas/a189_199/area_199.h"
 #include "areas/world_map/world_map_handlers.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -616,6 +618,22 @@ const std::map<int, AreaListing>& listings() {
          {{}, {E(area_callout_go_area_112), E(area_stop_object_palette_effects), E(area_146_callout_02)}, nullptr,
           area_146_step_trigger, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
+        {191,
+         {{E(area_191_choice_00), E(area_191_choice_01), E(area_191_choice_02), E(area_191_choice_03),
+           E(area_191_choice_04), E(area_191_choice_05)},
+          {E(area_191_callout_00), E(area_191_callout_01), E(area_191_pulse_sprite)},
+          area_191_entry, area_191_step_trigger, nullptr, nullptr}},
+        {192,
+         {{E(area_191_choice_00), E(area_191_choice_01), E(area_191_choice_02), E(area_191_choice_03),
+           E(area_191_choice_04), E(area_192_choice_05)},
+          {E(area_191_callout_00)},
+          area_192_entry, area_192_step_trigger, nullptr, nullptr}},
+        {193,
+         {{E(area_193_choice_00), E(area_193_choice_01), E(area_193_choice_02), E(area_191_choice_02),
+           E(area_193_choice_04)},
+          {E(area_193_callout_00)},
+          area_193_entry, area_193_step_trigger, nullptr, nullptr}},
+        {199, {{E(area_199_choice_00)}, {}, nullptr, nullptr, nullptr, nullptr}},
     };
     return k;
 }

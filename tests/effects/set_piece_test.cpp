@@ -20,6 +20,7 @@
 #include "areas/a148_188/area_175_185.h"
 #include "areas/a132_146/area_132_134.h"
 #include "areas/a132_146/area_144_146.h"
+#include "areas/a189_199/area_191_193.h"
 #include "effects/set_pieces/gates.h"
 #include "effects/set_pieces/map_rewrites.h"
 #include "effects/set_pieces/channel_gate.h"
@@ -42,15 +43,18 @@ protected:
 TEST_F(SetPiece, InitialisationTakesTheParameterAndTheSubKindRunsNextFrame) {
     EffectObject* o = fx_kit_spawn(KIND_SET_PIECE);
     o->parameter = 77;
+    sys_set_flag(g_global_flags, 119);
+    g_travel_cycles = 3;
     fx_kit_frame();
     EXPECT_EQ(o->mode, 77);
     EXPECT_EQ(o->state | o->sub_state | o->sub_sub_state | o->step_frames, 0);
     EXPECT_EQ(o->flags, OBJ_ACTIVE);
     EXPECT_EQ(o->half_mark, 0xCD);  // the rest is the sub-kind's
-    ::testing::internal::CaptureStderr();
-    fx_kit_frame();  // sub-kind 77 is still to come: it says so and ends
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 77\n");
+    EXPECT_EQ(g_travel_cycles, 3);
+    fx_kit_frame();  // sub-kind 77 runs: flag 119 stands, so a new cycle begins and it ends
+    EXPECT_EQ(g_travel_cycles, 4);
     EXPECT_EQ(o->flags, 0);
+    sys_clear_flag(g_global_flags, 119);
 }
 
 TEST_F(SetPiece, ParameterZeroIdlesInItsFirstState) {
@@ -67,11 +71,15 @@ TEST_F(SetPiece, AStateWrittenDirectlySkipsInitialisationAndKeepsTheOldTimer) {
     o->mode = 78;
     o->state = 0;
     o->parameter = 0;
-    ::testing::internal::CaptureStderr();
+    sys_set_flag(g_global_flags, 119);
+    g_travel_steps = 7;
     fx_kit_frame();
-    // Sub-kind 78 ran in the first frame (still to come, so it ended), not the parameter's 0.
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "not built yet: set piece 78\n");
+    // Sub-kind 78 ran in the first frame (flag 119 stands: half a cycle, and it ended), not the
+    // parameter's 0.
+    EXPECT_EQ(g_travel_steps, 480);
+    EXPECT_EQ(o->flags, 0);
     EXPECT_EQ(o->step_frames, 0xCD);
+    sys_clear_flag(g_global_flags, 119);
 }
 
 TEST_F(SetPiece, SubKindsPastTheTableAreFreedWithOneLine) {
@@ -128,6 +136,7 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
         {31, fx_set_piece_clut_cycle}, {36, fx_set_piece_36}, {63, fx_set_piece_63}, {80, fx_set_piece_crystal_panels_b},
         {81, fx_set_piece_81}, {85, fx_set_piece_85}, {86, fx_set_piece_light_column}, {87, fx_set_piece_jet_spawner},
         {88, fx_set_piece_jet}, {101, fx_set_piece_101},
+        {77, area_191_advance_on_flag119}, {78, area_192_reset_on_flag119},
     };
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {

@@ -269,7 +269,9 @@ TEST_F(ChapterFourteenTest, TheChapterFromArea193ToTheLoadThatMakesModule15Curre
     go_to(172);
     talk(keeper, 0);  // the member lines answer through area 191's lines here
     world_.frames(1);
-    EXPECT_TRUE(world_.recorded("message 108"));
+    // Member 8's line once the crossing's second half has begun (module 14's flag 10), with no
+    // penalty and no cycles: the third form's first column.
+    EXPECT_TRUE(world_.recorded("message 138"));
     world_.close_message();
     world_.frames(2);
     // The chapter's party: 7, 4 and 8, whose records the presets of the stations read back.

@@ -439,8 +439,7 @@ static TableBuilder sample_game_over() {
     return t;
 }
 
-// The records area code creates itself: none yet in the sample; the areas that read one add
-// their rows.
+// The records area code creates itself: the areas that read one add their rows.
 std::vector<uint8_t> tbl_sample_area_141_record(uint16_t number) {
     if (number < 5) return {0x61, 2, 3, 3, 0, 47, 5, 32, 4, 2, 0, 0x48, 0, 3, 2, 1};
     return {0x0B, 0x00, 0xCC, 0x00, 0x01, 0x01, 0x00, 0xB1, 0x00, 0x25, 0x04, 0x02, 0x00, 0x88, 0xFF, 0xFF, 0x09};
@@ -453,6 +452,12 @@ static void add_area_object(TableBuilder& t, uint16_t area, uint16_t number, con
 static TableBuilder sample_area_objects() {
     TableBuilder t(sizeof(AreaObjectEntry));
     for (uint16_t n = 0; n < 8; n++) add_area_object(t, 141, n, tbl_sample_area_141_record(n));
+    // The travel towns' people, six of each variant: sprite records standing idle in a row.
+    for (uint16_t area : {191, 192})
+        for (uint16_t n = 0; n < 18; n++)
+            add_area_object(t, area, n,
+                            {0x02, 0, 1, 0, 1, 1, 0, static_cast<uint8_t>(4 + 2 * (n % 6)), 0, static_cast<uint8_t>(4 + n / 6), 6,
+                             0, 0, 0, 0, 0, 0});
     return t;
 }
 // The scripted battles' table: empty texts, one copy step looping on itself per cycle list, two
