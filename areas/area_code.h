@@ -141,6 +141,7 @@ extern const AreaCodeTables g_area_155_code;
 extern const AreaCodeTables g_area_166_code;
 extern const AreaCodeTables g_area_167_code;
 extern const AreaCodeTables g_area_168_code;
+extern const AreaCodeTables g_area_174_code;
 extern const AreaCodeTables g_area_175_code;
 extern const AreaCodeTables g_area_176_code;
 extern const AreaCodeTables g_area_177_code;

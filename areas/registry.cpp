@@ -181,7 +181,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 171
     nullptr,            // 172
     nullptr,            // 173
-    nullptr,            // 174
+    &g_area_174_code,   // 174
     &g_area_175_code,   // 175
     &g_area_176_code,   // 176
     &g_area_177_code,   // 177

@@ -54,6 +54,12 @@ inline EffectObject* fx_live_effect(uint8_t slot, uint8_t kind) {
     return o.flags != 0 && o.slot == kind ? &o : nullptr;
 }
 
+// An object an effect works on, kept in one of the effect's 32-bit words (kinds 161 and 163 keep
+// their source object in `sprite_data`): its pool and slot, never its address; 0 names none.
+uint32_t fx_object_ref(const ObjectHead* o);
+// The object a reference names; null for 0 or a word that names no object.
+ObjectHead* fx_object_from_ref(uint32_t ref);
+
 // The shared state routine of the effect kinds: the current object's state byte (mode) one on.
 void fx_next_state();
 

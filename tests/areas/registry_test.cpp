@@ -32,6 +32,7 @@
 #include "areas/a132_146/area_140_141.h"
 #include "areas/a148_188/area_148_150.h"
 #include "areas/a148_188/area_153_168.h"
+#include "areas/a148_188/area_174.h"
 #include "areas/a148_188/area_175_185.h"
 #include "areas/a148_188/area_186_188.h"
 #include "areas/a148_188/ride_scene.h"
@@ -553,6 +554,15 @@ const std::map<int, AreaListing>& listings() {
          {{E(area_168_choice_00), E(area_168_choice_01), E(area_choice_offer_rest), E(area_168_choice_00),
            E(area_168_choice_04), E(area_168_choice_05), E(area_168_choice_06), E(area_168_choice_07)},
           {}, nullptr, nullptr, nullptr, nullptr}},
+        {174,
+         {{E(area_174_choice_00)},
+          {E(area_174_callout_00), E(area_174_wait_area_change), E(area_174_callout_02), E(area_174_callout_03),
+           E(area_174_callout_04), E(area_174_callout_05), E(area_174_callout_06), E(area_174_animate),
+           E(area_174_animate_when_done), E(area_174_callout_09), E(area_174_callout_10), E(area_174_shake_until),
+           E(area_174_callout_12), E(area_174_turn_right), E(area_174_turn_left), E(area_174_face_leader),
+           E(area_174_rise_fade), E(area_174_callout_17), E(area_174_callout_18), E(area_174_callout_19),
+           E(area_174_callout_20)},
+          nullptr, evt_hook_return_false, nullptr, nullptr}},
         {175, commu_area({E(area_175_callout_02), E(area_175_callout_03), E(area_175_shake), E(area_175_callout_05),
                           E(area_175_callout_06), E(area_175_callout_07)})},
         {176, commu_area()},

@@ -453,6 +453,8 @@ static void add_area_object(TableBuilder& t, uint16_t area, uint16_t number, con
 static TableBuilder sample_area_objects() {
     TableBuilder t(sizeof(AreaObjectEntry));
     for (uint16_t n = 0; n < 8; n++) add_area_object(t, 141, n, tbl_sample_area_141_record(n));
+    // Area 174's cycle for animation 9: one copy step looping on itself.
+    add_area_object(t, 174, 9, {1, 2, 1, 4, 0xFF, 1, 0, 0});
     return t;
 }
 // The scripted battles' table: empty texts, one copy step looping on itself per cycle list, two
