@@ -19,7 +19,6 @@ PENDING void area_170_event_routine_37() { PENDING_SAY("area_170_event_routine_3
 PENDING void area_173_event_routine_38() { PENDING_SAY("area_173_event_routine_38"); end(); }
 PENDING void area_169_event_routine_47() { PENDING_SAY("area_169_event_routine_47"); end(); }
 PENDING void area_171_event_routine_48() { PENDING_SAY("area_171_event_routine_48"); end(); }
-PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
 PENDING void area_191_event_routine_53() { PENDING_SAY("area_191_event_routine_53"); end(); }
 PENDING void area_192_event_routine_54() { PENDING_SAY("area_192_event_routine_54"); end(); }
 PENDING void area_193_event_routine_57() { PENDING_SAY("area_193_event_routine_57"); end(); }

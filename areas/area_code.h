@@ -157,3 +157,6 @@ extern const AreaCodeTables g_area_186_code;
 extern const AreaCodeTables g_area_187_code;
 extern const AreaCodeTables g_area_188_code;
 extern const AreaCodeTables g_area_189_code;
+extern const AreaCodeTables g_area_196_code;
+extern const AreaCodeTables g_area_197_code;
+extern const AreaCodeTables g_area_198_code;

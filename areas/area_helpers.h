@@ -93,6 +93,9 @@ using AreaShakeTable = int8_t[16];
 // counter - 1, true. A table whose 16 entries sum to 0 ends where it began after a multiple of
 // 16 frames.
 bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitude);
+// One frame of the same shake whose counter never stops: it runs on through 0 and 255, for the
+// shakes that end on a scene value instead. Answers t.
+int8_t area_shake_step_on(ObjectHead& o, const AreaShakeTable& table, int32_t amplitude);
 // The shake as a callout's local machine on byte 4 of g_current_object (run on command 0xDE):
 // state 0 sets the counter to `frames`; state 1 steps each frame; the counter at 0 puts byte 4
 // back to 0 and the script goes on. While it runs the program counter of `script` moves back by

@@ -203,9 +203,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     nullptr,            // 193
     nullptr,            // 194
     nullptr,            // 195
-    nullptr,            // 196
-    nullptr,            // 197
-    nullptr,            // 198
+    &g_area_196_code,   // 196
+    &g_area_197_code,   // 197
+    &g_area_198_code,   // 198
     nullptr,            // 199
 };
 

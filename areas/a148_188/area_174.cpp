@@ -258,10 +258,7 @@ void area_174_shake_until() {
         return;
     }
     // The counter is never reset here: it runs on, through 0, across calls.
-    const int32_t s = k_shake[o->half_mark & 15];
-    o->x = fx_wrap_add(o->x, s * 0x800);
-    o->z = fx_wrap_sub(o->z, s * 0x800);
-    o->half_mark = static_cast<uint8_t>(o->half_mark - 1);
+    area_shake_step_on(*o, k_shake, 0x800);
     area_callout_repeat();
 }
 void area_174_callout_12() { spawn_ring(2); }

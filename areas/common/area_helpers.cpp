@@ -134,6 +134,14 @@ bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitu
     return true;
 }
 
+int8_t area_shake_step_on(ObjectHead& o, const AreaShakeTable& table, int32_t amplitude) {
+    const int8_t t = table[o.half_mark & 15];
+    o.x = fx_wrap_add(o.x, fx_wrap_mul(t, amplitude));
+    o.z = fx_wrap_sub(o.z, fx_wrap_mul(t, amplitude));
+    o.half_mark = static_cast<uint8_t>(o.half_mark - 1);
+    return t;
+}
+
 void area_shake_start_state(uint8_t frames, MoveScriptState* script) {
     ObjectHead* o = g_current_object;
     if (!o) return;

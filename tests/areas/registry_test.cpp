@@ -42,6 +42,7 @@
 #include "areas/a132_146/area_142_143.h"
 #include "areas/a132_146/area_144_146.h"
 #include "areas/a189_199/area_189.h"
+#include "areas/a189_199/area_196_198.h"
 #include "areas/world_map/world_map_handlers.h"
 #include "areas/area_code.h"
 #include "areas/area_patterns.h"
@@ -607,6 +608,19 @@ const std::map<int, AreaListing>& listings() {
          {{}, {E(area_callout_go_area_112), E(area_stop_object_palette_effects), E(area_146_callout_02)}, nullptr,
           area_146_step_trigger, nullptr, nullptr}},
         {189, {{E(area_189_choice_00), E(area_189_choice_01)}, {}, area_189_entry, nullptr, nullptr, nullptr}},
+        {196, {{}, {E(area_196_callout_00), E(area_196_callout_01), E(area_196_callout_02)}, nullptr, nullptr, nullptr, nullptr}},
+        {197,
+         {{},
+          {E(area_197_callout_00), E(area_197_callout_01), E(area_197_callout_02), E(area_197_callout_03),
+           E(area_197_callout_04), E(area_197_callout_05), E(area_197_callout_06), E(area_197_shake),
+           E(area_197_callout_08), E(area_197_callout_09)},
+          nullptr, area_197_step_trigger, nullptr, nullptr}},
+        {198,
+         {{},
+          {E(area_198_callout_00), E(area_174_animate), E(area_174_animate_when_done), E(area_198_callout_03),
+           E(area_198_sink_fade), E(area_198_callout_05), E(area_198_shiver), E(area_198_callout_07),
+           E(area_174_wait_area_change), E(area_198_rain), E(area_198_callout_10), E(area_198_callout_11)},
+          nullptr, nullptr, nullptr, nullptr}},
     };
     return k;
 }

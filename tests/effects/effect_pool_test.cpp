@@ -329,6 +329,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {158, {fx_run_light_box, "fx_run_light_box"}},
         {160, {fx_run_orb_beam_a, "fx_run_orb_beam_a"}},
         {162, {fx_run_shock_ring, "fx_run_shock_ring"}},
+        {166, {area_198_run_kind166, "area_198_run_kind166"}},
         {167, {fx_run_white_disc, "fx_run_white_disc"}},
         {168, {fx_run_red_bands, "fx_run_red_bands"}},
         {169, {fx_run_red_glow, "fx_run_red_glow"}},
