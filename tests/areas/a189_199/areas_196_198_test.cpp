@@ -29,6 +29,8 @@
 #include "support/builders/table_builder.h"
 #include "support/kits/area_cases.h"
 #include "support/kits/area_objects_kit.h"
+#include "support/kits/effects_kit.h"
+#include "core/data/data_files.h"
 
 namespace {
 
@@ -330,4 +332,60 @@ TEST(Area198, CompanionsFollowTheirActorsPictureAndVisibilityAndNeverEnd) {
     EXPECT_EQ(g_effect_kinds[166], area_198_run_kind166);
 }
 
+// Bytes no spawner writes let the object go rather than read past the actors or the records.
+TEST(Area198, ACompanionOfNoActorOrRecordEnds) {
+    for (auto [options, record] : {std::pair{uint8_t{30}, uint8_t{0}}, {uint8_t{3}, uint8_t{3}}}) {
+        area_case_reset(198);
+        EffectObject& e = g_effect_objects[0];
+        e.flags = OBJ_ACTIVE;
+        e.slot = 166;
+        e.mode = 1;
+        e.behaviour_flags = options;
+        e.kind = record;
+        fx_run_effect_objects();
+        EXPECT_EQ(e.flags, 0) << int(options) << " " << int(record);
+    }
+}
+
 }  // namespace
+
+namespace {
+
+// The companion's sprite as the draw pass builds it, by record, with the actor at screen
+// (100, 120) scaled by (sx, sy) and its first animation byte `scaled`.
+DrawnSprite drawn_companion(uint8_t record, uint8_t scaled, int32_t sx, int32_t sy) {
+    fx_kit_reset();
+    const KitBytes sheet = kit_sprite_sheet({{780, 2, 0, 15, 0, 0, 1}, {781, 3, 0, 9, 64, 0, 2}});
+    std::memcpy(g_data_image + DATA_AREA_SPRITE_TABLE - 4, sheet.data(), sheet.size());
+    ObjectHead& a = g_field_actors[3].head;
+    a.flags = OBJ_ACTIVE;
+    a.screen_x = 100;
+    a.screen_y = 120;
+    a.model_flag = scaled;
+    a.scale_x = sx;
+    a.scale_y = sy;
+    a.depth = 1125;  // the draw pass scales a depth-scaled sprite by 1 there
+    EffectObject* e = fx_kit_spawn(166);
+    e->mode = 0;
+    e->kind = record;
+    e->behaviour_flags = 3;
+    fx_kit_frame();
+    const std::vector<DrawnSprite> d = fx_kit_drawn(g_fx_kit.frame);
+    EXPECT_EQ(d.size(), 1u);
+    return d.empty() ? DrawnSprite{} : d[0];
+}
+
+}  // namespace
+
+TEST(Area198, TheCompanionIsDrawnAtItsActorsPlaceMovedByItsRecordsOffset) {
+    const DrawnSprite at = drawn_companion(2, 0, 0x10000, 0x10000);
+    EXPECT_EQ(at.layer, 6);
+    const DrawnSprite moved = drawn_companion(0, 0, 0x10000, 0x10000);
+    EXPECT_EQ(moved.x - at.x, -60);
+    EXPECT_EQ(moved.y - at.y, -73);
+    // Scaled by the actor: (-60 x 0.5, -73 x 1.5) rounded up, beside the unmoved record drawn alike.
+    const DrawnSprite at_scaled = drawn_companion(2, 1, 0x8000, 0x18000);
+    const DrawnSprite scaled = drawn_companion(0, 1, 0x8000, 0x18000);
+    EXPECT_EQ(scaled.x - at_scaled.x, -30);
+    EXPECT_EQ(scaled.y - at_scaled.y, -109);
+}
