@@ -140,6 +140,25 @@ TEST(Area174, FacingTheLeaderTakesTheTableFromTheScript) {
     EXPECT_EQ(kit.state.program_counter, 3);
 }
 
+TEST(Area174, TheAnimationsTakeTheirMirrorFromTheScriptTheSecondWaitingForPosition2) {
+    AreaKit kit(174);
+    kit_with_area_174(kit);
+    kit.object.sequence_position = 6;
+    kit.object.variant = 0;
+    kit.script({0xDE, 8, 4, 1, 0xFF});
+    kit.interpreter_frame();
+    EXPECT_EQ(kit.state.program_counter, 0);
+    EXPECT_EQ(kit.object.variant, 0);
+    kit.object.sequence_position = 2;
+    kit.interpreter_frame();
+    EXPECT_EQ(kit.state.program_counter, 4);
+    EXPECT_EQ(kit.object.variant, 1);
+    kit.script({0xDE, 7, 3, 0, 0xFF});
+    kit.interpreter_frame();
+    EXPECT_EQ(kit.state.program_counter, 4);
+    EXPECT_EQ(kit.object.variant, 0);
+}
+
 EffectObject& effect(int slot) { return g_effect_objects[slot]; }
 ObjectHead& actor0() { return g_field_actors[0].head; }
 
