@@ -108,6 +108,17 @@ void area_shake_start_state(uint8_t frames, MoveScriptState* script = nullptr);
 void area_shake_step_state(const AreaShakeTable& table, int32_t amplitude, MoveScriptState* script = nullptr);
 
 // ---------------------------------------------------------------------------------------------
+// Heights
+
+// The signed height in the upper half of an object's height word.
+inline int16_t area_height(const ObjectHead& o) { return static_cast<int16_t>(o.height >> 16); }
+// That height moved by `d` (wrapping as the 16-bit value it is); the word's lower half stays.
+inline void area_raise(ObjectHead& o, int d) {
+    const uint16_t h = static_cast<uint16_t>(area_height(o) + d);
+    o.height = static_cast<int32_t>(static_cast<uint32_t>(h) << 16 | (static_cast<uint32_t>(o.height) & 0xFFFF));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Colour-byte fades
 
 // One frame of a fade of `o`'s three colour bytes, read as signed: a byte below `target` (step

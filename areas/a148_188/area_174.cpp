@@ -41,7 +41,7 @@ constexpr uint8_t k_glow_kind = 157;
 constexpr uint8_t k_ring_kind = 162;
 constexpr uint8_t k_dissolve_kind = 161;
 constexpr uint8_t k_dissolve_back_kind = 163;
-constexpr int32_t k_effect_raise = 0x1000000;  // the height word one unit of 256 up
+constexpr int32_t k_effect_raise = 0x1000000;  // 256 height units up
 constexpr int16_t k_risen_height = 2560;
 constexpr int32_t k_half_cell_mask = ~0x7FFF;
 constexpr int k_palette_block_colours = 32;   // 64 bytes
@@ -50,12 +50,6 @@ constexpr int k_palette_blocks = CLUT_ROWS * CLUT_WIDTH / k_palette_block_colour
 
 AreaCycleLists g_174_cycle_lists;
 
-int16_t height_of(const ObjectHead& o) { return static_cast<int16_t>(o.height >> 16); }
-// The signed height in the word's upper half moves; its lower half stays.
-void raise(ObjectHead& o, int d) {
-    const uint16_t h = static_cast<uint16_t>(height_of(o) + d);
-    o.height = static_cast<int32_t>(static_cast<uint32_t>(h) << 16 | (static_cast<uint32_t>(o.height) & 0xFFFF));
-}
 void set_colours(ObjectHead& o, uint8_t c) { o.colour_r = o.colour_g = o.colour_b = c; }
 
 // Glow kind 157 over the calling field actor, its picture column by the actor's slot.
@@ -126,7 +120,7 @@ PaletteEffectSlot* kept_palette_effect() {
 
 void rise_fade_shift() {
     ObjectHead& o = *g_current_object;
-    raise(o, 8);
+    area_raise(o, 8);
     area_callout_repeat();
     PaletteEffectSlot* p = kept_palette_effect();
     // Without a palette effect there is nothing to shift: the fade goes on to its second half.
@@ -143,7 +137,7 @@ void rise_fade_shift() {
 }
 void rise_fade_out() {
     ObjectHead& o = *g_current_object;
-    raise(o, 8);
+    area_raise(o, 8);
     if (o.colour_r == 128) {
         o.flags |= OBJ_HIDDEN;
         o.sub_sub_state = 0;
@@ -207,11 +201,11 @@ void area_174_callout_05() {
 void area_174_callout_06() {
     ObjectHead* o = g_current_object;
     if (!o) return;
-    raise(*o, -20);
+    area_raise(*o, -20);
     uint8_t* colours[] = {&o->colour_r, &o->colour_g, &o->colour_b};
     for (uint8_t* c : colours)
         if (static_cast<int8_t>(*c) < -64) *c = static_cast<uint8_t>(*c + 2);
-    if (height_of(*o) != k_risen_height) {
+    if (area_height(*o) != k_risen_height) {
         area_callout_repeat();
         return;
     }

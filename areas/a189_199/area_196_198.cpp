@@ -53,12 +53,6 @@ const uint8_t k_sink_animations[4] = {1, 0, 2, 0};
 
 AreaCycleLists g_198_cycle_lists[2];
 
-int16_t height_of(const ObjectHead& o) { return static_cast<int16_t>(o.height >> 16); }
-void raise(ObjectHead& o, int d) {
-    const uint16_t h = static_cast<uint16_t>(height_of(o) + d);
-    o.height = static_cast<int32_t>(static_cast<uint32_t>(h) << 16 | (static_cast<uint32_t>(o.height) & 0xFFFF));
-}
-
 void start_cycle(uint8_t table) {
     ObjectHead* o = g_current_object;
     if (!o) return;
@@ -228,12 +222,12 @@ void area_198_sink_fade() {
     ObjectHead* o = g_current_object;
     MoveScriptState* s = g_script_context;
     if (!o || !s) return;
-    raise(*o, -16);
+    area_raise(*o, -16);
     const uint8_t n = s->loop_counter;
     if (n < 128 && n % 4 == 0)
         fld_set_animation_at(k_sink_animations[(n >> 2) & 3], static_cast<uint16_t>(o->sequence_position - 2));
     s->loop_counter = static_cast<uint8_t>(n + 1);
-    const int16_t h = height_of(*o);
+    const int16_t h = area_height(*o);
     if (h < -640) {
         uint8_t* colours[] = {&o->colour_r, &o->colour_g, &o->colour_b};
         for (uint8_t* c : colours)
@@ -260,7 +254,7 @@ void area_198_shiver() {
     ObjectHead* o = g_current_object;
     if (!o) return;
     const int8_t t = area_shake_step_on(*o, k_shake, 0x800);
-    raise(*o, t * 16);
+    area_raise(*o, t * 16);
     area_callout_repeat();
     if (g_script_scratch[1] != 0) {
         fx_spawn_effect(k_flash_kind);
