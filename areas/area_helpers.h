@@ -83,6 +83,10 @@ uint8_t area_emote_over_member(uint8_t k, uint8_t type, const int8_t (&heights)[
 // A free effect object of `kind` at g_current_object's x, z and height word (null without a
 // current object or a free slot; with `wait` the callout then runs again next frame).
 ObjectHead* area_spawn_at_object(uint8_t kind, bool wait);
+// A free effect object of `kind` at g_current_object's x and z with its height word + 0x1000000
+// (256 units up), its slot kept in the object's spawn parameter byte (`parameter`); while the
+// pool is full the callout runs again next frame and nothing is kept. Null then.
+ObjectHead* area_spawn_above_object(uint8_t kind);
 
 // ---------------------------------------------------------------------------------------------
 // The shake

@@ -41,7 +41,6 @@ constexpr uint8_t k_glow_kind = 157;
 constexpr uint8_t k_ring_kind = 162;
 constexpr uint8_t k_dissolve_kind = 161;
 constexpr uint8_t k_dissolve_back_kind = 163;
-constexpr int32_t k_effect_raise = 0x1000000;  // 256 height units up
 constexpr int16_t k_risen_height = 2560;
 constexpr int32_t k_half_cell_mask = ~0x7FFF;
 constexpr int k_palette_block_colours = 32;   // 64 bytes
@@ -64,20 +63,9 @@ EffectObject* spawn_glow(uint8_t param) {
     return e;
 }
 
-// A kind-162 ring at the object, in `state`; the callout waits for a free slot.
+// A kind-162 ring over the object, in `state`; the callout waits for a free slot.
 void spawn_ring(uint8_t state) {
-    ObjectHead* o = g_current_object;
-    if (!o) return;
-    AreaEffectSpawn spawn{};
-    spawn.kind = k_ring_kind;
-    spawn.fields = AREA_FX_POSITION;
-    spawn.x = o->x;
-    spawn.z = o->z;
-    spawn.height = fx_wrap_add(o->height, k_effect_raise);
-    if (EffectObject* e = area_callout_spawn_effect(spawn, true)) {
-        e->mode = state;
-        o->parameter = area_effect_slot(e);
-    }
+    if (EffectObject* e = area_spawn_above_object(k_ring_kind)) e->mode = state;
 }
 
 // A dissolve of the calling object (kinds 161, 163); the callout waits for a free slot.

@@ -82,9 +82,13 @@ struct Companion {
 };
 const Companion k_companions[] = {{-60, -73, 780, 1}, {-47, 41, 781, 0}, {0, 0, 780, 0}};
 
-// The companion's actor and record; null (the object is let go) for bytes no spawner writes.
-ObjectHead* companion_actor(const EffectObject& e, const Companion** record) {
-    if (e.behaviour_flags >= FIELD_ACTOR_COUNT || e.kind >= sizeof k_companions / sizeof k_companions[0]) return nullptr;
+// The companion's actor and record; for bytes no spawner writes (an actor past the 30, a record
+// past the three) null, and the object is let go.
+const ObjectHead* companion_actor(const EffectObject& e, const Companion** record) {
+    if (e.behaviour_flags >= FIELD_ACTOR_COUNT || e.kind >= sizeof k_companions / sizeof k_companions[0]) {
+        fld_deactivate_current();
+        return nullptr;
+    }
     *record = &k_companions[e.kind];
     return &g_field_actors[e.behaviour_flags].head;
 }
@@ -93,10 +97,7 @@ void companion_follow() {
     EffectObject& e = *g_current_object;
     const Companion* c = nullptr;
     const ObjectHead* a = companion_actor(e, &c);
-    if (!a) {
-        fld_deactivate_current();
-        return;
-    }
+    if (!a) return;
     e.flags = a->flags;  // shown and hidden with its actor
     fld_advance_animation();
     fld_queue_screen_sprite();
@@ -125,10 +126,7 @@ void companion_start() {
     EffectObject& e = *g_current_object;
     const Companion* c = nullptr;
     const ObjectHead* a = companion_actor(e, &c);
-    if (!a) {
-        fld_deactivate_current();
-        return;
-    }
+    if (!a) return;
     e.x = a->x;
     e.z = a->z;
     e.height = a->height;
@@ -305,17 +303,7 @@ void area_198_drop_actor() {
     h.z = cz << 16;
     if (caller) caller->parameter = static_cast<uint8_t>(caller->parameter + 1);
 }
-void area_198_callout_10() {
-    ObjectHead* o = g_current_object;
-    if (!o) return;
-    AreaEffectSpawn spawn{};
-    spawn.kind = k_ember_kind;
-    spawn.fields = AREA_FX_POSITION;
-    spawn.x = o->x;
-    spawn.z = o->z;
-    spawn.height = fx_wrap_add(o->height, 0x1000000);
-    if (const EffectObject* e = area_callout_spawn_effect(spawn, true)) o->parameter = area_effect_slot(e);
-}
+void area_198_callout_10() { area_spawn_above_object(k_ember_kind); }
 void area_198_callout_11() {
     start_cycle(1);
     if (g_current_object) g_current_object->flags |= OBJ_SEMI_TRANSPARENT;

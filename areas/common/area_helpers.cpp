@@ -286,6 +286,20 @@ bool area_script_argument(uint8_t k, uint8_t* out) {
     return true;
 }
 
+ObjectHead* area_spawn_above_object(uint8_t kind) {
+    ObjectHead* o = g_current_object;
+    if (!o) return nullptr;
+    AreaEffectSpawn spawn{};
+    spawn.kind = kind;
+    spawn.fields = AREA_FX_POSITION;
+    spawn.x = o->x;
+    spawn.z = o->z;
+    spawn.height = fx_wrap_add(o->height, 0x1000000);
+    EffectObject* e = area_callout_spawn_effect(spawn, true);
+    if (e) o->parameter = area_effect_slot(e);
+    return e;
+}
+
 ObjectHead* area_spawn_at_object(uint8_t kind, bool wait) {
     const ObjectHead* o = g_current_object;
     if (!o) return nullptr;
