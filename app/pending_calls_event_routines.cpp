@@ -14,6 +14,5 @@
 static void end() { evt_finish_event_routine(); }
 
 // area code: global event routines
-PENDING void area_197_event_routine_51() { PENDING_SAY("area_197_event_routine_51"); end(); }
 // area code: object handlers
 PENDING int8_t area_object_handler_49(FieldActor*, uint8_t*) { PENDING_SAY("area_object_handler_49"); return 0; }

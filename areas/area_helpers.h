@@ -83,6 +83,10 @@ uint8_t area_emote_over_member(uint8_t k, uint8_t type, const int8_t (&heights)[
 // A free effect object of `kind` at g_current_object's x, z and height word (null without a
 // current object or a free slot; with `wait` the callout then runs again next frame).
 ObjectHead* area_spawn_at_object(uint8_t kind, bool wait);
+// A free effect object of `kind` at g_current_object's x and z with its height word + 0x1000000
+// (256 units up), its slot kept in the object's spawn parameter byte (`parameter`); while the
+// pool is full the callout runs again next frame and nothing is kept. Null then.
+ObjectHead* area_spawn_above_object(uint8_t kind);
 
 // ---------------------------------------------------------------------------------------------
 // The shake
@@ -93,6 +97,9 @@ using AreaShakeTable = int8_t[16];
 // counter - 1, true. A table whose 16 entries sum to 0 ends where it began after a multiple of
 // 16 frames.
 bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitude);
+// One frame of the same shake whose counter never stops: it runs on through 0 and 255, for the
+// shakes that end on a scene value instead. Answers t.
+int8_t area_shake_step_on(ObjectHead& o, const AreaShakeTable& table, int32_t amplitude);
 // The shake as a callout's local machine on byte 4 of g_current_object (run on command 0xDE):
 // state 0 sets the counter to `frames`; state 1 steps each frame; the counter at 0 puts byte 4
 // back to 0 and the script goes on. While it runs the program counter of `script` moves back by
@@ -103,6 +110,17 @@ void area_shake_machine(const AreaShakeTable& table, uint8_t frames, int32_t amp
 // `frames`, state 1, the callout again) and a step (the script goes on once the counter is 0).
 void area_shake_start_state(uint8_t frames, MoveScriptState* script = nullptr);
 void area_shake_step_state(const AreaShakeTable& table, int32_t amplitude, MoveScriptState* script = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Heights
+
+// The signed height in the upper half of an object's height word.
+inline int16_t area_height(const ObjectHead& o) { return static_cast<int16_t>(o.height >> 16); }
+// That height moved by `d` (wrapping as the 16-bit value it is); the word's lower half stays.
+inline void area_raise(ObjectHead& o, int d) {
+    const uint16_t h = static_cast<uint16_t>(area_height(o) + d);
+    o.height = static_cast<int32_t>(static_cast<uint32_t>(h) << 16 | (static_cast<uint32_t>(o.height) & 0xFFFF));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Colour-byte fades

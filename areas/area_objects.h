@@ -23,3 +23,11 @@ static_assert(sizeof(AreaObjectEntry) == 12);
 const char* area_load_object_table();
 // The bytes of record (area, number) and their count; null (and 0) when the table has none.
 const uint8_t* area_object_record(uint16_t area, uint16_t number, uint32_t* length);
+
+// The step lists of an area's palette cycle by animation number (sys_start_palette_cycle): entry
+// n is record (area, first + n). A list the cycle could run off (not whole 4-byte records, or not
+// ending in a loop mark back into itself) is refused, with a line on stderr, and left out. False
+// when no list was taken: no cycle is then worth starting.
+constexpr int AREA_CYCLE_LIST_COUNT = 256;
+using AreaCycleLists = const uint8_t* [AREA_CYCLE_LIST_COUNT];
+bool area_object_cycle_lists(uint16_t area, uint16_t first, AreaCycleLists& lists);

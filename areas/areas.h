@@ -62,6 +62,8 @@ void area_085_shift_palette(int8_t delta);
 void area_148_run_kind126();
 // Effect kind 165 of area 172: the screen wipe that moves its scene on once it has crossed.
 void area_172_run_kind165();
+// Effect kind 166 in area 198: a companion sprite that follows a field actor's picture.
+void area_198_run_kind166();
 // Area 143's darkened palettes, which story module 13 asks for on entry while its scene 6 is
 // half done: mode 1 from zone 0, mode 0 from zone 2.
 void area_143_darken_palettes(uint8_t mode);

@@ -181,7 +181,7 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_171_code,   // 171
     &g_area_172_code,   // 172
     &g_area_173_code,   // 173
-    nullptr,            // 174
+    &g_area_174_code,   // 174
     &g_area_175_code,   // 175
     &g_area_176_code,   // 176
     &g_area_177_code,   // 177
@@ -203,9 +203,9 @@ const AreaCodeTables* g_area_code[AREA_COUNT] = {
     &g_area_193_code,   // 193
     nullptr,            // 194
     nullptr,            // 195
-    nullptr,            // 196
-    nullptr,            // 197
-    nullptr,            // 198
+    &g_area_196_code,   // 196
+    &g_area_197_code,   // 197
+    &g_area_198_code,   // 198
     &g_area_199_code,   // 199
 };
 

@@ -15,4 +15,8 @@ void btl_request_battle(uint8_t formation);
 bool btl_loop_animation();
 // 16.16 `value` to a whole number: its upper half, plus 1 when there is a fraction and `sign`
 // is not negative (offsets scaled by a sprite's scale round away from the origin that way).
-int16_t btl_fixed_ceil(int32_t value, int32_t sign);
+// Inline, so that field code using it does not pull the battle objects in.
+inline int16_t btl_fixed_ceil(int32_t value, int32_t sign) {
+    const int16_t whole = static_cast<int16_t>(value >> 16);
+    return static_cast<int16_t>((value & 0xFFFF) != 0 && sign >= 0 ? whole + 1 : whole);
+}

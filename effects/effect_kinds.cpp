@@ -190,7 +190,7 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_sprite_dissolve_twice, // 163 sprite dissolve that gathers back on a cue
     fx_run_dark_to_white,         // 164 darkness turning white
     area_172_run_kind165,         // 165 area 172's screen wipe (area code)
-    NOT_BUILT,                    // 166 area 198's companion sprites (area code)
+    area_198_run_kind166,         // 166 area 198's companion sprites (area code)
     fx_run_white_disc,            // 167 opaque backdrop disc
     fx_run_red_bands,             // 168 red bands rising over the screen until a cue
     fx_run_red_glow,              // 169 red half-ellipse glow from the bottom edge

@@ -4,10 +4,12 @@
 // down between them as the owners do, with an area record of two routines and two model points.
 // With bit 2 of the first byte a field actor or the view actor runs it through its own runner
 // instead: movement mode 4 in the field-actor pass, or the view actor's states with the map
-// scroll, 64 frames.
+// scroll, 64 frames. With bit 3 the area's routines are area 174's callouts, several of which
+// read their arguments from the script after the call.
 #include <cstring>
 #include <vector>
 
+#include "areas/area_code.h"
 #include "field/actors/actor_modes.h"
 #include "field/field.h"
 #include "field/party/party_actor.h"
@@ -19,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MoveScriptKit kit;
     kit.reset();
     kit.routines = {[] { g_current_object->facing = 3; }, [] { g_current_move_state->pause = 1; }};
+    if (data[0] & 8) {
+        const AreaCodeTables& t = g_area_174_code;
+        kit.routines.assign(t.routines, t.routines + t.routine_count);
+    }
     kit.points = {{4, -4, 8}, {0, 16, -16}};
     kit.publish();
     g_extra_actors[0].head.x = 9 << 16;

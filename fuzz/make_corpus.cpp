@@ -323,6 +323,9 @@ void move_script_seeds() {
         b.insert(b.end(), code.begin(), code.end());
         seed("move_script", ("runner" + std::to_string(pick)).c_str(), b);
     }
+    // Area 174's callouts, whose arguments follow the call, the last ones cut short.
+    seed("move_script", "area174",
+         {0x38, 0xDE, 13, 3, 0, 0xDE, 14, 1, 2, 0xDE, 7, 4, 1, 0xDE, 11, 0, 0xDE, 15, 1, 0xDE, 8, 2, 0xDE, 13, 5});
 }
 
 // Cast scripts of every check mode with party move scripts that walk, fade, wait and end, and

@@ -3,7 +3,6 @@
 // area 91's gate of light and its ripple, and the scene people of 92.
 #include "areas/a080_106/area_080_092.h"
 
-#include <cstdio>
 
 #include "areas/area_code.h"
 #include "areas/area_helpers.h"
@@ -101,15 +100,7 @@ void spawn_kind71(uint8_t parameter) {
     if (area_callout_spawn_effect(spawn, true)) play(512);
 }
 
-// A step list of AREAOBJ.TBL is read by the cycle until it loops back: one that could run off
-// its end (not whole records, or not ending in a loop mark) is refused.
-bool cycle_list_sound(const uint8_t* list, uint32_t length) {
-    if (!list || length < 8 || length % 4 != 0) return false;
-    const uint8_t* last = list + length - 4;
-    return list[0] != 0xFF && last[0] == 0xFF && last[1] != 0 && last[1] <= (length - 4) / 4;
-}
-
-const uint8_t* g_085_cycle_lists[256];
+AreaCycleLists g_085_cycle_lists;
 
 // Gate object states.
 void gate_end() { area_end_npc_behaviour(); }
@@ -346,18 +337,7 @@ void area_085_callout_06() {
     ObjectHead* o = g_current_object;
     if (!o) return;
     sys_stop_object_palette_cycles(o);
-    bool any = false;
-    for (int n = 0; n < 256; n++) {
-        uint32_t length = 0;
-        const uint8_t* list = area_object_record(85, static_cast<uint16_t>(n), &length);
-        if (list && !cycle_list_sound(list, length)) {
-            std::fprintf(stderr, "area 85: frame list %d refused (it does not loop back)\n", n);
-            list = nullptr;
-        }
-        g_085_cycle_lists[n] = list;
-        any = any || list;
-    }
-    if (any) sys_start_palette_cycle(o, g_085_cycle_lists);
+    if (area_object_cycle_lists(85, 0, g_085_cycle_lists)) sys_start_palette_cycle(o, g_085_cycle_lists);
 }
 void area_085_callout_07() {
     if (g_current_object) sys_stop_object_palette_cycles(g_current_object);

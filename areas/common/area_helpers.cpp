@@ -135,6 +135,14 @@ bool area_shake_step(ObjectHead& o, const AreaShakeTable& table, int32_t amplitu
     return true;
 }
 
+int8_t area_shake_step_on(ObjectHead& o, const AreaShakeTable& table, int32_t amplitude) {
+    const int8_t t = table[o.half_mark & 15];
+    o.x = fx_wrap_add(o.x, fx_wrap_mul(t, amplitude));
+    o.z = fx_wrap_sub(o.z, fx_wrap_mul(t, amplitude));
+    o.half_mark = static_cast<uint8_t>(o.half_mark - 1);
+    return t;
+}
+
 void area_shake_start_state(uint8_t frames, MoveScriptState* script) {
     ObjectHead* o = g_current_object;
     if (!o) return;
@@ -286,6 +294,20 @@ bool area_script_argument(uint8_t k, uint8_t* out) {
     if (at >= s->length) return false;
     *out = s->bytes[at];
     return true;
+}
+
+ObjectHead* area_spawn_above_object(uint8_t kind) {
+    ObjectHead* o = g_current_object;
+    if (!o) return nullptr;
+    AreaEffectSpawn spawn{};
+    spawn.kind = kind;
+    spawn.fields = AREA_FX_POSITION;
+    spawn.x = o->x;
+    spawn.z = o->z;
+    spawn.height = fx_wrap_add(o->height, 0x1000000);
+    EffectObject* e = area_callout_spawn_effect(spawn, true);
+    if (e) o->parameter = area_effect_slot(e);
+    return e;
 }
 
 ObjectHead* area_spawn_at_object(uint8_t kind, bool wait) {

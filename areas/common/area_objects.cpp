@@ -1,6 +1,7 @@
 // TABLES\AREAOBJ.TBL: the loader and the lookup.
 #include "areas/area_objects.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "core/data/table_file.h"
@@ -20,6 +21,13 @@ bool known(const std::vector<LoadedObject>& objects, uint16_t area, uint16_t num
     for (const LoadedObject& o : objects)
         if (o.entry.area == area && o.entry.number == number) return true;
     return false;
+}
+
+// A step list is read by the cycle until it loops back.
+bool cycle_list_sound(const uint8_t* list, uint32_t length) {
+    if (!list || length < 8 || length % 4 != 0) return false;
+    const uint8_t* last = list + length - 4;
+    return list[0] != 0xFF && last[0] == 0xFF && last[1] != 0 && last[1] <= (length - 4) / 4;
 }
 
 }  // namespace
@@ -56,4 +64,20 @@ const uint8_t* area_object_record(uint16_t area, uint16_t number, uint32_t* leng
     }
     *length = 0;
     return nullptr;
+}
+
+bool area_object_cycle_lists(uint16_t area, uint16_t first, AreaCycleLists& lists) {
+    bool any = false;
+    for (int n = 0; n < AREA_CYCLE_LIST_COUNT; n++) {
+        uint32_t length = 0;
+        const uint8_t* list = area_object_record(area, static_cast<uint16_t>(first + n), &length);
+        if (list && !cycle_list_sound(list, length)) {
+            std::fprintf(stderr, "area %u: frame list %d refused (it does not loop back)\n", static_cast<unsigned>(area),
+                         first + n);
+            list = nullptr;
+        }
+        lists[n] = list;
+        any = any || list;
+    }
+    return any;
 }

@@ -8,11 +8,6 @@
 #include "field/party/party_actor.h"
 #include "platform/dispatch.h"
 
-int16_t btl_fixed_ceil(int32_t value, int32_t sign) {
-    const int16_t whole = static_cast<int16_t>(value >> 16);
-    return static_cast<int16_t>((value & 0xFFFF) != 0 && sign >= 0 ? whole + 1 : whole);
-}
-
 void btl_keep_boss_words() {
     g_boss_memory.hp_0 = g_enemy_combatants[0].hp;
     g_boss_memory.hp_1 = g_enemy_combatants[1].hp;

@@ -33,6 +33,7 @@
 #include "areas/a148_188/area_148_150.h"
 #include "areas/a148_188/area_153_168.h"
 #include "areas/a148_188/area_169_173.h"
+#include "areas/a148_188/area_174.h"
 #include "areas/a148_188/area_175_185.h"
 #include "areas/a148_188/area_186_188.h"
 #include "areas/a148_188/ride_scene.h"
@@ -43,6 +44,7 @@
 #include "areas/a132_146/area_144_146.h"
 #include "areas/a189_199/area_189.h"
 #include "areas/a189_199/area_191_193.h"
+#include "areas/a189_199/area_196_198.h"
 #include "areas/a189_199/area_199.h"
 #include "areas/world_map/world_map_handlers.h"
 #include "areas/area_code.h"
@@ -574,6 +576,15 @@ const std::map<int, AreaListing>& listings() {
           {E(area_173_callout_00), E(area_173_callout_01), E(area_173_callout_02), E(area_173_callout_03),
            E(area_173_callout_04), E(area_173_callout_05), E(area_173_callout_06)},
           area_173_entry, nullptr, area_173_arrival_trigger, nullptr}},
+        {174,
+         {{E(area_174_choice_00)},
+          {E(area_174_callout_00), E(area_174_wait_area_change), E(area_174_callout_02), E(area_174_callout_03),
+           E(area_174_callout_04), E(area_174_callout_05), E(area_174_callout_06), E(area_174_animate),
+           E(area_174_animate_when_done), E(area_174_callout_09), E(area_174_callout_10), E(area_174_shake_until),
+           E(area_174_callout_12), E(area_174_turn_right), E(area_174_turn_left), E(area_174_face_leader),
+           E(area_174_rise_fade), E(area_174_callout_17), E(area_174_callout_18), E(area_174_callout_19),
+           E(area_174_callout_20)},
+          nullptr, evt_hook_return_false, nullptr, nullptr}},
         {175, commu_area({E(area_175_callout_02), E(area_175_callout_03), E(area_175_shake), E(area_175_callout_05),
                           E(area_175_callout_06), E(area_175_callout_07)})},
         {176, commu_area()},
@@ -633,6 +644,19 @@ const std::map<int, AreaListing>& listings() {
            E(area_193_choice_04)},
           {E(area_193_callout_00)},
           area_193_entry, area_193_step_trigger, nullptr, nullptr}},
+        {196, {{}, {E(area_196_callout_00), E(area_196_callout_01), E(area_196_callout_02)}, nullptr, nullptr, nullptr, nullptr}},
+        {197,
+         {{},
+          {E(area_197_callout_00), E(area_197_callout_01), E(area_197_callout_02), E(area_197_callout_03),
+           E(area_197_callout_04), E(area_197_callout_05), E(area_197_callout_06), E(area_197_shake),
+           E(area_197_callout_08), E(area_197_callout_09)},
+          nullptr, area_197_step_trigger, nullptr, nullptr}},
+        {198,
+         {{},
+          {E(area_198_callout_00), E(area_174_animate), E(area_174_animate_when_done), E(area_198_callout_03),
+           E(area_198_sink_fade), E(area_198_callout_05), E(area_198_shiver), E(area_198_callout_07),
+           E(area_174_wait_area_change), E(area_198_rain), E(area_198_callout_10), E(area_198_callout_11)},
+          nullptr, nullptr, nullptr, nullptr}},
         {199, {{E(area_199_choice_00)}, {}, nullptr, nullptr, nullptr, nullptr}},
     };
     return k;

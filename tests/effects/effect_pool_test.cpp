@@ -365,6 +365,7 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {163, {fx_run_sprite_dissolve_twice, "fx_run_sprite_dissolve_twice"}},
         {164, {fx_run_dark_to_white, "fx_run_dark_to_white"}},
         {165, {area_172_run_kind165, "area_172_run_kind165"}},
+        {166, {area_198_run_kind166, "area_198_run_kind166"}},
         {167, {fx_run_white_disc, "fx_run_white_disc"}},
         {168, {fx_run_red_bands, "fx_run_red_bands"}},
         {169, {fx_run_red_glow, "fx_run_red_glow"}},

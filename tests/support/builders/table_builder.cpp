@@ -458,6 +458,12 @@ static TableBuilder sample_area_objects() {
             add_area_object(t, area, n,
                             {0x02, 0, 1, 0, 1, 1, 0, static_cast<uint8_t>(4 + 2 * (n % 6)), 0, static_cast<uint8_t>(4 + n / 6), 6,
                              0, 0, 0, 0, 0, 0});
+    // Area 174's cycle for animation 9: one copy step looping on itself.
+    add_area_object(t, 174, 9, {1, 2, 1, 4, 0xFF, 1, 0, 0});
+    // Area 198's two cycles for animation 0 and its falling figure.
+    add_area_object(t, 198, 0, {1, 2, 1, 4, 0xFF, 1, 0, 0});
+    add_area_object(t, 198, 256, {3, 4, 1, 2, 0xFF, 1, 0, 0});
+    add_area_object(t, 198, 512, tbl_sample_area_141_record(5));
     return t;
 }
 // The scripted battles' table: empty texts, one copy step looping on itself per cycle list, two
