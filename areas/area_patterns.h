@@ -26,6 +26,9 @@ int area_finish_event_routine();
 // Starts routine `routine` at `state` with `param`; a routine that runs is replaced (there is one
 // at a time).
 void area_start_routine(uint8_t routine, uint8_t state, uint8_t param);
+// A teacher's object handler: locks the player and starts the apprenticeship routine (4) at state
+// 0 with the teacher's number; answers 0.
+int8_t area_start_teacher(uint8_t teacher);
 
 // ---------------------------------------------------------------------------------------------
 // Message-choice handlers

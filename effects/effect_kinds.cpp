@@ -1,5 +1,7 @@
-// The effect-kind table: one routine per kind byte. Kinds not built yet run
-// fx_run_kind_not_built, which says so once and frees the slot.
+// The effect-object pool, the kind table (one routine per kind byte) and the runner that calls
+// through it. The runner lives with its table: a program that links the kinds runs them.
+#include <cstdio>
+
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
 #include "effects/captures/scope_shades.h"
@@ -18,9 +20,10 @@
 #include "effects/captures/glowing_box.h"
 #include "effects/captures/scene_darkening.h"
 #include "effects/captures/captures.h"
+#include "field/objects/effect_slots.h"
 #include "platform/dispatch.h"
 
-#define NOT_BUILT fx_run_kind_not_built
+EffectObject g_effect_objects[EFFECT_OBJECT_COUNT];
 
 // Sized by its entries: a missing or extra line does not compile against the header.
 const EffectKindFn g_effect_kinds[] = {
@@ -212,3 +215,19 @@ const EffectKindFn g_effect_kinds[] = {
     fx_run_orb_beam_b,            // 185 orb and beam like kind 100
     fx_run_circling_line,         // 186 yellow line growing beside extra actor 1
 };
+
+void fx_run_effect_objects() {
+    for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) {
+        EffectObject& o = g_effect_objects[i];
+        if (o.flags == 0) continue;
+        g_current_object = &o;
+        // The kind byte comes from spawners and placement data: a kind past the table would
+        // call through whatever lies behind it.
+        if (o.slot >= EFFECT_KIND_COUNT) {
+            std::fprintf(stderr, "effect slot %d: no kind %d, freed\n", i, o.slot);
+            fld_deactivate_current();
+            continue;
+        }
+        g_effect_kinds[o.slot]();
+    }
+}

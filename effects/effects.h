@@ -65,9 +65,6 @@ void fx_run_effect_objects();
 constexpr int EFFECT_KIND_COUNT = 187;
 using EffectKindFn = void (*)();
 extern const EffectKindFn g_effect_kinds[EFFECT_KIND_COUNT];
-// Entry of every kind not built yet: says "not built yet: kind N" once per kind and frees the
-// slot, so that nothing waits for ever on an effect that will never end.
-void fx_run_kind_not_built();
 
 // The shared work area of the drawing-heavy kinds, which lay their own records over it. It
 // lives in the link arena, so packets a kind keeps there across frames can be linked.

@@ -66,18 +66,6 @@ void fx_init_set_piece() {
     o.step_frames = 0;
 }
 
-void fx_run_set_piece_not_built() {
-    static bool said[SET_PIECE_KIND_COUNT];
-    const uint8_t sub_kind = g_current_object->mode;
-    if (sub_kind < SET_PIECE_KIND_COUNT && !said[sub_kind]) {
-        said[sub_kind] = true;
-        std::fprintf(stderr, "not built yet: set piece %d\n", sub_kind);
-    }
-    fld_deactivate_current();
-}
-
-#define NOT_BUILT fx_run_set_piece_not_built
-
 // By sub-kind, with where each is placed. Entries 2 and 3 share one routine, as do 75 and 76.
 // Sized by its entries: a missing or extra line does not compile against the header.
 const SetPieceFn g_set_piece_kinds[] = {

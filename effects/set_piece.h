@@ -16,9 +16,6 @@ extern const SetPieceFn g_set_piece_kinds[SET_PIECE_KIND_COUNT];
 // Entry 0: mode = parameter; state, sub_state, sub_sub_state and the timer cleared. The
 // sub-kind first runs next frame.
 void fx_init_set_piece();
-// Entry of every sub-kind not built yet: says "not built yet: set piece N" once per sub-kind
-// and frees the slot.
-void fx_run_set_piece_not_built();
 
 // g_area_effect_state (the map window's g_map_stage) is the shared state of the current area's
 // scripted fixtures: story modules, area code and set pieces write it, set pieces and the map's

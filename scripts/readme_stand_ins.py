@@ -41,7 +41,11 @@ program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "app
 linked = linked_stand_ins(program)
 readme = os.path.join(root, "README.md")
 text = open(readme).read().split("\n")
-start = next(i for i, l in enumerate(text) if l.startswith("- Not built yet, by subsystem"))
+start = next((i for i, l in enumerate(text) if l.startswith("- Not built yet, by subsystem")), None)
+if start is None:
+    if linked:
+        raise SystemExit("README.md has no \"- Not built yet, by subsystem\" item for: " + " ".join(linked))
+    sys.exit(0)  # nothing stands in, nothing to list
 i = start + 1
 while i < len(text) and not text[i].startswith("  - "):
     i += 1  # the item's own wrapped lines

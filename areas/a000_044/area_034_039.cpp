@@ -53,12 +53,6 @@ constexpr uint8_t k_no_transition = 254;
 constexpr uint16_t k_hall_message_37 = 181;
 constexpr uint8_t k_cast_script_37 = 3;
 
-int8_t start_teacher(uint8_t teacher) {
-    fld_lock_player();
-    area_start_routine(EVENT_ROUTINE_APPRENTICE, 0, teacher);
-    return 0;
-}
-
 // Area 38: balloon heights by member id 0..10; only character 0 has the balloons.
 const int8_t k_heights_038[] = {28, 28, 48, 28, 48, 40, 20, 0, 50, 43, 37};
 const AreaCellCode k_038_open[] = {{12, 30, 0}, {12, 28, 0}, {12, 29, 0}};
@@ -149,10 +143,10 @@ void area_037_choice_21() {
 }
 void area_037_callout_00() { g_player_flags ^= 0x08; }
 
-int8_t area_037_object_handler_45(FieldActor*, uint8_t*) { return start_teacher(11); }
-int8_t area_037_object_handler_46(FieldActor*, uint8_t*) { return start_teacher(12); }
-int8_t area_037_object_handler_47(FieldActor*, uint8_t*) { return start_teacher(14); }
-int8_t area_037_object_handler_48(FieldActor*, uint8_t*) { return start_teacher(13); }
+int8_t area_037_object_handler_45(FieldActor*, uint8_t*) { return area_start_teacher(11); }
+int8_t area_037_object_handler_46(FieldActor*, uint8_t*) { return area_start_teacher(12); }
+int8_t area_037_object_handler_47(FieldActor*, uint8_t*) { return area_start_teacher(14); }
+int8_t area_037_object_handler_48(FieldActor*, uint8_t*) { return area_start_teacher(13); }
 
 // The hall shown anew: the area reloaded without a fade, a message, then the fade in.
 void area_037_event_routine_46() {

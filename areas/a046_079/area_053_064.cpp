@@ -77,12 +77,6 @@ const uint8_t k_064_weights[AREA_VISITOR_COUNT] = {16, 12, 12, 8, 8, 4, 2, 2};
 const uint8_t k_064_points[AREA_VISITOR_COUNT][2] = {{21, 16}, {35, 19}, {31, 32}, {12, 37},
                                                      {31, 27}, {21, 22}, {37, 11}, {35, 35}};
 
-int8_t start_teacher(uint8_t teacher) {
-    fld_lock_player();
-    area_start_routine(EVENT_ROUTINE_APPRENTICE, 0, teacher);
-    return 0;
-}
-
 void decline(uint16_t message) {
     g_message_id = message;
     g_apprentice_state = APPRENTICE_STATE_DECLINED;
@@ -133,7 +127,7 @@ void area_055_choice_00() {
     g_message_id = 34;
 }
 void area_055_choice_03() { area_choice_teacher(MESSAGE_NONE, 36); }
-int8_t area_055_object_handler_23(FieldActor*, uint8_t*) { return start_teacher(k_teacher_55); }
+int8_t area_055_object_handler_23(FieldActor*, uint8_t*) { return area_start_teacher(k_teacher_55); }
 
 // ---- area 56 ----
 
@@ -225,7 +219,7 @@ void area_061_choice_00() {
     g_money = 0;  // the fee is all there is
     g_message_id = 2;
 }
-int8_t area_061_object_handler_21(FieldActor*, uint8_t*) { return start_teacher(k_teacher_61); }
+int8_t area_061_object_handler_21(FieldActor*, uint8_t*) { return area_start_teacher(k_teacher_61); }
 
 // ---- area 62 ----
 

@@ -4,6 +4,8 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/ui/message_window.h"
+#include "events/global_events.h"
+#include "field/field.h"
 #include "menus/menus.h"
 
 namespace {
@@ -27,6 +29,12 @@ void area_start_routine(uint8_t routine, uint8_t state, uint8_t param) {
     g_event_routine = static_cast<int8_t>(routine);
     g_event_routine_state = static_cast<int8_t>(state);
     g_event_routine_param = param;
+}
+
+int8_t area_start_teacher(uint8_t teacher) {
+    fld_lock_player();
+    area_start_routine(EVENT_ROUTINE_APPRENTICE, 0, teacher);
+    return 0;
 }
 
 void area_choice_close() { close_window(); }

@@ -1,5 +1,6 @@
 // The shared ends of event routines, the random visitor and the reward check.
 #include "areas/area_patterns.h"
+#include "areas/areas.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
 #include "events/global_events.h"
@@ -14,6 +15,9 @@ int area_finish_event_routine() {
     evt_finish_event_routine();
     return 0;
 }
+
+// Teacher 16's handler: the tables name no area for it, so it sits with the shared routines.
+int8_t area_object_handler_49(FieldActor*, uint8_t*) { return area_start_teacher(16); }
 
 namespace {
 constexpr uint16_t k_visitor_steps_left = 5;

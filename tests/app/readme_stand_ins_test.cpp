@@ -22,8 +22,9 @@ std::string read_file(const std::filesystem::path& path) {
 
 // The stand-ins the built tarn really links: the functions left in its stand-in section
 // (app/pending.h), however their source spells them; a real definition takes a name out.
-std::set<std::string> linked_stand_in_names() {
+std::set<std::string> linked_stand_in_names(bool& read_any) {
     std::set<std::string> names;
+    read_any = false;
     const std::string command = "nm -f sysv -C --defined-only '" TARN_BINARY_DIR "/app/tarn'";
     std::FILE* p = popen(command.c_str(), "r");
     if (!p) return names;
@@ -35,6 +36,7 @@ std::set<std::string> linked_stand_in_names() {
             const size_t first = c.find_first_not_of(" \t\n"), last = c.find_last_not_of(" \t\n");
             cols.push_back(first == std::string::npos ? "" : c.substr(first, last - first + 1));
         }
+        if (cols.size() >= 7 && cols[3] == "FUNC") read_any = true;
         if (cols.size() < 7 || cols[6] != PENDING_SECTION || cols[3] != "FUNC") continue;
         names.insert(cols[0].substr(0, cols[0].find('(')));
     }
@@ -58,9 +60,11 @@ std::set<std::string> readme_names() {
 }
 
 TEST(ReadmeStandIns, EveryStandInTarnLinksIsListedAndEveryListedNameIsOne) {
-    const std::set<std::string> stand_ins = linked_stand_in_names();
+    bool read_any = false;
+    const std::set<std::string> stand_ins = linked_stand_in_names(read_any);
     const std::set<std::string> listed = readme_names();
-    ASSERT_FALSE(stand_ins.empty()) << "nm names no stand-in in " TARN_BINARY_DIR "/app/tarn (built? binutils?)";
+    // Once everything is built tarn links no stand-in at all: what must hold is that nm read it.
+    ASSERT_TRUE(read_any) << "nm names no function in " TARN_BINARY_DIR "/app/tarn (built? binutils?)";
     for (const std::string& n : stand_ins)
         EXPECT_TRUE(listed.count(n)) << n << " is a stand-in: run scripts/readme_stand_ins.py";
     for (const std::string& n : listed)

@@ -13,6 +13,7 @@
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
 #include "core/media/sound_driver.h"
+#include "events/global_events.h"
 #include "field/field.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party.h"
@@ -116,6 +117,18 @@ TEST(AreaPatterns, FinishingARoutineUnlocksAndClearsIt) {
     EXPECT_EQ(g_event_routine_param, 0);
     EXPECT_EQ(g_player_flags & 0x100, 0);
     EXPECT_EQ(g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED, 0);
+}
+
+// Teacher 16's handler, whose area the tables do not name, starts the apprenticeship as the others do.
+TEST(AreaPatterns, TeacherHandlerLocksAndStartsTheApprenticeship) {
+    story_doubles_reset();
+    start_state();
+    EXPECT_EQ(g_object_handlers[49], area_object_handler_49);
+    EXPECT_EQ(area_object_handler_49(nullptr, g_global_flags), 0);
+    EXPECT_EQ(g_event_routine, EVENT_ROUTINE_APPRENTICE);
+    EXPECT_EQ(g_event_routine_state, 0);
+    EXPECT_EQ(g_event_routine_param, 16);
+    EXPECT_NE(g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -175,29 +175,8 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
     EXPECT_EQ(g_effect_objects[2].state, 1);  // the shower ran
 }
 
-TEST_F(EffectPool, AKindNotBuiltSaysSoOncePerKindAndFreesItsSlot) {
-    // The first two kinds still to come, whichever they are now; each says so the first time only.
-    std::vector<uint8_t> unbuilt;
-    for (int k = 0; k < EFFECT_KIND_COUNT && unbuilt.size() < 2; k++)
-        if (g_effect_kinds[k] == fx_run_kind_not_built) unbuilt.push_back(static_cast<uint8_t>(k));
-    if (unbuilt.empty()) GTEST_SKIP() << "every kind is built";
-    ::testing::internal::CaptureStderr();
-    std::string expected;
-    for (const uint8_t k : unbuilt) {
-        fx_kit_spawn(k);
-        expected += "not built yet: kind " + std::to_string(k) + "\n";
-    }
-    fx_kit_frame();
-    fx_kit_spawn(unbuilt[0]);
-    fx_kit_frame();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, expected);
-    EXPECT_EQ(fld_find_free_effect(), 0);
-    EXPECT_EQ(g_effect_objects[1].flags, 0);
-}
-
-// Every kind with its routine, or "not built yet": the work still to do at a glance.
-TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
+// Every kind with its routine.
+TEST(EffectKindTable, ListsEveryKindWithItsRoutine) {
     const std::map<int, std::pair<EffectKindFn, const char*>> built = {
         {0, {fx_run_world_map_slot0, "fx_run_world_map_slot0"}},
         {1, {fx_run_ray_to_point, "fx_run_ray_to_point"}},
@@ -388,19 +367,12 @@ TEST(EffectKindTable, ListsEveryKindWithItsRoutineOrNotBuilt) {
         {186, {fx_run_circling_line, "fx_run_circling_line"}},
     };
     std::string listing;
-    int not_built = 0;
     for (int k = 0; k < EFFECT_KIND_COUNT; k++) {
         const auto it = built.find(k);
-        if (it != built.end()) {
-            EXPECT_EQ(g_effect_kinds[k], it->second.first) << k;
-            listing += std::to_string(k) + " " + it->second.second + "\n";
-        } else {
-            EXPECT_EQ(g_effect_kinds[k], fx_run_kind_not_built) << k;
-            listing += std::to_string(k) + " not built yet\n";
-            not_built++;
-        }
+        ASSERT_NE(it, built.end()) << k;
+        EXPECT_EQ(g_effect_kinds[k], it->second.first) << k;
+        listing += std::to_string(k) + " " + it->second.second + "\n";
     }
-    EXPECT_EQ(not_built, EFFECT_KIND_COUNT - static_cast<int>(built.size()));
     std::printf("%s", listing.c_str());
 }
 

@@ -99,8 +99,8 @@ TEST_F(SetPiece, SubKindsPastTheTableAreFreedWithOneLine) {
     EXPECT_EQ(a->flags, 0);
 }
 
-// Entry 0 initialises; every sub-kind still to come says so: the work left at a glance.
-TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
+// Entry 0 initialises; every other sub-kind has its routine.
+TEST(SetPieceTable, ListsEverySubKindWithItsRoutine) {
     EXPECT_EQ(g_effect_kinds[KIND_SET_PIECE], fx_run_set_piece);
     EXPECT_EQ(g_set_piece_kinds[0], fx_init_set_piece);
     EXPECT_EQ(g_set_piece_kinds[75], g_set_piece_kinds[76]);
@@ -141,13 +141,9 @@ TEST(SetPieceTable, ListsEverySubKindWithItsRoutineOrNotBuilt) {
     std::string listing = "0 fx_init_set_piece\n";
     for (int k = 1; k < SET_PIECE_KIND_COUNT; k++) {
         const auto b = built.find(k);
-        if (b != built.end()) {
-            EXPECT_EQ(g_set_piece_kinds[k], b->second) << k;
-            listing += std::to_string(k) + " built\n";
-        } else {
-            EXPECT_EQ(g_set_piece_kinds[k], fx_run_set_piece_not_built) << k;
-            listing += std::to_string(k) + " not built yet\n";
-        }
+        ASSERT_NE(b, built.end()) << k;
+        EXPECT_EQ(g_set_piece_kinds[k], b->second) << k;
+        listing += std::to_string(k) + " built\n";
     }
     std::printf("%s", listing.c_str());
 }
