@@ -4,6 +4,7 @@
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "effects/captures/scope_shades.h"
+#include "effects/captures/scene_darkening.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
 #include "field/actors/field_actor.h"
@@ -84,17 +85,8 @@ void fx_draw_tint_tile() {
 }
 
 void fx_requeue_actors_layer5() {
-    ObjectHead* const was = g_current_object;
-    for (FieldActor& a : g_field_actors) {
-        if (!(a.head.flags & OBJ_ACTIVE)) continue;
-        a.head.layer = 5;
-        g_current_object = &a.head;
-        fld_queue_sprite();
-    }
-    g_party_actors[0].head.layer = 5;
-    g_current_object = &g_party_actors[0].head;
-    fld_queue_sprite();
-    g_current_object = was;
+    for (FieldActor& a : g_field_actors) fx_light_actor(a.head, 5);
+    fx_light_actor(g_party_actors[0].head, 5);
 }
 
 void fx_run_pulse_darkness() {
