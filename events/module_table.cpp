@@ -1,38 +1,12 @@
-// The table of the 20 story modules. A module that is not built yet is the placeholder: it
-// takes no step or arrival, has no action entry, and its run and talk entries say once that
-// the module is missing.
-#include <cstdio>
-
+// The table of the 20 story modules, and the sizes the save check reads from it.
 #include "events/event_core.h"
 #include "events/modules/modules.h"
 #include "core/data/game_state.h"
 
 int8_t evt_hook_return_false(int32_t, int32_t) { return 0; }
 
-static void say_missing(const char* entry) {
-    static bool said[STORY_MODULE_COUNT][2];
-    const int m = g_event_module;
-    const int e = entry[0] == 'r' ? 0 : 1;
-    if (m < 0 || m >= STORY_MODULE_COUNT || said[m][e]) return;
-    said[m][e] = true;
-    std::fprintf(stderr, "not built yet: evt_module%02d_%s\n", m, entry);
-    std::fflush(stderr);
-}
-
-static void placeholder_run() { say_missing("run"); }
-
-static int8_t placeholder_talk(FieldActor*) {
-    say_missing("talk");
-    return 0;
-}
-
 // No state table: nothing indexes by the module's state, so any restored state is harmless.
 static constexpr uint8_t k_no_state_table = 0;
-
-static const EventModule k_placeholder_module = {
-    placeholder_run, placeholder_talk, evt_hook_return_false, evt_hook_return_false, nullptr,
-    k_no_state_table,
-};
 
 const EventModule* g_event_modules[STORY_MODULE_COUNT] = {
     &g_event_module_00,    &g_event_module_01,    &g_event_module_02,    &g_event_module_03,     // 0
