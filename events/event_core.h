@@ -26,8 +26,7 @@ struct EventModule {
     EventPositionFn arrival;
     EventCellFn action;        // may be null
     // Length of the state table the run entry indexes by g_event_module_state (start, area
-    // logic, scene runner, then scene s at 3 + s), so a restored state can be checked; 0 for a
-    // module without one (the placeholder).
+    // logic, scene runner, then scene s at 3 + s), so a restored state can be checked.
     uint8_t state_count;
 };
 
@@ -41,11 +40,11 @@ constexpr int8_t ENDING_MODULE = 17;
 constexpr uint16_t DAT_FILE_FIRST_MODULE = 774;  // + module number; only module 17 has a file
 constexpr uint16_t TALK_ID_GLOBAL_HANDLER = 0x4000;
 
-// Indexed by module number. Modules not built yet share one placeholder.
+// Indexed by module number.
 extern const EventModule* g_event_modules[STORY_MODULE_COUNT];
 
 // The table sizes a restored scene state must fit: module states 0..states-1 and scene steps
-// 0..scenes-1. A module without a state table (the placeholder) accepts any non-negative byte.
+// 0..scenes-1.
 struct EventModuleTableSizes {
     uint8_t states;
     uint8_t scenes;

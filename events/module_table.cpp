@@ -5,9 +5,6 @@
 
 int8_t evt_hook_return_false(int32_t, int32_t) { return 0; }
 
-// No state table: nothing indexes by the module's state, so any restored state is harmless.
-static constexpr uint8_t k_no_state_table = 0;
-
 const EventModule* g_event_modules[STORY_MODULE_COUNT] = {
     &g_event_module_00,    &g_event_module_01,    &g_event_module_02,    &g_event_module_03,     // 0
     &g_event_module_04,    &g_event_module_05,    &g_event_module_06,    &g_event_module_07,     // 4
@@ -19,7 +16,6 @@ const EventModule* g_event_modules[STORY_MODULE_COUNT] = {
 EventModuleTableSizes evt_module_table_sizes(uint8_t module) {
     if (module >= STORY_MODULE_COUNT) return {0, 0};
     const uint8_t n = g_event_modules[module]->state_count;
-    if (n == k_no_state_table) return {128, 128};
     const uint8_t scenes = n > MODULE_FIRST_SCENE_ENTRY ? n - MODULE_FIRST_SCENE_ENTRY : 0;
     return {n, scenes};
 }

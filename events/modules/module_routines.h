@@ -1,5 +1,4 @@
-// The routines of story modules that area code calls as script callouts, declared here until
-// their modules land (their stand-ins: app/pending_calls_story_modules.cpp).
+// The routines of story modules that area code calls as script callouts.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,6 @@
 // of 65, 87 and 152, and routine 11 as area 46's trigger starts it.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "areas/area_code.h"

@@ -80,15 +80,6 @@ TEST_F(GlobalEventsTest, HandlerOneWrites240AndHandlersPastTheTableAnswer0) {
     EXPECT_EQ(g_script_scratch[0], 0);
 }
 
-// A routine of area code that is not built yet ends in its first frame and releases the player.
-TEST_F(GlobalEventsTest, AStandInRoutineEndsAtOnce) {
-    fld_lock_player();
-    start(12, 3, 8);
-    world_.frames(1);
-    EXPECT_TRUE(routine_ended());
-    EXPECT_FALSE(locked());
-}
-
 TEST_F(GlobalEventsTest, RestAndInnByEntryState) {
     struct Case {
         uint8_t entry;

@@ -68,14 +68,14 @@ TEST(SaveRangeTest, SceneIndexesOutsideTheirTablesRefuseTheSave) {
     g_event_modules[6] = saved;
 }
 
-// A built module's tables are its own; a module not built yet has none to step past.
+// Every module's sizes are those of its own tables.
 TEST(SaveRangeTest, EachModuleTakesTheStatesAndStepsOfItsTables) {
     for (uint8_t m = 0; m < STORY_MODULE_COUNT; ++m) {
         SCOPED_TRACE(m);
         const uint8_t n = g_event_modules[m]->state_count;
         const EventModuleTableSizes t = evt_module_table_sizes(m);
-        EXPECT_EQ(t.states, n ? n : 128);
-        EXPECT_EQ(t.scenes, n ? n - MODULE_FIRST_SCENE_ENTRY : 128);
+        EXPECT_EQ(t.states, n);
+        EXPECT_EQ(t.scenes, n - MODULE_FIRST_SCENE_ENTRY);
     }
     EXPECT_EQ(evt_module_table_sizes(0).states, 15);  // the prologue: 3 + 12 scenes
     EXPECT_EQ(evt_module_table_sizes(20).states, 0);

@@ -161,7 +161,8 @@ TEST_F(Mode13, TheStartRestoresTheFacingAndRollsTheEncounterCounter) {
         const uint32_t roll = (plat_rand() & 31) + 150;
         plat_rand_reset();
         g_return_point.facing = 11;
-        sys_set_flag(g_global_flags, 139);
+        const uint8_t cleared[] = {117, 118, 139, 140, 141, 142};
+        for (uint8_t f : cleared) sys_set_flag(g_global_flags, f);
         leader().state = 0;
         frame(0);
         EXPECT_EQ(leader().state, 1);
@@ -169,13 +170,8 @@ TEST_F(Mode13, TheStartRestoresTheFacingAndRollsTheEncounterCounter) {
         EXPECT_EQ(g_view_yaw, ((2 - 11) & 15) * 256);
         EXPECT_EQ(g_view_tilt, -750);
         EXPECT_EQ(g_camera_offset_z, -3456);
-        EXPECT_FALSE(sys_test_flag(g_global_flags, 139));
-        uint32_t want = roll;
-        if (c.times_x2 == 4) want = roll * 2;
-        if (c.times_x2 == 1) want = roll / 2;
-        if (c.alt == 0) want = roll * 2;
-        if (c.accessory_0 && c.accessory_1) want = roll * 2 / 2;
-        EXPECT_EQ(leader_actor().walk.encounter_counter, want);
+        for (uint8_t f : cleared) EXPECT_FALSE(sys_test_flag(g_global_flags, f)) << int(f);
+        EXPECT_EQ(leader_actor().walk.encounter_counter, roll * c.times_x2 / 2);
         frame(0);
         EXPECT_EQ(leader().state, 2);
     }
@@ -219,6 +215,8 @@ TEST_F(Mode13, TheHalfCyclesGiveSupplyOnlyWhileThereIsSome) {
     g_alt_map_state = 0;
     g_game_state.travel_steps = 10;
     g_game_state.travel_supply = 2;
+    g_message_id = 0;
+    leader().state = 3;
     step_ends(1);
     EXPECT_EQ(g_game_state.travel_supply, 0);
     EXPECT_EQ(g_message_id, 1);

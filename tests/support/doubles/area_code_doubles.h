@@ -1,7 +1,6 @@
 // The test double of the area-code lookup: entry n is what area_code_tables(n) answers.
 #pragma once
 
-#include <vector>
 
 #include "areas/areas.h"
 
