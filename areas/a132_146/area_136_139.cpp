@@ -18,6 +18,7 @@
 #include "core/ui/message_window.h"
 #include "effects/scene_effects.h"
 #include "events/global_events.h"
+#include "events/scene_toolkit.h"
 #include "field/actors/field_actor.h"
 #include "field/field.h"
 #include "field/map/cell_objects.h"
@@ -44,7 +45,6 @@ const AreaCellCode k_passage_open[] = {{9, 89, 16}, {9, 90, 16}, {9, 91, 16}};
 
 const AreaSwitch k_levers[] = {{90, 10, 1, k_lever_flag_a}, {62, 66, 7, 93}};
 
-bool message_open() { return g_mode_request == REQUEST_MESSAGE; }
 
 void start_passage(uint8_t param) {
     area_choice_close();
@@ -98,22 +98,22 @@ void area_136_event_routine_19() {
     switch (state) {
     case 0: state = sys_has_key_item(k_passage_key) ? 10 : 1; return;
     case 1:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         area_open_message(131);
         state = 2;
         return;
     case 2:
-        if (!message_open()) area_finish_event_routine();
+        if (!evt_message_open()) area_finish_event_routine();
         return;
     case 10:
         sys_set_flag(g_module_flags, k_passage_module_flag);
-        if (message_open()) return;
+        if (evt_message_open()) return;
         area_open_message(130);
         sys_toggle_flag(g_global_flags, 41);
         state = 11;
         return;
     case 11:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         fld_run_cast_script(0);
         state = 12;
         return;

@@ -49,7 +49,6 @@ void end_routine() {
     g_event_routine_state = 0;
 }
 
-bool message_open() { return g_mode_request == REQUEST_MESSAGE; }
 
 uint8_t running_character() {
     return g_party_member_current ? g_party_member_current->character.character_id : 255;
@@ -95,7 +94,7 @@ void run_spring() {
         g_event_routine_state = 3;
         return;
     case 3:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         fld_unlock_player();
         sys_set_flag(g_global_flags, k_spring_flag);
         end_routine();
@@ -472,7 +471,7 @@ void area_170_event_routine_37() {
         if (g_mode_request == REQUEST_NONE) remap_pad();
         return;
     case 55:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         fld_unlock_player();
         end_routine();
         return;
@@ -551,7 +550,7 @@ void area_171_event_routine_48() {
         g_event_routine_state = 21;
         return;
     case 21:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         area_finish_event_routine();
         return;
     default: return;

@@ -16,6 +16,7 @@
 #include "core/ui/message_window.h"
 #include "effects/effects.h"
 #include "events/global_events.h"
+#include "events/scene_toolkit.h"
 #include "field/actors/field_actor.h"
 #include "field/actors/view.h"
 #include "field/actors/view_actor.h"
@@ -46,7 +47,6 @@ constexpr uint8_t k_routine_43 = 43;
 constexpr uint8_t k_gate_key = 6;
 constexpr uint8_t k_gate_flag = 105;
 
-bool message_open() { return g_mode_request == REQUEST_MESSAGE; }
 
 void end_routine() {
     g_event_routine = 0;
@@ -131,10 +131,10 @@ void area_187_event_routine_29() {
         g_event_routine_state = 1;
         return;
     case 1:
-        if (!message_open()) area_finish_event_routine();
+        if (!evt_message_open()) area_finish_event_routine();
         return;
     case 2:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         area_finish_event_routine();
         g_return_point_armed = 0;
         sys_clear_flag(g_global_flags, 119);
@@ -215,21 +215,21 @@ void area_188_event_routine_43() {
         g_event_routine_state = sys_has_key_item(k_gate_key) ? 10 : 1;
         return;
     case 1:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         area_open_message(131);
         g_event_routine_state = 2;
         return;
     case 2:
-        if (!message_open()) area_finish_event_routine();
+        if (!evt_message_open()) area_finish_event_routine();
         return;
     case 10:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         area_open_message(130);
         sys_toggle_flag(g_global_flags, k_gate_flag);
         g_event_routine_state = 11;
         return;
     case 11:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         fld_run_cast_script(6);
         g_event_routine_state = 12;
         return;

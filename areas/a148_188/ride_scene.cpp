@@ -53,8 +53,6 @@ void area_shift_ride_scene(RideAxis axis, int32_t cells, int32_t view_word, bool
     if (grounded) extra.height = ground_word(extra.x, extra.z);
 }
 
-int32_t area_ride_view_word(RideAxis axis) { return axis == RideAxis::X ? g_view_pos_x : g_view_pos_z; }
-
 void area_board_ride_149(int32_t x, int32_t z, uint8_t entry) {
     if (g_event_routine_state == 0) {
         fld_run_cast_script(0);

@@ -12,8 +12,6 @@
 // their new places (a ride over land rather than water).
 enum class RideAxis : uint8_t { X, Z };
 void area_shift_ride_scene(RideAxis axis, int32_t cells, int32_t view_word, bool grounded);
-// The view position word along the axis.
-int32_t area_ride_view_word(RideAxis axis);
 
 // States 0 and 1 of the routines that board the ride of area 149 (31 in area 148, 32 in 167):
 // cast script 0, then once the scene puts 24 in scratch 3 the routine ends with the player still

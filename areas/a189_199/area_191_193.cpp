@@ -18,6 +18,7 @@
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
+#include "events/scene_toolkit.h"
 #include "field/actors/field_actor.h"
 #include "field/actors/view_actor.h"
 #include "field/field.h"
@@ -58,7 +59,6 @@ void end_routine() {
     g_event_routine_state = 0;
 }
 
-bool message_open() { return g_mode_request == REQUEST_MESSAGE; }
 
 // The leaving of a town: the area change asked for, the stay over.
 void leave_town(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
@@ -95,7 +95,7 @@ void run_inn(void (*reset_counters)()) {
         g_event_routine_state = 1;
         return;
     case 2:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         sys_start_fade(0);
         g_event_routine_state = 3;
         return;
@@ -114,17 +114,17 @@ void run_inn(void (*reset_counters)()) {
         g_event_routine_state = 10;
         return;
     case 10:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         leave_town(g_return_point.area, g_return_point.x, g_return_point.z, 4);
         end_routine();
         return;
     case 20:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         fld_unlock_player();
         end_routine();
         return;
     case 30:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         leave_town(150, 0x180000, 0x300000, 1);
         end_routine();
         g_event_scene_flags &= static_cast<uint8_t>(~SCENE_FLAG_ALT_MAP);
@@ -438,7 +438,7 @@ void area_193_event_routine_57() {
         g_event_routine_state = 11;
         return;
     case 12:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         sys_clear_flag(g_global_flags, k_flag_stay);
         fld_unlock_player();
         sys_request_area_change(189, 0x12000000, 0x17FF0000, 2);
@@ -447,7 +447,7 @@ void area_193_event_routine_57() {
         end_routine();
         return;
     case 14:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         sys_clear_flag(g_global_flags, k_flag_stay);
         fld_unlock_player();
         sys_request_area_change(151, 0x160000, 0x150000, 3);
@@ -455,7 +455,7 @@ void area_193_event_routine_57() {
         end_routine();
         return;
     case 16:
-        if (message_open()) return;
+        if (evt_message_open()) return;
         fld_unlock_player();
         end_routine();
         return;
