@@ -305,3 +305,13 @@ TEST_F(Shadows, TheyFreezeAndHideWhileTheMapRowsAreNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The corner wave's own values: a sine of period 32 between -4 and 4.
+TEST(CornerWave, IsASineOfPeriod32BetweenMinus4And4) {
+    const std::pair<uint32_t, int32_t> cases[] = {{0, 0}, {4, 2}, {8, 4}, {16, 0}, {24, -4}, {40, 4}, {56, -4}};
+    for (const auto& [p, w] : cases) EXPECT_EQ(fx_corner_wave_w(p), w) << p;
+}
+
+}  // namespace
