@@ -132,13 +132,10 @@ struct CellRect {
     int16_t x0, z0, x1, z1;  // inclusive
 };
 const CellRect k_dark_rects[5] = {{64, 6, 85, 15}, {6, 49, 15, 58}, {45, 46, 54, 55}, {60, 31, 69, 40}, {60, 61, 69, 70}};
-constexpr int DARK_CELLS = 220;  // the largest rectangle, 22 x 10
 constexpr uint32_t LEVEL_SHIFT = 19, LEVEL_MASK = 31u << LEVEL_SHIFT;
+// The cells come back to full brightness whatever they were authored with; the last two
+// frames bring the second frame copy up too.
 constexpr uint8_t FULL_LEVEL = 16, DARK_END = 18;
-
-// Each rectangle's authored levels, saved when it goes dark, so that a shaded cell comes back
-// to its own level rather than to full brightness.
-uint8_t g_dark_levels[5][DARK_CELLS];
 
 int dark_index() { return fx_set_piece_view().tx(); }
 bool dark_valid() {
@@ -154,13 +151,12 @@ bool dark_condition(int index) {
     }
 }
 
-// Every cell of the rectangle, z outer and x inner, with its place in the saved levels.
+// Every cell of the rectangle, z outer and x inner.
 template <typename Fn>
 void each_dark_cell(int index, Fn fn) {
     const CellRect& r = k_dark_rects[index];
-    int n = 0;
     for (int z = r.z0; z <= r.z1; z++)
-        for (int x = r.x0; x <= r.x1; x++) fn(x, z, g_dark_levels[index][n++]);
+        for (int x = r.x0; x <= r.x1; x++) fn(x, z);
 }
 void set_level(int x, int z, uint32_t level, bool both) {
     const uint32_t word = (fld_cell_tile_word(x, z, 0) & ~LEVEL_MASK) | level << LEVEL_SHIFT;
@@ -171,10 +167,7 @@ void set_level(int x, int z, uint32_t level, bool both) {
 void dark_start() {
     if (!dark_valid()) return;
     timer() = 0;
-    each_dark_cell(dark_index(), [](int x, int z, uint8_t& saved) {
-        saved = static_cast<uint8_t>((fld_cell_tile_word(x, z, 0) & LEVEL_MASK) >> LEVEL_SHIFT);
-        set_level(x, z, 0, true);
-    });
+    each_dark_cell(dark_index(), [](int x, int z) { set_level(x, z, 0, true); });
     state() = 1;
 }
 void dark_wait() {
@@ -183,9 +176,8 @@ void dark_wait() {
 void dark_brighten() {
     if (!dark_valid()) return;
     const uint8_t t = ++timer();
-    each_dark_cell(dark_index(), [t](int x, int z, uint8_t& saved) {
-        set_level(x, z, std::min<uint32_t>(t, saved), false);
-    });
+    const uint32_t level = std::min<uint32_t>(t, FULL_LEVEL);
+    each_dark_cell(dark_index(), [level](int x, int z) { set_level(x, z, level, false); });
     if (t >= DARK_END) fld_deactivate_current();
 }
 const SetPieceFn k_dark_states[] = {dark_start, dark_wait, dark_brighten};

@@ -131,17 +131,19 @@ const SetPieceFn k_door72_states[] = {door72_init, door72_wait, door72_open, ope
 
 void door73_init() { fx_door_init(k_door_41); }
 // The signal opens the door; the leader does once flag 143 is set, in the column before it
-// whichever way it lies. The flag is only asked when the signal has not already opened it,
-// so the door slides open once with one sound.
+// whichever way it lies. Each test moves the door on by one, so both in one frame pass the
+// slide: the door then stands fully open at once rather than being held open drawn shut.
 void door73_wait() {
     EffectObject& o = *g_current_object;
     if (g_set_piece_signal == SIGNAL_HOLD_73) {
         fx_play_door_sound(SET_PIECE_SOUND_OPEN);
         o.state++;
-    } else if (sys_test_flag(g_global_flags, FLAG_DOORS_73) && fx_door_leader_in_trigger(k_door_41, false)) {
+    }
+    if (sys_test_flag(g_global_flags, FLAG_DOORS_73) && fx_door_leader_in_trigger(k_door_41, false)) {
         fx_play_door_sound(SET_PIECE_SOUND_OPEN);
         o.state++;
     }
+    if (o.state == 3) o.screen_y = k_door_41.limit;
     fx_door_draw(k_door_41);
 }
 void door73_open() { fx_door_open(k_door_41); }

@@ -760,7 +760,8 @@ void s9_1() {
     clear_scratch();
     evt_end_scene();
 }
-// The player stays locked into the next chapter, as written.
+// The player stays locked into the next chapter: its area logic releases them in area 121, which
+// byte 2 = 2 tells it to set up.
 void s9_9() {
     if (evt_message_open()) return;
     evt_end_scene();

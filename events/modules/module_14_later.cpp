@@ -539,11 +539,13 @@ void s7_24() {
     btl_request_battle(52);
     g_scene_substep = 25;
 }
+// The scene hands the player back here: in area 172 nothing else would, and the chapter's end
+// waits for a talk.
 void s7_26() {
     ++s0;
     evt_set_flag(31);
     sys_request_area_change(172, 0x208000, 0x268000, 3);
-    evt_end_scene();
+    evt_finish_scene();
 }
 void s7_32() {
     if (s0 != 0) return;

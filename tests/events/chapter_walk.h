@@ -19,7 +19,9 @@
 #include "core/media/sound_driver.h"
 #include "support/builders/silent_mpeg.h"
 #include "support/files/temp_dir.h"
+#include "platform/input.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/pad_kit.h"
 #include "support/kits/pulled_sound.h"
 #include "support/kits/story_harness.h"
 
@@ -101,6 +103,17 @@ protected:
         leader().z = z;
     }
     static void stand_at(int tile_x, int tile_z) { place_leader(tile_x << 16, tile_z << 16); }
+    // The player has the leader: with right held it leaves its cell on the open ground (which
+    // way on the map depends on the view), and the step is let finish.
+    bool leader_walks() {
+        constexpr int32_t at = 0x208000;
+        place_leader(at, at);
+        kit_hold_pad(PAD_RIGHT);
+        const bool walked = world_.run_until([] { return leader().x != at || leader().z != at; }, 30);
+        kit_hold_pad(0);
+        world_.run_until([] { return leader().step_frames == 0; }, 30);
+        return walked;
+    }
 
     const uint8_t module_;
     StoryHarness world_;

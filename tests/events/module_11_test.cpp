@@ -148,7 +148,8 @@ TEST_F(ChapterElevenTest, TheChapterFromArea121ToTheLoadThatMakesModule12Current
     ASSERT_TRUE(cue(21, 0, 0));
     EXPECT_TRUE(flag(16) && flag(17) && flag(18));
 
-    // Scene 9 in area 121: the player stays locked into the next chapter.
+    // Scene 9 in area 121: the player stays locked into the next chapter, whose area logic in
+    // area 121 (byte 2 = 2) releases them.
     go_to(121);
     talk(7);
     ASSERT_TRUE(reach(9, 1, 2));
@@ -167,6 +168,10 @@ TEST_F(ChapterElevenTest, TheChapterFromArea121ToTheLoadThatMakesModule12Current
     EXPECT_TRUE(locked());
     ASSERT_TRUE(lands(121));
     EXPECT_EQ(g_event_module, 12);
+    // The next chapter's first load gives the player back, with the field drawn.
+    EXPECT_EQ(g_field_draw_flags, 0x1F);
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(leader_walks());
 }
 
 TEST_F(ChapterElevenTest, TheRollGivesEachOutcome) {

@@ -58,6 +58,33 @@ protected:
         g_party_members[2] = c;
         g_party_count = 3;
     }
+    // Scene 6 from its start: the tour, byte 2 and byte 1 written with each area change, to its
+    // end in area 188.
+    void tour() {
+        ASSERT_TRUE(arrived(188, 10));
+        ASSERT_TRUE(reach(6, 2, 3));
+        ASSERT_TRUE(cue(5, 6, 3));
+        EXPECT_TRUE(flag(40) && flag(21));
+        ASSERT_TRUE(arrived(121));
+        ASSERT_TRUE(reach(6, 5, 20));
+        const struct Leg {
+            uint8_t cue, next, byte2, byte1;
+        } legs[] = {{5, 6, 2, 1},  {10, 7, 3, 2}, {2, 9, 4, 3},  {1, 11, 4, 4}, {1, 12, 0, 5},
+                    {2, 13, 4, 6}, {3, 15, 0, 7}, {1, 16, 0, 8}, {1, 17, 0, 0}, {1, 18, 5, 9}};
+        for (const Leg& l : legs) {
+            SCOPED_TRACE(int(l.next));
+            ASSERT_TRUE(cue(l.cue, 6, l.next, 3));
+            EXPECT_EQ(s(2), l.byte2);
+            EXPECT_EQ(s(1), l.byte1);
+            ASSERT_TRUE(arrived(188));
+            ASSERT_TRUE(reach(6, l.next == 7 || l.next == 9 || l.next == 13 ? l.next + 1 : l.next, 2));
+        }
+        ASSERT_TRUE(cue(3, 6, 20, 3));
+        ASSERT_TRUE(reach(6, 22, 200));
+        EXPECT_TRUE(flag(41));
+        ASSERT_TRUE(arrived(188));
+        ASSERT_TRUE(cue(4, 0, 0));
+    }
     // One run of the module where it stands (the scene runner).
     static void step(int8_t scene, uint8_t substep) {
         g_event_module_state = MODULE_STATE_SCENES;
@@ -139,30 +166,8 @@ TEST_F(ChapterTwelveTest, TheChapterFromArea121ToTheLoadThatMakesModule13Current
     ASSERT_TRUE(cue(5, 5, 44));
     ASSERT_TRUE(reach(6, 0, 60));
 
-    // Scene 6: the tour, byte 2 and byte 1 written with each area change.
-    ASSERT_TRUE(arrived(188, 10));
-    ASSERT_TRUE(reach(6, 2, 3));
-    ASSERT_TRUE(cue(5, 6, 3));
-    EXPECT_TRUE(flag(40) && flag(21));
-    ASSERT_TRUE(arrived(121));
-    ASSERT_TRUE(reach(6, 5, 20));
-    const struct Leg {
-        uint8_t cue, next, byte2, byte1;
-    } legs[] = {{5, 6, 2, 1},  {10, 7, 3, 2}, {2, 9, 4, 3},  {1, 11, 4, 4}, {1, 12, 0, 5},
-                {2, 13, 4, 6}, {3, 15, 0, 7}, {1, 16, 0, 8}, {1, 17, 0, 0}, {1, 18, 5, 9}};
-    for (const Leg& l : legs) {
-        SCOPED_TRACE(int(l.next));
-        ASSERT_TRUE(cue(l.cue, 6, l.next, 3));
-        EXPECT_EQ(s(2), l.byte2);
-        EXPECT_EQ(s(1), l.byte1);
-        ASSERT_TRUE(arrived(188));
-        ASSERT_TRUE(reach(6, l.next == 7 || l.next == 9 || l.next == 13 ? l.next + 1 : l.next, 2));
-    }
-    ASSERT_TRUE(cue(3, 6, 20, 3));
-    ASSERT_TRUE(reach(6, 22, 200));
-    EXPECT_TRUE(flag(41));
-    ASSERT_TRUE(arrived(188));
-    ASSERT_TRUE(cue(4, 0, 0));
+    tour();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(s(2), 7);
     EXPECT_FALSE(locked());
 
@@ -252,6 +257,33 @@ TEST_F(ChapterTwelveTest, TheChapterFromArea121ToTheLoadThatMakesModule13Current
     EXPECT_TRUE(arrived(126));
     EXPECT_EQ(g_event_module, 13);
     EXPECT_TRUE(locked());
+}
+
+// A composition with no trip (9) stays where the tick test ran: the area's own scripts bring
+// byte 0 to 10 and 5, the presets follow, and scene 6's end gives the player back.
+TEST_F(ChapterTwelveTest, ACompositionWithoutATripGoesOnWhereItStandsAndIsGivenBack) {
+    go_to(136);
+    g_party_file = 9;
+    g_event_counter = 100;
+    world_.clear_record();
+    talk(10);
+    EXPECT_TRUE(locked());
+    ASSERT_TRUE(reach(5, 40, 2));
+    ASSERT_TRUE(cue(20, 5, 41));
+    ASSERT_TRUE(cue(10, 5, 43, 3));
+    EXPECT_TRUE(flag(38) && flag(39));
+    EXPECT_EQ(g_area_number, 136);
+    for (const std::string& line : world_.record()) EXPECT_NE(line.rfind("area ", 0), 0u) << line;
+    ASSERT_TRUE(cue(5, 5, 44));
+    ASSERT_TRUE(world_.finish_fade());
+    // Its presets fill the party past three: the party change screen comes first.
+    ASSERT_TRUE(world_.run_until([] { return g_mode_request == REQUEST_PARTY_CHANGE; }, 5));
+    close_party_change(1);
+    ASSERT_TRUE(reach(6, 0, 60));
+    EXPECT_TRUE(locked());
+    tour();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(locked());
 }
 
 // Blocks A and B: plain keeps the block's other flags, exclusive clears them; a composition

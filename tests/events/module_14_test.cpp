@@ -413,6 +413,9 @@ TEST_F(ChapterFourteenTest, TheChapterFromArea193ToTheLoadThatMakesModule15Curre
     ASSERT_TRUE(reach(0, 0, 2));
     EXPECT_TRUE(flag(31));
     ASSERT_TRUE(arrived(172));
+    // The scene has handed the player back: the chapter's end is a talk away.
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(leader_walks());
     FieldActor last{};
     talk(last, 7);
     EXPECT_EQ(last.script.program_counter, 1);

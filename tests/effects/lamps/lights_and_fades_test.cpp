@@ -130,11 +130,13 @@ TEST_F(LightFades, TheSlopedLightsSlide16UnitsAFrameAndFadeIn16Frames) {
 }
 
 struct DarkCells : LightFades {
-    static constexpr uint32_t FULL = 0xB6800000, SHADED = 0xB6500000;  // levels 16 and 10
+    // levels 16, 10 and 20
+    static constexpr uint32_t FULL = 0xB6800000, SHADED = 0xB6500000, BRIGHT = 0xB6A00000;
     void build(int view_z = 52) {
         FieldMapBuilder m(24, 64);
         for (int z = 1; z < 63; z++)
-            for (int x = 1; x < 23; x++) m.ground(x, z, {x == 7 && z == 50 ? SHADED : FULL});
+            for (int x = 1; x < 23; x++)
+                m.ground(x, z, {x == 7 && z == 50 ? SHADED : x == 8 && z == 51 ? BRIGHT : FULL});
         kit.map(m);
         kit.build_window(10, view_z);
     }
@@ -145,7 +147,8 @@ struct DarkCells : LightFades {
     }
 };
 
-TEST_F(DarkCells, TheRectangleIsBlackAtOnceAndBrightensToEachCellsOwnLevel) {
+// Whatever level a cell was authored with, it comes back at full brightness, on screen too.
+TEST_F(DarkCells, TheRectangleIsBlackAtOnceAndEveryCellBrightensTo16) {
     build();
     EffectObject& o = kit.place(81, 1, 0);  // x 6..15, z 49..58, on the signal
     kit.frames(2);
@@ -168,9 +171,13 @@ TEST_F(DarkCells, TheRectangleIsBlackAtOnceAndBrightensToEachCellsOwnLevel) {
     EXPECT_EQ(levels[0], 1);
     EXPECT_EQ(levels[15], 16);
     EXPECT_EQ(levels[17], 16);
-    EXPECT_EQ(level(7, 50), 10);
+    for (int z = 49; z <= 58; z++)
+        for (int x = 6; x <= 15; x++) EXPECT_EQ(level(x, z), 16) << x << " " << z;
+    ASSERT_NE(fld_cell_prim_index(7, 50), 0);
+    ASSERT_NE(fld_cell_prim_index(8, 51), 0);
     EXPECT_EQ(shown_grey(10, 52), 128);
-    EXPECT_EQ(shown_grey(7, 50), 80);
+    EXPECT_EQ(shown_grey(7, 50), 128);
+    EXPECT_EQ(shown_grey(8, 51), 128);
 }
 
 TEST_F(DarkCells, CellsOutsideTheWindowChangeOnlyTheirWords) {

@@ -2,6 +2,7 @@
 // and the doors that shut behind the party (55, 56).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,14 +131,25 @@ TEST_F(Doors, Door73OpensForTheLeaderInTheColumnBeforeItOnceFlag143IsSet) {
     EXPECT_EQ(f.sounds, k_open);
 }
 
-// Signal and flag in one frame: the door slides open once, as for either alone.
-TEST_F(Doors, Door73WithSignalAndFlagInOneFrameSlidesOpenOnce) {
+// Signal and flag in one frame each move the door on: it goes straight to the hold, two opening
+// sounds and no slide, and is drawn open; once let go it slides shut as usual.
+TEST_F(Doors, Door73WithSignalAndFlagInOneFrameHoldsOpenWithoutASlide) {
     place(73, 0, 0, 8, 37);
+    const SpFrame shut = kit.frame();
     const SpFrame f = kit.frame({.leader = sp_cell_point(9, 37), .signal = 32, .flags_on = {143}});
-    EXPECT_EQ(f.substate, 2);
-    EXPECT_EQ(f.sounds, k_open);
-    EXPECT_EQ(kit.until_substate(3).size(), 8u);
+    EXPECT_EQ(f.substate, 3);
+    EXPECT_EQ(f.sounds, k_open);  // the same cue twice in a frame: one channel
     EXPECT_EQ(door->screen_y, 128);
+    const SpFrame held = kit.frame();
+    EXPECT_EQ(held.substate, 3);
+    ASSERT_FALSE(shut.quads.empty());
+    ASSERT_EQ(held.quads.size(), shut.quads.size());
+    // The leaves stand apart by the full slide.
+    EXPECT_NE(std::memcmp(held.quads[0].v, shut.quads[0].v, sizeof shut.quads[0].v), 0);
+    kit.frame({.leader = sp_cell_point(30, 20), .signal = 0});
+    const std::vector<SpFrame> closing = kit.until_substate(1);
+    EXPECT_EQ(closing.size(), 8u);
+    EXPECT_EQ(closing.back().sounds, k_close);
 }
 
 TEST_F(Doors, Gate74ShutsItsCellsAndOpensThemTo161OnItsBitOnceNoMessageIsAsked) {
