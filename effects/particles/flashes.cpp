@@ -441,7 +441,9 @@ void shock_out(EffectObject& o) {
     if (fx_timer_done(o)) fld_deactivate_current();
 }
 
-// The outward run's end, negated: the ring closes in on the point.
+// The ring closes in on the point along the outward run's radii taken backwards: from where
+// that run ends, each frame takes off what the run's matching frame added, so both radii reach
+// 0 together on the last frame and never pass it.
 void shock_in_start(EffectObject& o) {
     o.velocity_x = o.velocity_z = o.carrier = o.carrier_offset = 0;
     for (int i = 0; i < SHOCK_FRAMES; i++) {
@@ -450,8 +452,6 @@ void shock_in_start(EffectObject& o) {
         o.velocity_x = fx_wrap_add(o.velocity_x, o.carrier);
         o.velocity_z = fx_wrap_add(o.velocity_z, o.carrier_offset);
     }
-    o.velocity_x = -o.velocity_x;
-    o.velocity_z = -o.velocity_z;
     o.step_frames = SHOCK_FRAMES;
     sys_play_sound_effect(SOUND_SHOCK);
     o.mode = 3;
@@ -459,10 +459,10 @@ void shock_in_start(EffectObject& o) {
 
 void shock_in(EffectObject& o) {
     shock_ring(o);
-    o.velocity_x = fx_wrap_add(o.velocity_x, o.carrier);
-    o.velocity_z = fx_wrap_add(o.velocity_z, o.carrier_offset);
-    o.carrier = fx_wrap_sub(o.carrier, 256);
-    o.carrier_offset = fx_wrap_sub(o.carrier_offset, 512);
+    o.velocity_x = std::max(0, o.velocity_x - o.carrier);
+    o.velocity_z = std::max(0, o.velocity_z - o.carrier_offset);
+    o.carrier = std::max(0, o.carrier - 256);
+    o.carrier_offset = std::max(0, o.carrier_offset - 128);
     if (fx_timer_done(o)) fld_deactivate_current();
 }
 
@@ -513,6 +513,8 @@ void fx_draw_line_pair(const int32_t a[3], const int32_t b[3], uint8_t c) {
 
 void line_start(EffectObject& o) {
     o.screen_x = 0;
+    // Its spawner gives no angle; the one a never-used slot holds, not the last user's.
+    o.yaw = 0;
     sys_play_sound_effect(SOUND_LINE_START);
     fx_next_state();
 }
