@@ -350,6 +350,14 @@ void box_step(EffectObject& o, int sign) {
     o.vertical_velocity = fx_wrap_add(o.vertical_velocity, sign * o.work_word);
 }
 
+// The shimmer's mirrored extents start opposite the box's own; it is one set for every box, so
+// a box that starts open (and skips the state that sets it) must not take another box's phase.
+void box_mirror_extents(const EffectObject& o) {
+    g_fx_box_mirror[0] = -o.velocity_x;
+    g_fx_box_mirror[1] = -o.velocity_z;
+    g_fx_box_mirror[2] = -o.vertical_velocity;
+}
+
 void box_start(EffectObject& o) {
     const bool across_z = o.kind & BOX_ACROSS_Z;
     o.velocity_x = o.velocity_z = o.vertical_velocity = 0;
@@ -360,6 +368,7 @@ void box_start(EffectObject& o) {
         o.velocity_x = 8 * o.carrier;
         o.velocity_z = 8 * o.carrier_offset;
         o.vertical_velocity = 8 * o.work_word;
+        box_mirror_extents(o);
         o.mode = 3;
     } else {
         o.step_frames = 8;
@@ -377,9 +386,7 @@ void box_open(EffectObject& o) {
 void box_opened(EffectObject& o) {
     fx_draw_box_outline(o);
     fx_draw_box_face(o);
-    g_fx_box_mirror[0] = -o.velocity_x;
-    g_fx_box_mirror[1] = -o.velocity_z;
-    g_fx_box_mirror[2] = -o.vertical_velocity;
+    box_mirror_extents(o);
     o.step_frames = 128;
     o.mode = 3;
 }

@@ -126,4 +126,19 @@ TEST(SlotLeftovers, TheLineBesideExtraActorOneStartsAtAngleZero) {
     expect_same_on_leftovers(spawn, 20, [](int) { return SpCue{}; });
 }
 
+// Kind 158 as story module 15 spawns it in area 174: option bits 12 (second picture, open at
+// once), cue 6, sound bits 1 (silent opening). It opens without a sound, waits for its cue and
+// closes with 515, whatever the slot held (or the shimmer another box left).
+TEST(SlotLeftovers, TheLightBoxTakesItsOptionsCueAndSoundsFromItsSpawner) {
+    const auto spawn = [] { evt_module15_spawn_marker(16 << 16, 16 << 16, 12, 6, 1); };
+    const Cues cue_at_30 = [](int n) { return script_byte(n < 30 ? 0 : 6); };
+    run_on(0, [] { evt_module15_spawn_marker(16 << 16, 16 << 16, 0, 0, 0); }, 60, cue_at_30);  // another box first
+    const std::vector<std::string> clean = run_on(0, spawn, 60, cue_at_30);
+    std::vector<std::string> sounds;
+    for (const std::string& l : clean)
+        if (l.find("sound") != std::string::npos) sounds.push_back(l);
+    EXPECT_EQ(sounds, std::vector<std::string>{"31 sound 515"});
+    EXPECT_EQ(run_on(LEFTOVER, spawn, 60, cue_at_30), clean);
+}
+
 }  // namespace
