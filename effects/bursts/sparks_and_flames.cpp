@@ -392,6 +392,8 @@ void flame_master_spawn(EffectObject& o) {
         child->state = c.family;
         child->sub_state = 0;
         child->sub_sub_state = c.index;
+        // The column's orientation bit: as a never-used slot holds it, not as the last user left it.
+        child->facing = 0;
         started++;
     }
     o.parameter = 0;

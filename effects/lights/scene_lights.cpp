@@ -51,6 +51,10 @@ void ribbon_frame() {
 
 void orbs_start(EffectObject& o) {
     fx_clear_orbs();
+    // The scene gives this sub-kind only its point: the orbs start on the ground there, as the
+    // other sub-kinds' do, and their rise sound listens to a byte of the object's own.
+    settle_on_ground(o);
+    o.kind = 0;
     o.velocity_x = 64;
     next(o);
 }

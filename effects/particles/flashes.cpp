@@ -350,6 +350,14 @@ void box_step(EffectObject& o, int sign) {
     o.vertical_velocity = fx_wrap_add(o.vertical_velocity, sign * o.work_word);
 }
 
+// The shimmer's mirrored extents start opposite the box's own; it is one set for every box, so
+// a box that starts open (and skips the state that sets it) must not take another box's phase.
+void box_mirror_extents(const EffectObject& o) {
+    g_fx_box_mirror[0] = -o.velocity_x;
+    g_fx_box_mirror[1] = -o.velocity_z;
+    g_fx_box_mirror[2] = -o.vertical_velocity;
+}
+
 void box_start(EffectObject& o) {
     const bool across_z = o.kind & BOX_ACROSS_Z;
     o.velocity_x = o.velocity_z = o.vertical_velocity = 0;
@@ -360,6 +368,7 @@ void box_start(EffectObject& o) {
         o.velocity_x = 8 * o.carrier;
         o.velocity_z = 8 * o.carrier_offset;
         o.vertical_velocity = 8 * o.work_word;
+        box_mirror_extents(o);
         o.mode = 3;
     } else {
         o.step_frames = 8;
@@ -377,9 +386,7 @@ void box_open(EffectObject& o) {
 void box_opened(EffectObject& o) {
     fx_draw_box_outline(o);
     fx_draw_box_face(o);
-    g_fx_box_mirror[0] = -o.velocity_x;
-    g_fx_box_mirror[1] = -o.velocity_z;
-    g_fx_box_mirror[2] = -o.vertical_velocity;
+    box_mirror_extents(o);
     o.step_frames = 128;
     o.mode = 3;
 }
@@ -441,7 +448,9 @@ void shock_out(EffectObject& o) {
     if (fx_timer_done(o)) fld_deactivate_current();
 }
 
-// The outward run's end, negated: the ring closes in on the point.
+// The ring closes in on the point along the outward run's radii taken backwards: from where
+// that run ends, each frame takes off what the run's matching frame added, so both radii reach
+// 0 together on the last frame and never pass it.
 void shock_in_start(EffectObject& o) {
     o.velocity_x = o.velocity_z = o.carrier = o.carrier_offset = 0;
     for (int i = 0; i < SHOCK_FRAMES; i++) {
@@ -450,8 +459,6 @@ void shock_in_start(EffectObject& o) {
         o.velocity_x = fx_wrap_add(o.velocity_x, o.carrier);
         o.velocity_z = fx_wrap_add(o.velocity_z, o.carrier_offset);
     }
-    o.velocity_x = -o.velocity_x;
-    o.velocity_z = -o.velocity_z;
     o.step_frames = SHOCK_FRAMES;
     sys_play_sound_effect(SOUND_SHOCK);
     o.mode = 3;
@@ -459,10 +466,10 @@ void shock_in_start(EffectObject& o) {
 
 void shock_in(EffectObject& o) {
     shock_ring(o);
-    o.velocity_x = fx_wrap_add(o.velocity_x, o.carrier);
-    o.velocity_z = fx_wrap_add(o.velocity_z, o.carrier_offset);
-    o.carrier = fx_wrap_sub(o.carrier, 256);
-    o.carrier_offset = fx_wrap_sub(o.carrier_offset, 512);
+    o.velocity_x = std::max(0, o.velocity_x - o.carrier);
+    o.velocity_z = std::max(0, o.velocity_z - o.carrier_offset);
+    o.carrier = std::max(0, o.carrier - 256);
+    o.carrier_offset = std::max(0, o.carrier_offset - 128);
     if (fx_timer_done(o)) fld_deactivate_current();
 }
 
@@ -513,6 +520,8 @@ void fx_draw_line_pair(const int32_t a[3], const int32_t b[3], uint8_t c) {
 
 void line_start(EffectObject& o) {
     o.screen_x = 0;
+    // Its spawner gives no angle; the one a never-used slot holds, not the last user's.
+    o.yaw = 0;
     sys_play_sound_effect(SOUND_LINE_START);
     fx_next_state();
 }

@@ -463,10 +463,14 @@ void evt_module15_start_gate(uint8_t n) {
 }
 
 uint8_t evt_module15_spawn_marker(int32_t x, int32_t z, uint8_t a, uint8_t b, uint8_t c) {
-    const uint8_t slot = evt_spawn_effect_on_ground(module15::k_kind_marker, a, x, z, 512);
+    const uint8_t slot = evt_spawn_effect_on_ground(module15::k_kind_marker, 0, x, z, 512);
     if (slot == 255) return slot;
-    g_effect_objects[slot].state = b;
-    g_effect_objects[slot].parameter = c;
+    // The box's three spawn bytes: its option bits, the cue it waits for and its sound bits.
+    // It starts from its first state, which sets everything else it reads.
+    EffectObject& e = g_effect_objects[slot];
+    e.kind = a;
+    e.behaviour_flags = b;
+    e.parameter = c;
     return slot;
 }
 

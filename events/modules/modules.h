@@ -137,7 +137,7 @@ int evt_module14_start_pan(uint8_t kind, int16_t tilt, int16_t middle, int16_t y
 extern uint8_t g_module14_effect_slot;
 
 // Module 15: gate n (0..9) begins its battle scene; the kind-158 marker at (x, z) standing 512
-// above the ground with bytes a, b and c; the grey fade of every colour-table row but row 11
+// above the ground with option bits a, the cue b it waits for and sound bits c; the grey fade of every colour-table row but row 11
 // (mode 0 one step toward grey, mode 1 all grey).
 void evt_module15_start_gate(uint8_t n);
 uint8_t evt_module15_spawn_marker(int32_t x, int32_t z, uint8_t a, uint8_t b, uint8_t c);

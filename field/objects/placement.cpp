@@ -466,6 +466,10 @@ void fld_create_effect_from_record(const uint8_t* record) {
     const uint8_t n = fld_find_free_effect();
     if (n >= EFFECT_OBJECT_COUNT) return;
     EffectObject& o = g_effect_objects[n];
+    // A placed object starts from a clean slot: the record gives only its kind, point and
+    // parameter, and what the slot's last user left (often from the area before) must not
+    // reach it. Spawners in code keep the pool's hand-over, as their kinds expect.
+    o = EffectObject{};
     o.flags = OBJ_ACTIVE;
     o.slot = record[1];
     o.x = position(record[2], record[3]);

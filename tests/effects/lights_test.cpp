@@ -188,9 +188,7 @@ struct OrbRun {
 OrbRun run_orb_scatter(uint16_t watched) {
     SoundEffectProbe probe(watched);
     OrbRun run;
-    EffectObject* o = scene_light(0, 16 * CELL, 16 * CELL);
-    o->height = 0;
-    o->kind = 0;  // the slot's parameter byte (sub-kind 0 leaves it): 0 lets the orbs sound 513
+    EffectObject* o = scene_light(0, 16 * CELL, 16 * CELL);  // on a dirty slot: no height, no param
     while (o->flags && run.frames < 400) {
         const bool before = g_fx_orbs[0].active;
         g_frame_counter++;

@@ -10,9 +10,7 @@ struct Sequence : ::testing::Test {
     EffectObject* seq = nullptr;
     void SetUp() override {
         for (int i = 0; i < 256; i++) g_clut_backup[4][i] = static_cast<uint16_t>(0x8000 | 0x7FFF);
-        seq = &kit.place(63, 0, 0);
-        seq->velocity_x = 0;
-        seq->velocity_z = 0;
+        seq = &kit.place(63, 0, 0);  // on a slot the kit has dirtied
         kit.frames(2);  // the dispatch, then step 0
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 // Area 82's pyramid machine.
 #include "lamps_fixture.h"
+#include "field/objects/effect_slots.h"
 #include "platform/random.h"
 
 namespace {
@@ -8,10 +9,7 @@ struct Pyramid : ::testing::Test {
     SetPieceKit kit;
     EffectObject* machine = nullptr;
     void SetUp() override {
-        machine = &kit.place(36, 0, 0);
-        // The centre's offsets are read as the pool hands the slot over; a fresh one holds 0.
-        machine->velocity_x = 0;
-        machine->velocity_z = 0;
+        machine = &kit.place(36, 0, 0);  // on a slot the kit has dirtied
         kit.frames(3);
     }
     void TearDown() override {
@@ -42,12 +40,16 @@ TEST_F(Pyramid, StartsOnByte5WithItsFlagTheStartSoundAndTheFirstClick) {
     EXPECT_EQ(heard, (std::vector<std::pair<int, uint16_t>>{{16, 514}, {33, 515}, {50, 513}}));
 }
 
-TEST_F(Pyramid, OffsetsLeftInTheSlotMoveTheCentre) {
-    machine->velocity_x = 0x10000;
-    machine->velocity_z = -0x20000;
+TEST_F(Pyramid, OffsetsLeftInItsSlotDoNotMoveTheCentre) {
+    fld_clear_all_effects();
+    fx_kit_dirty_slot(0, 0xA5);
+    const uint8_t slot = fld_find_free_effect();
+    ASSERT_EQ(slot, 0);
+    machine = &kit.place(36, 0, 0);
+    kit.frames(3);
     kit.frame({.scratch0 = 5});
-    EXPECT_EQ(static_cast<int16_t>(machine->x), -6720 + 128);
-    EXPECT_EQ(static_cast<int16_t>(machine->z), -5312 - 256);
+    EXPECT_EQ(static_cast<int16_t>(machine->x), -6720);
+    EXPECT_EQ(static_cast<int16_t>(machine->z), -5312);
     EXPECT_EQ(static_cast<int16_t>(machine->height), 928);
 }
 

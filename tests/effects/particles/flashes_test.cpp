@@ -3,7 +3,9 @@
 // and the line beside extra actor 1 (186).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -173,25 +175,49 @@ TEST_F(Flashes, ALightBoxStartOpenStillSoundsUnlessSilencedAndWaitsForItsCue) {
 // ---------------------------------------------------------------------------------------------
 // Kinds 162, 167, 186
 
-TEST_F(Flashes, TheShockRingRuns20FramesOutwardOrInward) {
+// The two radii as the packets show them: the first quad of the ring starts at angle 0, where
+// vertex 0 lies on the inner circle and vertex 1 on the outer, to +x of the centre (screen +x
+// with the kit's camera) for a radius above 0.
+std::pair<float, float> ring_radii(const std::vector<std::string>& lines, float centre_x) {
+    const std::vector<std::string> quads = trace_only(lines, "gouraud_quad");
+    if (quads.empty()) return {-1, -1};
+    float x0 = 0, y0 = 0, x1 = 0;
+    const size_t at = quads[0].find(" (");
+    EXPECT_EQ(std::sscanf(quads[0].c_str() + at, " (%f,%f,%*f) (%f", &x0, &y0, &x1), 3) << quads[0];
+    return {x0 - centre_x, x1 - centre_x};
+}
+
+TEST_F(Flashes, TheShockRingRuns20FramesOutwardOrInwardAndClosesToItsPoint) {
     for (const uint8_t first : {0, 2}) {
         SCOPED_TRACE(first);
         SetUp();
         EffectObject* o = spawn_at(162, 16 * CELL, 16 * CELL, 0, first);
+        const float centre_x = fx_kit_projected(o->x, o->z, 0).first;
         light_kit_frame();  // set-up
-        std::vector<int32_t> inner;
+        std::vector<std::pair<float, float>> radii;
         int frames = 0;
         while (o->flags && frames < 100) {
             const std::vector<std::string> t = light_kit_frame();
             frames++;
             EXPECT_EQ(trace_count(t, "gouraud_quad"), 32);
-            inner.push_back(o->velocity_x);
+            radii.push_back(ring_radii(t, centre_x));
         }
         EXPECT_EQ(frames, 20);
-        if (first == 0) {
-            for (size_t i = 1; i < inner.size(); i++) EXPECT_GT(inner[i], inner[i - 1]);
-        } else {
-            EXPECT_EQ(inner.back(), 0);  // closed in on the point
+        for (size_t i = 0; i < radii.size(); i++) {
+            SCOPED_TRACE(i);
+            // Never inverted: both circles on the +x side of the point.
+            EXPECT_GE(radii[i].first, 0);
+            EXPECT_GE(radii[i].second, 0);
+            if (i == 0) continue;
+            // Outward both grow, inward both shrink, frame by frame.
+            const bool out = first == 0;
+            EXPECT_EQ(radii[i].first > radii[i - 1].first, out);
+            EXPECT_EQ(radii[i].second > radii[i - 1].second, out);
+        }
+        if (first == 2) {
+            // The closing run is the opening run's radii taken backwards, ending at the point.
+            EXPECT_EQ(o->velocity_x, 0);
+            EXPECT_EQ(o->velocity_z, 0);
         }
     }
 }
