@@ -1,5 +1,5 @@
 // The set pieces' names for the bytes of their head. Each name is the ObjectHead field at the
-// same offset (docs/game_state_map.md); the asserts keep the two in step. The 16-bit values that
+// same offset (docs/names.md); the asserts keep the two in step. The 16-bit values that
 // live in the halves of the 16.16 words (a cell in the high half of x or z, the height in the
 // high half of the height word) go through the view, which keeps the other half.
 #pragma once
