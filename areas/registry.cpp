@@ -1,7 +1,7 @@
 // The registry of the areas' code: one entry per area number.
 #include "areas/areas.h"
 #include "areas/area_code.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 
 // An area's tables live in the source of its area group (areas/aNNN_MMM/, area_code.h names
 // them); its line here points at them. Areas whose code is not written yet have none. One line

@@ -4,7 +4,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"

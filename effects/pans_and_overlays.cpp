@@ -2,7 +2,7 @@
 // images of the leader and of a field actor.
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/ui/message_window.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"

@@ -2,7 +2,7 @@
 // poison damage number, the texture-frame animation and the actor sprite offset.
 #include <cstdio>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/commit.h"
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"

@@ -5,8 +5,8 @@
 // (areas/world_map_areas.h). An object that finds no record or a null slot frees itself.
 #include "effects/world_map.h"
 
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "areas/areas.h"
 #include "effects/effects.h"

@@ -6,7 +6,7 @@
 #include "core/data/data_files.h"
 #include "core/data/flags.h"
 #include "core/flow/game_loop.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "events/global_events.h"
 #include "field/objects/object_head.h"
 #include "platform/threads.h"

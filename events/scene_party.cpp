@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/flow/transitions.h"
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"

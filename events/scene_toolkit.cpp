@@ -7,7 +7,7 @@
 #include "core/flow/area_change.h"
 #include "core/party/characters.h"
 #include "core/data/data_files.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
 #include "core/flow/transitions.h"

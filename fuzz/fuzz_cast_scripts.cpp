@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "field/field.h"
 #include "field/party/party.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "events/global_events.h"
 #include "extras/community/commu_menu.h"
 #include "extras/community/commu_screens.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/data/data_files.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/upload_queue.h"
 #include "effects/effects.h"
 #include "effects/map_gimmicks/map_gimmicks.h"

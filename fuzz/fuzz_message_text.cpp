@@ -17,7 +17,7 @@
 #include "core/party/characters.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
 #include "field/map/area_record.h"

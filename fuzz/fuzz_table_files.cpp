@@ -13,7 +13,7 @@
 #include "battle/display/gene_menu_table.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/scripted/script_tables.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/party/items.h"

@@ -13,7 +13,7 @@
 #include "battle/flow/battle_state.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"

@@ -12,7 +12,7 @@
 #include "areas/areas.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/message_window.h"
 #include "events/global_events.h"

@@ -14,7 +14,7 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/flow/transitions.h"
 #include "core/media/sound_driver.h"
 #include "core/party/items.h"

@@ -12,7 +12,7 @@
 #include "areas/areas.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "core/ui/message_window.h"
 #include "effects/captures/captures.h"

@@ -12,7 +12,7 @@
 #include "battle/rules/combatants.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/flow/transitions.h"
 #include "core/media/palettes.h"
 #include "core/media/sound_driver.h"

@@ -8,7 +8,7 @@
 
 #include "core/data/data_files.h"
 #include "core/data/flags.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/items.h"
 #include "core/ui/panel_painters.h"
 #include "core/media/sound_driver.h"

@@ -21,9 +21,6 @@
 #include "menus/menus.h"
 #include "platform/dispatch.h"
 
-uint8_t g_area_leave_transition;
-uint8_t g_input_delay;
-
 constexpr uint16_t AREA_CROSSING = 189;  // the long crossing: its own leave transition
 constexpr uint8_t LEAVE_WORLD_MAP = 10;
 constexpr uint8_t LEAVE_CROSSING = 20;

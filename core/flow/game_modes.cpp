@@ -26,9 +26,6 @@
 #include "platform/packets.h"
 #include "platform/random.h"
 
-uint8_t g_warp_area;
-uint8_t g_warp_request;
-
 constexpr int FILE_STATUS = 798;
 constexpr int FILE_SHOP = 795;
 constexpr int FILE_BATE = 203;
@@ -46,7 +43,6 @@ constexpr int32_t WARP_CELL_X = 67 << 16;
 constexpr int32_t WARP_CELL_Z = 22 << 16;
 constexpr uint16_t FIELD_FISHING_LEFT = 0x0040;
 constexpr uint8_t SERVICE_KIND_NONE = 9;
-
 
 // ---------------------------------------------------------------------------------------------
 // Common steps

@@ -8,8 +8,6 @@
 #include "platform/dispatch.h"
 #include "platform/input.h"
 
-uint8_t g_camera_return_dir;
-
 constexpr int16_t LOOK_STEP = 22;
 constexpr int16_t LOOK_TILT_REST = -682;
 constexpr int16_t LOOK_TILT_TOP = -455;
@@ -70,7 +68,6 @@ void sys_mode_camera_look() {
 
 // ---------------------------------------------------------------------------------------------
 // Marker (mode 11)
-
 
 static void marker_frame() {
     fld_update_marker_mode();

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/flow/area_change.h"  // g_area_number
+#include "core/data/area_state.h"
 
 // Result codes of item use: the caller uses up one item on USED and USED_AT_CAP.
 enum : uint8_t {

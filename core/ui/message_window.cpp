@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/media/commit.h"
 #include "core/data/data_files.h"

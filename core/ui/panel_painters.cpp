@@ -18,7 +18,7 @@
 #include "core/data/table_file.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "battle/rules/ability_record.h"
 #include "menus/menus.h"
 #include "menus/window_types.h"

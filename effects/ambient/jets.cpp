@@ -4,7 +4,7 @@
 
 #include "abilities/ability_states.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
 #include "effects/ambient/ambient.h"
 #include "effects/effects.h"

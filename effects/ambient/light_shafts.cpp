@@ -6,7 +6,7 @@
 #include "battle/actors/enemy_records.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/ambient/ambient.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"

@@ -5,7 +5,7 @@
 
 #include "areas/areas.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/camera.h"
 #include "core/media/sound_driver.h"
 #include "effects/beams/beams.h"

@@ -5,7 +5,7 @@
 // over, when the glow attaches again.
 #include <cstdint>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/camera.h"
 #include "effects/captures/glowing_box.h"
 #include "effects/effects.h"

@@ -2,7 +2,7 @@
 // the leader drawn above the darkness, and stays darkened by 44 for as long as it lives. Kind 87:
 // the screen edges darkened round a bright central ellipse, kept only in area 2.
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "effects/captures/scope_shades.h"
 #include "effects/captures/scene_darkening.h"
 #include "effects/effects.h"

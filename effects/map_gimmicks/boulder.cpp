@@ -9,8 +9,8 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
 #include "field/map/map.h"
 #include "field/objects/effect_slots.h"

@@ -2,7 +2,7 @@
 // members on its belts; the members its mask names (the object's owner byte) then get their
 // control mode back.
 #include "areas/areas.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "effects/map_gimmicks/map_gimmicks.h"
 #include "field/field.h"

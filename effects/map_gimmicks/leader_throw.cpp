@@ -3,7 +3,7 @@
 // the leader's character actions, which keep the object's slot in the leader's owner byte.
 #include "effects/map_gimmicks/map_gimmicks.h"
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
 #include "field/field.h"

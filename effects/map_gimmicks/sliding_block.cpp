@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "field/actors/view.h"
 #include "field/map/map.h"
 #include "field/objects/effect_slots.h"

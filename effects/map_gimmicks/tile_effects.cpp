@@ -3,7 +3,7 @@
 // state byte, its step the second state byte.
 #include "effects/map_gimmicks/map_gimmicks.h"
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/sound_driver.h"
 #include "field/actors/view.h"
 #include "field/map/map.h"

@@ -1,7 +1,7 @@
 // The gathering streaks (kind 98), the rising orb (100) and its show with other sounds (185), and
 // the shard burst (114).
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/camera.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/message_window.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/message_window.h"
 #include "effects/fx_draw.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/camera.h"
 #include "core/media/sound_driver.h"
 #include "effects/fx_draw.h"

@@ -1,7 +1,7 @@
 // The sliding-door engine: zones, the five template states and the leaf layouts.
 #include <cstdlib>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/set_piece.h"
 #include "effects/set_pieces/doors.h"
 #include "field/map/map.h"

@@ -7,7 +7,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/set_piece.h"
 #include "effects/set_pieces/doors.h"
 #include "field/map/cell_objects.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/fx_draw.h"
 #include "effects/set_piece.h"
 #include "effects/set_pieces/gates.h"

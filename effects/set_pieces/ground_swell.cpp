@@ -6,7 +6,7 @@
 
 #include "battle/actors/enemy_records.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
 #include "effects/set_piece.h"

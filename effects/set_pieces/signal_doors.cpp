@@ -3,7 +3,7 @@
 // 168), and the doors 55 and 56 that slide shut behind the party once.
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/set_piece.h"
 #include "effects/set_pieces/doors.h"
 #include "field/map/map.h"

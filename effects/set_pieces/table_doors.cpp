@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "effects/set_piece.h"
 #include "effects/set_pieces/doors.h"
 #include "effects/set_pieces/gates.h"

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
+#include "core/flow/transitions.h"
 #include "core/ui/message_window.h"
 #include "events/modules/module_08_09_steps.h"
 #include "events/modules/story_area_names.h"

@@ -6,7 +6,8 @@
 #include <iterator>
 
 #include "core/data/flags.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
+#include "core/flow/transitions.h"
 #include "core/media/sound_driver.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"

@@ -11,7 +11,7 @@
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
 #include "core/flow/boot.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/flow/transitions.h"
 #include "core/media/commit.h"
 #include "core/media/palettes.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/objects/draw_pass.h"
 
 // Area 189's day clock, counted per leader step by the crossing's code.

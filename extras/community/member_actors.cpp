@@ -2,7 +2,7 @@
 // spots, building members at their building with the talk of its kind. The area's placement
 // script creates the actors; this only configures them or switches them off.
 #include "core/data/flags.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "extras/community/community.h"
 #include "field/map/map.h"
 #include "field/objects/animation.h"

@@ -4,7 +4,7 @@
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/message_window.h"
 #include "events/global_events.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"

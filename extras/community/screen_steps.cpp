@@ -4,7 +4,7 @@
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "core/ui/message_window.h"
 #include "events/global_events.h"

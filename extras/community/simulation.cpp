@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/items.h"
 #include "extras/community/community.h"
 #include "platform/random.h"

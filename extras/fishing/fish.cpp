@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/sound_driver.h"
 #include "effects/effects.h"
 #include "extras/extras.h"

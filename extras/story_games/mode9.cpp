@@ -6,7 +6,7 @@
 
 #include "battle/species/boss_memory.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/flow/transitions.h"
 #include "core/media/commit.h"
 #include "core/party/characters.h"

@@ -6,7 +6,7 @@
 #include "battle/battle.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/actions/party_action_routines.h"
 #include "field/objects/animation.h"
 #include "field/party/party.h"

@@ -1,7 +1,7 @@
 // The strikes: characters 0 and 7 break cells with a quick strike; characters 3 and 6 chip and
 // search cells with a heavy strike, or knock a rolling object away (by the button, or by running
 // into it). Every strike wakes an actor it hits; the map answers through the cells' codes.
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
@@ -21,7 +21,7 @@
 #include "field/party/party_roster.h"
 #include "platform/dispatch.h"
 #include "platform/random.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/palettes.h"
 
 namespace {

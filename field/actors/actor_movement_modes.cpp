@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "field/actors/actor_modes.h"
 #include "field/map/area_tables.h"
 #include "field/map/map.h"

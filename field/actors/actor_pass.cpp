@@ -1,9 +1,9 @@
 // The field-actor pass: talking, the behaviour hook, pushes, the movement mode and animation.
 #include <cstdio>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/item_use.h"
 #include "core/ui/message_window.h"
 #include "events/event_core.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/camera.h"
 #include "core/media/commit.h"
 #include "field/actors/field_actor.h"

@@ -7,8 +7,8 @@
 
 #include "areas/areas.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "field/actors/view.h"
 #include "field/field.h"
 #include "field/map/area_tables.h"

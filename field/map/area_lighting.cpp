@@ -1,5 +1,5 @@
 // The current area's light colour and view base words.
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/map/area_record.h"
 #include "field/actors/view.h"
 

@@ -8,7 +8,7 @@
 
 #include "areas/areas.h"
 #include "core/data/table_file.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 
 const AreaRecord* g_area_records[AREA_COUNT];
 const uint8_t* g_area_data;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/commit.h"
 #include "field/field.h"
 #include "field/map/map.h"

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/commit.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"
 #include "field/field.h"

@@ -2,7 +2,7 @@
 // its target, and the camera matrix of the field.
 #include <cstring>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/camera.h"
 #include "effects/effects.h"
 #include "field/map/cell_objects.h"

@@ -2,7 +2,7 @@
 // textured quads for the row draw list.
 #include <cstring>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/map/area_tables.h"
 #include "field/objects/draw_pass.h"
 #include "field/actors/view.h"

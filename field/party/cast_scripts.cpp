@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/palettes.h"
 #include "core/party/characters.h"
 #include "field/actors/view_actor.h"

@@ -5,7 +5,7 @@
 #include "areas/world_map_areas.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/item_use.h"  // g_area_number
 #include "effects/effects.h"
 #include "field/field.h"

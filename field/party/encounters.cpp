@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"  // g_area_number
 #include "field/field.h"

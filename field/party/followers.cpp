@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "effects/effects.h"
 #include "field/actors/field_actor.h"

@@ -2,8 +2,8 @@
 // acted.
 #include <cstdint>
 
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "field/objects/animation.h"

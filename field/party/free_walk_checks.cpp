@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/party/item_use.h"  // g_area_number
 #include "events/event_core.h"

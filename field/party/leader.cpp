@@ -1,9 +1,9 @@
 // The leader: its per-frame update, the mode table, reading the pad, and free walk (the checks,
 // the step start and the step frames). Beginning and finishing a step: leader_step.cpp.
 #include "areas/areas.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/party/item_use.h"  // g_area_number
 #include "extras/extras.h"

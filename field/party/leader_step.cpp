@@ -4,7 +4,7 @@
 
 #include "core/flow/area_change.h"
 #include "core/party/characters.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "events/event_core.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"

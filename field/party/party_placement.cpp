@@ -2,7 +2,7 @@
 // the entrance sequences that bring the members in one after another.
 #include "field/party/party_placement.h"
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"

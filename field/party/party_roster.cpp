@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "field/party/movement.h"
 #include "field/party/party_actor.h"

@@ -1,6 +1,6 @@
 // The party actors' pass of a field frame, their drawing, and the queries other subsystems make.
 #include "core/party/characters.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "field/field.h"
 #include "field/party/party.h"

@@ -1,7 +1,7 @@
 // The party step test: reads the cells a half-cell step enters and answers what the step means.
 // Samples are pair codes of single cell crossings; combinations fold them into one code, and
 // the one- and two-cell tests turn those into the answer (and may turn the facing).
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/data/game_state.h"
 #include "field/map/map.h"
 #include "field/actors/marker_actor.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "field/map/map.h"

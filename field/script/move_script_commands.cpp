@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include "core/party/characters.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
 #include "core/flow/transitions.h"
 #include "effects/effects.h"
 #include "field/actors/actor_modes.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/map/area_tables.h"
 #include "field/map/cell_objects.h"
 #include "field/objects/effect_slots.h"

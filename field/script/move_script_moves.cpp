@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "effects/effects.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/actors/actor_modes.h"
 #include "field/map/area_tables.h"
 #include "field/objects/effect_slots.h"

@@ -4,7 +4,7 @@
 // choosing who joins or leaves draws its own panels between them.
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"
 #include "core/ui/menu_windows.h"

@@ -2,8 +2,8 @@
 // exchange with characters in reserve) and 7 (the settings screen inside the camp), and the
 // rule of entry 6, the camp visit.
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/flow/start_menu.h"
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/party/characters.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/ui/pad_repeat.h"
 #include "core/ui/panel_painters.h"
 #include "core/media/sound_driver.h"

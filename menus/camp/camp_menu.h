@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"  // g_camp_visit_request
+#include "core/data/mode_state.h"
 #include "menus/menu_helpers.h"  // menu_timer_done, menu_wrap
 #include "menus/subscreen_state.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/media/commit.h"
 #include "core/data/flags.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 
 enum : uint8_t {
     INN_ROW_REST = 0,

@@ -1,6 +1,6 @@
 #include "menus/services/quick_save.h"
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/data/game_status.h"
 #include "core/flow/transitions.h"

@@ -1,7 +1,7 @@
 #include "menus/services/service_mode.h"
 
 #include "core/party/characters.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/ui/menu_windows.h"
 #include "field/objects/animation.h"

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/flow/transitions.h"
 #include "core/media/commit.h"
 #include "core/media/sound_driver.h"

@@ -11,7 +11,7 @@
 #include "areas/areas.h"
 #include "core/flow/game_loop.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/item_use.h"
 #include "core/ui/message_window.h"
 #include "events/event_core.h"

@@ -13,7 +13,7 @@
 #include "areas/areas.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "effects/effects.h"
 #include "events/event_core.h"

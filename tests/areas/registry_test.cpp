@@ -53,7 +53,7 @@
 #include "core/data/flags.h"
 #include "effects/effects.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "effects/set_piece.h"
 #include "events/event_core.h"
 #include "events/global_events.h"

@@ -10,7 +10,7 @@
 #include "areas/world_map/world_map_handlers.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "events/global_events.h"
 #include "field/field.h"
 #include "field/map/map.h"

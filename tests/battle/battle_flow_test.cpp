@@ -9,7 +9,7 @@
 #include "battle/display/captions.h"
 #include "battle/flow/battle_tasks.h"
 #include "battle/actors/enemy_setup.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/item_use.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"

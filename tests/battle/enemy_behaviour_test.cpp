@@ -15,7 +15,7 @@
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/palettes.h"
 #include "field/party/party_actor.h"
 #include "support/kits/battle_harness.h"

@@ -8,7 +8,7 @@
 #include "battle/flow/battle_flow.h"
 #include "battle/rules/battle_tables.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/item_use.h"
 #include "core/ui/menu_windows.h"
 #include "field/field.h"

@@ -12,7 +12,7 @@
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/combatants.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
 #include "field/actors/view.h"

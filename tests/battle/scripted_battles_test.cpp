@@ -22,7 +22,7 @@
 #include "battle/species/boss_memory.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"
 #include "field/actors/field_actor.h"

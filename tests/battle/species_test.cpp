@@ -16,7 +16,7 @@
 #include "battle/rules/battle_tables.h"
 #include "battle/rules/combatants.h"
 #include "battle/species/species.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/palettes.h"
 #include "field/actors/field_actor.h"
 #include "field/actors/view.h"

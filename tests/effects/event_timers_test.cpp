@@ -9,7 +9,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
 #include "field/actors/view.h"

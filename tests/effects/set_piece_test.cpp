@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/data/flags.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "effects/effects.h"
 #include "field/objects/animation.h"
 #include "field/objects/draw_pass.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "areas/world_map_areas.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "effects/world_map.h"

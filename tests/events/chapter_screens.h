@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "menus/subscreen_state.h"
 #include "chapter_walk.h"
 

@@ -12,7 +12,7 @@
 
 #include "core/data/flags.h"
 #include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "events/event_core.h"
 #include "field/actors/field_actor.h"
 #include "field/party/party_actor.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/data/data_files.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "events/event_core.h"
 #include "events/scene_toolkit.h"
 #include "field/field.h"

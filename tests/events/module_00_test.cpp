@@ -10,7 +10,7 @@
 
 #include "core/data/flags.h"
 #include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "core/party/characters.h"
 #include "effects/effects.h"

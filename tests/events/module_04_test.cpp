@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/data/flags.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "effects/effects.h"
 #include "events/event_core.h"
 #include "events/modules/modules.h"

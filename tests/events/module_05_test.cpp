@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/data/flags.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/ui/message_window.h"
 #include "effects/effects.h"

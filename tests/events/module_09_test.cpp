@@ -11,8 +11,8 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "effects/effects.h"
 #include "effects/scene_effects.h"
 #include "events/event_core.h"

@@ -9,9 +9,9 @@
 
 #include "core/data/data_files.h"
 #include "core/data/flags.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/flow/boot.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/flow/transitions.h"
 #include "core/media/palettes.h"
 #include "events/event_core.h"

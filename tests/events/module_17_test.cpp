@@ -22,7 +22,7 @@
 #include "field/party/party_roster.h"
 #include "field/map/map_window.h"
 #include "core/media/sound_driver.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "menus/services/inn.h"
 #include "menus/services/service_mode.h"
 #include "menus/subscreen_state.h"

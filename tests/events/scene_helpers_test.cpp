@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "core/media/sound_driver.h"
 #include "core/party/characters.h"

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/media/sound_driver.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/item_use.h"
 #include "battle/flow/battle_state.h"
 #include "core/flow/transitions.h"

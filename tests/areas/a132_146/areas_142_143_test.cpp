@@ -8,7 +8,7 @@
 #include "areas/area_code.h"
 #include "areas/areas.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "core/party/characters.h"
 #include "core/ui/message_window.h"

@@ -11,7 +11,7 @@
 #include "areas/a148_188/area_174.h"
 #include "areas/area_code.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "effects/captures/captures.h"
 #include "effects/effects.h"

@@ -10,7 +10,7 @@
 #include "areas/areas.h"
 #include "core/party/characters.h"
 #include "core/data/flags.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "core/data/table_file.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/data/data_files.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/data/game_status.h"
 #include "core/media/palettes.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "battle/battle.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/flow/boot.h"
 #include "core/party/characters.h"
 #include "core/data/game_state.h"

@@ -9,7 +9,7 @@
 
 #include "battle/battle.h"
 #include "battle/rules/battle_tables.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/data/flags.h"
 #include "core/party/item_use.h"

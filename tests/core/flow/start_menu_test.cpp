@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/flow/boot.h"
 #include "core/party/characters.h"
 #include "core/flow/game_loop.h"

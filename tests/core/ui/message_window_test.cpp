@@ -10,7 +10,7 @@
 #include "core/data/data_files.h"
 #include "core/flow/game_loop.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_frame.h"
 #include "core/ui/pad_repeat.h"

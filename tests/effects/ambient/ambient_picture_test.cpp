@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/data/data_files.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "effects/ambient/ambient.h"
 #include "effects/effects.h"
 #include "field/actors/view.h"

@@ -2,7 +2,7 @@
 #include "ambient_fixture.h"
 #include "battle/actors/enemy_records.h"
 #include "battle/rules/battle_rules.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "field/actors/view.h"
 #include "field/map/map_window.h"
 #include "platform/geometry.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "areas/a046_079/area_075_079.h"
 #include "effects/beams/beams.h"
 #include "field/map/map.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/palettes.h"
 #include "effects/captures/glowing_box.h"
 #include "effects/effects.h"

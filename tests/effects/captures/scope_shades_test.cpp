@@ -10,7 +10,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "effects/captures/scope_shades.h"
 #include "effects/effects.h"
 #include "field/actors/field_actor.h"

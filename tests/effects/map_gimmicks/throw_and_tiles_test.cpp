@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "effects/effects.h"
 #include "effects/map_gimmicks/map_gimmicks.h"

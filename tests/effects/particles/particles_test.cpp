@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/media/camera.h"
 #include "core/ui/message_window.h"
 #include "effects/effects.h"

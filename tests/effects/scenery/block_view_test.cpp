@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "effects/effects.h"
 #include "effects/scenery/scenery.h"
 #include "field/actors/view.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/data/data_files.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/item_use.h"
 #include "effects/effects.h"
 #include "field/actors/view.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/set_pieces/doors.h"
 #include "support/kits/set_piece_kit.h"
 

@@ -7,7 +7,7 @@
 
 #include "battle/actors/enemy_records.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/set_pieces/ground_swell.h"
 #include "effects/set_pieces/set_piece_view.h"
 #include "field/field.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "effects/set_pieces/doors.h"
 #include "field/map/map.h"
 #include "field/map/map_window.h"

@@ -7,7 +7,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "effects/set_pieces/set_piece_view.h"
 #include "field/field.h"
 #include "field/map/map.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "extras/community/community.h"
 #include "platform/random.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/ui/message_window.h"
 #include "events/global_events.h"
 #include "extras/community/commu_menu.h"

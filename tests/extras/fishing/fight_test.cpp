@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/items.h"
 #include "effects/fx_draw.h"
 #include "extras/fishing/fish.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "extras/fishing/fish.h"
 #include "extras/fishing/fishing.h"
 #include "extras/fishing/fishing_hud.h"

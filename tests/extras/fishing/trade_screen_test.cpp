@@ -8,8 +8,8 @@
 
 #include "app/program_tables.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/flow/transitions.h"
 #include "core/party/character_record.h"
 #include "core/party/characters.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/items.h"
 #include "events/event_core.h"
 #include "extras/story_games/shisu.h"

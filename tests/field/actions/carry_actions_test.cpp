@@ -5,7 +5,7 @@
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "effects/effects.h"
 #include "field/actions/carry_actions.h"

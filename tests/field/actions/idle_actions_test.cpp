@@ -6,7 +6,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/actions/party_action_routines.h"
 #include "field/party/party.h"
 #include "field/party/party_actor.h"

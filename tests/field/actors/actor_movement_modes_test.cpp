@@ -9,8 +9,8 @@
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "field/script/move_script_internal.h"
 #include "core/party/characters.h"
 #include "field/field.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/data/data_files.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/item_use.h"
 #include "core/ui/message_window.h"
 #include "field/map/area_tables.h"

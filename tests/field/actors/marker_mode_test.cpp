@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/media/camera.h"
 #include "field/actors/field_actor.h"
 #include "field/actors/marker_actor.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/palettes.h"
 #include "field/map/area_tables.h"
 #include "field/party/party_actor.h"

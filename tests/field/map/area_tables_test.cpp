@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/program_tables.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/item_use.h"
 #include "core/data/table_file.h"
 #include "field/actors/view.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/data/data_files.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/actors/view.h"
 #include "field/field.h"
 #include "field/map/cell_objects.h"

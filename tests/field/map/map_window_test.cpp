@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/data/data_files.h"
 #include "core/party/item_use.h"
 #include "field/map/cell_objects.h"

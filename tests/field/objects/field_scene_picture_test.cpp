@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/item_use.h"
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/party/item_use.h"

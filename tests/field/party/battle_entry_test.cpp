@@ -5,7 +5,7 @@
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_tables.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/media/palettes.h"
 #include "core/party/characters.h"
 #include "field/actors/view.h"

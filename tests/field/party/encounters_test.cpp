@@ -11,7 +11,7 @@
 #include "battle/actors/enemy_records.h"
 #include "battle/flow/battle_state.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "field/actors/field_actor.h"

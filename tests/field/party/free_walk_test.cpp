@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "field/field.h"

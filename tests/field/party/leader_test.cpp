@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/flow/game_loop.h"
 #include "core/data/game_state.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"

@@ -8,7 +8,7 @@
 
 #include "areas/areas.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "field/party/party_actor.h"
 #include "platform/dispatch.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/data/game_state.h"
 #include "core/party/characters.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "field/actors/actor_modes.h"
 #include "field/actors/field_actor.h"
 #include "field/field.h"

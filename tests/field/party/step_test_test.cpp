@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/data/game_state.h"
 #include "field/party/movement.h"
 #include "field/party/party_actor.h"

@@ -5,7 +5,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/flow/game_loop.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/menu_windows.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/data/flags.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/party/item_use.h"
 #include "field/party/party_actor.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/flow/boot.h"
 #include "core/party/characters.h"
 #include "core/data/flags.h"

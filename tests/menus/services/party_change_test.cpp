@@ -9,7 +9,7 @@
 #include "core/data/data_files.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
 #include "core/ui/message_window.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/flow/boot.h"
 #include "core/data/flags.h"
 #include "core/flow/game_loop.h"

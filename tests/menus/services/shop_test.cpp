@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/party/characters.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"

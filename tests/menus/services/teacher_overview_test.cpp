@@ -6,7 +6,7 @@
 
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"

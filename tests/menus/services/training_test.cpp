@@ -8,7 +8,7 @@
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"

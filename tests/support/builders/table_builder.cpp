@@ -21,6 +21,7 @@
 #include "core/ui/panel_painters.h"
 #include "field/script/move_script.h"
 #include "abilities/rules/rules.h"
+#include "core/flow/area_change.h"
 #include "core/flow/settings_screen.h"
 #include "core/ui/window_toolkit.h"
 #include "extras/community/commu_screens.h"

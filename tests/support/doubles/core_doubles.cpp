@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/party/item_use.h"
 #include "field/party/party.h"
 #include "support/doubles/save_doubles.h"

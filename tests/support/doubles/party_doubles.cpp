@@ -1,7 +1,7 @@
 #include "support/doubles/party_doubles.h"
 
 #include "areas/areas.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "extras/extras.h"
 #include "field/actors/field_actor.h"
 #include "field/objects/animation.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/battle.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/data/game_state.h"
 #include "effects/effects.h"
 #include "events/event_core.h"

@@ -26,7 +26,6 @@
 #include "platform/geometry.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/input.h"
-#include "platform/frame_loop.h"
 #include "platform/packets.h"
 #include "platform/random.h"
 #include "platform/threads.h"

@@ -1,7 +1,7 @@
 #include "support/kits/camp_frames.h"
 
 #include "core/party/characters.h"
-#include "core/flow/game_loop.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/ui/menu_windows.h"
 #include "menus/camp/camp_menu.h"

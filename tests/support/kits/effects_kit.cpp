@@ -8,8 +8,8 @@
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/game_loop.h"
-#include "core/flow/area_change.h"
+#include "core/data/mode_state.h"
+#include "core/data/area_state.h"
 #include "core/flow/transitions.h"
 #include "core/ui/message_window.h"
 #include "field/objects/animation.h"
@@ -25,7 +25,6 @@
 #include "field/objects/sprite_layer.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
-#include "support/doubles/gameloop_doubles.h"
 #include "support/kits/packet_trace.h"
 
 EffectsKit g_fx_kit;

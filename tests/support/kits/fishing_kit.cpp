@@ -4,7 +4,7 @@
 
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/flow/game_loop.h"
 #include "core/media/palettes.h"
 #include "core/media/sound_driver.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/party/party_actor.h"
 #include "field/actors/view_actor.h"
 #include "support/kits/effects_kit.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/flow/area_change.h"
-#include "core/flow/game_loop.h"
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/party/item_use.h"
 #include "core/ui/menu_windows.h"

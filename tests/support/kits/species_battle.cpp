@@ -6,7 +6,7 @@
 #include "battle/rules/battle_rules.h"
 #include "battle/rules/battle_tables.h"
 #include "battle/rules/combatants.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "field/actors/view.h"
 #include "field/field.h"
 #include "field/map/map_window.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/data/data_files.h"
 #include "core/flow/boot.h"
 #include "core/flow/game_loop.h"
