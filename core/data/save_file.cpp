@@ -53,13 +53,7 @@ int32_t sys_read_save_file(const char* name, int32_t count, int32_t offset) {
 int sys_write_save_file(const char* name, int32_t count) {
     if (count < 0 || count > SAVE_BUFFER_SIZE) return -1;
     // Written beside the save and renamed over it, so a failed write keeps the old save whole.
-    const int slot = plat_open_write_temporary(name);
-    if (slot < 0) return -1;
-    bool ok = (count == 0 || plat_write(slot, g_save_buffer, count) == count) && plat_flush(slot);
-    plat_close(slot);
-    if (ok && plat_replace_with_temporary(name)) return 0;
-    plat_discard_temporary(name);
-    return -1;
+    return plat_replace_file(name, g_save_buffer, count);
 }
 
 // "VIVUZA??.DAT", in any case, as the search of the original platform matched it.

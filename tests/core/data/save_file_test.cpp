@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/doubles/text_doubles.h"
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,10 +23,12 @@
 #include "core/data/game_state.h"
 #include "field/party/party_roster.h"
 #include "core/data/data_files.h"
+#include "platform/files.h"
 #include "support/builders/dat_writer.h"
 #include "support/builders/save_builder.h"
 #include "support/doubles/save_doubles.h"
 #include "support/builders/sound_bank_builder.h"
+#include "support/files/write_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -293,22 +299,76 @@ TEST_F(SaveFileTest, WriteReplacesTheFileWithExactlyTheBufferBytes) {
     const std::vector<uint8_t> got = read_file("VIVUZA02.DAT");
     ASSERT_EQ(got.size(), size_t(SAVE_FILE_SIZE));
     EXPECT_EQ(0, std::memcmp(got.data(), g_save_buffer, SAVE_FILE_SIZE));
-    EXPECT_FALSE(fs::exists("VIVUZA02.DAT.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);  // no temporary left
 }
 
 TEST_F(SaveFileTest, WriteThatCannotCompleteFailsAndKeepsTheOldSave) {
     const std::vector<uint8_t> old = SaveBuilder().u32(0x678, 555).file();
     SaveBuilder::write_bytes("VIVUZA05.DAT", old);
-    // Tests run as root, so a permission would not stop the write: a folder where the temporary
-    // file belongs does.
-    ASSERT_TRUE(fs::create_directory("VIVUZA05.DAT.tmp"));
     std::memset(g_save_buffer, 0x11, SAVE_FILE_SIZE);
-
-    EXPECT_EQ(sys_write_save_file("VIVUZA05.DAT", SAVE_FILE_SIZE), -1);
+    {
+        const FileSizeLimit full_disc(1000);
+        EXPECT_EQ(sys_write_save_file("VIVUZA05.DAT", SAVE_FILE_SIZE), -1);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);  // the temporary went
     EXPECT_EQ(read_file("VIVUZA05.DAT"), old);
     g_save_slot = 5;
     EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
     EXPECT_EQ(g_money, 555u);
+}
+
+// Two copies of the game saving slot 0 in one folder, each killed at moments drawn from a fixed
+// seed and started again until it has saved 50 times: whenever the reader looks, the save is a
+// whole one, and the next start leaves no temporary behind.
+TEST_F(SaveFileTest, TwoCopiesSavingAtOnceNeverLeaveADamagedSave) {
+    constexpr int kSaves = 50;
+    SaveBuilder().u32(0x678, 1).write("VIVUZA00.DAT");
+    auto* done = static_cast<int*>(mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE,
+                                        MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(done, MAP_FAILED);
+    done[0] = done[1] = 0;
+    auto start_writer = [&](int w) {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        for (int n = __atomic_load_n(&done[w], __ATOMIC_SEQ_CST); n < kSaves; ++n) {
+            const std::vector<uint8_t> image = SaveBuilder().u32(0x678, 1000u * (w + 1) + n).file();
+            std::memcpy(g_save_buffer, image.data(), image.size());
+            if (sys_write_save_file("VIVUZA00.DAT", SAVE_FILE_SIZE) == 0) __atomic_store_n(&done[w], n + 1, __ATOMIC_SEQ_CST);
+            else --n;
+        }
+        _exit(0);
+    };
+    pid_t writers[2] = {start_writer(0), start_writer(1)};
+    ASSERT_GT(writers[0], 0);
+    ASSERT_GT(writers[1], 0);
+    std::minstd_rand moments(20260);
+    int loads = 0, kills = 0;
+    while (writers[0] > 0 || writers[1] > 0) {
+        usleep(static_cast<useconds_t>(moments() % 1500));
+        const int w = static_cast<int>(moments() % 2);
+        if (writers[w] > 0) {
+            int status = 0;
+            if (waitpid(writers[w], &status, WNOHANG) == 0) {
+                kill(writers[w], SIGKILL);
+                waitpid(writers[w], &status, 0);
+                ++kills;
+            }
+            writers[w] = __atomic_load_n(&done[w], __ATOMIC_SEQ_CST) < kSaves ? start_writer(w) : 0;
+        }
+        g_save_slot = 0;
+        ASSERT_EQ(sys_load_save_slot(), SAVE_LOAD_OK) << "after " << kills << " kills";
+        ++loads;
+    }
+    EXPECT_EQ(done[0], kSaves);
+    EXPECT_EQ(done[1], kSaves);
+    EXPECT_GT(kills, 10);
+    EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    munmap(done, 2 * sizeof(int));
+
+    plat_remove_stale_temporaries("");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(".")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"VIVUZA00.DAT"});
 }
 
 TEST_F(SaveFileTest, WriteKeepsTheSpellingOfAnExistingSave) {
