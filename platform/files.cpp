@@ -4,12 +4,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 FileSlots g_file_slots;
 std::string g_drive_prefix;
@@ -283,29 +285,61 @@ std::string plat_current_folder() {
 
 namespace {
 
-// The temporary beside the target: an existing save may be spelt in another case, and that
-// file is the one replaced rather than a second one added.
-std::string temporary_of(const char* name, std::string* target) {
+// Temporaries are "<target>.tarn-<pid>-<counter>.tmp": a name no other writer (another copy of
+// the game included) can share, and one whose writer can be told.
+constexpr char k_temporary_mark[] = ".tarn-";
+constexpr char k_temporary_end[] = ".tmp";
+// A temporary older than this is stale whoever wrote it (its pid may have been reused).
+constexpr time_t k_stale_temporary_age = 60 * 60;
+
+uint32_t s_temporary_counter = 0;
+
+// The file a write replaces: an existing save may be spelt in another case, and that file is the
+// one replaced rather than a second one added.
+std::string replace_target(const char* name) {
     std::vector<std::string> parts;
     if (!split_name(name, &parts) || parts.size() != 1) return {};
-    *target = plat_resolve_path("", name);
-    if (target->empty()) *target = parts.back();
-    return *target + ".tmp";
+    const std::string found = plat_resolve_path("", name);
+    return found.empty() ? parts.back() : found;
+}
+
+// Creates a temporary of its own for `target`, exclusively; -1 when none can be made.
+int create_temporary(const std::string& target, std::string* temp) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *temp = target + k_temporary_mark + std::to_string(static_cast<long>(getpid())) + "-" +
+                std::to_string(s_temporary_counter++) + k_temporary_end;
+        const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// The writer's pid of a temporary of the game's pattern, or 0 when the name is not one.
+long temporary_writer(const std::string& name) {
+    const size_t end_len = sizeof k_temporary_end - 1;
+    if (name.size() <= end_len || name.compare(name.size() - end_len, end_len, k_temporary_end) != 0) return 0;
+    const size_t mark = name.rfind(k_temporary_mark);
+    if (mark == std::string::npos || mark == 0) return 0;
+    const std::string middle = name.substr(mark + sizeof k_temporary_mark - 1,
+                                           name.size() - end_len - (mark + sizeof k_temporary_mark - 1));
+    const size_t dash = middle.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == middle.size() || dash > 9) return 0;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
+    }
+    const long pid = std::strtol(middle.substr(0, dash).c_str(), nullptr, 10);
+    return pid > 0 ? pid : 0;
+}
+
+void sync_folder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
 }
 
 }  // namespace
-
-int plat_open_write_temporary(const char* name) {
-    const int slot = free_slot();
-    if (slot < 0) return -1;
-    std::string target;
-    const std::string temp = temporary_of(name, &target);
-    if (temp.empty()) return -1;
-    std::FILE* f = plat_fopen_regular(temp, "wb");
-    if (!f) return -1;
-    g_file_slots.file[slot] = f;
-    return slot;
-}
 
 bool plat_flush(int slot) {
     if (!is_open_slot(slot)) return false;
@@ -313,25 +347,51 @@ bool plat_flush(int slot) {
     return std::fflush(f) == 0 && fsync(fileno(f)) == 0;
 }
 
-bool plat_replace_with_temporary(const char* name) {
-    std::string target;
-    const std::string temp = temporary_of(name, &target);
-    if (temp.empty()) return false;
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
+int plat_replace_file(const char* name, const void* bytes, int32_t count) {
+    if (count < 0) return -1;
+    const int slot = free_slot();
+    if (slot < 0) return -1;
+    const std::string target = replace_target(name);
+    if (target.empty()) return -1;
+    std::string temp;
+    const int fd = create_temporary(target, &temp);
+    if (fd < 0) return -1;
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(temp.c_str());
+        return -1;
     }
-    // A write that was killed may have left its temporary in another spelling of the name.
-    for (const PlatFolderEntry& e : plat_list_folder("")) {
-        if (strcasecmp(e.name.c_str(), temp.c_str()) == 0) std::remove(e.name.c_str());
+    g_file_slots.file[slot] = f;
+    const bool written = (count == 0 || plat_write(slot, bytes, count) == count) && plat_flush(slot);
+    g_file_slots.file[slot] = nullptr;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return -1;
     }
-    return true;
+    sync_folder("");
+    return 0;
 }
 
-void plat_discard_temporary(const char* name) {
-    std::string target;
-    const std::string temp = temporary_of(name, &target);
-    if (!temp.empty()) std::remove(temp.c_str());
+bool plat_is_stale_temporary(const std::string& name, time_t modified, time_t now) {
+    const long pid = temporary_writer(name);
+    if (pid == 0) return false;
+    if (now - modified > k_stale_temporary_age) return true;
+    if (pid == static_cast<long>(getpid())) return false;
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+int plat_remove_stale_temporaries(const std::string& folder) {
+    int removed = 0;
+    const time_t now = time(nullptr);
+    for (const PlatFolderEntry& e : plat_list_folder(folder)) {
+        const std::string path = join(folder, e.name);
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (plat_is_stale_temporary(e.name, st.st_mtime, now) && unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::vector<PlatFolderEntry> plat_list_folder(const std::string& folder) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -77,17 +78,20 @@ int plat_open_read_in(const std::string& folder, const char* name);
 // The current directory's path, for messages that say where a file was looked for.
 std::string plat_current_folder();
 
-// A file is replaced by writing its temporary (the target's name, in the spelling of an existing
-// target, plus ".tmp", in the current directory), flushing it to the disc, closing it and
-// renaming it over the target, so a failed write never leaves half a file in its place.
-int plat_open_write_temporary(const char* name);
+// Replaces the file `name` of the current directory (an existing one in the spelling it has) with
+// `count` bytes: they go to a temporary of this write's own ("<name>.tarn-<pid>-<counter>.tmp",
+// created exclusively, so two copies of the game saving at once never share one), which is
+// flushed to the disc, closed and renamed over the target. 0, or -1 with the temporary removed
+// and the old file as it was. Takes a file slot for the write: -1 when none is free.
+int plat_replace_file(const char* name, const void* bytes, int32_t count);
 // Pushes what was written to the disc; false when that fails (a full disc, a write error).
 bool plat_flush(int slot);
-// Renames the temporary of `name` over `name`; on failure the temporary is removed and false
-// answered.
-bool plat_replace_with_temporary(const char* name);
-// Removes the temporary of `name` (a write that failed).
-void plat_discard_temporary(const char* name);
+// Whether `name` is a temporary of the game's pattern whose writer is gone: its process no
+// longer exists, or it was last written more than an hour before `now` (a pid may be reused).
+bool plat_is_stale_temporary(const std::string& name, time_t modified, time_t now);
+// Removes the stale temporaries of `folder` ("" = the current directory), and no other file: a
+// write another running copy of the game has under way keeps its temporary. Answers how many.
+int plat_remove_stale_temporaries(const std::string& folder);
 
 // A regular file of a folder listing.
 struct PlatFolderEntry {

@@ -198,6 +198,8 @@ int plat_win_main(void* instance, void*, const char*, int) {
         plat_message_box(k_insert_disc_text, k_insert_disc_caption);
         return PLAT_EXIT_NO_DATA;
     }
+    // Saves killed mid-write leave their temporaries beside the saves; a running copy's stay.
+    plat_remove_stale_temporaries("");
     g_hinstance = instance;
     if (!plat_register_window_class(k_window_class, plat_window_proc)) return PLAT_EXIT_WINDOW_CLASS;
     plat_read_config();

@@ -11,6 +11,7 @@
 #include "core/media/sound_driver.h"
 #include "core/data/table_file.h"
 #include "core/media/upload_queue.h"
+#include "core/ui/text.h"
 #include "platform/files.h"
 #include "platform/gfx/glyphs.h"
 #include "platform/gfx/vram.h"
@@ -161,13 +162,16 @@ void route_chunk(const Chunk& c) {
 
 // Reads data file n whole into one block and checks it whole; false when it is missing or
 // damaged (said on standard error unless `quiet`).
-bool read_checked(int n, bool quiet, std::unique_ptr<uint8_t[]>* block, size_t* out_size) {
+bool read_checked(int n, bool quiet, std::unique_ptr<uint8_t[]>* block, size_t* out_size,
+                  DatLoadResult* why = nullptr) {
     const char* name = sys_dat_file_name(n);
+    if (why) *why = DAT_LOAD_MISSING;
     if (!name) return false;
     char path[64];
     std::snprintf(path, sizeof path, "DAT\\%s", name);
     const int slot = plat_open_read(path);
     if (slot < 0) return false;
+    if (why) *why = DAT_LOAD_REFUSED;
     const int64_t file_size = plat_file_size(slot);
     if (file_size < 0 || file_size > DAT_MAX_FILE_SIZE) {
         plat_close(slot);
@@ -192,11 +196,13 @@ bool read_checked(int n, bool quiet, std::unique_ptr<uint8_t[]>* block, size_t* 
     return true;
 }
 
-void load_file(int n, bool sound_banks_only) {
+DatLoadResult load_file(int n, bool sound_banks_only) {
     // One read into one block; the chunks are routed from it.
     std::unique_ptr<uint8_t[]> block;
     size_t size = 0;
-    if (!read_checked(n, false, &block, &size)) return;
+    DatLoadResult why = DAT_LOAD_MISSING;
+    if (!sys_dat_file_name(n)) return DAT_LOAD_EMPTY_ENTRY;
+    if (!read_checked(n, false, &block, &size, &why)) return why;
     const uint8_t* bytes = block.get();
     for (size_t offset = 0; offset < size;) {
         Chunk c;
@@ -205,11 +211,20 @@ void load_file(int n, bool sound_banks_only) {
         if (!sound_banks_only || c.kind == DAT_CHUNK_SOUND_BANK) route_chunk(c);
         offset += sizeof(DatChunkHeader) + c.size;
     }
+    return DAT_LOAD_OK;
 }
 
 }  // namespace
 
-void sys_load_dat_file(int n) { load_file(n, false); }
+DatLoadResult sys_load_dat_file(int n) { return load_file(n, false); }
+
+[[noreturn]] void sys_show_fatal_file_screen(const char* headline, const char* detail) {
+    for (;;) {
+        sys_draw_ascii_small(160, 100, 0, headline);
+        sys_draw_ascii_small(160, 116, 0, detail);
+        plat_thread_sleep(1);
+    }
+}
 
 bool sys_peek_dat_image(int n, uint32_t image_offset, uint8_t* out, uint32_t size) {
     std::unique_ptr<uint8_t[]> block;

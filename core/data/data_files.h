@@ -59,10 +59,19 @@ extern uint8_t g_data_image[DATA_IMAGE_SIZE];
 extern uint8_t* const g_system_text;    // g_data_image + DATA_SYSTEM_TEXT
 extern uint8_t* const g_pl_model_data;  // g_data_image + DATA_PARTY_MODEL_SET
 
+enum DatLoadResult : uint8_t {
+    DAT_LOAD_OK = 0,
+    DAT_LOAD_EMPTY_ENTRY,  // the file-name table names no file: nothing to load
+    DAT_LOAD_MISSING,      // no such file
+    DAT_LOAD_REFUSED,      // there, but damaged or unreadable (said on standard error)
+};
 // Loads file n and routes every chunk. An empty entry, a missing or unreadable file and a
 // damaged file load nothing; the data image, video memory, sound banks and glyph set keep what
-// they held.
-void sys_load_dat_file(int n);
+// they held. Answers which it was.
+DatLoadResult sys_load_dat_file(int n);
+// The fatal screen of a data file the game cannot go on without: two lines of the small ASCII
+// font at (160, 100) and (160, 116), drawn every frame for good. Only from a thread.
+[[noreturn]] void sys_show_fatal_file_screen(const char* headline, const char* detail);
 // The same reading and checking, but only the sound banks (kind 2) are installed.
 void sys_load_dat_sound_banks(int n);
 // The `size` bytes that loading data file n would copy into the data image at `image_offset`,

@@ -11,6 +11,7 @@
 #include "core/data/area_state.h"
 #include "core/party/items.h"
 #include "core/ui/panel_painters.h"
+#include "core/ui/text.h"
 #include "core/media/sound_driver.h"
 #include "events/event_core.h"
 #include "events/global_events.h"
@@ -26,6 +27,10 @@ uint32_t g_save_slot;
 uint8_t g_restore_delay;
 uint8_t g_second_button_defaults;
 uint32_t g_first_visible_slot;
+uint8_t g_save_slot_damaged[SAVE_SLOT_COUNT];
+
+static SaveLoadResult check_save_image(int32_t got, GameState* loaded);
+static int32_t read_whole_save(const char* name);
 
 uint16_t sys_save_checksum(const uint8_t* image) {
     uint32_t sum = 0;
@@ -50,22 +55,26 @@ int32_t sys_read_save_file(const char* name, int32_t count, int32_t offset) {
     return got < 0 ? 0 : got;
 }
 
-int sys_write_save_file(const char* name, int32_t count) {
-    if (count < 0 || count > SAVE_BUFFER_SIZE) return -1;
-    // Written beside the save and renamed over it, so a failed write keeps the old save whole.
-    const int slot = plat_open_write_temporary(name);
-    if (slot < 0) return -1;
-    bool ok = (count == 0 || plat_write(slot, g_save_buffer, count) == count) && plat_flush(slot);
-    plat_close(slot);
-    if (ok && plat_replace_with_temporary(name)) return 0;
-    plat_discard_temporary(name);
-    return -1;
-}
-
 // "VIVUZA??.DAT", in any case, as the search of the original platform matched it.
 static bool is_save_file_name(const char* name) {
     return std::strlen(name) == 12 && strncasecmp(name, "VIVUZA", 6) == 0 &&
            strcasecmp(name + 8, ".DAT") == 0;
+}
+
+static int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+int sys_write_save_file(const char* name, int32_t count) {
+    if (count < 0 || count > SAVE_BUFFER_SIZE) return -1;
+    // Written beside the save and renamed over it, so a failed write keeps the old save whole.
+    if (plat_replace_file(name, g_save_buffer, count) != 0) return -1;
+    const int slot = is_save_file_name(name) ? hex_digit_value(name[7]) : -1;
+    if (slot >= 0) g_save_slot_damaged[slot] = 0;
+    return 0;
 }
 
 int sys_list_save_files() {
@@ -81,22 +90,39 @@ int sys_list_save_files() {
     return count;
 }
 
-static int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+bool sys_save_summary_name_is_text(const SaveSlotSummary& summary) {
+    uint8_t name[CHARACTER_NAME_SIZE];
+    std::memcpy(name, summary.leader_name, sizeof summary.leader_name);
+    std::memcpy(name + sizeof summary.leader_name, summary.leader_name_tail, sizeof summary.leader_name_tail);
+    if (name[0] == TEXT_END) return false;
+    for (int i = 0; i < CHARACTER_NAME_SIZE;) {
+        const uint8_t b = name[i];
+        if (b == TEXT_END) return true;
+        if (b & 0x80) {
+            if (i + 1 >= CHARACTER_NAME_SIZE || ((b & 0x7F) << 8 | name[i + 1]) > GLYPH_LAST) return false;
+            i += 2;
+        } else if (b >= TEXT_FIRST_GLYPH || b == TEXT_SPACE) {
+            i += 1;
+        } else {
+            return false;
+        }
+    }
+    return false;
 }
 
 void sys_scan_save_slots() {
     for (SaveSlotSummary& s : g_save_slot_table) s.directory_index = SAVE_SLOT_EMPTY;
+    std::memset(g_save_slot_damaged, 0, sizeof g_save_slot_damaged);
     for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
         for (int i = 0; i < SAVE_SLOT_COUNT; ++i) {
             if (hex_digit_value(g_save_directory[i].name[7]) != slot) continue;
-            std::memset(g_save_buffer, 0, sizeof(SaveSlotSummary));
-            if (sys_read_save_file(g_save_directory[i].name, sizeof(SaveSlotSummary), SAVE_SUMMARY_OFFSET) >= 0) {
-                std::memcpy(&g_save_slot_table[slot], g_save_buffer, sizeof(SaveSlotSummary));
+            // The summary is drawn only from a file the load would take: any other is damaged.
+            GameState image;
+            const SaveLoadResult checked = check_save_image(read_whole_save(g_save_directory[i].name), &image);
+            if (checked != SAVE_LOAD_NO_FILE) {
+                g_save_slot_table[slot] = image.summary;
                 g_save_slot_table[slot].directory_index = static_cast<uint8_t>(i);
+                g_save_slot_damaged[slot] = checked != SAVE_LOAD_OK || !sys_save_summary_name_is_text(image.summary);
             }
             break;
         }
@@ -111,6 +137,11 @@ void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight) {
         const uint32_t slot = g_first_visible_slot + i;
         if (slot >= SAVE_SLOT_COUNT) break;
         const SaveSlotSummary& s = g_save_slot_table[slot];
+        if (g_save_slot_damaged[slot] && s.directory_index != SAVE_SLOT_EMPTY) {
+            sys_draw_damaged_save_slot_panel(static_cast<uint8_t>(slot), static_cast<int16_t>(x + 16),
+                                             static_cast<int16_t>(y + 6 + 56 * i));
+            continue;
+        }
         sys_draw_save_slot_panel(static_cast<uint8_t>(slot), static_cast<int16_t>(x + 16),
                                  static_cast<int16_t>(y + 6 + 56 * i),
                                  s.directory_index == SAVE_SLOT_EMPTY ? nullptr : &s);
@@ -159,37 +190,45 @@ bool sys_save_values_in_range(const GameState& state) {
 bool sys_save_position_on_map(const GameState& state) {
     FieldMapHeader header;
     uint8_t bytes[sizeof header];
-    // A map that cannot be read from the area's file is not known here: the area load copes.
-    if (!sys_peek_dat_image(AREA_FILE_FIRST + state.entry_area, DATA_FIELD_MAP, bytes, sizeof bytes)) return true;
+    const int file = AREA_FILE_FIRST + state.entry_area;
+    if (!sys_peek_dat_image(file, DATA_FIELD_MAP, bytes, sizeof bytes)) {
+        // An area file that cannot be read is not known here: the area load reports it. One that
+        // reads but holds no map has no cell for the party to stand on.
+        return !sys_peek_dat_image(file, DATA_FIELD_MAP, bytes, 0);
+    }
     std::memcpy(&header, bytes, sizeof header);
     const int32_t cx = state.entry_x >> 16, cz = state.entry_z >> 16;
     return cx >= 0 && cz >= 0 && cx < header.width && cz < header.depth;
 }
 
-SaveLoadResult sys_load_save_slot() {
+// The load's checks of a file of `got` bytes read into g_save_buffer; the image goes to `loaded`.
+// Clears the buffer's checksum word.
+static SaveLoadResult check_save_image(int32_t got, GameState* loaded) {
+    if (got < 0) return SAVE_LOAD_NO_FILE;
+    if (got != SAVE_FILE_SIZE) return SAVE_LOAD_BAD_SIZE;
+    const uint16_t stored = static_cast<uint16_t>(g_save_buffer[SAVE_CHECKSUM_OFFSET] |
+                                                  g_save_buffer[SAVE_CHECKSUM_OFFSET + 1] << 8);
+    g_save_buffer[SAVE_CHECKSUM_OFFSET] = 0;
+    g_save_buffer[SAVE_CHECKSUM_OFFSET + 1] = 0;
+    std::memcpy(loaded, g_save_buffer, sizeof *loaded);
+    if (sys_save_checksum(g_save_buffer) != stored) return SAVE_LOAD_BAD_CHECKSUM;
+    if (!sys_save_values_in_range(*loaded) || !sys_save_position_on_map(*loaded)) return SAVE_LOAD_OUT_OF_RANGE;
+    return SAVE_LOAD_OK;
+}
+
+// The whole file read into g_save_buffer: one byte more than a save holds, so that a longer file
+// is seen too.
+static int32_t read_whole_save(const char* name) {
     std::memset(g_save_buffer, 0, sizeof g_save_buffer);
+    return sys_read_save_file(name, SAVE_FILE_SIZE + 1, 0);
+}
+
+SaveLoadResult sys_load_save_slot() {
     char name[13];
     sys_save_file_name(name, g_save_slot);
-    // One byte more than a save holds, so that a longer file is seen too.
-    const int32_t got = sys_read_save_file(name, SAVE_FILE_SIZE + 1, 0);
-    if (got < 0) return SAVE_LOAD_NO_FILE;
-
-    SaveLoadResult result = SAVE_LOAD_OK;
     GameState loaded;
-    if (got != SAVE_FILE_SIZE) {
-        result = SAVE_LOAD_BAD_SIZE;
-    } else {
-        const uint16_t stored = static_cast<uint16_t>(g_save_buffer[SAVE_CHECKSUM_OFFSET] |
-                                                      g_save_buffer[SAVE_CHECKSUM_OFFSET + 1] << 8);
-        g_save_buffer[SAVE_CHECKSUM_OFFSET] = 0;
-        g_save_buffer[SAVE_CHECKSUM_OFFSET + 1] = 0;
-        std::memcpy(&loaded, g_save_buffer, sizeof loaded);
-        if (sys_save_checksum(g_save_buffer) != stored) {
-            result = SAVE_LOAD_BAD_CHECKSUM;
-        } else if (!sys_save_values_in_range(loaded) || !sys_save_position_on_map(loaded)) {
-            result = SAVE_LOAD_OUT_OF_RANGE;
-        }
-    }
+    const SaveLoadResult result = check_save_image(read_whole_save(name), &loaded);
+    if (result == SAVE_LOAD_NO_FILE) return result;
     if (result != SAVE_LOAD_OK) {
         static const char* const k_why[] = {"", "", "it is not as long as a save", "its checksum does not hold",
                                             "it holds values the game never writes"};

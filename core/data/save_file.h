@@ -31,6 +31,9 @@ extern uint8_t g_save_buffer[SAVE_BUFFER_SIZE];
 extern uint32_t g_save_slot;                 // the slot being loaded or saved
 extern uint8_t g_restore_delay;              // frames before the restore runs
 extern uint8_t g_second_button_defaults;     // start held while a loaded game fades in
+// 1 for a slot whose file fails the load's checks (listed as damaged, its bytes never drawn);
+// the scan sets it, a save written to the slot clears it.
+extern uint8_t g_save_slot_damaged[SAVE_SLOT_COUNT];
 extern uint32_t g_first_visible_slot;  // first of the three slots the list shows (`g_save_first_slot` elsewhere)
 
 // The 16-bit sum of a 4272-byte image with its checksum word counted as 0.
@@ -55,7 +58,9 @@ int sys_write_save_file(const char* name, int32_t count);
 int sys_list_save_files();
 
 // Rebuilds g_save_slot_table from g_save_directory: slot s takes the summary of the first listed
-// file whose eighth name character is the hexadecimal digit s.
+// file whose eighth name character is the hexadecimal digit s. Each file is read whole and put
+// through the load's checks and its summary's name through sys_save_summary_name_is_text; one
+// that fails marks its slot in g_save_slot_damaged.
 void sys_scan_save_slots();
 
 // Why a load was refused; the start menu shows error kind 2 for all of them.
@@ -81,9 +86,14 @@ void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight);
 // Whether a loaded image's values can be used as the indexes they become, and its money is
 // within the game's cap.
 bool sys_save_values_in_range(const GameState& state);
-// Whether the saved position lies on the saved area's map, read from the area's data file; a
-// map that cannot be read there counts as known to nothing and passes.
+// Whether the saved position lies on the saved area's map, read from the area's data file. An
+// area file that reads but holds no map fails; one that cannot be read at all is known to
+// nothing and passes (the area load reports it).
 bool sys_save_position_on_map(const GameState& state);
+
+// Whether the summary's leader name (its nine name bytes) is a name the game writes: not empty,
+// glyphs and spaces only, ended by its zero within the nine bytes.
+bool sys_save_summary_name_is_text(const SaveSlotSummary& summary);
 
 // One frame of the restore after a successful load; answers true in the frame it has finished
 // (the start menu then starts the game). `held_buttons` is the pad's held mask and

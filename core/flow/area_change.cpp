@@ -1,6 +1,8 @@
 // Area changes: the request, the exit search and the loader game mode 1 runs.
 #include "core/flow/area_change.h"
 
+#include <cstdio>
+
 #include "core/data/flags.h"
 #include "core/flow/game_loop.h"
 #include "core/data/game_state.h"
@@ -178,7 +180,13 @@ void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     // Entering the same area again loads nothing.
     if (area != g_area_number && g_mode_request == REQUEST_AREA_CHANGE) {
         g_area_number = area;
-        sys_load_dat_file(AREA_FILE_FIRST + area);
+        // A damaged area file would leave a black field that the game walks on blind: it is
+        // said on screen, naming the file, as a missing party model set is.
+        if (sys_load_dat_file(AREA_FILE_FIRST + area) == DAT_LOAD_REFUSED) {
+            char name[40];
+            std::snprintf(name, sizeof name, "DAT\\%s", sys_dat_file_name(AREA_FILE_FIRST + area));
+            sys_show_fatal_file_screen("FILE DAMAGED", name);
+        }
         while (!sys_poll_load_done()) plat_thread_sleep(1);
         if (const AreaRecord* rec = area_record(area)) g_area_flags = rec->area_flags;
         sys_restore_all_cluts();

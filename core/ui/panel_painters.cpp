@@ -479,7 +479,7 @@ void sys_draw_save_slot_panel(uint8_t slot, int16_t x, int16_t y, const SaveSlot
     uint8_t name[CHARACTER_NAME_SIZE + 1] = {};
     std::memcpy(name, summary->leader_name, sizeof summary->leader_name);
     std::memcpy(name + sizeof summary->leader_name, summary->leader_name_tail, sizeof summary->leader_name_tail);
-    text(x + 19, y + 2, 0, 5, name);
+    sys_draw_text(static_cast<uint16_t>(x + 19), static_cast<uint16_t>(y + 2), 0, 5, name, sizeof name);
     ascii_small(x + 31, y + 24, 0, "%2ld", summary->level);
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d %02d", summary->play_time[0], summary->play_time[1]);
@@ -492,6 +492,12 @@ void sys_draw_save_slot_panel(uint8_t slot, int16_t x, int16_t y, const SaveSlot
         commit_draw_mode(0, plat_texture_page_word(0, 0, 896, 256));
         sys_draw_frame_glyph(static_cast<int16_t>(x + 50), static_cast<int16_t>(y + 22), SAVE_FLAG_GLYPH, 0);
     }
+}
+
+void sys_draw_damaged_save_slot_panel(uint8_t slot, int16_t x, int16_t y) {
+    box(x + 8, y, 200, 48);
+    ascii_small(x + 9, y + 5, 0, "%lX", slot);
+    sys_draw_ascii_large(static_cast<int16_t>(x + 19), static_cast<int16_t>(y + 4), TEXT_WARNING, "DAMAGED");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,9 @@ struct SaveSlotSummary;
 
 // A save-slot panel for slot `slot`; `summary` null draws the empty slot.
 void sys_draw_save_slot_panel(uint8_t slot, int16_t x, int16_t y, const SaveSlotSummary* summary);
+// The panel of a slot whose file the load refuses: the slot number and "DAMAGED", nothing of the
+// file's bytes.
+void sys_draw_damaged_save_slot_panel(uint8_t slot, int16_t x, int16_t y);
 // An outline with a cut corner; `channels` bits 2, 1, 0 give red, green, blue.
 void sys_draw_selection_highlight(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t blink,
                                   uint8_t channels);

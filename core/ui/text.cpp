@@ -17,8 +17,30 @@ const uint8_t k_text_end[1] = {0};
 
 namespace {
 
+// Buffers of the callers' own (a name put together on the stack) that a text walk runs in now,
+// the innermost last.
+struct CallerBuffer {
+    const uint8_t* base;
+    size_t size;
+};
+constexpr int k_caller_buffer_depth = 4;
+CallerBuffer s_caller_buffers[k_caller_buffer_depth];
+int s_caller_buffer_count = 0;
+
+bool push_caller_buffer(const uint8_t* base, size_t size) {
+    if (s_caller_buffer_count == k_caller_buffer_depth) return false;
+    s_caller_buffers[s_caller_buffer_count++] = {base, size};
+    return true;
+}
+void pop_caller_buffer() { --s_caller_buffer_count; }
+
 // The end of the storage that holds s, or 0 for the program's own texts.
 uintptr_t storage_end(const uint8_t* s) {
+    const auto at = reinterpret_cast<uintptr_t>(s);
+    for (int i = s_caller_buffer_count - 1; i >= 0; --i) {
+        const auto base = reinterpret_cast<uintptr_t>(s_caller_buffers[i].base);
+        if (at >= base && at < base + s_caller_buffers[i].size) return base + s_caller_buffers[i].size;
+    }
     struct Storage {
         const void* base;
         size_t size;
@@ -141,6 +163,35 @@ const uint8_t* sys_draw_text(uint16_t x, uint16_t y, uint8_t attribute, uint8_t 
     g_text_x = g_text_line_x = x;
     g_text_y = static_cast<uint16_t>(y + 1);
     return sys_draw_text_run(attribute, limit, text);
+}
+
+// Runs `walk` with the text's buffer known to every read; an empty buffer (or one nested too
+// deep to be known) is an empty text.
+template <typename Walk>
+static auto within_buffer(const uint8_t* text, size_t size, Walk walk) {
+    if (size == 0 || !push_caller_buffer(text, size)) return walk(k_text_end);
+    const auto result = walk(text);
+    pop_caller_buffer();
+    return result;
+}
+
+const uint8_t* sys_draw_text(uint16_t x, uint16_t y, uint8_t attribute, uint8_t limit, const uint8_t* text,
+                             size_t size) {
+    return within_buffer(text, size, [&](const uint8_t* t) { return sys_draw_text(x, y, attribute, limit, t); });
+}
+
+const uint8_t* sys_draw_small_text(uint16_t x, uint16_t y, uint8_t attribute, uint8_t limit, const uint8_t* text,
+                                   size_t size) {
+    return within_buffer(text, size,
+                         [&](const uint8_t* t) { return sys_draw_small_text(x, y, attribute, limit, t); });
+}
+
+uint8_t* sys_copy_text(uint8_t* destination, const uint8_t* source, int n, size_t size) {
+    return within_buffer(source, size, [&](const uint8_t* t) { return sys_copy_text(destination, t, n); });
+}
+
+int sys_count_text_chars(const uint8_t* text, size_t size) {
+    return within_buffer(text, size, [&](const uint8_t* t) { return sys_count_text_chars(t); });
 }
 
 const uint8_t* sys_draw_small_text(uint16_t x, uint16_t y, uint8_t attribute, uint8_t limit,

@@ -7,6 +7,7 @@
 // one PrimGlyphQuad and every ASCII character one sprite, all committed to layer 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint16_t GLYPH_LAST = 2560;
@@ -62,6 +63,17 @@ void sys_draw_ascii_small(int16_t x, int16_t y, uint8_t palette, const char* tex
 uint8_t* sys_copy_text(uint8_t* destination, const uint8_t* source, int n);
 // Characters of a text: a byte with bit 7 and the byte after it count one, every other byte one.
 int sys_count_text_chars(const uint8_t* text);
+
+// The same printers and helpers for a text in a buffer of the caller's own (a name put
+// together from a save's bytes): no byte at or past text + size is read, whatever the bytes
+// are, so a text without its zero byte ends with the buffer. A returned address past the buffer
+// is k_text_end.
+const uint8_t* sys_draw_text(uint16_t x, uint16_t y, uint8_t attribute, uint8_t limit, const uint8_t* text,
+                             size_t size);
+const uint8_t* sys_draw_small_text(uint16_t x, uint16_t y, uint8_t attribute, uint8_t limit, const uint8_t* text,
+                                   size_t size);
+uint8_t* sys_copy_text(uint8_t* destination, const uint8_t* source, int n, size_t size);
+int sys_count_text_chars(const uint8_t* text, size_t size);
 
 // Reading text. Texts in the data image, the name strings and the game state end at the latest
 // where that storage ends, so a text without its zero byte never leads a walk out of it; the

@@ -64,11 +64,7 @@ uint16_t* party_palette(uint8_t slot) {
 [[noreturn]] void fatal_screen(const uint8_t ids[3]) {
     char line[32];
     std::snprintf(line, sizeof line, "ID %02X/%02X/%02X", ids[0], ids[1], ids[2]);
-    for (;;) {
-        sys_draw_ascii_small(160, 100, 0, "FILE NOT FOUND");
-        sys_draw_ascii_small(160, 116, 0, line);
-        plat_thread_sleep(1);
-    }
+    sys_show_fatal_file_screen("FILE NOT FOUND", line);
 }
 
 void wait_load() {

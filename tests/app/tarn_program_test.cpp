@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -621,6 +622,53 @@ TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
     EXPECT_GT(count_colour(px, sample_tunic_colour(10), 0, 480), 30);
 }
 
+// A damaged area file stops the game on a screen that names it (the first area a new game loads
+// is the prologue's area 24), rather than a black field walked on blind; the program runs on
+// and ends with its passes.
+TEST(TarnProgram, ADamagedAreaFileIsNamedOnScreen) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    // One chunk whose payload passes the end of the file.
+    const uint8_t damaged[18] = {0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 'x', 'x'};
+    std::ofstream(data + "/DAT/AREA024.DAT", std::ios::binary).write(reinterpret_cast<const char*>(damaged), sizeof damaged);
+    dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n300 down {Enter}\n302 up {Enter}\n"
+                                     "420 down {Enter}\n422 up {Enter}\n"));
+    const std::string dump = dir.path() + "/state.txt";
+    const Outcome o = run_tarn(data, "TARN_PASSES=900 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
+                                         dump + "' TARN_SCREENSHOTS=890 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_NE(o.output.find("AREA024.DAT) refused"), std::string::npos) << o.output;
+    EXPECT_EQ(read_state_dump(dump)["g_game_mode"], "1");  // held at the load
+    // Two lines of the small ASCII font at (160, 100) and (160, 116), doubled on the 640 x 480
+    // picture, and nothing else.
+    const std::vector<uint32_t> px = shot_pixels(dir.path(), 890);
+    ASSERT_EQ(px.size(), 640u * 480u);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint32_t p = px[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)];
+            const bool lit = ((p >> 16) & 0xFF) > 128 && ((p >> 8) & 0xFF) > 128 && (p & 0xFF) > 128;
+            const bool in_lines = x >= 320 && x < 320 + 2 * 8 * 16 && y >= 200 && y < 232 + 16;
+            (in_lines ? inside : outside) += lit;
+        }
+    }
+    EXPECT_GT(inside, 400);
+    EXPECT_EQ(outside, 0);
+    // The second line is the file's name, "DAT\\AREA024.DAT": 16 characters to the 12 of
+    // "FILE DAMAGED" above it.
+    auto right_end = [&](int y0) {
+        int end = 0;
+        for (int y = y0; y < y0 + 16; ++y)
+            for (int x = 320; x < 640; ++x)
+                if (((px[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] >> 8) & 0xFF) > 128 && x > end) end = x;
+        return end - 320;
+    };
+    const int headline = right_end(200), name = right_end(232);
+    EXPECT_GT(headline, 100);
+    EXPECT_GT(name, headline + 3 * 14);  // at least three characters longer
+}
+
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
@@ -695,8 +743,14 @@ TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     };
     const std::string items = std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1";
     const std::string money = std::to_string(40u * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER));
-    // What an earlier save of slot 0 that was killed left behind, in either spelling.
-    for (const char* stale : {"/VIVUZA00.DAT.tmp", "/vivuza00.dat.tmp"}) std::ofstream(saves + stale) << "half";
+    // What earlier saves of slot 0 that were killed left behind, and a file of the player's own.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::vector<std::string> stale = {"/VIVUZA00.DAT.tarn-" + std::to_string(gone) + "-0.tmp",
+                                            "/vivuza00.dat.tarn-" + std::to_string(gone) + "-7.tmp"};
+    for (const std::string& name : stale) std::ofstream(saves + name) << "half";
+    std::ofstream(saves + "/NOTES.tmp") << "mine";
 
     const std::string shots = dir.path() + "/shots";
     std::filesystem::create_directories(shots);
@@ -706,8 +760,10 @@ TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     EXPECT_EQ(state["g_money"], money);
     EXPECT_TRUE(std::filesystem::exists(saves + "/VIVUZA00.DAT"));
     EXPECT_FALSE(std::filesystem::exists(data() + "/VIVUZA00.DAT"));
-    EXPECT_FALSE(std::filesystem::exists(saves + "/VIVUZA00.DAT.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(saves + "/vivuza00.dat.tmp"));
+    for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(saves + name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(saves + "/NOTES.tmp"));
+    for (const auto& e : std::filesystem::directory_iterator(saves))
+        EXPECT_EQ(e.path().filename().string().find(".tarn-"), std::string::npos) << e.path();
     // The inn's banner and choice box over the field (rows 30 to 310 of the 640 x 480 picture),
     // then its save question: the cursor moves from no to yes on the banner (rows 30 to 80).
     EXPECT_GT(changed_pixels(shots + "/shot_01000.png", shots + "/shot_01170.png", 30, 310), 20000);

@@ -1,10 +1,17 @@
 // Data root and file slots.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "platform/files.h"
@@ -50,20 +57,20 @@ TEST_F(FilesTest, OnlyRegularFilesCountAsProbes) {
     EXPECT_EQ(plat_find_data_root("KOSTAN.AVI", "TARN.EXE"), 0);
 }
 
-// Something that is not a regular file in place of a data file, a save or its temporary is
+// Something that is not a regular file in place of a data file or a save is
 // refused as if it were not there, at once: opening a named pipe would otherwise wait for good.
 TEST_F(FilesTest, OnlyRegularFilesOpenAndNoOpenWaits) {
     ASSERT_EQ(mkfifo((cwd.path() + "/PIPE.DAT").c_str(), 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", (cwd.path() + "/ZERO.DAT").c_str()), 0);
     cwd.make_dir("FOLDER.DAT");
-    ASSERT_EQ(mkfifo((cwd.path() + "/VIVUZA01.DAT.tmp").c_str(), 0600), 0);
     for (const char* name : {"PIPE.DAT", "ZERO.DAT", "FOLDER.DAT"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(plat_open_read(name), -1);
         EXPECT_EQ(plat_open_read_in(cwd.path(), name), -1);
         EXPECT_EQ(plat_open_write(name), -1);
     }
-    EXPECT_EQ(plat_open_write_temporary("VIVUZA01.DAT"), -1);
+    // A save cannot replace a folder; the write's temporary goes with the refusal.
+    EXPECT_EQ(plat_replace_file("FOLDER.DAT", "abc", 3), -1);
     for (int i = 0; i < PLAT_FILE_SLOT_COUNT; ++i) EXPECT_EQ(g_file_slots.file[i], nullptr) << i;
     struct stat st;
     ASSERT_EQ(stat((cwd.path() + "/PIPE.DAT").c_str(), &st), 0);
@@ -77,6 +84,39 @@ TEST_F(FilesTest, OnlyRegularFilesOpenAndNoOpenWaits) {
     EXPECT_EQ(plat_write(w, "xy", 2), 2);
     plat_close(w);
     EXPECT_EQ(cwd.read("PLAIN.DAT"), "xy");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd.path()), std::filesystem::directory_iterator()), 4);
+}
+
+// Start-up takes away the temporaries of writes whose writer is gone, and nothing else: a copy
+// of the game still running keeps the temporary it is writing.
+TEST_F(FilesTest, OnlyStaleTemporariesOfTheGameAreRemoved) {
+    const pid_t live = fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        pause();
+        _exit(0);
+    }
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string live_temp = "VIVUZA00.DAT.tarn-" + std::to_string(live) + "-3.tmp";
+    const std::string dead_temp = "VIVUZA00.DAT.tarn-" + std::to_string(dead) + "-0.tmp";
+    const std::string old_live_temp = "VIVUZA01.DAT.tarn-" + std::to_string(live) + "-4.tmp";
+    const std::vector<std::string> kept = {live_temp, "NOTES.tmp", "VIVUZA00.DAT.tmp", "A.tarn-x1-2.tmp",
+                                           "A.tarn-" + std::to_string(dead) + "-.tmp", "VIVUZA00.DAT"};
+    for (const std::string& name : kept) cwd.write(name, "x");
+    cwd.write(dead_temp, "half");
+    cwd.write(old_live_temp, "half");
+    const timespec two_hours_ago[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, old_live_temp.c_str(), two_hours_ago, 0), 0);
+
+    EXPECT_EQ(plat_remove_stale_temporaries(""), 2);
+    kill(live, SIGKILL);
+    waitpid(live, nullptr, 0);
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(cwd.path() + "/" + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/" + dead_temp));
+    EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/" + old_live_temp));
 }
 
 TEST_F(FilesTest, FirstCandidateHoldingTheProgramIsTheRoot) {

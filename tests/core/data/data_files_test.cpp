@@ -116,7 +116,7 @@ TEST_F(DataFilesTest, RoutesEveryChunkKind) {
         .glyph_set({0x11, 0x22});
     put(DAT_FIRST_AREA_FILE + 7, w);
 
-    sys_load_dat_file(DAT_FIRST_AREA_FILE + 7);
+    EXPECT_EQ(sys_load_dat_file(DAT_FIRST_AREA_FILE + 7), DAT_LOAD_OK);
     EXPECT_EQ(sys_poll_load_done(), 1);
 
     EXPECT_EQ(Bytes(g_data_image + 0x123, g_data_image + 0x128), copied);
@@ -173,7 +173,9 @@ TEST_F(DataFilesTest, LoadingTwiceGivesTheSameResult) {
 TEST_F(DataFilesTest, EmptyEntriesAndMissingFilesLoadNothing) {
     g_data_image[0] = 0x5A;
     for (int n : {298, 550, 725, 790, 3, 798, -1, 799}) {
-        sys_load_dat_file(n);
+        // Nothing there is not damage: only a file that is there and refused answers refused.
+        const DatLoadResult r = sys_load_dat_file(n);
+        EXPECT_TRUE(r == DAT_LOAD_EMPTY_ENTRY || r == DAT_LOAD_MISSING) << n;
         sys_load_dat_sound_banks(n);
         EXPECT_EQ(sys_poll_load_done(), 1);
     }
@@ -269,7 +271,7 @@ TEST_F(DataFilesTest, DamagedFilesAreRefusedWhole) {
         put(795, w);
         g_vram_upload_count = 3;
 
-        sys_load_dat_file(795);
+        EXPECT_EQ(sys_load_dat_file(795), DAT_LOAD_REFUSED);
         sys_load_dat_sound_banks(795);
         EXPECT_EQ(sys_poll_load_done(), 1);
         EXPECT_EQ(g_vram_upload_count, 3);
@@ -282,7 +284,7 @@ TEST_F(DataFilesTest, DamagedFilesAreRefusedWhole) {
     DatWriter edge;
     edge.copy(DATA_IMAGE_SIZE - 2, {8, 9}).copy(DATA_IMAGE_SIZE, {});
     put(795, edge);
-    sys_load_dat_file(795);
+    EXPECT_EQ(sys_load_dat_file(795), DAT_LOAD_OK);
     EXPECT_EQ(g_data_image[DATA_IMAGE_SIZE - 1], 9);
 }
 

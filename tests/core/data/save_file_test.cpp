@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/doubles/text_doubles.h"
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,10 +23,15 @@
 #include "core/data/game_state.h"
 #include "field/party/party_roster.h"
 #include "core/data/data_files.h"
+#include "core/party/character_record.h"
+#include "core/ui/panel_painters.h"
+#include "core/ui/text.h"
+#include "platform/files.h"
 #include "support/builders/dat_writer.h"
 #include "support/builders/save_builder.h"
 #include "support/doubles/save_doubles.h"
 #include "support/builders/sound_bank_builder.h"
+#include "support/files/write_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -231,34 +240,38 @@ TEST_F(SaveFileTest, ValuesThatBecomeIndexesAreChecked) {
 }
 
 // Money only ever reaches its cap; the saved position must lie on the saved area's map, read
-// from the area's data file (a map that cannot be read there leaves the position to the area
-// load).
+// from the area's data file (a file that cannot be read leaves the position to the area load;
+// one without a map has no cell to stand on).
 TEST_F(SaveFileTest, MoneyAndPositionMustBeValuesTheGameWrites) {
+    enum Area { NO_FILE, MAP, NO_MAP };
     struct Case {
         const char* what;
-        bool map_file;
+        Area area;
         int32_t x, z;  // 16.16
         uint32_t money;
         bool loads;
     };
     const Case cases[] = {
-        {"money at its cap", false, 0, 0, 9999999, true},
-        {"money past its cap", false, 0, 0, 10000000, false},
-        {"the map's last cell", true, 0xF8000, 0x90000, 5, true},
-        {"past the map's width", true, 0x100000, 0x10000, 5, false},
-        {"past the map's depth", true, 0x10000, 0xA0000, 5, false},
-        {"before the map", true, -1, 0x10000, 5, false},
-        {"far off a map that cannot be read", false, 0x7FFF0000, 0, 5, true},
+        {"money at its cap", NO_FILE, 0, 0, 9999999, true},
+        {"money past its cap", NO_FILE, 0, 0, 10000000, false},
+        {"the map's last cell", MAP, 0xF8000, 0x90000, 5, true},
+        {"past the map's width", MAP, 0x100000, 0x10000, 5, false},
+        {"past the map's depth", MAP, 0x10000, 0xA0000, 5, false},
+        {"before the map", MAP, -1, 0x10000, 5, false},
+        {"far off a map that cannot be read", NO_FILE, 0x7FFF0000, 0, 5, true},
+        {"in an area without a map", NO_MAP, 0, 0, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all("DAT");
-        if (c.map_file) {
+        if (c.area != NO_FILE) {
             fs::create_directory("DAT");
             Bytes header(0x30, 0);
             header[0] = 16;  // width
             header[1] = 10;  // depth
-            ASSERT_TRUE(DatWriter().copy(DATA_FIELD_MAP, header).write("DAT/AREA000.DAT"));
+            // The area without a map holds only other data, before where the map would go.
+            ASSERT_TRUE((c.area == MAP ? DatWriter().copy(DATA_FIELD_MAP, header) : DatWriter().copy(0, header))
+                            .write("DAT/AREA000.DAT"));
         }
         SaveBuilder().u32(0x028, static_cast<uint32_t>(c.x)).u32(0x02C, static_cast<uint32_t>(c.z))
             .u32(0x678, c.money).write("VIVUZA00.DAT");
@@ -293,22 +306,76 @@ TEST_F(SaveFileTest, WriteReplacesTheFileWithExactlyTheBufferBytes) {
     const std::vector<uint8_t> got = read_file("VIVUZA02.DAT");
     ASSERT_EQ(got.size(), size_t(SAVE_FILE_SIZE));
     EXPECT_EQ(0, std::memcmp(got.data(), g_save_buffer, SAVE_FILE_SIZE));
-    EXPECT_FALSE(fs::exists("VIVUZA02.DAT.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);  // no temporary left
 }
 
 TEST_F(SaveFileTest, WriteThatCannotCompleteFailsAndKeepsTheOldSave) {
     const std::vector<uint8_t> old = SaveBuilder().u32(0x678, 555).file();
     SaveBuilder::write_bytes("VIVUZA05.DAT", old);
-    // Tests run as root, so a permission would not stop the write: a folder where the temporary
-    // file belongs does.
-    ASSERT_TRUE(fs::create_directory("VIVUZA05.DAT.tmp"));
     std::memset(g_save_buffer, 0x11, SAVE_FILE_SIZE);
-
-    EXPECT_EQ(sys_write_save_file("VIVUZA05.DAT", SAVE_FILE_SIZE), -1);
+    {
+        const FileSizeLimit full_disc(1000);
+        EXPECT_EQ(sys_write_save_file("VIVUZA05.DAT", SAVE_FILE_SIZE), -1);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);  // the temporary went
     EXPECT_EQ(read_file("VIVUZA05.DAT"), old);
     g_save_slot = 5;
     EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
     EXPECT_EQ(g_money, 555u);
+}
+
+// Two copies of the game saving slot 0 in one folder, each killed at moments drawn from a fixed
+// seed and started again until it has saved 50 times: whenever the reader looks, the save is a
+// whole one, and the next start leaves no temporary behind.
+TEST_F(SaveFileTest, TwoCopiesSavingAtOnceNeverLeaveADamagedSave) {
+    constexpr int kSaves = 50;
+    SaveBuilder().u32(0x678, 1).write("VIVUZA00.DAT");
+    auto* done = static_cast<int*>(mmap(nullptr, 2 * sizeof(int), PROT_READ | PROT_WRITE,
+                                        MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(done, MAP_FAILED);
+    done[0] = done[1] = 0;
+    auto start_writer = [&](int w) {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        for (int n = __atomic_load_n(&done[w], __ATOMIC_SEQ_CST); n < kSaves; ++n) {
+            const std::vector<uint8_t> image = SaveBuilder().u32(0x678, 1000u * (w + 1) + n).file();
+            std::memcpy(g_save_buffer, image.data(), image.size());
+            if (sys_write_save_file("VIVUZA00.DAT", SAVE_FILE_SIZE) == 0) __atomic_store_n(&done[w], n + 1, __ATOMIC_SEQ_CST);
+            else --n;
+        }
+        _exit(0);
+    };
+    pid_t writers[2] = {start_writer(0), start_writer(1)};
+    ASSERT_GT(writers[0], 0);
+    ASSERT_GT(writers[1], 0);
+    std::minstd_rand moments(20260);
+    int loads = 0, kills = 0;
+    while (writers[0] > 0 || writers[1] > 0) {
+        usleep(static_cast<useconds_t>(moments() % 1500));
+        const int w = static_cast<int>(moments() % 2);
+        if (writers[w] > 0) {
+            int status = 0;
+            if (waitpid(writers[w], &status, WNOHANG) == 0) {
+                kill(writers[w], SIGKILL);
+                waitpid(writers[w], &status, 0);
+                ++kills;
+            }
+            writers[w] = __atomic_load_n(&done[w], __ATOMIC_SEQ_CST) < kSaves ? start_writer(w) : 0;
+        }
+        g_save_slot = 0;
+        ASSERT_EQ(sys_load_save_slot(), SAVE_LOAD_OK) << "after " << kills << " kills";
+        ++loads;
+    }
+    EXPECT_EQ(done[0], kSaves);
+    EXPECT_EQ(done[1], kSaves);
+    EXPECT_GT(kills, 10);
+    EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    munmap(done, 2 * sizeof(int));
+
+    plat_remove_stale_temporaries("");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(".")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"VIVUZA00.DAT"});
 }
 
 TEST_F(SaveFileTest, WriteKeepsTheSpellingOfAnExistingSave) {
@@ -359,6 +426,72 @@ TEST_F(SaveFileTest, ScanFillsSlotsBySecondDigitAndReadsTheSummary) {
     for (int s = 0; s < SAVE_SLOT_COUNT; ++s) {
         if (s == 10 || s == 11) continue;
         EXPECT_EQ(g_save_slot_table[s].directory_index, SAVE_SLOT_EMPTY) << s;
+    }
+}
+
+// The continue list draws a summary only from a file the load would take, with a name the game
+// writes: a name of 0xFF bytes, an empty name and a file of random bytes are listed as damaged,
+// and nothing of their bytes is drawn.
+TEST_F(SaveFileTest, DamagedSavesAreListedAsDamaged) {
+    const std::vector<uint8_t> ff_name(5, 0xFF);
+    SaveBuilder().bytes(0xCA0, ff_name).bytes(0xCA0 + 22, {0xFF, 0xFF, 0xFF, 0xFF}).write("VIVUZA00.DAT");
+    SaveBuilder().write("VIVUZA01.DAT");  // a zero-length name
+    std::minstd_rand bytes(7);
+    std::vector<uint8_t> noise(SAVE_FILE_SIZE);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(bytes());
+    SaveBuilder::write_bytes("VIVUZA02.DAT", noise);
+    SaveBuilder().bytes(0xCA0, {'Q', 0}).write("VIVUZA03.DAT");
+    ASSERT_EQ(sys_list_save_files(), 4);
+    sys_scan_save_slots();
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_NE(g_save_slot_table[slot].directory_index, SAVE_SLOT_EMPTY) << slot;
+        EXPECT_EQ(g_save_slot_damaged[slot], slot < 3) << slot;
+    }
+
+    g_save_slot = 0;
+    for (uint32_t first : {0u, 1u}) {
+        g_first_visible_slot = first;
+        const std::vector<std::string> list = text_trace_of([] { sys_draw_save_slot_list(32, 48, 0); });
+        for (uint32_t row = 0; row < 3; ++row) {
+            const uint32_t slot = first + row;
+            const int16_t y = static_cast<int16_t>(54 + 56 * row);
+            const std::vector<std::string> damaged =
+                text_trace_of([&] { sys_draw_damaged_save_slot_panel(static_cast<uint8_t>(slot), 48, y); });
+            EXPECT_EQ(trace_contains_run(list, damaged), slot < 3) << slot;
+        }
+    }
+    // A save written to the slot takes the mark away.
+    std::memcpy(g_save_buffer, SaveBuilder().file().data(), SAVE_FILE_SIZE);
+    ASSERT_EQ(sys_write_save_file("VIVUZA01.DAT", SAVE_FILE_SIZE), 0);
+    EXPECT_EQ(g_save_slot_damaged[1], 0);
+}
+
+// The slot panel puts the name together in a buffer of its own: a name of lead bytes only (whose
+// last two-byte glyph takes the buffer's zero) stops at the buffer's end. 0xFF glyphs lie past
+// the glyph set and draw nothing; 0x81 glyphs draw.
+TEST_F(SaveFileTest, SlotPanelReadsTheNameWithinItsBuffer) {
+    for (const uint8_t lead : {uint8_t{0xFF}, uint8_t{0x81}}) {
+        SCOPED_TRACE(lead);
+        SaveSlotSummary summary{};
+        std::memset(summary.leader_name, lead, sizeof summary.leader_name);
+        std::memset(summary.leader_name_tail, lead, sizeof summary.leader_name_tail);
+        summary.member_ids[0] = summary.member_ids[1] = summary.member_ids[2] = 255;
+        const std::vector<std::string> drawn = text_trace_of([&] { sys_draw_save_slot_panel(0, 48, 54, &summary); });
+        EXPECT_FALSE(drawn.empty());
+        uint8_t name[CHARACTER_NAME_SIZE + 1] = {};
+        std::memset(name, lead, CHARACTER_NAME_SIZE);
+        const std::vector<std::string> alone =
+            text_trace_of([&] { sys_draw_text(67, 56, 0, 5, name, sizeof name); });
+        if (lead == 0xFF) {
+            EXPECT_TRUE(alone.empty());
+        } else {
+            EXPECT_EQ(alone.size(), 5u);  // four whole glyphs and the one that ends on the zero
+            EXPECT_TRUE(trace_contains_run(drawn, alone));
+        }
+        // The other helpers stop there too.
+        EXPECT_EQ(sys_count_text_chars(name, sizeof name), 5);
+        uint8_t copy[16];
+        EXPECT_EQ(sys_copy_text(copy, name, 15, sizeof name) - copy, 10);
     }
 }
 

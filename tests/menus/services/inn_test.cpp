@@ -31,6 +31,7 @@
 #include "support/kits/service_frames.h"
 #include "support/builders/sound_bank_builder.h"
 #include "support/files/temp_dir.h"
+#include "support/files/write_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -251,7 +252,6 @@ TEST_F(InnTest, TheInnsSaveContinuesFromTheStartMenu) {
 TEST_F(InnTest, FailedWriteIsReportedTheOldSaveStaysAndThePlayerCanLeave) {
     const std::vector<uint8_t> old = SaveBuilder().u32(0x678, 555).file();
     SaveBuilder::write_bytes("VIVUZA03.DAT", old);
-    ASSERT_TRUE(fs::create_directory("VIVUZA03.DAT.tmp"));  // no room where the file must go
     innkeeper(0);
     service_frame();
     ASSERT_TRUE(service_frames_until([&] { return at(1, 3); }));
@@ -263,7 +263,10 @@ TEST_F(InnTest, FailedWriteIsReportedTheOldSaveStaysAndThePlayerCanLeave) {
     save_to(3);
 
     SoundEffectProbe refusal(263);
-    service_frame();  // the write fails
+    {
+        const FileSizeLimit full_disc(1000);
+        service_frame();  // the write fails
+    }
     EXPECT_TRUE(refusal.played());
     EXPECT_TRUE(at(3, 2));  // back at the slot list, not stuck on "saving"
     EXPECT_STREQ(g_timed_message.text, "Save failed");

@@ -20,6 +20,7 @@
 #include "field/party/party_actor.h"
 #include "support/builders/save_builder.h"
 #include "support/files/temp_dir.h"
+#include "support/files/write_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -60,9 +61,6 @@ protected:
         g_thread_slots[GAME_THREAD_SLOT].state = THREAD_FREE;
         g_fade_busy = 0;
     }
-    // A folder where the temporary file of slot `slot` belongs makes its write fail.
-    static void block_write(const char* name) { ASSERT_TRUE(fs::create_directory(std::string(name) + ".tmp")); }
-
     TempDir dir_;
 };
 
@@ -173,10 +171,12 @@ TEST_F(SaveWriterTest, FailedWriteKeepsTheOldFileAndItsSummary) {
     sys_list_save_files();
     sys_scan_save_slots();
     const SaveSlotSummary before = g_save_slot_table[3];
-    block_write("VIVUZA03.DAT");
     g_window_colour = 3;
 
-    EXPECT_FALSE(menu_write_save_slot(3));
+    {
+        const FileSizeLimit full_disc(1000);
+        EXPECT_FALSE(menu_write_save_slot(3));
+    }
     EXPECT_EQ(read_file("VIVUZA03.DAT"), old);
     EXPECT_EQ(0, std::memcmp(&g_save_slot_table[3], &before, sizeof before));
 }
@@ -232,8 +232,10 @@ TEST_F(SaveWriterTest, QuickSaveOnlyInTheFieldModeAtRest) {
 TEST_F(SaveWriterTest, FailedQuickSaveAnswersFailedAndKeepsTheOldSlot0File) {
     const std::vector<uint8_t> old = SaveBuilder().u32(0x678, 99).file();
     SaveBuilder::write_bytes("VIVUZA00.DAT", old);
-    block_write("VIVUZA00.DAT");
-    EXPECT_EQ(menu_quick_save(), QUICK_SAVE_FAILED);
+    {
+        const FileSizeLimit full_disc(1000);
+        EXPECT_EQ(menu_quick_save(), QUICK_SAVE_FAILED);
+    }
     EXPECT_EQ(read_file("VIVUZA00.DAT"), old);
     EXPECT_EQ(g_save_slot_table[0].directory_index, SAVE_SLOT_EMPTY);
 }
