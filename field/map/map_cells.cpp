@@ -217,7 +217,7 @@ void fld_build_cell_prims() {
     const int k = window_width_skip();
     g_window_skip = static_cast<uint8_t>(k);
     const int limit_row = ((g_view_target_x >> 16) - g_window_origin_x) + ((g_view_target_z >> 16) - g_window_origin_z) + 8;
-    for (int r = 0; r < WINDOW_ROWS - 1; r++) {
+    for (int r = 0; r < MAP_DRAWN_ROWS; r++) {
         for (int c = k; c < WINDOW_COLUMNS - k; c++) {
             MapWindowEntry& e = fld_window_entry(r, c);
             if (e.x == 0 && e.z == 0) {

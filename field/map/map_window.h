@@ -12,6 +12,10 @@
 #include "platform/packets.h"
 
 constexpr int WINDOW_ROWS = MAP_ROWS;  // 56
+// The draw pass walks row lists 0 to MAP_DRAWN_ROWS - 1, far to near; the last list is never
+// drawn, so whatever fills the lists puts its nearest row into NEAREST_DRAWN_ROW.
+constexpr int MAP_DRAWN_ROWS = MAP_ROWS - 1;
+constexpr int NEAREST_DRAWN_ROW = MAP_DRAWN_ROWS - 1;
 constexpr int WINDOW_COLUMNS = 28;
 constexpr int DEFERRED_CELL_MAX = WINDOW_ROWS * WINDOW_COLUMNS;
 

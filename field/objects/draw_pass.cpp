@@ -190,7 +190,7 @@ void fld_draw_map_rows() {
     int s = 0, d = 0;
     const int dn = g_deferred_cell_count;
     auto deferred_key = [](int i) { return g_deferred_cells[i] >> 16; };
-    for (int r = 0; r < MAP_ROWS - 1; r++) {
+    for (int r = 0; r < MAP_DRAWN_ROWS; r++) {
         if (g_field_draw_flags & FIELD_DRAW_MAP) fld_draw_row_cell_objects(r);
         if (g_field_draw_flags & FIELD_DRAW_ROW_PRIMS) splice(layer, g_row_lists[frame][r][ROW_LIST_PRIMS]);
         while (d < dn && static_cast<int>(deferred_key(d) >> 8) < r) d++;
