@@ -199,7 +199,7 @@ void fld_draw_map_rows() {
         while (sprite_here() || deferred_here()) {
             while (deferred_here() && (!sprite_here() || deferred_key(d) <= list[s]->depth_key)) {
                 if (g_field_draw_flags & FIELD_DRAW_MAP)
-                    plat_chain_append(&g_layer_tails[layer], &g_cell_prims[g_deferred_cells[d] & CELL_PRIM_INDEX_MASK][frame]);
+                    fld_append_cell_quad(&g_layer_tails[layer], static_cast<uint16_t>(g_deferred_cells[d] & CELL_PRIM_INDEX_MASK), frame);
                 d++;
             }
             const uint16_t first_key = sprite_here() ? list[s]->depth_key : 0;
