@@ -95,7 +95,8 @@ void fld_draw_sprite() {
         // and the images queued so far: a copy that chose its animation this frame draws from them.
         sys_flush_vram_uploads();
         sys_upload_clut_image();
-        plat_capture_part_sprite(first, added, sprite_clut(o), CAPTURE_AREA_X + o.screen_x, CAPTURE_AREA_Y + o.screen_y);
+        plat_capture_part_sprite(first, added, sprite_clut(o), CAPTURE_AREA_X + o.screen_x, CAPTURE_AREA_Y + o.screen_y,
+                                 o.variant != 0);
         return;
     }
     if (!plat_prim_fits(sizeof(PrimPartSprite))) return;
