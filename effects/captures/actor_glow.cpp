@@ -2,7 +2,7 @@
 // makes the draw pass put the actor's sprite into the capture area at its image position rather
 // than on the screen; the glow is that image laid back over the actor additively, pulsing green
 // or at a level that fades in or out. A battle or the camp menu takes the flag off until it is
-// over, when the glow attaches again.
+// over, when the glow attaches again; the end of the fade-out takes it off for good.
 #include <cstdint>
 
 #include "core/data/mode_state.h"
@@ -109,7 +109,12 @@ void glow_fade_out(EffectObject& o) {
     if (o.colour_r != 0) o.colour_r = static_cast<uint8_t>(o.colour_r - 2);
     if (o.colour_g != 0) o.colour_g--;
     fx_draw_actor_glow_level(at[0], at[1]);
-    if (o.colour_r == 0 && o.colour_g == 0) fld_deactivate_current();
+    // Faded out, the glow gives the actor back to the screen: left marked, it would go on being
+    // drawn only into the capture area, out of sight until it is made again.
+    if (o.colour_r == 0 && o.colour_g == 0) {
+        detach(o);
+        fld_deactivate_current();
+    }
 }
 
 const StateFn k_glow_states[] = {glow_attach, glow_pulse, glow_fade_in, glow_fade_out};

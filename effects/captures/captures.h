@@ -27,7 +27,8 @@ void fx_run_falling_column();         // kind 174
 // ---------------------------------------------------------------------------------------------
 // Captures
 
-// The rectangle every capture clears: (832, 256) to (960, 512).
+// The rectangle every capture clears: (832, 256) to (960, 512). It holds the frame-glyph pages
+// too: what it held is put back once the capture has been read back.
 constexpr int16_t FX_CAPTURE_CLEAR_W = 128;
 constexpr int16_t FX_CAPTURE_CLEAR_H = 256;
 
@@ -51,7 +52,8 @@ struct FxCaptureBox {
     int16_t w, h;
 };
 // The timer one down; when it runs out, the box's pixels are read into the scratch area claimed
-// for the object's kind (the object ends when there is none). True when they were read.
+// for the object's kind (the object ends when there is none), and the rectangle is given back to
+// what it held before the clear. True when they were read.
 bool fx_read_capture_when_due(EffectObject& o, const FxCaptureBox& box);
 
 // A particle's colour from its 15-bit pixel.

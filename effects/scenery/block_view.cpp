@@ -71,7 +71,9 @@ void fx_block_map_rebuild_window() {
     if (!fx_block_field_loaded()) return;
     const int s = ((g_view_yaw + 256) >> 9) & 7;
     const WindowWalk& w = k_window_walks[s];
-    const int row_count = (s & 1) ? 56 : 44, column_count = (s & 1) ? 28 : 40;
+    // Window row i goes into the drawn list i rows in from the nearest; an odd sector's 56th row,
+    // the farthest, has no drawn list left and is not built.
+    const int row_count = std::min((s & 1) ? 56 : 44, MAP_DRAWN_ROWS), column_count = (s & 1) ? 28 : 40;
     const int32_t x0 = origin(w.x0, g_view_pos_x), z0 = origin(w.z0, g_view_pos_z);
     g_window_origin_x = x0;
     g_window_origin_z = z0;
@@ -105,7 +107,7 @@ void fx_block_map_rebuild_window() {
             packet->v[0].y = xy0[1];
             plat_geo_project3(&v1, &v2, &v3, &packet->v[1].x, &packet->v[2].x, &packet->v[3].x, &dq);
             plat_geo_store_z_textured_quad(packet);
-            plat_chain_append(&rows[MAP_ROWS - 1 - i][ROW_LIST_GROUND].tail, packet);
+            plat_chain_append(&rows[NEAREST_DRAWN_ROW - i][ROW_LIST_GROUND].tail, packet);
         }
 }
 

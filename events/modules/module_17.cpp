@@ -31,6 +31,7 @@
 #include "menus/services/service_mode.h"
 #include "menus/subscreen_state.h"
 #include "platform/frame_loop.h"
+#include "platform/gfx/vram.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/threads.h"
@@ -60,7 +61,27 @@ void view_height_from_ground() { fld_set_view_height(ground_at_target()); }
 // ---------------------------------------------------------------------------------------------
 // Start state and area logic
 
+// The still picture's right quarter lies over the system page at (960, 0), which holds the window
+// boxes' pattern, the small font and the menu cursor: those rows are kept before the first copy
+// and put back before the closing question draws its window and cursor.
+const RectI16 k_system_rows = {960, 0, 64, 240};
+uint16_t s_system_rows[64 * 240];
+bool s_system_rows_kept;
+
+void keep_system_rows() {
+    if (s_system_rows_kept) return;  // a retake: the picture is already there
+    plat_vram_store_rect(&k_system_rows, s_system_rows);
+    s_system_rows_kept = true;
+}
+
+void give_system_rows_back() {
+    if (!s_system_rows_kept) return;
+    plat_vram_load_rect(&k_system_rows, s_system_rows);
+    s_system_rows_kept = false;
+}
+
 void start_state() {
+    s_system_rows_kept = false;  // a fresh ending: the page is the system's own
     sys_restore_all_cluts();
     g_clut_dirty = 1;
     g_field_draw_flags = FIELD_DRAW_ALL;
@@ -72,6 +93,7 @@ void start_state() {
 // The field drawn once here, and the frame being drawn copied beside the display area: the still
 // picture the flight cross-fades from.
 void take_still_picture() {
+    keep_system_rows();
     fld_scroll_map();
     fld_queue_actor_sprites();
     fld_draw_field_objects();
@@ -365,6 +387,7 @@ void i10() {
         sys_fade_out_music(10);
         g_current_music = MUSIC_NONE;
         g_field_draw_flags = 0;
+        give_system_rows_back();
         sys_show_area_message(1);
         next();
         g_mode_request = REQUEST_MESSAGE;

@@ -31,12 +31,23 @@ void fld_free_cell_prim_index(uint16_t index) {
     g_cell_prim_free[g_cell_prim_free_pos] = index;
 }
 
+// A cell's overlay links go with its pair: freed with it, and never inherited by the next cell
+// that takes the pair.
+static void drop_overlay_links(uint16_t index) {
+    for (int vertex : {2, 3}) {
+        const uint16_t overlay = fld_cell_overlay_link(index, vertex);
+        if (overlay && overlay < CELL_PRIM_PAIRS) fld_free_cell_prim_index(overlay);
+        fld_set_cell_overlay_link(index, vertex, 0);
+    }
+}
+
 void fld_release_window_entry(MapWindowEntry* entry) {
     const uint16_t index = entry->prim & CELL_PRIM_INDEX_MASK;
     if (index) {
         CellPrimInfo& info = g_cell_prim_info[index];
         if (info.x_wall) fld_free_cell_prim_index(info.x_wall);
         if (info.z_wall) fld_free_cell_prim_index(info.z_wall);
+        drop_overlay_links(index);
         fld_free_cell_prim_index(index);
         info = CellPrimInfo{};
     }
@@ -186,7 +197,6 @@ static int window_width_skip() {
 
 static void place_cell(int row, int limit_row, const MapWindowEntry& e, int frame, PacketChain (&rows)[MAP_ROWS][ROW_LISTS]) {
     const uint16_t index = e.prim & CELL_PRIM_INDEX_MASK;
-    PrimTexturedQuad* quad = &g_cell_prims[index][frame];
     if (!(e.prim & CELL_UPPER)) {
         if ((e.prim & CELL_DEFERRED) &&
             (g_field_sprite_layer == 6 || (g_field_sprite_layer == 4 && row > limit_row))) {
@@ -196,12 +206,12 @@ static void place_cell(int row, int limit_row, const MapWindowEntry& e, int fram
                 g_deferred_cells[g_deferred_cell_count++] =
                     static_cast<uint32_t>(row) << 24 | static_cast<uint32_t>(lowest + 128) << 16 | index;
         } else {
-            plat_chain_append(&rows[row][ROW_LIST_GROUND].tail, quad);
+            fld_append_cell_quad(&rows[row][ROW_LIST_GROUND].tail, index, frame);
         }
     } else if (e.prim & CELL_DEFERRED) {
-        plat_chain_append(&rows[row > 0 ? row - 1 : 0][ROW_LIST_GROUND].tail, quad);
+        fld_append_cell_quad(&rows[row > 0 ? row - 1 : 0][ROW_LIST_GROUND].tail, index, frame);
     } else {
-        plat_chain_append(&rows[row][ROW_LIST_UPPER].tail, quad);
+        fld_append_cell_quad(&rows[row][ROW_LIST_UPPER].tail, index, frame);
     }
 }
 
@@ -217,7 +227,7 @@ void fld_build_cell_prims() {
     const int k = window_width_skip();
     g_window_skip = static_cast<uint8_t>(k);
     const int limit_row = ((g_view_target_x >> 16) - g_window_origin_x) + ((g_view_target_z >> 16) - g_window_origin_z) + 8;
-    for (int r = 0; r < WINDOW_ROWS - 1; r++) {
+    for (int r = 0; r < MAP_DRAWN_ROWS; r++) {
         for (int c = k; c < WINDOW_COLUMNS - k; c++) {
             MapWindowEntry& e = fld_window_entry(r, c);
             if (e.x == 0 && e.z == 0) {
@@ -248,6 +258,8 @@ void fld_build_cell_prims() {
                 e.prim = index;
                 CellPrimInfo& info = g_cell_prim_info[index];
                 info = CellPrimInfo{};
+                // The pair may have been a wall or an overlay: its spare words link nothing yet.
+                for (int vertex : {2, 3}) fld_set_cell_overlay_link(index, vertex, 0);
                 if (corner_byte(e.x + 1, e.z, 2) < corner_byte(e.x, e.z, 3) ||
                     corner_byte(e.x + 1, e.z, 0) < corner_byte(e.x, e.z, 1))
                     info.x_wall = fld_alloc_cell_prim_index();
@@ -333,6 +345,23 @@ uint16_t fld_cell_overlay_link(uint16_t index, int vertex) {
 
 void fld_set_cell_overlay_link(uint16_t index, int vertex, uint16_t pair) {
     if (uint16_t* w = overlay_word(index, vertex)) *w = pair;
+}
+
+void fld_append_cell_quad(uint32_t** tail, uint16_t index, int frame) {
+    if (index == 0 || index >= CELL_PRIM_PAIRS) return;
+    PrimTexturedQuad& quad = g_cell_prims[index][frame];
+    plat_chain_append(tail, &quad);
+    for (int vertex : {2, 3}) {
+        const uint16_t overlay = fld_cell_overlay_link(index, vertex);
+        if (overlay == 0 || overlay >= CELL_PRIM_PAIRS || overlay == index) continue;
+        PrimTexturedQuad& over = g_cell_prims[overlay][frame];
+        for (int k = 0; k < 4; k++) {
+            over.v[k].x = quad.v[k].x;
+            over.v[k].y = quad.v[k].y;
+            over.v[k].z = quad.v[k].z;
+        }
+        plat_chain_append(tail, &over);
+    }
 }
 
 int fld_map_row_at(int32_t x, int32_t z, int row_offset) {

@@ -12,6 +12,10 @@
 #include "platform/packets.h"
 
 constexpr int WINDOW_ROWS = MAP_ROWS;  // 56
+// The draw pass walks row lists 0 to MAP_DRAWN_ROWS - 1, far to near; the last list is never
+// drawn, so whatever fills the lists puts its nearest row into NEAREST_DRAWN_ROW.
+constexpr int MAP_DRAWN_ROWS = MAP_ROWS - 1;
+constexpr int NEAREST_DRAWN_ROW = MAP_DRAWN_ROWS - 1;
 constexpr int WINDOW_COLUMNS = 28;
 constexpr int DEFERRED_CELL_MAX = WINDOW_ROWS * WINDOW_COLUMNS;
 
@@ -106,6 +110,9 @@ void fld_fill_cell_pair(uint16_t index, uint32_t code);
 // none. Pair 0, indexes past the pairs and other vertices read 0 and are never written.
 uint16_t fld_cell_overlay_link(uint16_t index, int vertex);
 void fld_set_cell_overlay_link(uint16_t index, int vertex, uint16_t pair);
+// Appends the quad of cell pair `index` for frame buffer `frame` through `tail`, then its linked
+// overlay pairs (vertex 2's, then vertex 3's), each laid over the cell's own screen points.
+void fld_append_cell_quad(uint32_t** tail, uint16_t index, int frame);
 // The window row of a map position (16.16) plus `row_offset`.
 int fld_map_row_at(int32_t x, int32_t z, int row_offset);
 // Links the packet at g_prim_cursor into list 2 of the position's map row and advances the

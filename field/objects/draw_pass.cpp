@@ -95,7 +95,8 @@ void fld_draw_sprite() {
         // and the images queued so far: a copy that chose its animation this frame draws from them.
         sys_flush_vram_uploads();
         sys_upload_clut_image();
-        plat_capture_part_sprite(first, added, sprite_clut(o), CAPTURE_AREA_X + o.screen_x, CAPTURE_AREA_Y + o.screen_y);
+        plat_capture_part_sprite(first, added, sprite_clut(o), CAPTURE_AREA_X + o.screen_x, CAPTURE_AREA_Y + o.screen_y,
+                                 o.variant != 0);
         return;
     }
     if (!plat_prim_fits(sizeof(PrimPartSprite))) return;
@@ -190,7 +191,7 @@ void fld_draw_map_rows() {
     int s = 0, d = 0;
     const int dn = g_deferred_cell_count;
     auto deferred_key = [](int i) { return g_deferred_cells[i] >> 16; };
-    for (int r = 0; r < MAP_ROWS - 1; r++) {
+    for (int r = 0; r < MAP_DRAWN_ROWS; r++) {
         if (g_field_draw_flags & FIELD_DRAW_MAP) fld_draw_row_cell_objects(r);
         if (g_field_draw_flags & FIELD_DRAW_ROW_PRIMS) splice(layer, g_row_lists[frame][r][ROW_LIST_PRIMS]);
         while (d < dn && static_cast<int>(deferred_key(d) >> 8) < r) d++;
@@ -199,7 +200,7 @@ void fld_draw_map_rows() {
         while (sprite_here() || deferred_here()) {
             while (deferred_here() && (!sprite_here() || deferred_key(d) <= list[s]->depth_key)) {
                 if (g_field_draw_flags & FIELD_DRAW_MAP)
-                    plat_chain_append(&g_layer_tails[layer], &g_cell_prims[g_deferred_cells[d] & CELL_PRIM_INDEX_MASK][frame]);
+                    fld_append_cell_quad(&g_layer_tails[layer], static_cast<uint16_t>(g_deferred_cells[d] & CELL_PRIM_INDEX_MASK), frame);
                 d++;
             }
             const uint16_t first_key = sprite_here() ? list[s]->depth_key : 0;

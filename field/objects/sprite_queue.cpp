@@ -64,7 +64,7 @@ void fld_queue_sprite() {
     }
     const int bias = k_depth_bias[o.depth_bias < 6 ? o.depth_bias : 0][zero_fractions(o)];
     const int row = fld_map_row_at(o.x, o.z, bias);
-    if (row < 0 || row >= MAP_ROWS - 1) {
+    if (row < 0 || row >= MAP_DRAWN_ROWS) {
         o.flags |= OBJ_OFF_SCREEN;
         return;
     }

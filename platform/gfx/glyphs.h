@@ -96,7 +96,8 @@ void plat_release_part_sprites();
 // Draws the run's parts into video memory instead of the screen, the sprite's origin at (x, y):
 // each texel's colour-table word as it stands (15 bits and the mask bit), colour 0 leaving what
 // is below, pixels outside video memory left out. What an effect later reads back as a texture.
-void plat_capture_part_sprite(int first, int count, uint16_t clut, int x, int y);
+// `mirrored_sprite` mirrors the whole sprite about x as the screen path's attribute bit 10 does.
+void plat_capture_part_sprite(int first, int count, uint16_t clut, int x, int y, bool mirrored_sprite);
 
 // Clears the used-this-frame marks of both caches (after every drawn walk).
 void plat_clear_cache_used_marks();

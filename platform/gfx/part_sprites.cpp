@@ -202,7 +202,7 @@ void plat_render_part_sprite(int entry, int first, int count, uint16_t clut) {
     copy_image(e, work);
 }
 
-void plat_capture_part_sprite(int first, int count, uint16_t clut, int x, int y) {
+void plat_capture_part_sprite(int first, int count, uint16_t clut, int x, int y, bool mirrored_sprite) {
     if (first < 0 || count < 1 || first + count > g_sprite_part_count) return;
     const int clut_x = (clut & 63) * 16, clut_y = (clut >> 6) % VRAM_HEIGHT;
     auto colour = [&](unsigned index) {
@@ -214,16 +214,19 @@ void plat_capture_part_sprite(int first, int count, uint16_t clut, int x, int y)
         const SpritePart& p = g_sprite_parts[k];
         const int w = part_width(p), h = part_height(p);
         const bool mirrored = (p.attributes & 0x200) != 0;
+        // The whole sprite mirrored about x, as the screen path draws it: the part's texel at
+        // offset o lands at offset -o - 1.
+        const int left = mirrored_sprite ? x - p.x - w : x + p.x;
         for (int r = 0; r < h; ++r) {
             const int dy = y + p.y + r;
             if (dy < 0 || dy >= VRAM_HEIGHT) continue;
-            const int x0 = std::max(0, x + p.x), x1 = std::min(VRAM_WIDTH, x + p.x + w);
+            const int x0 = std::max(0, left), x1 = std::min(VRAM_WIDTH, left + w);
             if (x0 >= x1) continue;
             const RectI16 rect{static_cast<int16_t>(x0), static_cast<int16_t>(dy), static_cast<int16_t>(x1 - x0), 1};
             plat_vram_store_rect(&rect, row);
             bool changed = false;
             for (int dx = x0; dx < x1; ++dx) {
-                const int i = dx - (x + p.x);
+                const int i = mirrored_sprite ? left + w - 1 - dx : dx - left;
                 const int u = p.u + (mirrored ? w - 1 - i : i);
                 const int line = part_line(p) + r;
                 const int page_byte = (p.attributes & 15) * (VRAM_PAGE_WIDTH * 2);

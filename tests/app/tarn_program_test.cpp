@@ -1128,6 +1128,13 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     };
     EXPECT_GT(red(448, 380, 576, 444), 1500);
     EXPECT_EQ(red(0, 0, 640, 376) + red(0, 376, 440, 480), 0);
+    // The closing question: its cursor, the system page's triangle in the colours of text
+    // attribute 2, beside the first answer (the still picture's copy once lay over that page).
+    const std::vector<uint32_t> question_shot = shot(12889);
+    int cursor = 0;
+    for (int y = 260; y < 300; y++)
+        for (int x = 330; x < 380; x++) cursor += near_colour(question_shot[y * 640 + x], system_text_colour(2));
+    EXPECT_GT(cursor, 200);
     EXPECT_TRUE(shows_title_picture(shots + "/shot_13399.png"));
 }
 

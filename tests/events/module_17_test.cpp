@@ -27,6 +27,7 @@
 #include "menus/services/service_mode.h"
 #include "menus/subscreen_state.h"
 #include "platform/files.h"
+#include "platform/gfx/vram.h"
 #include "platform/input.h"
 #include "platform/packets.h"
 #include "platform/threads.h"
@@ -434,6 +435,49 @@ TEST_F(ModuleSeventeenWalk, ASecondAnswerReturnsToTheTitle) {
     EXPECT_TRUE(world_.run_until([] { return g_party_file == PARTY_FILE_NONE_LOADED; }, 5));
     EXPECT_FALSE(g_game_loop_running);
     EXPECT_NE(g_ending_save_flag, 1) << "no ending save";
+}
+
+// The still picture's copy lies over the system page at (960, 0); the page's rows are back by the
+// time the closing question draws its window and cursor from them.
+TEST_F(ModuleSeventeenWalk, TheClosingQuestionsCursorIsDrawnFromTheSystemPage) {
+    const RectI16 rows = {960, 0, 64, 240};
+    auto page_now = [&] {
+        std::vector<uint16_t> px(64 * 240);
+        plat_vram_store_rect(&rows, px.data());
+        return px;
+    };
+    std::vector<uint16_t> page(64 * 240);
+    for (size_t i = 0; i < page.size(); i++) page[i] = static_cast<uint16_t>(0x1234 + i);
+    plat_vram_load_rect(&rows, page.data());
+    g_event_module_state = MODULE_STATE_START;  // the module afresh: the area load's take
+    ASSERT_TRUE(world_.run_until([] { return g_event_module_state == MODULE_STATE_AREA_LOGIC; }, 5));
+    for (int take = 0; take < 2; take++) {  // the load's take, and a retake with the picture there
+        SCOPED_TRACE(take);
+        if (take == 1) g_event_module_state = MODULE_STATE_AREA_LOGIC;
+        world_.frames(1);
+        const int f = g_frame_index;
+        ASSERT_TRUE(has_line(world_.last_trace(), "L5 move_image src=0," + std::to_string(240 * f) + ",320,240 dest=704,0"));
+        // What the copy does when the frame is drawn: the picture (all one colour here) over the page.
+        const RectI16 frame = {0, static_cast<int16_t>(240 * f), 320, 240};
+        const std::vector<uint16_t> picture(320 * 240, 0x7FFF);
+        plat_vram_load_rect(&frame, picture.data());
+        RectI16 source = frame;
+        plat_vram_move_rect(&source, 704, 0);
+        ASSERT_NE(page_now(), page);
+    }
+    g_module_scratch = 3;
+    g_scene_step = 10;
+    g_field_draw_flags = FIELD_DRAW_ALL;
+    ASSERT_TRUE(world_.finish_fade());
+    ASSERT_TRUE(reach(11, 5));
+    world_.frames(3);
+    ASSERT_TRUE(world_.message_open());
+    // The whole page's rows, the cursor's cell among them (4-bit texels u 204..227, v 156..167:
+    // video-memory x 1011..1016).
+    EXPECT_EQ(page_now(), page);
+    const std::vector<uint16_t> now = page_now();
+    for (int v = 156; v < 168; v++)
+        for (int x = 1011; x <= 1016; x++) EXPECT_EQ(now[v * 64 + x - 960], page[v * 64 + x - 960]) << x << "," << v;
 }
 
 TEST_F(ModuleSeventeenWalk, TheFirstAnswerPassesThroughTheInnIntoThePostEndingState) {

@@ -166,6 +166,14 @@ protected:
             for (int x = 0; x < w; x++) out[y * w + x] = g_vram.pixels[(CAPTURE_AREA_Y + y) * VRAM_WIDTH + CAPTURE_AREA_X + x];
         return out;
     }
+    // Whether the whole capture rectangle (the frame-glyph pages) holds the fixture's garbage, as
+    // before the capture cleared it.
+    static bool rectangle_given_back() {
+        for (int y = CAPTURE_AREA_Y; y < CAPTURE_AREA_Y + FX_CAPTURE_CLEAR_H; y++)
+            for (int x = CAPTURE_AREA_X; x < CAPTURE_AREA_X + FX_CAPTURE_CLEAR_W; x++)
+                if (g_vram.pixels[y * VRAM_WIDTH + x] != 0x5A5A) return false;
+        return true;
+    }
     // The rectangle as it should be: the sprite with its origin at the anchor, black elsewhere.
     static std::vector<uint16_t> expected_capture(const FxCaptureBox& box) {
         std::vector<uint16_t> out(static_cast<size_t>(box.w) * box.h, 0);

@@ -396,7 +396,7 @@ TEST_F(ActorGlow, ABattleOrCampRequestDropsTheFlagAndTheGlowAttachesAgainPulsing
     }
 }
 
-TEST_F(ActorGlow, TheFadeOutDimsBothLevelsToNothingAndEndsKeepingTheFlag) {
+TEST_F(ActorGlow, TheFadeOutDimsBothLevelsToNothingAndGivesTheActorBackToTheScreen) {
     EffectObject* o = spawn(0);
     light_kit_frame();
     o->mode = 3;
@@ -405,13 +405,17 @@ TEST_F(ActorGlow, TheFadeOutDimsBothLevelsToNothingAndEndsKeepingTheFlag) {
     int frames = 0;
     std::string first;
     while (o->flags && frames < 100) {
+        EXPECT_EQ(actor_drawn(), 0) << frames;  // captured while the glow lasts
         light_kit_frame();
         if (frames++ == 0) first = glow_quads().at(0);
     }
     EXPECT_EQ(frames, 56);
     EXPECT_NE(first.find("semi rgb=110,110,110"), std::string::npos) << first;
     EXPECT_NE(first.find("rgb=47,47,47"), std::string::npos) << first;
-    EXPECT_EQ(actor->draw_flags & DRAW_CAPTURE, DRAW_CAPTURE);
+    EXPECT_EQ(actor->draw_flags & DRAW_CAPTURE, 0);
+    light_kit_frame();
+    EXPECT_EQ(actor_drawn(), 1);
+    EXPECT_TRUE(glow_quads().empty());
 }
 
 TEST_F(ActorGlow, AnOwnerPastTheFieldActorsEndsTheGlow) {

@@ -56,9 +56,10 @@ TEST_F(PixelDissolves, TheSpriteIsCapturedInEachBoxAndEveryPixelBecomesAParticle
         light_kit_frame();  // the copy drawn
         light_kit_frame();
         EXPECT_EQ(o->mode, 1);
-        light_kit_frame();  // read back
-        ASSERT_EQ(o->mode, 2);
         EXPECT_EQ(captured(c.box->w, c.box->h), expected_capture(*c.box));
+        light_kit_frame();  // read back, and the frame-glyph pages given back
+        ASSERT_EQ(o->mode, 2);
+        EXPECT_TRUE(rectangle_given_back());
         light_kit_frame();
         if (c.kind == 161) light_kit_frame();  // the second half of the rows
         const int count = c.kind == 107 ? g_fx_crumble_count : c.kind == 97 ? g_fx_pixel_count : g_fx_dissolve_count;
@@ -71,15 +72,18 @@ TEST_F(PixelDissolves, TheSpriteIsCapturedInEachBoxAndEveryPixelBecomesAParticle
     }
 }
 
-// With every slot taken no copy is made: the rectangle is read back black, the crumble ends on
-// its first falling frame and the member runs its 80 frames without a pixel.
+// With every slot taken no copy is made: the rectangle is read back black (and given back after),
+// the crumble ends on its first falling frame and the member runs its 80 frames without a pixel.
 TEST_F(PixelDissolves, WithAFullPoolTheBlackRectangleGivesNoParticlesAndTheTimersRun) {
     field_actor(2);
     EffectObject* crumble = fx_kit_place(107);
     fill_pool();
-    EXPECT_EQ(frames_until_freed(crumble, 50), 6);
-    EXPECT_EQ(g_fx_crumble_count, 0);
+    light_kit_frame();
+    light_kit_frame();
     EXPECT_EQ(captured(80, 72), std::vector<uint16_t>(80 * 72, 0));
+    EXPECT_EQ(frames_until_freed(crumble, 50), 4);
+    EXPECT_EQ(g_fx_crumble_count, 0);
+    EXPECT_TRUE(rectangle_given_back());
 
     SetUp();
     party_actor(0, 0);

@@ -123,8 +123,9 @@ TEST_F(SpriteDissolves, TheSecondDissolveCapturesAgainOnCue41GathersBackAndWrite
     light_kit_frame();
     EXPECT_EQ(source.animation, 0);  // the copy took the pose, not the source
     light_kit_frame();
-    light_kit_frame();  // read back
     EXPECT_EQ(captured(96, 120), expected_capture(k_fx_dissolve_box));
+    light_kit_frame();  // read back
+    EXPECT_TRUE(rectangle_given_back());
     SoundEffectProbe sound(524);
     for (int f = 0; f < 3; f++) light_kit_frame();
     ASSERT_EQ(o->mode, 9);

@@ -3,6 +3,7 @@
 // back from those lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "field/actors/view.h"
 #include "field/field.h"
 #include "field/map/map_window.h"
+#include "field/objects/draw_pass.h"
 #include "platform/geometry.h"
 #include "support/kits/effects_kit.h"
 #include "support/kits/packet_trace.h"
@@ -101,9 +103,9 @@ TEST_F(BlockView, TheViewSitsOnItsTargetAndATurnRebuildsThreeTimesAMoveTwo) {
     auto rebuilds = [](int frames) {
         int n = 0;
         for (int f = 0; f < frames; f++) {
-            g_row_lists[g_frame_index & 1][55][ROW_LIST_GROUND].head = 0xDEAD;  // emptied by a rebuild
+            g_row_lists[g_frame_index & 1][NEAREST_DRAWN_ROW][ROW_LIST_GROUND].head = 0xDEAD;  // emptied by a rebuild
             fx_block_map_update_view();
-            n += g_row_lists[g_frame_index & 1][55][ROW_LIST_GROUND].head != 0xDEAD;
+            n += g_row_lists[g_frame_index & 1][NEAREST_DRAWN_ROW][ROW_LIST_GROUND].head != 0xDEAD;
         }
         return n;
     };
@@ -122,7 +124,7 @@ TEST_F(BlockView, TheViewSitsOnItsTargetAndATurnRebuildsThreeTimesAMoveTwo) {
     EXPECT_EQ(g_view_matrix.t[2], g_geo_matrix.t[2]);
 }
 
-TEST_F(BlockView, OddSectorsRebuild56RowsBy28AndEvenOnes44By40UpTo1023Pairs) {
+TEST_F(BlockView, OddSectorsRebuild55DrawnRowsBy28AndEvenOnes44By40UpTo1023Pairs) {
     struct Case {
         int16_t yaw;
         int rows, columns;
@@ -136,16 +138,48 @@ TEST_F(BlockView, OddSectorsRebuild56RowsBy28AndEvenOnes44By40UpTo1023Pairs) {
         see_everything();
         rebuild();
         EXPECT_EQ(quads_in_lists(), CELL_PRIM_PAIRS - 1u);
-        EXPECT_EQ(ground_list(55).size(), static_cast<size_t>(c.columns));
+        EXPECT_EQ(ground_list(NEAREST_DRAWN_ROW).size(), static_cast<size_t>(c.columns));
         const int full_rows = (CELL_PRIM_PAIRS - 1) / c.columns;
-        EXPECT_EQ(ground_list(55 - full_rows + 1).size(), static_cast<size_t>(c.columns));
-        EXPECT_EQ(ground_list(55 - full_rows).size(), static_cast<size_t>((CELL_PRIM_PAIRS - 1) % c.columns));
-        EXPECT_TRUE(ground_list(55 - full_rows - 1).empty());
-        // The middle of each row in view: row i lies in list 55 - i.
+        EXPECT_EQ(ground_list(NEAREST_DRAWN_ROW - full_rows + 1).size(), static_cast<size_t>(c.columns));
+        EXPECT_EQ(ground_list(NEAREST_DRAWN_ROW - full_rows).size(), static_cast<size_t>((CELL_PRIM_PAIRS - 1) % c.columns));
+        EXPECT_TRUE(ground_list(NEAREST_DRAWN_ROW - full_rows - 1).empty());
+        // The middle of each row in view: row i lies in list 54 - i, the nearest the pass draws;
+        // an odd sector's farthest row has no drawn list and the never-drawn list stays empty.
         long_lens();
         rebuild();
         EXPECT_LT(quads_in_lists(), CELL_PRIM_PAIRS - 1u);
-        for (int r = 0; r < MAP_ROWS; r++) EXPECT_EQ(ground_list(r).empty(), r < MAP_ROWS - c.rows) << r;
+        for (int r = 0; r < MAP_ROWS; r++)
+            EXPECT_EQ(ground_list(r).empty(), r < MAP_DRAWN_ROWS - std::min(c.rows, MAP_DRAWN_ROWS) || r == MAP_DRAWN_ROWS) << r;
+    }
+}
+
+// Through the real draw pass: every quad the window put into the lists reaches the ordering table,
+// the nearest row's among them, last (it is drawn over the rows behind it).
+TEST_F(BlockView, TheDrawPassDrawsEveryBuiltRowTheNearestLast) {
+    for (int16_t yaw : {int16_t(0), int16_t(512)}) {
+        SCOPED_TRACE(yaw);
+        g_view_yaw = yaw;
+        g_view_prev_angles = g_view_angles;
+        long_lens();
+        g_cur_frame = &g_frame_buffers[0];
+        plat_reset_frame_lists();
+        plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+        rebuild();
+        const std::vector<const PrimTexturedQuad*> nearest = ground_list(NEAREST_DRAWN_ROW);
+        ASSERT_FALSE(nearest.empty());
+        g_sprite_count = g_screen_sprite_count = 0;
+        g_field_draw_flags = 0x1F;
+        fld_draw_map_rows();
+        plat_link_layers_into_ot();
+        std::vector<const PrimPacket*> drawn;
+        OtWalk w;
+        plat_walk_begin(&w, &g_cur_frame->ot);
+        while (PrimPacket* p = plat_walk_next(&w))
+            if ((p->code & PRIM_KIND_MASK) == PRIM_TEXTURED_QUAD) drawn.push_back(p);
+        EXPECT_EQ(drawn.size(), quads_in_lists());
+        ASSERT_GE(drawn.size(), nearest.size());
+        for (size_t i = 0; i < nearest.size(); i++)
+            EXPECT_EQ(drawn[drawn.size() - nearest.size() + i], &nearest[i]->head) << i;
     }
 }
 
@@ -157,7 +191,7 @@ TEST_F(BlockView, ACellQuadCarriesItsCodesColourTableAndTexels) {
     // The view's cell modulo 256, 256 on: X0 = 3980 mod 256 = 140, Z0 = (4514 mod 256) = 162.
     EXPECT_EQ(g_window_origin_x, 140);
     EXPECT_EQ(g_window_origin_z, 162);
-    const std::vector<const PrimTexturedQuad*> near = ground_list(55);
+    const std::vector<const PrimTexturedQuad*> near = ground_list(NEAREST_DRAWN_ROW);
     ASSERT_EQ(near.size(), 40u);
     for (int j : {0, 7, 39}) {
         SCOPED_TRACE(j);
@@ -197,14 +231,14 @@ TEST_F(BlockView, ARaisedCornerLiftsItsVertex) {
     rebuild();
     // The nearest row's middle cell, (160, 161): record q of the height field.
     const uint32_t q = fx_block_record(160, 161);
-    const std::vector<const PrimTexturedQuad*> flat = ground_list(55);
+    const std::vector<const PrimTexturedQuad*> flat = ground_list(NEAREST_DRAWN_ROW);
     ASSERT_EQ(flat.size(), 40u);
     const float flat_y = flat[20]->v[0].y, flat_y3 = flat[20]->v[3].y;
     FieldMapBuilder m = height_field();
     m.corners(static_cast<int>(q % 96), static_cast<int>(q / 96), 8, 0, 0, 0);
     fx_kit_load_map(m);
     rebuild();
-    const std::vector<const PrimTexturedQuad*> raised = ground_list(55);
+    const std::vector<const PrimTexturedQuad*> raised = ground_list(NEAREST_DRAWN_ROW);
     ASSERT_EQ(raised.size(), 40u);
     EXPECT_LT(raised[20]->v[0].y, flat_y - 10);  // 8 steps up: 128 units higher on screen
     EXPECT_EQ(raised[20]->v[3].y, flat_y3);

@@ -1,6 +1,7 @@
 // Area 140's flag-locked door (40) and rising floor blocks (66).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "field/actors/view.h"
 #include "field/map/map.h"
 #include "field/map/map_window.h"
+#include "field/objects/draw_pass.h"
 #include "field/party/party_actor.h"
 #include "support/kits/set_piece_kit.h"
 
@@ -155,6 +157,32 @@ TEST_F(Blocks, RisesSettlesAndSinksWithItsFlagSwitchingTheCellsInTheirOrder) {
         ASSERT_NE(overlay, 0);
         EXPECT_EQ(g_cell_prims[overlay][0].head.r, 0x80);
         EXPECT_EQ(g_cell_prims[overlay][1].head.r, 0x80);
+    }
+    // The map's rebuild and the real draw pass: each edge cell's overlay is drawn right after
+    // the cell's own quad, over the same screen points.
+    const int frame = g_frame_index & 1;
+    g_cur_frame = &g_frame_buffers[frame];
+    plat_reset_frame_lists();
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    fld_build_cell_prims();
+    g_sprite_count = g_screen_sprite_count = 0;
+    fld_draw_map_rows();
+    plat_link_layers_into_ot();
+    std::vector<const PrimPacket*> drawn;
+    OtWalk w;
+    plat_walk_begin(&w, &g_cur_frame->ot);
+    while (PrimPacket* p = plat_walk_next(&w)) drawn.push_back(p);
+    for (uint16_t pair : edge) {
+        const PrimTexturedQuad& cell = g_cell_prims[pair][frame];
+        const PrimTexturedQuad& over = g_cell_prims[fld_cell_overlay_link(pair, 3)][frame];
+        const auto at = std::find(drawn.begin(), drawn.end(), &cell.head);
+        ASSERT_NE(at, drawn.end());
+        ASSERT_NE(at + 1, drawn.end());
+        EXPECT_EQ(at[1], &over.head);
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(over.v[k].x, cell.v[k].x);
+            EXPECT_EQ(over.v[k].y, cell.v[k].y);
+        }
     }
     // Up, its flag still set: at rest.
     EXPECT_TRUE(kit.frame().quads.empty());

@@ -107,6 +107,26 @@ TEST_F(MapAccess, OverlayLinksLiveInTheSecondPacketsSpareWordsAndNeverInPair0) {
     EXPECT_EQ(g_cell_prims[5][1].head.r, 0x30);
 }
 
+// A cell leaving the window gives its overlay pairs back with its own, and its pair keeps no link
+// for the next cell that takes it.
+TEST_F(MapAccess, AReleasedCellFreesItsOverlaysAndItsPairLinksNothing) {
+    start();
+    const uint16_t pair = fld_cell_prim_index(33, 32);
+    ASSERT_NE(pair, 0);
+    const uint16_t overlay = fld_alloc_cell_prim_index();
+    ASSERT_NE(overlay, 0);
+    fld_set_cell_overlay_link(pair, 3, overlay);
+    MapWindowEntry* entry = nullptr;
+    for (auto& row : g_map_window)
+        for (MapWindowEntry& e : row)
+            if (e.x == 33 && e.z == 32) entry = &e;
+    ASSERT_NE(entry, nullptr);
+    fld_release_window_entry(entry);
+    EXPECT_EQ(fld_cell_overlay_link(pair, 3), 0);
+    EXPECT_EQ(fld_alloc_cell_prim_index(), pair);
+    EXPECT_EQ(fld_alloc_cell_prim_index(), overlay);
+}
+
 // A switch asked of a cell outside the window is made on its record; the cell shows the change
 // once it scrolls in, as if it had been asked there.
 TEST_F(MapAccess, ASwitchAskedOffScreenShowsWhenTheCellScrollsIn) {

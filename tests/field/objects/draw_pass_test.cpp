@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/data/area_state.h"
+#include "core/media/palettes.h"
 #include "field/objects/animation.h"
 #include "field/map/area_tables.h"
 #include "field/map/cell_objects.h"
@@ -15,6 +16,7 @@
 #include "field/map/map_window.h"
 #include "field/actors/view.h"
 #include "platform/gfx/glyphs.h"
+#include "platform/gfx/vram.h"
 #include "platform/packets.h"
 #include "support/kits/field_kit.h"
 
@@ -338,6 +340,53 @@ TEST_F(DrawPassTest, SpritePacketFromTheObject) {
     g_data_image[FRAME_AT + 2] = 0;
     fld_draw_map_rows();
     EXPECT_TRUE(drawn().empty());
+}
+
+// A captured sprite lands in video memory as the screen path would draw it: mirrored as a whole
+// when its variant is set, the part's own mirror bit on top, read back from video memory.
+TEST_F(DrawPassTest, ACaptureKeepsTheWholeSpriteMirror) {
+    constexpr int PAGE = 8;  // 8-bit texels at (512, 0): u 0..7 of row 0 hold colours 1..8
+    uint8_t texels[8];
+    for (int i = 0; i < 8; i++) texels[i] = static_cast<uint8_t>(i + 1);
+    const RectI16 texel_rect{512, 0, 4, 1};
+    plat_vram_load_rect(&texel_rect, reinterpret_cast<const uint16_t*>(texels));
+    struct Case {
+        uint8_t variant, part_mirror;
+        int left;          // the captured run's first column
+        bool reversed;     // colours 8 down to 1 from there
+    };
+    // Sprite origin at x 832 + 20; the 8-wide part 2 to its right, or 2 to its left mirrored.
+    const Case cases[] = {{0, 0, 854, false}, {1, 0, 842, true}, {1, 0x80, 842, false}, {0, 0x80, 854, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.variant} * 2 + (c.part_mirror != 0));
+        SetUp();
+        std::vector<uint16_t> blank(32, 0);
+        const RectI16 area{832, 300, 32, 1};
+        plat_vram_load_rect(&area, blank.data());
+        ObjectHead& o = sprite(20, 0x0300);
+        o.screen_y = 300 - CAPTURE_AREA_Y;
+        o.draw_flags = DRAW_CAPTURE;
+        o.variant = c.variant;
+        o.texture_page = PAGE;
+        o.colour_mode = 1;  // colours from row 480
+        o.colour_table = 0;
+        for (int i = 0; i < 16; i++) g_clut_image[0][i] = static_cast<uint16_t>(0x100 + i);
+        g_clut_dirty = 1;
+        g_data_image[FRAME_AT + 3] = static_cast<uint8_t>(c.part_mirror);  // 8 x 8
+        g_data_image[FRAME_AT + 4] = 2;
+        g_data_image[FRAME_AT + 5] = 0;
+        g_data_image[FRAME_AT + 6] = 0;
+        g_data_image[FRAME_AT + 7] = 0;
+        fld_draw_map_rows();
+        EXPECT_TRUE(drawn().empty());  // into video memory, not onto the screen
+        std::vector<uint16_t> row(32);
+        plat_vram_store_rect(&area, row.data());
+        for (int k = 0; k < 32; k++) {
+            const int dx = 832 + k - c.left;
+            const uint16_t want = dx < 0 || dx >= 8 ? 0 : static_cast<uint16_t>(0x100 + (c.reversed ? 8 - dx : dx + 1));
+            EXPECT_EQ(row[k], want) << "x " << 832 + k;
+        }
+    }
 }
 
 TEST_F(DrawPassTest, AModelTooLargeForThePacketRoomAddsNothing) {
