@@ -105,6 +105,14 @@ void script_steps(uint8_t facing, uint8_t n) {
     area_script_steps(facing, n);
     if (g_current_object) g_current_object->vertical_velocity = 0;
 }
+// A signed count of steps along `facing`: a negative one walks the other way.
+void script_steps_signed(uint8_t facing, int32_t count) {
+    if (count < 0) {
+        count = -count;
+        facing ^= 4;
+    }
+    script_steps(facing, static_cast<uint8_t>(count));
+}
 
 // A placement record of AREAOBJ.TBL for this area, whole for its kind; null (with a line) when
 // the table lacks it or it is too short.
@@ -394,13 +402,7 @@ void area_135_column_start() {
     ObjectHead* o = g_current_object;
     if (!o) return;
     const uint8_t n = area_135_stack_height();
-    uint8_t facing = 5;
-    int8_t count = static_cast<int8_t>(fx_wrap_sub(fx_wrap_add(n << 17, 0xc8000), o->z) >> 15);
-    if (count < 0) {
-        count = static_cast<int8_t>(-count);
-        facing ^= 4;
-    }
-    script_steps(facing, static_cast<uint8_t>(count));
+    script_steps_signed(5, static_cast<int8_t>(fx_wrap_sub(fx_wrap_add(n << 17, 0xc8000), o->z) >> 15));
     o->sub_sub_state = 1;
     area_callout_repeat();
 }
@@ -410,7 +412,8 @@ void area_135_column_across() {
     const uint8_t n = area_135_stack_height();
     if (n == 4) return;
     const int32_t x = fx_wrap_add(k_column_x[n] << 16, 0x8000);
-    script_steps(3, static_cast<uint8_t>(fx_wrap_sub(x, o->x) >> 15));
+    // A block past its column walks back to it.
+    script_steps_signed(3, fx_wrap_sub(x, o->x) >> 15);
     o->sub_sub_state = 0;
 }
 
@@ -418,13 +421,7 @@ void area_135_column_across() {
 void area_135_corner_along_x() {
     ObjectHead* o = g_current_object;
     if (!o) return;
-    int32_t count = fx_wrap_sub(o->x, 0x1c8000) >> 15;
-    uint8_t facing = 7;
-    if (count < 0) {
-        count = -count;
-        facing = 3;
-    }
-    script_steps(facing, static_cast<uint8_t>(count));
+    script_steps_signed(7, fx_wrap_sub(o->x, 0x1c8000) >> 15);
     o->sub_sub_state = 1;
     area_callout_repeat();
 }
