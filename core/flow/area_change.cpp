@@ -199,6 +199,7 @@ void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     if (area != g_area_number && g_mode_request == REQUEST_AREA_CHANGE) {
         g_area_number = area;
         sys_load_dat_file(AREA_FILE_FIRST + area);
+        fld_restore_area_models(area);
         while (!sys_poll_load_done()) plat_thread_sleep(1);
         if (const AreaRecord* rec = area_record(area)) g_area_flags = rec->area_flags;
         sys_restore_all_cluts();
