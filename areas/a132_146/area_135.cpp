@@ -137,12 +137,6 @@ void end_routine() {
 // The cells of a block: (tx, tz) .. (tx + 1, tz + 1); byte (dx * 2 + dz) of the saved word.
 int saved_shift(int dx, int dz) { return (dx * 2 + dz) * 8; }
 
-AreaModelEntry* model_entry() {
-    const AreaRecord* r = g_area_number < AREA_COUNT ? g_area_records[g_area_number] : nullptr;
-    if (!r || !r->model_list || r->model_count == 0) return nullptr;
-    return const_cast<AreaModelEntry*>(r->model_list);
-}
-
 FieldActor* demo_block() {
     return g_event_routine_param < FIELD_ACTOR_COUNT ? &g_field_actors[g_event_routine_param] : nullptr;
 }
@@ -673,7 +667,7 @@ void area_135_event_routine_18() {
         return;
     case 28:
         if (g_script_scratch[3] != 17) return;
-        if (AreaModelEntry* m = model_entry()) m->flags |= 0x10;
+        if (AreaModelEntry* m = fld_area_model(0)) m->flags |= 0x10;
         g_event_routine_state = 29;
         return;
     case 29:
@@ -684,7 +678,7 @@ void area_135_event_routine_18() {
             b->head.draw_flags &= static_cast<uint8_t>(~DRAW_RIDING);
             b->script.program_counter = static_cast<uint16_t>(b->script.program_counter + 1);
         }
-        if (AreaModelEntry* m = model_entry()) m->flags &= static_cast<uint8_t>(~0x10);
+        if (AreaModelEntry* m = fld_area_model(0)) m->flags &= static_cast<uint8_t>(~0x10);
         area_135_show_caption(143);
         g_event_routine_state = 30;
         return;
