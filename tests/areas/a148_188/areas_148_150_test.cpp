@@ -142,6 +142,9 @@ TEST(Areas148To150, TheChoicesCalloutsTriggersAndRoutines) {
 // frames, then comes back with the player free.
 TEST(Areas148To150, TheSwitchTogglesTheLightsAndBlacksTheFieldOutFor15Frames) {
     area_case_reset(148);
+    std::vector<uint16_t> saved(2 * CLUT_ROWS * CLUT_WIDTH);
+    std::memcpy(saved.data(), g_clut_image, sizeof(ClutImage));
+    std::memcpy(saved.data() + CLUT_ROWS * CLUT_WIDTH, g_clut_backup, sizeof(ClutImage));
     for (int row = 0; row < CLUT_ROWS; row++)
         for (int col = 0; col < CLUT_WIDTH; col++)
             g_clut_backup[row][col] = static_cast<uint16_t>((row + col) % 24 + 4) * (1 << 10 | 1 << 5 | 1);
@@ -170,6 +173,8 @@ TEST(Areas148To150, TheSwitchTogglesTheLightsAndBlacksTheFieldOutFor15Frames) {
     }
     // Off, on and off again: the palette is the authored one.
     EXPECT_EQ(0, std::memcmp(g_clut_image, g_clut_backup, sizeof(ClutImage)));
+    std::memcpy(g_clut_image, saved.data(), sizeof(ClutImage));
+    std::memcpy(g_clut_backup, saved.data() + CLUT_ROWS * CLUT_WIDTH, sizeof(ClutImage));
 }
 
 TEST(Areas148To150, Routine58SendsThePartyToArea189WithTheCrossingAfresh) {
