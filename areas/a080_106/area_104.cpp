@@ -104,15 +104,16 @@ void area_104_event_routine_40() {
         return;
     case 3: {
         g_player_flags &= static_cast<uint16_t>(~k_player_locked);
-        // Without a countdown the run would never end (and the camp menu stay off): the state
-        // waits for a free slot.
-        EffectObject* o = fx_spawn_effect(k_countdown_kind);
-        if (!o) return;
-        o->mode = 0;
-        o->step_frames = k_countdown_seconds;
-        o->half_mark = 0;
-        o->x = with_cell(o->x, g_party_actors[0].head.x >> 16);
-        o->z = with_cell(o->z, g_party_actors[0].head.z >> 16);
+        if (EffectObject* o = fx_spawn_effect(k_countdown_kind)) {
+            o->mode = 0;
+            o->step_frames = k_countdown_seconds;
+            o->half_mark = 0;
+            o->x = with_cell(o->x, g_party_actors[0].head.x >> 16);
+            o->z = with_cell(o->z, g_party_actors[0].head.z >> 16);
+        } else {
+            // No countdown runs, so none would ever disarm the run: the camp menu comes back now.
+            g_player_flags &= static_cast<uint16_t>(~k_player_run_armed);
+        }
         sys_fade_out_music(10);
         sys_play_music(k_run_music, 8);
         end_routine();

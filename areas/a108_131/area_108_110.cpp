@@ -108,21 +108,14 @@ void view_to(int32_t x, int32_t z, uint8_t terrain) {
     g_view_scroll_speed = static_cast<int16_t>(g_speed_steps[terrain] * 8);
 }
 
-// Entry 0 of the area's model list, writable, and its polygons when they lie whole in the area
-// data (a negative count has none).
-AreaModelEntry* model_entry() {
-    const AreaRecord* r = g_area_number < AREA_COUNT ? g_area_records[g_area_number] : nullptr;
-    if (!r || !r->model_list || r->model_count == 0) return nullptr;
-    return const_cast<AreaModelEntry*>(r->model_list);
-}
-uint8_t* model_polygons(const AreaModelEntry& e, int* count) {
-    const int n = static_cast<int8_t>(e.polygon_count & 0xFF);
-    *count = 0;
-    if (n <= 0 || !g_area_data) return nullptr;
-    const uint32_t bytes = static_cast<uint32_t>(n) * AREA_MODEL_POLYGON_SIZE;
-    if (e.polygons > g_area_data_size || bytes > g_area_data_size - e.polygons) return nullptr;
-    *count = n;
-    return const_cast<uint8_t*>(g_area_data) + e.polygons;
+// The polygons of entry 0 of the area's model list (a negative count has none); this visit's
+// copy, which the area's next load puts back.
+uint8_t* model_polygons(int* count) {
+    const AreaModelEntry* e = fld_area_model(0);
+    const int n = e ? static_cast<int8_t>(e->polygon_count & 0xFF) : 0;
+    uint8_t* p = n > 0 ? fld_area_model_polygons(0, static_cast<uint32_t>(n)) : nullptr;
+    *count = p ? n : 0;
+    return p;
 }
 
 int16_t word_at(const uint8_t* p, int offset) {
@@ -137,9 +130,8 @@ void add_word(uint8_t* p, int offset, int16_t d) {
 
 // One frame of the model's break-up: every vertex moves by its polygon's velocity / 256.
 void move_model_polygons() {
-    AreaModelEntry* e = model_entry();
     int count = 0;
-    uint8_t* polygons = e ? model_polygons(*e, &count) : nullptr;
+    uint8_t* polygons = model_polygons(&count);
     for (int i = 0; i < count; i++) {
         uint8_t* p = polygons + i * AREA_MODEL_POLYGON_SIZE;
         for (int axis = 0; axis < 3; axis++) {
@@ -358,7 +350,7 @@ void area_108_event_routine_12() {
             e->z = 0x2f8000;
             e->height = fld_ground_height(e->x, e->z);
         }
-        if (AreaModelEntry* m = model_entry()) m->flags = static_cast<uint8_t>((m->flags & 0xF1) | 0x41);
+        if (AreaModelEntry* m = fld_area_model(0)) m->flags = static_cast<uint8_t>((m->flags & 0xF1) | 0x41);
         g_event_routine_timer = 30;
         g_event_routine_state = 5;
         return;

@@ -266,7 +266,8 @@ void area_111_slide_block() {
     }
     if (steps) s->steps_left = static_cast<uint8_t>(steps + 1);
     o->vertical_velocity = 0;
-    area_111_set_cell_attr(col + dx, row + dz, k_block_code);
+    // Past the grid's edge lies the map outside the room: only a cell of the grid is written.
+    if (inside(col + dx, row + dz)) area_111_set_cell_attr(col + dx, row + dz, k_block_code);
     sys_play_sound_effect(515);
 }
 

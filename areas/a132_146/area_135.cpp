@@ -105,6 +105,14 @@ void script_steps(uint8_t facing, uint8_t n) {
     area_script_steps(facing, n);
     if (g_current_object) g_current_object->vertical_velocity = 0;
 }
+// A signed count of steps along `facing`: a negative one walks the other way.
+void script_steps_signed(uint8_t facing, int32_t count) {
+    if (count < 0) {
+        count = -count;
+        facing ^= 4;
+    }
+    script_steps(facing, static_cast<uint8_t>(count));
+}
 
 // A placement record of AREAOBJ.TBL for this area, whole for its kind; null (with a line) when
 // the table lacks it or it is too short.
@@ -128,12 +136,6 @@ void end_routine() {
 
 // The cells of a block: (tx, tz) .. (tx + 1, tz + 1); byte (dx * 2 + dz) of the saved word.
 int saved_shift(int dx, int dz) { return (dx * 2 + dz) * 8; }
-
-AreaModelEntry* model_entry() {
-    const AreaRecord* r = g_area_number < AREA_COUNT ? g_area_records[g_area_number] : nullptr;
-    if (!r || !r->model_list || r->model_count == 0) return nullptr;
-    return const_cast<AreaModelEntry*>(r->model_list);
-}
 
 FieldActor* demo_block() {
     return g_event_routine_param < FIELD_ACTOR_COUNT ? &g_field_actors[g_event_routine_param] : nullptr;
@@ -394,13 +396,7 @@ void area_135_column_start() {
     ObjectHead* o = g_current_object;
     if (!o) return;
     const uint8_t n = area_135_stack_height();
-    uint8_t facing = 5;
-    int8_t count = static_cast<int8_t>(fx_wrap_sub(fx_wrap_add(n << 17, 0xc8000), o->z) >> 15);
-    if (count < 0) {
-        count = static_cast<int8_t>(-count);
-        facing ^= 4;
-    }
-    script_steps(facing, static_cast<uint8_t>(count));
+    script_steps_signed(5, static_cast<int8_t>(fx_wrap_sub(fx_wrap_add(n << 17, 0xc8000), o->z) >> 15));
     o->sub_sub_state = 1;
     area_callout_repeat();
 }
@@ -410,7 +406,8 @@ void area_135_column_across() {
     const uint8_t n = area_135_stack_height();
     if (n == 4) return;
     const int32_t x = fx_wrap_add(k_column_x[n] << 16, 0x8000);
-    script_steps(3, static_cast<uint8_t>(fx_wrap_sub(x, o->x) >> 15));
+    // A block past its column walks back to it.
+    script_steps_signed(3, fx_wrap_sub(x, o->x) >> 15);
     o->sub_sub_state = 0;
 }
 
@@ -418,13 +415,7 @@ void area_135_column_across() {
 void area_135_corner_along_x() {
     ObjectHead* o = g_current_object;
     if (!o) return;
-    int32_t count = fx_wrap_sub(o->x, 0x1c8000) >> 15;
-    uint8_t facing = 7;
-    if (count < 0) {
-        count = -count;
-        facing = 3;
-    }
-    script_steps(facing, static_cast<uint8_t>(count));
+    script_steps_signed(7, fx_wrap_sub(o->x, 0x1c8000) >> 15);
     o->sub_sub_state = 1;
     area_callout_repeat();
 }
@@ -676,7 +667,7 @@ void area_135_event_routine_18() {
         return;
     case 28:
         if (g_script_scratch[3] != 17) return;
-        if (AreaModelEntry* m = model_entry()) m->flags |= 0x10;
+        if (AreaModelEntry* m = fld_area_model(0)) m->flags |= 0x10;
         g_event_routine_state = 29;
         return;
     case 29:
@@ -687,7 +678,7 @@ void area_135_event_routine_18() {
             b->head.draw_flags &= static_cast<uint8_t>(~DRAW_RIDING);
             b->script.program_counter = static_cast<uint16_t>(b->script.program_counter + 1);
         }
-        if (AreaModelEntry* m = model_entry()) m->flags &= static_cast<uint8_t>(~0x10);
+        if (AreaModelEntry* m = fld_area_model(0)) m->flags &= static_cast<uint8_t>(~0x10);
         area_135_show_caption(143);
         g_event_routine_state = 30;
         return;

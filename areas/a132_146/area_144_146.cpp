@@ -340,6 +340,10 @@ void area_145_event_routine_20() {
         sys_set_flag(g_global_flags, k_firing_flag);
         sys_play_sound_effect(512);
         fld_start_view_script(0);
+        state = pan(-794, 608) ? 11 : 9;
+        return;
+    case 9:
+        // The pan waits for a free effect slot; the sound and the view script are not started again.
         if (pan(-794, 608)) state = 11;
         return;
     case 11:

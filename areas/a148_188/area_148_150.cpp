@@ -313,7 +313,7 @@ void area_148_event_routine_31() {
         sys_toggle_flag(g_global_flags, k_flag_lights);
         sys_play_sound_effect(k_switch_sound);
         if (sys_test_flag(g_global_flags, k_flag_lights)) fld_tint_map_palettes(0, 0x380, -6, -4, -4);
-        else fld_tint_map_palettes(0, 0x180, 0, 0, 0);
+        else fld_tint_map_palettes(0, 0x380, 0, 0, 0);  // the rows the lights darkened, all of them
         g_field_draw_flags = 0;
         g_event_routine_timer = 15;
         g_event_routine_state = 21;

@@ -194,10 +194,12 @@ void area_174_callout_06() {
     uint8_t* colours[] = {&o->colour_r, &o->colour_g, &o->colour_b};
     for (uint8_t* c : colours)
         if (static_cast<int8_t>(*c) < -64) *c = static_cast<uint8_t>(*c + 2);
-    if (area_height(*o) != k_risen_height) {
+    // A height off the 20-step grid would step past the target for ever: stop at or past it.
+    if (area_height(*o) > k_risen_height) {
         area_callout_repeat();
         return;
     }
+    area_raise(*o, k_risen_height - area_height(*o));
     o->flags &= static_cast<uint8_t>(~OBJ_SEMI_TRANSPARENT);
     o->blend_mode = 0;
     set_colours(*o, 0);

@@ -257,18 +257,18 @@ void area_175_callout_03() {
     EffectObject* e = area_callout_spawn_effect(k_spawn, true);
     if (e && g_current_object) g_current_object->parameter = area_effect_slot(e);
 }
-// This shake counts down before it moves, so it makes 31 steps of its 32 frames (ending a step off
-// where it began), unlike the shared machine's 32.
+// This shake counts down before it moves; its last frame (count 0) takes the table's entry 0 too,
+// so the 32 steps sum to nothing and the actor ends where it began.
 void area_175_shake_step() {
     ObjectHead* o = g_current_object;
     if (!o) return;
-    if (--o->half_mark == 0) {
+    const int32_t t = k_shake[--o->half_mark & 15];
+    o->x = fx_wrap_add(o->x, t * k_shake_step);
+    o->z = fx_wrap_sub(o->z, t * k_shake_step);
+    if (o->half_mark == 0) {
         o->sub_sub_state = 0;
         return;
     }
-    const int32_t t = k_shake[o->half_mark & 15];
-    o->x = fx_wrap_add(o->x, t * k_shake_step);
-    o->z = fx_wrap_sub(o->z, t * k_shake_step);
     area_callout_repeat();
 }
 void area_175_shake_start() { area_shake_start_state(k_shake_frames); }

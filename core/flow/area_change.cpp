@@ -187,6 +187,7 @@ void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
             std::snprintf(name, sizeof name, "DAT\\%s", sys_dat_file_name(AREA_FILE_FIRST + area));
             sys_show_fatal_file_screen("FILE DAMAGED", name);
         }
+        fld_restore_area_models(area);
         while (!sys_poll_load_done()) plat_thread_sleep(1);
         if (const AreaRecord* rec = area_record(area)) g_area_flags = rec->area_flags;
         sys_restore_all_cluts();

@@ -2,7 +2,9 @@
 // count, then resolved into the 200 area records in one step, so a damaged file changes nothing.
 #include "field/map/area_tables.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,7 +25,9 @@ struct AreaStore {
     TableFile file;
     AreaRecord records[AREA_COUNT];
     std::vector<AreaScript> scripts[AREA_COUNT][5];  // examine, move, cast, party move, view
-    std::vector<AreaModelEntry> models[AREA_COUNT];
+    std::vector<AreaModelEntry> models[AREA_COUNT];          // this visit's, scenes change them
+    std::vector<AreaModelEntry> authored_models[AREA_COUNT];
+    std::vector<uint8_t> authored_polygons[AREA_COUNT];      // the models' polygons, in model order
     std::vector<AreaModelPoint> points[AREA_COUNT];
     std::vector<AreaExitRecord> exits[AREA_COUNT];
     std::vector<std::vector<ExitAlternative>> alternatives[AREA_COUNT];
@@ -228,6 +232,11 @@ bool resolve_area(AreaStore& st, int a) {
         if (!sys_table_span_ok(f, m.polygons, m.polygon_count * AREA_MODEL_POLYGON_SIZE) ||
             (m.polygon_count && m.polygons == 0))
             return false;
+    st.authored_models[a] = st.models[a];
+    for (const AreaModelEntry& m : st.authored_models[a]) {
+        const uint8_t* p = f.bytes.data() + m.polygons;
+        st.authored_polygons[a].insert(st.authored_polygons[a].end(), p, p + m.polygon_count * AREA_MODEL_POLYGON_SIZE);
+    }
     if (!read_list(f, fr.model_points, st.points[a], read_point)) return false;
     if (!read_list(f, fr.exits, st.exits[a], read_exit) || st.exits[a].size() > 256) return false;
     if (!read_alternatives(f, fr.exit_alternatives, st, a)) return false;
@@ -301,6 +310,34 @@ AreaModelPoint* fld_area_model_point(uint32_t n) {
     if (!r || !r->model_points || n >= r->model_point_count) return nullptr;
     // The records show the lists read-only; the points lie in storage the loader owns.
     return const_cast<AreaModelPoint*>(&r->model_points[n]);
+}
+
+AreaModelEntry* fld_area_model(uint32_t n) {
+    const AreaRecord* r = g_area_number < AREA_COUNT ? g_area_records[g_area_number] : nullptr;
+    if (!r || !r->model_list || n >= r->model_count) return nullptr;
+    // As the points: the list lies in storage the loader owns, put back by the area's next load.
+    return const_cast<AreaModelEntry*>(&r->model_list[n]);
+}
+
+uint8_t* fld_area_model_polygons(uint32_t n, uint32_t count) {
+    const AreaModelEntry* m = fld_area_model(n);
+    if (!m || !g_area_data || count > m->polygon_count) return nullptr;
+    // The entry's offset was checked with its count at the load; a scene may have changed it since.
+    if (uint64_t{m->polygons} + uint64_t{count} * AREA_MODEL_POLYGON_SIZE > g_area_data_size) return nullptr;
+    return const_cast<uint8_t*>(g_area_data) + m->polygons;
+}
+
+void fld_restore_area_models(uint16_t area) {
+    if (!s_store || area >= AREA_COUNT) return;
+    AreaStore& st = *s_store;
+    // In place: the area's record points at this list.
+    std::copy(st.authored_models[area].begin(), st.authored_models[area].end(), st.models[area].begin());
+    const uint8_t* from = st.authored_polygons[area].data();
+    for (const AreaModelEntry& m : st.authored_models[area]) {
+        const uint32_t bytes = m.polygon_count * AREA_MODEL_POLYGON_SIZE;
+        if (bytes) std::memcpy(st.file.bytes.data() + m.polygons, from, bytes);
+        from += bytes;
+    }
 }
 
 const EncounterRegion& fld_find_encounter_region(uint16_t area, int32_t cx, int32_t cz) {

@@ -59,5 +59,12 @@ EncounterRegion* fld_area_region(uint16_t area, uint32_t index);
 uint16_t fld_area_region_count(uint16_t area);
 // Model point n of the current area, writable (scenes steer a model by one); null past the list.
 AreaModelPoint* fld_area_model_point(uint32_t n);
+// Model n of the current area's list and its first `count` polygons (40 bytes each), writable for
+// this visit (scenes move and break up a model); null past the list or the model's polygons.
+AreaModelEntry* fld_area_model(uint32_t n);
+uint8_t* fld_area_model_polygons(uint32_t n, uint32_t count);
+// Area `area`'s models and their polygons back as the table holds them; each load of the area
+// starts from these, so what a scene did to them lasts for its visit only.
+void fld_restore_area_models(uint16_t area);
 // The first region of the area holding cell (cx, cz); none: kind 0, zone 0, music 255.
 const EncounterRegion& fld_find_encounter_region(uint16_t area, int32_t cx, int32_t cz);

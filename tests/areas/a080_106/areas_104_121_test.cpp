@@ -20,6 +20,7 @@
 #include "core/party/items.h"
 #include "effects/effects.h"
 #include "effects/set_piece.h"
+#include "events/global_events.h"
 #include "field/actors/field_actor.h"
 #include "field/field.h"
 #include "field/map/map.h"
@@ -27,6 +28,8 @@
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "platform/frame_loop.h"
+#include "support/builders/silent_mpeg.h"
+#include "support/files/temp_dir.h"
 #include "support/kits/area_cases.h"
 #include "support/kits/effects_kit.h"
 #include "support/kits/field_kit.h"
@@ -103,22 +106,6 @@ TEST(Area104, TheEntryTheRoutinesAndTheHandlers) {
              EXPECT_EQ(o.x >> 16, 0x2A);
              EXPECT_EQ(o.z >> 16, 0x0C);
          }},
-        {"no slot: the state stays", 104, C::CALL, 0, 0,
-         [] {
-             run_routine(40, 3);
-             g_player_flags = 0x140;
-             fill_pool(0);
-         },
-         {}, 0, area_104_event_routine_40,
-         [] {
-             EXPECT_EQ(g_player_flags, 0x40);
-             EXPECT_EQ(g_event_routine_state, 3);
-             // A slot frees: the next frame starts the countdown.
-             g_effect_objects[7].flags = 0;
-             area_104_event_routine_40();
-             EXPECT_EQ(g_effect_objects[7].slot, 106);
-             EXPECT_EQ(g_event_routine, 0);
-         }},
         {"routine 61 tells", 105, C::CALL, 0, 0, [] { run_routine(61, 0); },
          {"message 1", "routine 61 state 1 param 0", "request 2"}, 0, area_104_event_routine_61},
         {"routine 61 waits", 105, C::CALL, 0, 0,
@@ -138,6 +125,28 @@ TEST(Area104, TheEntryTheRoutinesAndTheHandlers) {
         {"handler 38", 121, C::CALL, 0, 0, nullptr, {"routine 44 state 0 param 14", "lock"}, 0,
          [] { area_121_object_handler_38(&g_field_actors[1], g_global_flags); }},
     });
+}
+
+// With every effect slot taken the run's last state still ends the routine and changes the
+// music; without a countdown to disarm it, the run is disarmed at once.
+TEST(Area104, AFullPoolEndsTheRoutineWithoutACountdown) {
+    TempDir dir;
+    dir.enter();
+    const std::vector<uint8_t> m = silent_frames(4);
+    dir.write("BGM/148.DAT", std::string(m.begin(), m.end()));
+    area_case_reset(104);
+    g_current_music = MUSIC_NONE;
+    run_routine(40, 3);
+    g_player_flags = 0x140;
+    fill_pool(0);
+    g_mode_request = REQUEST_NONE;
+    g_event_routines[40]();
+    EXPECT_EQ(g_event_routine, 0);
+    EXPECT_EQ(g_event_routine_state, 0);
+    EXPECT_EQ(g_current_music, 148);
+    EXPECT_EQ(g_player_flags, 0);
+    for (const EffectObject& o : g_effect_objects) EXPECT_EQ(o.slot, 1);
+    g_current_music = MUSIC_NONE;
 }
 
 TEST(Area121, TheChoiceAndTheCallouts) {

@@ -279,6 +279,37 @@ TEST_F(Area111Room, SlidesStopAtTheEdgeAndBeforeTheCentreAndAPushIsHandedOn) {
     EXPECT_EQ(g_extra_actors[0].script.steps_left, 4 * 6 + 1);
 }
 
+TEST_F(Area111Room, ASlideAtTheGridsEdgeLeavesTheMapOutsideAsItWas) {
+    enter(1, 10.5, 187.0);
+    const struct {
+        int col, row;
+        uint8_t facing;
+        int outside_x, outside_z;  // the first map cell past the edge
+        uint8_t steps;
+    } cases[] = {
+        {6, 5, 3, 25, 187, 0},      // block 3 against the east edge
+        {0, 0, 1, 11, 176, 0},      // block 2 against the north edge
+        {0, 0, 7, 10, 177, 0},      // and the west edge
+        {0, 0, 3, 25, 177, 4 * 6 + 1},  // along row 0 to the east edge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row) + " facing " + std::to_string(c.facing));
+        const int16_t ox = static_cast<int16_t>(c.outside_x), oz = static_cast<int16_t>(c.outside_z);
+        fld_set_attr_grid(ox, oz, 7);
+        // The block's move script calls the slide through the real interpreter.
+        kit.object = ObjectHead{};
+        kit.object.x = cells(12 + 2 * c.col);
+        kit.object.z = cells(178 + 2 * c.row);
+        kit.object.facing = c.facing;
+        kit.script({0xDE, 1, 0xFF});
+        kit.interpreter_frame();
+        EXPECT_EQ(kit.state.steps_left, c.steps);
+        EXPECT_EQ(code(c.col, c.row), 16);
+        EXPECT_EQ(fld_read_attr_grid(ox, oz), 7);
+        area_111_set_cell_attr(c.col, c.row, 0);
+    }
+}
+
 TEST_F(Area111Room, APushHandedFromBlockToBlockMovesBoth) {
     enter(1, 11.5, 176.5);
     place_block(0, 0, 5);

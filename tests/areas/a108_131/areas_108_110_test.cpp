@@ -27,6 +27,8 @@
 #include "field/story_names.h"
 #include "support/kits/area_cases.h"
 #include "support/kits/area_kit.h"
+#include "support/kits/encounter_kit.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 
@@ -302,6 +304,46 @@ TEST(Areas108To110, TheEndSequenceMovesTheModelsPolygons) {
     EXPECT_EQ(g_event_routine, 0);
     EXPECT_EQ(g_scene_step, 3);
     EXPECT_TRUE(g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED);
+}
+
+// The end sequence changes the model of this visit only: the area's next load (after leaving, or
+// entering a loaded game) shows the polygons and flags the table holds.
+TEST(Areas108To110, TheEndSequencesModelComesBackWithTheAreasNextLoad) {
+    AreaTableBuilder areas;
+    KitBytes polygons(2 * AREA_MODEL_POLYGON_SIZE);
+    for (size_t i = 0; i < polygons.size(); i++) polygons[i] = static_cast<uint8_t>(i * 7 + 3);
+    areas[108].models = {{AreaModelEntry{2, 0, 0x0E, 0}, polygons}};
+    ASSERT_TRUE(kit_load_areas(areas));
+    const auto shown = [] {
+        const AreaModelEntry& m = g_area_records[108]->model_list[0];
+        return std::make_pair(m.flags, KitBytes(g_area_data + m.polygons, g_area_data + m.polygons + 2 * AREA_MODEL_POLYGON_SIZE));
+    };
+    const auto enter = [](uint16_t area) {
+        g_mode_request = REQUEST_AREA_CHANGE;
+        sys_load_area(area, 0x100000, 0x100000, 0);
+        g_mode_request = REQUEST_NONE;
+    };
+    const auto finish = [] {
+        area_case_reset(108);
+        routine12(4);
+        g_script_scratch[3] = 4;
+        for (int f = 0; f < 100 && g_event_routine == 12; f++) run12();
+    };
+    area_case_reset(108);
+    g_area_number = AREA_NONE;
+    enter(108);
+    ASSERT_EQ(shown(), std::make_pair(uint8_t{0x0E}, polygons));
+    finish();
+    ASSERT_NE(shown().first, 0x0E);
+    ASSERT_NE(shown().second, polygons);
+    enter(109);
+    enter(108);
+    EXPECT_EQ(shown(), std::make_pair(uint8_t{0x0E}, polygons));
+    // A loaded game enters its area afresh (no area is current then), as here.
+    finish();
+    g_area_number = AREA_NONE;
+    enter(108);
+    EXPECT_EQ(shown(), std::make_pair(uint8_t{0x0E}, polygons));
 }
 
 // The block's places on the two paths by its move script; the fade-in to 208 one step a frame.

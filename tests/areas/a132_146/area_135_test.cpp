@@ -3,6 +3,7 @@
 // demonstration driven by scratch byte 3 and the kept picture window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "support/builders/table_builder.h"
 #include "support/files/temp_dir.h"
 #include "support/kits/area_cases.h"
+#include "support/kits/area_kit.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/pad_kit.h"
 
@@ -386,6 +388,33 @@ TEST(Area135, TheColumnCornerAndWobbleMachines) {
     on(a);
     area_135_callout_17();
     EXPECT_EQ(a.script.program_counter, 101);
+}
+
+// The column machine's second state through the real interpreter: a block on either side of its
+// column takes the steps between, toward the column.
+TEST(Area135, TheColumnMachineWalksToItsColumnFromEitherSide) {
+    const int32_t column = (32 << 16) + 0x8000;  // of the stack's first place
+    const struct {
+        int half_cells;  // the block's distance from its column, west negative
+        uint8_t facing;
+    } cases[] = {{-4, 3}, {3, 7}, {1, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.half_cells);
+        area_case_reset(135);
+        AreaKit kit(135);
+        kit.code = *g_area_code[135];
+        kit.install();
+        kit.object.flags = OBJ_ACTIVE;
+        kit.object.x = column + c.half_cells * 0x8000;
+        kit.object.z = 0x1c8000;
+        kit.object.sub_sub_state = 1;
+        kit.state.speed_index = 2;
+        kit.script({0xDE, 15, 0xFF});
+        kit.interpreter_frame();
+        EXPECT_EQ(kit.object.facing & 7, c.facing);
+        EXPECT_EQ(kit.state.steps_left, std::abs(c.half_cells));
+        EXPECT_EQ(kit.object.sub_sub_state, 0);
+    }
 }
 
 // Routine 18's demonstration: the caption and the window's state at each count of scratch 3, the

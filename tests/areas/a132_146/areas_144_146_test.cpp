@@ -28,6 +28,7 @@
 #include "field/map/map_window.h"
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
+#include "support/builders/sound_bank_builder.h"
 #include "support/kits/area_cases.h"
 #include "support/kits/effects_kit.h"
 
@@ -126,7 +127,7 @@ TEST(Areas144To146, TheChoicesCalloutsHooksHandlersAndRoutine) {
          run20},
         {"145 the firing", 145, C::CALL, 0, 0, [] { routine(20, 10); }, {"flag g.44 set", "routine 20 state 11 param 0", "effect kind 19", "sound 512"},
          512, run20, [] { EXPECT_EQ(g_effect_objects[0].yaw, 608); }},
-        {"145 the firing waits for a pan", 145, C::CALL, 0, 0, [] { routine(20, 10); fill_pool(); }, {"flag g.44 set"}, 0, run20},
+        {"145 the firing waits for a pan", 145, C::CALL, 0, 0, [] { routine(20, 10); fill_pool(); }, {"flag g.44 set", "routine 20 state 9 param 0"}, 0, run20},
         {"145 the signal", 145, C::CALL, 0, 0, [] { routine(20, 11); g_script_scratch[3] = 64; g_event_routine_timer = 9; },
          {"routine 20 state 12 param 0", "timer 0", "sound 516"}, 516, run20},
         {"145 back to the leader", 145, C::CALL, 0, 0, [] { routine(20, 20); }, {"routine 20 state 21 param 0", "effect kind 19"},
@@ -155,6 +156,37 @@ TEST(Areas144To146, TheChoicesCalloutsHooksHandlersAndRoutine) {
         {"146 handler 32", 146, C::CALL, 0, 0, nullptr, {"routine 44 state 0 param 4", "lock"}, 0,
          [] { g_object_handlers[32](&g_field_actors[0], g_global_flags); }},
     });
+}
+
+// The firing, from the mirror post's action hook, with every effect slot taken: the sound and the
+// view script start once, and the pan waits for a slot without starting them again.
+TEST(Areas144To146, TheFiringWaitsForItsPanWithoutRestarting) {
+    area_case_reset(145);
+    const SoundEffectProbe probe(512);
+    probe.clear();
+    sys_set_flag(g_module_flag_blocks[13], 9);
+    leader_at(62, 93, 1);
+    ASSERT_EQ(area_145_action_hook(62, 93), 1);
+    ASSERT_EQ(g_event_routine, 20);
+    fill_pool();
+    int sounds = 0;
+    for (int frame = 0; frame < 10; frame++) {
+        run20();
+        if (probe.played()) sounds++;
+        probe.clear();
+        if (frame == 0) g_view_actor.script.program_counter = 7;  // the view script has gone on
+        EXPECT_NE(g_event_routine_state, 11);
+    }
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(g_view_actor.script.program_counter, 7);
+    EXPECT_TRUE(sys_test_flag(g_global_flags, 44));
+    // A slot comes free: the pan starts and the firing goes on.
+    g_effect_objects[5].flags = 0;
+    run20();
+    EXPECT_EQ(g_event_routine_state, 11);
+    EXPECT_EQ(g_effect_objects[5].slot, 19);  // the kind
+    EXPECT_EQ(g_effect_objects[5].yaw, 608);
+    EXPECT_FALSE(probe.played());
 }
 
 // Area 144's people take their scripts by how far the story has gone and who leads.

@@ -310,6 +310,26 @@ TEST(Area174, Callout6SinksToItsHeightBrighteningTheDarkBytes) {
     EXPECT_EQ(actor0().colour_g, 0);
 }
 
+TEST(Area174, Callout6ArrivesFromAHeightOffItsStepGrid) {
+    // Through the real interpreter: a height that 20-steps never hit stops at 2560 all the same.
+    const struct {
+        int16_t start;
+        int frames;  // on the callout, the last one included
+    } cases[] = {{2600, 2}, {2571, 1}, {2551, 1}, {2560, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        AreaKit kit(174);
+        kit_with_area_174(kit);
+        kit.object.height = c.start << 16 | 0x40;
+        kit.object.flags |= OBJ_SEMI_TRANSPARENT;
+        kit.script({0xDE, 6, 0xDE, 2, 0xFF});
+        EXPECT_EQ(frames_on_first_command(kit, 400), c.frames);
+        EXPECT_NE(kit.state.program_counter, 0);
+        EXPECT_EQ(kit.object.height, 2560 << 16 | 0x40);
+        EXPECT_FALSE(kit.object.flags & OBJ_SEMI_TRANSPARENT);
+    }
+}
+
 TEST(Area174, TheCycleComesFromTheAreasFrameLists) {
     ASSERT_TRUE(kit_load_area_objects({{174, 9, {1, 2, 1, 4, 0xFF, 1, 0, 0}}, {174, 3, {1, 2, 1, 4}}}));
     area_case_reset(174);

@@ -137,43 +137,46 @@ TEST(Areas148To150, TheChoicesCalloutsTriggersAndRoutines) {
     });
 }
 
-// Routine 31's switch: the lights' flag toggles, the map's palette rows 10 to 12 darken (on) or
-// rows 10 and 11 come back (off), the field goes black for 15 frames, then comes back with the
-// player free.
+// Routine 31's switch, pressed through the action hook: the lights' flag toggles, the map's
+// palette rows 10 to 12 darken (on) and come back whole (off), the field goes black for 15
+// frames, then comes back with the player free.
 TEST(Areas148To150, TheSwitchTogglesTheLightsAndBlacksTheFieldOutFor15Frames) {
-    constexpr uint16_t k_grey = 16 << 10 | 16 << 5 | 16;
-    for (bool was_on : {false, true}) {
-        area_case_reset(148);
-        for (int row : {6, 10, 12}) {
-            g_clut_backup[row][0] = k_grey;
-            g_clut_image[row][0] = was_on ? 0 : k_grey;
-        }
-        if (was_on) sys_set_flag(g_global_flags, 106);
+    area_case_reset(148);
+    std::vector<uint16_t> saved(2 * CLUT_ROWS * CLUT_WIDTH);
+    std::memcpy(saved.data(), g_clut_image, sizeof(ClutImage));
+    std::memcpy(saved.data() + CLUT_ROWS * CLUT_WIDTH, g_clut_backup, sizeof(ClutImage));
+    for (int row = 0; row < CLUT_ROWS; row++)
+        for (int col = 0; col < CLUT_WIDTH; col++)
+            g_clut_backup[row][col] = static_cast<uint16_t>((row + col) % 24 + 4) * (1 << 10 | 1 << 5 | 1);
+    std::memcpy(g_clut_image, g_clut_backup, sizeof(ClutImage));
+    g_party_actors[0].head.facing = 1;
+    for (bool on : {true, false, true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
         g_field_draw_flags = FIELD_DRAW_ALL;
-        routine(31, 20);
+        ASSERT_EQ(area_148_action_hook(74, 55), 1);
         run(31);
-        EXPECT_EQ(sys_test_flag(g_global_flags, 106), was_on ? 0 : 1);
-        if (was_on) {
-            EXPECT_EQ(g_clut_image[10][0], k_grey);
-            EXPECT_EQ(g_clut_image[12][0], 0);  // row 12 keeps its tint
-        } else {
-            EXPECT_NE(g_clut_image[10][0], k_grey);
-            EXPECT_NE(g_clut_image[12][0], k_grey);
+        EXPECT_EQ(sys_test_flag(g_global_flags, 106), on ? 1 : 0);
+        for (int row : {10, 11, 12}) {
+            if (on) EXPECT_NE(g_clut_image[row][0], g_clut_backup[row][0]) << row;
+            else EXPECT_EQ(0, std::memcmp(g_clut_image[row], g_clut_backup[row], sizeof g_clut_image[row])) << row;
         }
-        EXPECT_EQ(g_clut_image[6][0], was_on ? 0 : k_grey);
+        EXPECT_EQ(0, std::memcmp(g_clut_image[6], g_clut_backup[6], sizeof g_clut_image[6]));
         int dark = 0;
         while (g_field_draw_flags == 0 && dark < 100) {
             dark++;
             run(31);
         }
-        EXPECT_EQ(dark, 15) << was_on;
+        EXPECT_EQ(dark, 15);
         EXPECT_EQ(g_field_draw_flags, FIELD_DRAW_ALL);
         EXPECT_EQ(g_event_routine, 0);
         EXPECT_FALSE(g_event_scene_flags & SCENE_FLAG_PLAYER_LOCKED);
     }
+    // Off, on and off again: the palette is the authored one.
+    EXPECT_EQ(0, std::memcmp(g_clut_image, g_clut_backup, sizeof(ClutImage)));
+    std::memcpy(g_clut_image, saved.data(), sizeof(ClutImage));
+    std::memcpy(g_clut_backup, saved.data() + CLUT_ROWS * CLUT_WIDTH, sizeof(ClutImage));
 }
 
-// Routine 58 at its question's first answer: area 189 at entry 10, the crossing's fields by name.
 TEST(Areas148To150, Routine58SendsThePartyToArea189WithTheCrossingAfresh) {
     area_case_reset(150);
     routine(58, 12);

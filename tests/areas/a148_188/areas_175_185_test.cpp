@@ -236,16 +236,30 @@ TEST(CommunityAreas, Area175sSceneCalloutsAndHandler64) {
              EXPECT_EQ(a.script.program_counter, 0);
          }},
     });
-    // The shake: a start frame, then it counts 32 down, moving on 31 of them by the table at the
-    // count left; the table's entry 0 (-1) is the one step it leaves out.
-    area_case_reset(175);
-    FieldActor& a = g_field_actors[0];
-    a.head.x = 0x200000;
-    a.head.z = 0x300000;
-    EXPECT_EQ(area_callout_frames(area_175_shake, a.script), 33);
-    EXPECT_EQ(a.head.x, 0x200800);
-    EXPECT_EQ(a.head.z, 0x2FF800);
-    EXPECT_EQ(a.head.sub_sub_state, 0);
+}
+
+// The shake through the real interpreter: a start frame, then it counts 32 down, moving on each by
+// the table at the count left, and the script goes on with the actor where it began.
+TEST(CommunityAreas, Area175sShakeEndsWhereItBegan) {
+    AreaKit kit(175);
+    kit.code = *g_area_code[175];
+    kit.install();
+    kit.object.x = 0x200000;
+    kit.object.z = 0x300000;
+    kit.script({0xDE, 4, 0xFF});
+    int frames = 0, moved = 0;
+    while (kit.state.program_counter == 0 && frames < 100) {
+        const int32_t x = kit.object.x;
+        kit.interpreter_frame();
+        frames++;
+        if (kit.object.x != x) moved++;
+        EXPECT_EQ(kit.object.x - 0x200000, 0x300000 - kit.object.z);  // along the diagonal
+    }
+    EXPECT_EQ(frames, 33);
+    EXPECT_EQ(moved, 16);  // the table's zeros move nothing
+    EXPECT_EQ(kit.object.x, 0x200000);
+    EXPECT_EQ(kit.object.z, 0x300000);
+    EXPECT_EQ(kit.object.sub_sub_state, 0);
 }
 
 // Callout 6 reads its message from the byte after it: the script goes on past that byte.
