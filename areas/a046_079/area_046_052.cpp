@@ -215,9 +215,7 @@ void spawn_52(int32_t x, int32_t z, uint8_t owner) {
 // The second byte of model entry 0 (its row bias) is off while the blocks move. The loaded
 // area data is writable; the record only hands it out as const.
 void set_model_byte(uint8_t value) {
-    const AreaRecord* r = g_area_number < AREA_COUNT ? g_area_records[g_area_number] : nullptr;
-    if (!r || !r->model_list || r->model_count == 0) return;
-    const_cast<AreaModelEntry*>(r->model_list)->row_bias = static_cast<int8_t>(value);
+    if (AreaModelEntry* m = fld_area_model(0)) m->row_bias = static_cast<int8_t>(value);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct AreaStore {
     std::vector<AreaModelEntry> models[AREA_COUNT];          // this visit's, scenes change them
     std::vector<AreaModelEntry> authored_models[AREA_COUNT];
     std::vector<uint8_t> authored_polygons[AREA_COUNT];      // the models' polygons, in model order
-    std::vector<AreaModelPoint> points[AREA_COUNT];
+    std::vector<AreaModelPoint> points[AREA_COUNT];           // this visit's, scenes steer them
+    std::vector<AreaModelPoint> authored_points[AREA_COUNT];
     std::vector<AreaExitRecord> exits[AREA_COUNT];
     std::vector<std::vector<ExitAlternative>> alternatives[AREA_COUNT];
     std::vector<const ExitAlternative*> alternative_lists[AREA_COUNT];
@@ -238,6 +239,7 @@ bool resolve_area(AreaStore& st, int a) {
         st.authored_polygons[a].insert(st.authored_polygons[a].end(), p, p + m.polygon_count * AREA_MODEL_POLYGON_SIZE);
     }
     if (!read_list(f, fr.model_points, st.points[a], read_point)) return false;
+    st.authored_points[a] = st.points[a];
     if (!read_list(f, fr.exits, st.exits[a], read_exit) || st.exits[a].size() > 256) return false;
     if (!read_alternatives(f, fr.exit_alternatives, st, a)) return false;
     // A conditional exit names its alternative list by index.
@@ -332,6 +334,7 @@ void fld_restore_area_models(uint16_t area) {
     AreaStore& st = *s_store;
     // In place: the area's record points at this list.
     std::copy(st.authored_models[area].begin(), st.authored_models[area].end(), st.models[area].begin());
+    std::copy(st.authored_points[area].begin(), st.authored_points[area].end(), st.points[area].begin());
     const uint8_t* from = st.authored_polygons[area].data();
     for (const AreaModelEntry& m : st.authored_models[area]) {
         const uint32_t bytes = m.polygon_count * AREA_MODEL_POLYGON_SIZE;

@@ -63,7 +63,7 @@ AreaModelPoint* fld_area_model_point(uint32_t n);
 // this visit (scenes move and break up a model); null past the list or the model's polygons.
 AreaModelEntry* fld_area_model(uint32_t n);
 uint8_t* fld_area_model_polygons(uint32_t n, uint32_t count);
-// Area `area`'s models and their polygons back as the table holds them; each load of the area
+// Area `area`'s models, their polygons and its model points back as the table holds them; each load of the area
 // starts from these, so what a scene did to them lasts for its visit only.
 void fld_restore_area_models(uint16_t area);
 // The first region of the area holding cell (cx, cz); none: kind 0, zone 0, music 255.

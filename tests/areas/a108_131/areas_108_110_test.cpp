@@ -346,6 +346,32 @@ TEST(Areas108To110, TheEndSequencesModelComesBackWithTheAreasNextLoad) {
     EXPECT_EQ(shown(), std::make_pair(uint8_t{0x0E}, polygons));
 }
 
+// A point a scene steered (story module 0 moves models by theirs) is back as authored on the next load.
+TEST(Areas108To110, AModelPointASceneMovedComesBackWithTheNextLoad) {
+    AreaTableBuilder areas;
+    areas[108].model_points = {AreaModelPoint{10, 20, 30}};
+    ASSERT_TRUE(kit_load_areas(areas));
+    const auto enter = [](uint16_t area) {
+        g_mode_request = REQUEST_AREA_CHANGE;
+        sys_load_area(area, 0x100000, 0x100000, 0);
+        g_mode_request = REQUEST_NONE;
+    };
+    area_case_reset(108);
+    g_area_number = AREA_NONE;
+    enter(108);
+    AreaModelPoint* p = fld_area_model_point(0);
+    ASSERT_NE(p, nullptr);
+    p->x = 99;
+    p->height = -5;
+    enter(109);
+    enter(108);
+    p = fld_area_model_point(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->x, 10);
+    EXPECT_EQ(p->z, 20);
+    EXPECT_EQ(p->height, 30);
+}
+
 // The block's places on the two paths by its move script; the fade-in to 208 one step a frame.
 TEST(Areas108To110, ThePathPlacesAndTheFadeIn) {
     area_case_reset(108);
