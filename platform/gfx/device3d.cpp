@@ -526,11 +526,102 @@ struct Span {
 
 bool s_has_avx2 = __builtin_cpu_supports("avx2");
 
-// The textured Gouraud row on a 16-bit texture into a 32-bit target: the hottest loop.
-template <BlendKind B, bool Flat>
+// The target's pixels in lanes of 32 bits, eight at a time: 2-, 3- and 4-byte formats with
+// channels of at most 8 bits, read and written as write_pixel does.
+struct SimdTarget {
+    int shift[3], bits[3];  // R, G, B
+    uint32_t alpha;         // or-ed into every pixel written
+};
+
+SimdTarget simd_target(const Pipeline& p) {
+    const Format& f = p.target_format;
+    const Channel c[3] = {f.r, f.g, f.b};
+    SimdTarget t;
+    for (int i = 0; i < 3; ++i) {
+        t.shift[i] = c[i].shift;
+        t.bits[i] = c[i].bits;
+    }
+    t.alpha = p.xrgb32 ? p.alpha_bits : f.a.bits ? narrow(255, f.a) : 0;
+    return t;
+}
+
+// Eight pixels at `at` (whole ones) as lanes.
+template <int Bytes>
+TARN_AVX2 inline __m256i simd_load_pixels(const uint8_t* at) {
+    if constexpr (Bytes == 4) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    } else if constexpr (Bytes == 2) {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    } else {
+        alignas(32) uint32_t lane[8];
+        for (int k = 0; k < 8; ++k) lane[k] = read_raw(at + 3 * k, 3);
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(lane));
+    }
+}
+
+template <int Bytes>
+TARN_AVX2 inline void simd_store_pixels(uint8_t* at, __m256i v) {
+    if constexpr (Bytes == 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+    } else if constexpr (Bytes == 2) {
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+    } else {
+        alignas(32) uint32_t lane[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lane), v);
+        for (int k = 0; k < 8; ++k) write_raw(at + 3 * k, 3, lane[k]);
+    }
+}
+
+// One channel of the lanes widened to 8 bits as expand() does it (the top bits repeated).
+TARN_AVX2 inline __m256i simd_expand(__m256i raw, int shift, int bits) {
+    const __m256i v = _mm256_and_si256(_mm256_srl_epi32(raw, _mm_cvtsi32_si128(shift)), _mm256_set1_epi32((1 << bits) - 1));
+    if (bits == 8) return v;
+    __m256i out = _mm256_sll_epi32(v, _mm_cvtsi32_si128(8 - bits));
+    for (int have = bits; have < 8; have += bits) out = _mm256_or_si256(out, _mm256_srl_epi32(out, _mm_cvtsi32_si128(bits)));
+    return _mm256_and_si256(out, _mm256_set1_epi32(255));
+}
+
+// 8-bit channels back to the target's pixels, as narrow() does it.
+TARN_AVX2 inline __m256i simd_narrow(const SimdTarget& t, const __m256i* rgb) {
+    __m256i out = _mm256_set1_epi32(static_cast<int>(t.alpha));
+    for (int i = 0; i < 3; ++i)
+        out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_srl_epi32(rgb[i], _mm_cvtsi32_si128(8 - t.bits[i])),
+                                                    _mm_cvtsi32_si128(t.shift[i])));
+    return out;
+}
+
+// Eight pixels of a row from `at`, of which the first `left` are the row's: the rest of a short
+// last eight is staged in `spare` and only the row's pixels are copied back.
+template <int Bytes>
+struct SimdRowPart {
+    uint8_t* at;
+    int left;
+    alignas(32) uint8_t spare[32];
+
+    TARN_AVX2 __m256i load() {
+        if (left >= 8) return simd_load_pixels<Bytes>(at);
+        std::memset(spare, 0, sizeof spare);
+        std::memcpy(spare, at, static_cast<size_t>(left) * Bytes);
+        return simd_load_pixels<Bytes>(spare);
+    }
+    TARN_AVX2 void store(__m256i v) {
+        if (left >= 8) {
+            simd_store_pixels<Bytes>(at, v);
+            return;
+        }
+        simd_store_pixels<Bytes>(spare, v);
+        std::memcpy(at, spare, static_cast<size_t>(left) * Bytes);
+    }
+};
+
+// The textured Gouraud row on a 16-bit texture: the hottest loop. Perspective rows divide by
+// the stepped weight per lane, as the scalar rows do per pixel.
+template <BlendKind B, bool Flat, bool Perspective, int Bytes>
 TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba flat, float* value, const float* step) {
-    __m256 v[6], st[6];
-    for (int n = 0; n < 6; ++n) {
+    constexpr int attrs = Perspective ? 7 : 6;
+    __m256 v[7], st[7];
+    for (int n = 0; n < attrs; ++n) {
         alignas(32) float lane[8];
         float x = value[n];
         for (int k = 0; k < 8; ++k) {
@@ -541,11 +632,13 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         st[n] = _mm256_set1_ps(step[n]);
     }
     const __m256 half = _mm256_set1_ps(0.5f), k256 = _mm256_set1_ps(256.0f), big = _mm256_set1_ps(1e8f);
+    const __m256 one_f = _mm256_set1_ps(1.0f);
     const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 tex_w = _mm256_set1_ps(static_cast<float>(p.tex_w)), tex_h = _mm256_set1_ps(static_cast<float>(p.tex_h));
     const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
     const __m256i round16 = _mm256_set1_epi32(32768), byte = _mm256_set1_epi32(255);
-    const __m256i ref = _mm256_set1_epi32(p.alpha_ref), alpha_bits = _mm256_set1_epi32(static_cast<int>(p.alpha_bits));
+    const __m256i ref = _mm256_set1_epi32(p.alpha_ref);
+    const SimdTarget target = simd_target(p);
     TexelQuad quad;
     const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // Kept in registers: the pixel writes could alias the pipeline as far as the compiler knows.
@@ -562,7 +655,7 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         key_span = p.key_high - p.key_low;
     }
     int i = 0;
-    for (; i < count; i += 8, at += 32) {
+    for (; i < count; i += 8, at += 8 * Bytes) {
         // The last eight may be fewer: the lanes past the row are worked out but not written.
         const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane_index);
         __m256i col[4];
@@ -575,7 +668,13 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
             for (int n = 0; n < 4; ++n)
                 col[n] = simd_clamp255(_mm256_cvttps_epi32(_mm256_add_ps(v[n], half)));
         }
-        __m256 s = _mm256_mul_ps(v[4], tex_w), t = _mm256_mul_ps(v[5], tex_h);
+        __m256 tu = v[4], tv = v[5];
+        if constexpr (Perspective) {
+            const __m256 q = _mm256_div_ps(one_f, v[6]);
+            tu = _mm256_mul_ps(tu, q);
+            tv = _mm256_mul_ps(tv, q);
+        }
+        __m256 s = _mm256_mul_ps(tu, tex_w), t = _mm256_mul_ps(tv, tex_h);
         s = _mm256_blendv_ps(half, s, _mm256_cmp_ps(_mm256_and_ps(s, abs_mask), big, _CMP_LT_OQ));
         t = _mm256_blendv_ps(half, t, _mm256_cmp_ps(_mm256_and_ps(t, abs_mask), big, _CMP_LT_OQ));
         const __m256 fs = _mm256_sub_ps(s, half), ft = _mm256_sub_ps(t, half);
@@ -628,54 +727,51 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         }
         __m256i keep = alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
         keep = _mm256_and_si256(keep, in_row);
-        const bool whole = count - i >= 8;
-        const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
-                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
-        __m256i r = out[0], g = out[1], b = out[2];
+        SimdRowPart<Bytes> row{at, count - i, {}};
+        const __m256i back = row.load();
         if constexpr (B == BlendKind::SRC_ALPHA) {
             // Opaque pixels come out unchanged: (s x 255 + 127) / 255 = s.
             const __m256i a = out[3], na = _mm256_sub_epi32(c255, a);
-            r = simd_mix(r, _mm256_and_si256(_mm256_srli_epi32(back, 16), byte), a, na);
-            g = simd_mix(g, _mm256_and_si256(_mm256_srli_epi32(back, 8), byte), a, na);
-            b = simd_mix(b, _mm256_and_si256(back, byte), a, na);
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = simd_mix(out[ch], simd_expand(back, target.shift[ch], target.bits[ch]), a, na);
         }
-        __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
-        pixel = _mm256_or_si256(pixel, alpha_bits);
-        // Eight whole pixels: the ones left out are written back as they were (the row is this
-        // thread's alone), which is cheaper than a masked store.
-        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(back, pixel, keep));
-        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, pixel);
+        // The pixels left out are written back as they were (the row is this thread's alone).
+        row.store(_mm256_blendv_epi8(back, simd_narrow(target, out), keep));
         if (i + 8 >= count) break;
-        for (int n = Flat ? 4 : 0; n < 6; ++n)
+        for (int n = Flat ? 4 : 0; n < attrs; ++n)
             for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
     }
     return count;
 }
 
-// A one-colour row blended with constant shares into a 32-bit target.
-TARN_AVX2 int fill_rows_avx2(uint8_t* at, int count, const int* front, const int* back_factor, uint32_t alpha_bits) {
-    const __m256i c255 = _mm256_set1_epi32(255), byte = _mm256_set1_epi32(255);
-    const __m256i bits = _mm256_set1_epi32(static_cast<int>(alpha_bits));
+// A one-colour row blended with constant shares.
+template <int Bytes>
+TARN_AVX2 int fill_rows_avx2(const Pipeline& p, uint8_t* at, int count, const int* front, const int* back_factor) {
+    const SimdTarget target = simd_target(p);
+    const __m256i c255 = _mm256_set1_epi32(255);
     const __m256i f[3] = {_mm256_set1_epi32(front[0]), _mm256_set1_epi32(front[1]), _mm256_set1_epi32(front[2])};
     const __m256i bf[3] = {_mm256_set1_epi32(back_factor[0]), _mm256_set1_epi32(back_factor[1]),
                            _mm256_set1_epi32(back_factor[2])};
-    const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int i = 0; i < count; i += 8, at += 32) {
-        const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane_index);
-        const bool whole = count - i >= 8;
-        const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
-                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
+    for (int i = 0; i < count; i += 8, at += 8 * Bytes) {
+        SimdRowPart<Bytes> row{at, count - i, {}};
+        const __m256i back = row.load();
         __m256i ch[3];
         for (int c = 0; c < 3; ++c) {
-            const __m256i bk = _mm256_and_si256(_mm256_srl_epi32(back, _mm_cvtsi32_si128(16 - 8 * c)), byte);
+            const __m256i bk = simd_expand(back, target.shift[c], target.bits[c]);
             ch[c] = _mm256_min_epi32(c255, simd_div255(_mm256_add_epi32(f[c], _mm256_mullo_epi32(bk, bf[c]))));
         }
-        const __m256i pixel = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(ch[0], 16), _mm256_slli_epi32(ch[1], 8)), _mm256_or_si256(ch[2], bits));
-        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pixel);
-        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), in_row, pixel);
+        row.store(simd_narrow(target, ch));
     }
     return count;
+}
+
+// Whether the SIMD rows can write this target: 2-, 3- or 4-byte pixels, channels of 1 to 8 bits.
+bool simd_writes(const Pipeline& p) {
+    const Format& f = p.target_format;
+    if (!s_simd_rows || !s_has_avx2 || f.bytes < 2 || f.bytes > 4) return false;
+    for (const Channel& c : {f.r, f.g, f.b})
+        if (c.bits < 1 || c.bits > 8) return false;
+    return true;
 }
 #endif
 
@@ -700,8 +796,10 @@ void fill_span(const Pipeline& p, uint8_t* at, int count, Rgba c) {
     }
     const Format& f = p.target_format;
 #if defined(__x86_64__)
-    if (s_simd_rows && s_has_avx2 && p.xrgb32) {
-        const int done = fill_rows_avx2(at, count, front, back_factor, p.alpha_bits);
+    if (simd_writes(p)) {
+        const int done = bytes == 4   ? fill_rows_avx2<4>(p, at, count, front, back_factor)
+                         : bytes == 2 ? fill_rows_avx2<2>(p, at, count, front, back_factor)
+                                      : fill_rows_avx2<3>(p, at, count, front, back_factor);
         at += done * bytes;
         count -= done;
     }
@@ -718,6 +816,26 @@ void fill_span(const Pipeline& p, uint8_t* at, int count, Rgba c) {
         write_pixel<BlendKind::WRITE>(p, at, out);
     }
 }
+
+#if defined(__x86_64__)
+template <BlendKind B, bool Flat, bool Perspective>
+void packed_rows_in(const Pipeline& p, const Span& span, float* value, const float* step) {
+    uint8_t* at = pixel_address(p, span.x, span.y);
+    switch (p.target_format.bytes) {
+        case 4: packed_rows_avx2<B, Flat, Perspective, 4>(p, at, span.count, span.flat_colour, value, step); break;
+        case 2: packed_rows_avx2<B, Flat, Perspective, 2>(p, at, span.count, span.flat_colour, value, step); break;
+        default: packed_rows_avx2<B, Flat, Perspective, 3>(p, at, span.count, span.flat_colour, value, step); break;
+    }
+}
+
+template <BlendKind B>
+void packed_rows_for(const Pipeline& p, const Span& span, float* value, const float* step) {
+    if (span.flat && span.affine) packed_rows_in<B, true, false>(p, span, value, step);
+    else if (span.flat) packed_rows_in<B, true, true>(p, span, value, step);
+    else if (span.affine) packed_rows_in<B, false, false>(p, span, value, step);
+    else packed_rows_in<B, false, true>(p, span, value, step);
+}
+#endif
 
 // The pixels of a row; only the attributes the pixel uses are stepped.
 template <StageKind S, BlendKind B, bool Flat, bool Affine>
@@ -753,10 +871,8 @@ void shade_span(const Pipeline& pipeline, const Span& span, float* value_in, con
     // The SIMD rows take whole rows and keep what they read of the pipeline in registers.
     // Texels read from the target would change under the writes of the same eight.
     if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
-        if (span.affine && s_simd_rows && s_has_avx2 && pipeline.xrgb32 && pipeline.reuse_texels) {
-            uint8_t* at = pixel_address(pipeline, span.x, span.y);
-            if (span.flat) packed_rows_avx2<B, true>(pipeline, at, span.count, span.flat_colour, value, step);
-            else packed_rows_avx2<B, false>(pipeline, at, span.count, span.flat_colour, value, step);
+        if (pipeline.reuse_texels && simd_writes(pipeline)) {
+            packed_rows_for<B>(pipeline, span, value, step);
             return;
         }
     }
