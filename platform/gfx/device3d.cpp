@@ -193,6 +193,14 @@ enum class BlendKind : uint8_t {
     GENERIC,
 };
 
+// The target's pixels as the SIMD rows take them, in lanes of 32 bits (2-, 3- and 4-byte
+// formats with channels of at most 8 bits), read and written as write_pixel does.
+struct SimdTarget {
+    int shift[3], bits[3];  // R, G, B
+    uint32_t alpha;         // or-ed into every pixel written
+    bool usable;
+};
+
 // Everything a draw call needs, gathered once per call. It holds plain values, not the device's
 // records, so that the inner loops keep them in registers: every pixel write goes through a byte
 // pointer, which could alias any record it would read through.
@@ -221,6 +229,7 @@ struct Pipeline {
     uint32_t alpha_bits;  // the target's alpha field, full
     StageKind stage;
     BlendKind blend_kind;
+    SimdTarget simd;
 };
 
 bool make_pipeline(D3dDevice* d, Pipeline* p) {
@@ -280,6 +289,15 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
     const SurfaceFormat& tf = target->format;
     p->xrgb32 = tf.bits == 32 && tf.red_mask == 0xFF0000 && tf.green_mask == 0xFF00 && tf.blue_mask == 0xFF;
     p->alpha_bits = tf.has_alpha ? tf.alpha_mask : 0;
+    const Format& f = p->target_format;
+    const Channel rgb[3] = {f.r, f.g, f.b};
+    p->simd.usable = f.bytes >= 2 && f.bytes <= 4;
+    for (int i = 0; i < 3; ++i) {
+        p->simd.shift[i] = rgb[i].shift;
+        p->simd.bits[i] = rgb[i].bits;
+        p->simd.usable = p->simd.usable && rgb[i].bits >= 1 && rgb[i].bits <= 8;
+    }
+    p->simd.alpha = p->xrgb32 ? p->alpha_bits : f.a.bits ? narrow(255, f.a) : 0;
     // Without a texture the texel is opaque white, which modulation leaves as the diffuse.
     const bool samples = p->colour_op != TEXOP_DISABLE &&
                          (tex || p->colour_op != TEXOP_MODULATE || p->alpha_op != TEXOP_MODULATE);
@@ -526,25 +544,6 @@ struct Span {
 
 bool s_has_avx2 = __builtin_cpu_supports("avx2");
 
-// The target's pixels in lanes of 32 bits, eight at a time: 2-, 3- and 4-byte formats with
-// channels of at most 8 bits, read and written as write_pixel does.
-struct SimdTarget {
-    int shift[3], bits[3];  // R, G, B
-    uint32_t alpha;         // or-ed into every pixel written
-};
-
-SimdTarget simd_target(const Pipeline& p) {
-    const Format& f = p.target_format;
-    const Channel c[3] = {f.r, f.g, f.b};
-    SimdTarget t;
-    for (int i = 0; i < 3; ++i) {
-        t.shift[i] = c[i].shift;
-        t.bits[i] = c[i].bits;
-    }
-    t.alpha = p.xrgb32 ? p.alpha_bits : f.a.bits ? narrow(255, f.a) : 0;
-    return t;
-}
-
 // Eight pixels at `at` (whole ones) as lanes.
 template <int Bytes>
 TARN_AVX2 inline __m256i simd_load_pixels(const uint8_t* at) {
@@ -638,7 +637,7 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
     const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
     const __m256i round16 = _mm256_set1_epi32(32768), byte = _mm256_set1_epi32(255);
     const __m256i ref = _mm256_set1_epi32(p.alpha_ref);
-    const SimdTarget target = simd_target(p);
+    const SimdTarget target = p.simd;
     TexelQuad quad;
     const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // Kept in registers: the pixel writes could alias the pipeline as far as the compiler knows.
@@ -747,7 +746,7 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
 // A one-colour row blended with constant shares.
 template <int Bytes>
 TARN_AVX2 int fill_rows_avx2(const Pipeline& p, uint8_t* at, int count, const int* front, const int* back_factor) {
-    const SimdTarget target = simd_target(p);
+    const SimdTarget target = p.simd;
     const __m256i c255 = _mm256_set1_epi32(255);
     const __m256i f[3] = {_mm256_set1_epi32(front[0]), _mm256_set1_epi32(front[1]), _mm256_set1_epi32(front[2])};
     const __m256i bf[3] = {_mm256_set1_epi32(back_factor[0]), _mm256_set1_epi32(back_factor[1]),
@@ -765,14 +764,8 @@ TARN_AVX2 int fill_rows_avx2(const Pipeline& p, uint8_t* at, int count, const in
     return count;
 }
 
-// Whether the SIMD rows can write this target: 2-, 3- or 4-byte pixels, channels of 1 to 8 bits.
-bool simd_writes(const Pipeline& p) {
-    const Format& f = p.target_format;
-    if (!s_simd_rows || !s_has_avx2 || f.bytes < 2 || f.bytes > 4) return false;
-    for (const Channel& c : {f.r, f.g, f.b})
-        if (c.bits < 1 || c.bits > 8) return false;
-    return true;
-}
+// Whether the SIMD rows can write this target.
+inline bool simd_writes(const Pipeline& p) { return s_simd_rows && s_has_avx2 && p.simd.usable; }
 #endif
 
 // A row of one colour that needs no texel: the colour's share of each channel and the back's
