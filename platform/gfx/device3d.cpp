@@ -673,6 +673,10 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
             tu = _mm256_mul_ps(tu, q);
             tv = _mm256_mul_ps(tv, q);
         }
+        // The next eight's attributes now: their chain of sums overlaps this eight's work.
+        if (i + 8 < count)
+            for (int n = Flat ? 4 : 0; n < attrs; ++n)
+                for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
         __m256 s = _mm256_mul_ps(tu, tex_w), t = _mm256_mul_ps(tv, tex_h);
         s = _mm256_blendv_ps(half, s, _mm256_cmp_ps(_mm256_and_ps(s, abs_mask), big, _CMP_LT_OQ));
         t = _mm256_blendv_ps(half, t, _mm256_cmp_ps(_mm256_and_ps(t, abs_mask), big, _CMP_LT_OQ));
@@ -736,9 +740,6 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         }
         // The pixels left out are written back as they were (the row is this thread's alone).
         row.store(_mm256_blendv_epi8(back, simd_narrow(target, out), keep));
-        if (i + 8 >= count) break;
-        for (int n = Flat ? 4 : 0; n < attrs; ++n)
-            for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
     }
     return count;
 }
