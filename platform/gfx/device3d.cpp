@@ -614,22 +614,42 @@ struct SimdRowPart {
     }
 };
 
+// The attributes (k_attrs of them) of a row's first eight pixels, one vector an attribute: each
+// pixel's are the one before's plus the step, summed one by one as the scalar rows sum them
+// (the attributes side by side in a vector, then turned round).
+TARN_AVX2 inline void simd_first_eight(const float* value, const float* step, __m256* v) {
+    static_assert(k_attrs <= 8);
+    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(k_attrs), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 s = _mm256_maskload_ps(step, used);
+    __m256 r[8];
+    r[0] = _mm256_maskload_ps(value, used);
+    for (int k = 1; k < 8; ++k) r[k] = _mm256_add_ps(r[k - 1], s);
+    __m256 t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+        u[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44);
+        u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xEE);
+        u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
+        u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
+    }
+    for (int n = 0; n < 4; ++n) {
+        v[n] = _mm256_permute2f128_ps(u[n], u[n + 4], 0x20);
+        v[n + 4] = _mm256_permute2f128_ps(u[n], u[n + 4], 0x31);
+    }
+}
+
 // The textured Gouraud row on a 16-bit texture: the hottest loop. Perspective rows divide by
 // the stepped weight per lane, as the scalar rows do per pixel.
 template <BlendKind B, bool Flat, bool Perspective, int Bytes>
 TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba flat, float* value, const float* step) {
     constexpr int attrs = Perspective ? 7 : 6;
-    __m256 v[7], st[7];
-    for (int n = 0; n < attrs; ++n) {
-        alignas(32) float lane[8];
-        float x = value[n];
-        for (int k = 0; k < 8; ++k) {
-            lane[k] = x;
-            x += step[n];
-        }
-        v[n] = _mm256_load_ps(lane);
-        st[n] = _mm256_set1_ps(step[n]);
-    }
+    __m256 v[8], st[7];
+    simd_first_eight(value, step, v);
+#pragma GCC unroll 8
+    for (int n = 0; n < attrs; ++n) st[n] = _mm256_set1_ps(step[n]);
     const __m256 half = _mm256_set1_ps(0.5f), k256 = _mm256_set1_ps(256.0f), big = _mm256_set1_ps(1e8f);
     const __m256 one_f = _mm256_set1_ps(1.0f);
     const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
@@ -674,9 +694,12 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
             tv = _mm256_mul_ps(tv, q);
         }
         // The next eight's attributes now: their chain of sums overlaps this eight's work.
-        if (i + 8 < count)
+        if (i + 8 < count) {
+#pragma GCC unroll 8
             for (int n = Flat ? 4 : 0; n < attrs; ++n)
+#pragma GCC unroll 8
                 for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
+        }
         __m256 s = _mm256_mul_ps(tu, tex_w), t = _mm256_mul_ps(tv, tex_h);
         s = _mm256_blendv_ps(half, s, _mm256_cmp_ps(_mm256_and_ps(s, abs_mask), big, _CMP_LT_OQ));
         t = _mm256_blendv_ps(half, t, _mm256_cmp_ps(_mm256_and_ps(t, abs_mask), big, _CMP_LT_OQ));
