@@ -999,8 +999,12 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
     const Rgba flat_colour = unpack_argb(a0.diffuse);
     const double inv_area = 1.0 / static_cast<double>(area);
     const SpanFn shade = span_for(p);
-    float step[N];
-    for (int n = 0; n < N; ++n) {
+    // Only the attributes the rows read: flat rows take no colours, rows without a texel no
+    // texture coordinates, affine rows no weight.
+    const int first_attr = flat ? 4 : 0;
+    const int end_attr = p.stage == StageKind::DIFFUSE ? 4 : affine ? 6 : 7;
+    float step[N] = {};
+    for (int n = first_attr; n < end_attr; ++n) {
         double d = 0;
         for (int i = 0; i < 3; ++i) d += attr[i][n] * (ex[edge_of[i]] * inv_area);
         step[n] = static_cast<float>(d);
@@ -1017,8 +1021,8 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
             else if (c < 0) hi = -1;
         }
         if (lo > hi) continue;
-        float value[N];
-        for (int n = 0; n < N; ++n) {
+        float value[N] = {};
+        for (int n = first_attr; n < end_attr; ++n) {
             double d = 0;
             for (int i = 0; i < 3; ++i) d += attr[i][n] * (e[edge_of[i]] * inv_area);
             value[n] = static_cast<float>(d + step[n] * static_cast<double>(lo));
