@@ -596,7 +596,9 @@ template <int Bytes>
 struct SimdRowPart {
     uint8_t* at;
     int left;
-    alignas(32) uint8_t spare[32];
+    alignas(32) uint8_t spare[32];  // filled only for a short last eight
+
+    SimdRowPart(uint8_t* row_at, int pixels_left) : at(row_at), left(pixels_left) {}
 
     TARN_AVX2 __m256i load() {
         if (left >= 8) return simd_load_pixels<Bytes>(at);
@@ -753,7 +755,7 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         }
         __m256i keep = alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
         keep = _mm256_and_si256(keep, in_row);
-        SimdRowPart<Bytes> row{at, count - i, {}};
+        SimdRowPart<Bytes> row(at, count - i);
         const __m256i back = row.load();
         if constexpr (B == BlendKind::SRC_ALPHA) {
             // Opaque pixels come out unchanged: (s x 255 + 127) / 255 = s.
@@ -776,7 +778,7 @@ TARN_AVX2 int fill_rows_avx2(const Pipeline& p, uint8_t* at, int count, const in
     const __m256i bf[3] = {_mm256_set1_epi32(back_factor[0]), _mm256_set1_epi32(back_factor[1]),
                            _mm256_set1_epi32(back_factor[2])};
     for (int i = 0; i < count; i += 8, at += 8 * Bytes) {
-        SimdRowPart<Bytes> row{at, count - i, {}};
+        SimdRowPart<Bytes> row(at, count - i);
         const __m256i back = row.load();
         __m256i ch[3];
         for (int c = 0; c < 3; ++c) {
