@@ -28,6 +28,22 @@ uint8_t* packet_pool() {
     return pool;
 }
 
+// The cell quads of add_cell_quads with the depth of each vertex growing from the bottom of the
+// screen to its top, four times as far: the weights differ along every cell's columns.
+void add_sloped_cell_quads(HeavyFrame& f, int layer) {
+    uint8_t* first = f.cursor;
+    add_cell_quads(f, layer);
+    constexpr size_t stride = (sizeof(PrimGouraudTexturedQuad) + 3) & ~size_t{3};
+    auto depth = [](float y) { return 0.01f * (1 + 3 * (240 - y) / 240); };
+    for (uint8_t* at = first; at < f.cursor; at += stride) {
+        auto* q = reinterpret_cast<PrimGouraudTexturedQuad*>(at);
+        q->v0.z = depth(q->v0.y);
+        q->v1.z = depth(q->v1.y);
+        q->v2.z = depth(q->v2.y);
+        q->v3.z = depth(q->v3.y);
+    }
+}
+
 }  // namespace
 
 bool heavy_frame_start(int device, int desktop_depth, bool opengl) {
@@ -48,13 +64,16 @@ bool heavy_frame_start(int device, int desktop_depth, bool opengl) {
     return true;
 }
 
-void heavy_frame_build(HeavyFrame& f) {
+void heavy_frame_build(HeavyFrame& f, bool sloped) {
     f.ot = &g_frame_buffers[0].ot;
     plat_clear_ordering_table(f.ot->entry, OT_LAYERS);
     for (int i = 0; i < OT_LAYERS; ++i) f.tails[i] = &f.ot->entry[i];
     f.cursor = packet_pool();
     const uint16_t clut = plat_clut_word(0, 480);
-    for (int layer = 7; layer > 7 - DEPTH; --layer) add_cell_quads(f, layer);
+    for (int layer = 7; layer > 7 - DEPTH; --layer) {
+        if (sloped) add_sloped_cell_quads(f, layer);
+        else add_cell_quads(f, layer);
+    }
     plat_reset_sprite_parts();
     for (int s = 0; s < PART_SPRITES; ++s) {
         // Every sprite its own run (its own u), so each is one cache entry.
@@ -100,13 +119,13 @@ static double memcpy_ms() {
     return best;
 }
 
-void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth, bool opengl) {
+void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth, bool opengl, bool sloped) {
     if (!heavy_frame_start(device, desktop_depth, opengl)) {
         state.SkipWithError("the device cannot be made");
         return;
     }
     HeavyFrame f;
-    heavy_frame_build(f);
+    heavy_frame_build(f, sloped);
     // A fixed warm-up (caches filled), then the picture every setting must give.
     for (int i = 0; i < 3; ++i) plat_draw_ordering_table(&f.ot->entry[OT_LAYERS - 1]);
     const uint64_t hash = heavy_frame_hash();

@@ -1,5 +1,7 @@
 // The heavy frame both renderers' benchmarks draw at 640 x 480: a screen of textured Gouraud
-// cell quads three deep, 40 part sprites and 4 full-screen semi-transparent tiles.
+// cell quads three deep, 40 part sprites and 4 full-screen semi-transparent tiles. Its sloped
+// form has the same layers with the cells' depth growing up the screen, as the field's ground
+// seen in perspective: every cell's rows are perspective-correct.
 #pragma once
 
 #include <cstddef>
@@ -36,10 +38,11 @@ struct HeavyFrame {
 // of `desktop_depth` bits, with the frame's texture page and CLUT loaded; false when it cannot
 // be made. With `opengl` the 3D device is the OpenGL device, else the CPU device.
 bool heavy_frame_start(int device, int desktop_depth = 32, bool opengl = false);
-void heavy_frame_build(HeavyFrame& f);
+void heavy_frame_build(HeavyFrame& f, bool sloped = false);
 uint64_t heavy_frame_hash();
 // Draws the heavy frame through the walk on `device` for every iteration and reports
 // ms_per_frame (wall clock), memcpy_ms (a memcpy of as many pixels, best of 20, in the same
 // run), their ratio x_memcpy and pixel_hash, a hash of the picture after a fixed warm-up;
 // skips with an error when the device cannot be made.
-void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth = 32, bool opengl = false);
+void heavy_frame_bench(benchmark::State& state, int device, int desktop_depth = 32, bool opengl = false,
+                       bool sloped = false);

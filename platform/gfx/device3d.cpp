@@ -193,6 +193,14 @@ enum class BlendKind : uint8_t {
     GENERIC,
 };
 
+// The target's pixels as the SIMD rows take them, in lanes of 32 bits (2-, 3- and 4-byte
+// formats with channels of at most 8 bits), read and written as write_pixel does.
+struct SimdTarget {
+    int shift[3], bits[3];  // R, G, B
+    uint32_t alpha;         // or-ed into every pixel written
+    bool usable;
+};
+
 // Everything a draw call needs, gathered once per call. It holds plain values, not the device's
 // records, so that the inner loops keep them in registers: every pixel write goes through a byte
 // pointer, which could alias any record it would read through.
@@ -221,6 +229,7 @@ struct Pipeline {
     uint32_t alpha_bits;  // the target's alpha field, full
     StageKind stage;
     BlendKind blend_kind;
+    SimdTarget simd;
 };
 
 bool make_pipeline(D3dDevice* d, Pipeline* p) {
@@ -280,6 +289,15 @@ bool make_pipeline(D3dDevice* d, Pipeline* p) {
     const SurfaceFormat& tf = target->format;
     p->xrgb32 = tf.bits == 32 && tf.red_mask == 0xFF0000 && tf.green_mask == 0xFF00 && tf.blue_mask == 0xFF;
     p->alpha_bits = tf.has_alpha ? tf.alpha_mask : 0;
+    const Format& f = p->target_format;
+    const Channel rgb[3] = {f.r, f.g, f.b};
+    p->simd.usable = f.bytes >= 2 && f.bytes <= 4;
+    for (int i = 0; i < 3; ++i) {
+        p->simd.shift[i] = rgb[i].shift;
+        p->simd.bits[i] = rgb[i].bits;
+        p->simd.usable = p->simd.usable && rgb[i].bits >= 1 && rgb[i].bits <= 8;
+    }
+    p->simd.alpha = p->xrgb32 ? p->alpha_bits : f.a.bits ? narrow(255, f.a) : 0;
     // Without a texture the texel is opaque white, which modulation leaves as the diffuse.
     const bool samples = p->colour_op != TEXOP_DISABLE &&
                          (tex || p->colour_op != TEXOP_MODULATE || p->alpha_op != TEXOP_MODULATE);
@@ -526,26 +544,122 @@ struct Span {
 
 bool s_has_avx2 = __builtin_cpu_supports("avx2");
 
-// The textured Gouraud row on a 16-bit texture into a 32-bit target: the hottest loop.
-template <BlendKind B, bool Flat>
-TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba flat, float* value, const float* step) {
-    __m256 v[6], st[6];
-    for (int n = 0; n < 6; ++n) {
-        alignas(32) float lane[8];
-        float x = value[n];
-        for (int k = 0; k < 8; ++k) {
-            lane[k] = x;
-            x += step[n];
-        }
-        v[n] = _mm256_load_ps(lane);
-        st[n] = _mm256_set1_ps(step[n]);
+// Eight pixels at `at` (whole ones) as lanes.
+template <int Bytes>
+TARN_AVX2 inline __m256i simd_load_pixels(const uint8_t* at) {
+    if constexpr (Bytes == 4) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    } else if constexpr (Bytes == 2) {
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    } else {
+        alignas(32) uint32_t lane[8];
+        for (int k = 0; k < 8; ++k) lane[k] = read_raw(at + 3 * k, 3);
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(lane));
     }
+}
+
+template <int Bytes>
+TARN_AVX2 inline void simd_store_pixels(uint8_t* at, __m256i v) {
+    if constexpr (Bytes == 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+    } else if constexpr (Bytes == 2) {
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+    } else {
+        alignas(32) uint32_t lane[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lane), v);
+        for (int k = 0; k < 8; ++k) write_raw(at + 3 * k, 3, lane[k]);
+    }
+}
+
+// One channel of the lanes widened to 8 bits as expand() does it (the top bits repeated).
+TARN_AVX2 inline __m256i simd_expand(__m256i raw, int shift, int bits) {
+    const __m256i v = _mm256_and_si256(_mm256_srl_epi32(raw, _mm_cvtsi32_si128(shift)), _mm256_set1_epi32((1 << bits) - 1));
+    if (bits == 8) return v;
+    __m256i out = _mm256_sll_epi32(v, _mm_cvtsi32_si128(8 - bits));
+    for (int have = bits; have < 8; have += bits) out = _mm256_or_si256(out, _mm256_srl_epi32(out, _mm_cvtsi32_si128(bits)));
+    return _mm256_and_si256(out, _mm256_set1_epi32(255));
+}
+
+// 8-bit channels back to the target's pixels, as narrow() does it.
+TARN_AVX2 inline __m256i simd_narrow(const SimdTarget& t, const __m256i* rgb) {
+    __m256i out = _mm256_set1_epi32(static_cast<int>(t.alpha));
+    for (int i = 0; i < 3; ++i)
+        out = _mm256_or_si256(out, _mm256_sll_epi32(_mm256_srl_epi32(rgb[i], _mm_cvtsi32_si128(8 - t.bits[i])),
+                                                    _mm_cvtsi32_si128(t.shift[i])));
+    return out;
+}
+
+// Eight pixels of a row from `at`, of which the first `left` are the row's: the rest of a short
+// last eight is staged in `spare` and only the row's pixels are copied back.
+template <int Bytes>
+struct SimdRowPart {
+    uint8_t* at;
+    int left;
+    alignas(32) uint8_t spare[32];  // filled only for a short last eight
+
+    SimdRowPart(uint8_t* row_at, int pixels_left) : at(row_at), left(pixels_left) {}
+
+    TARN_AVX2 __m256i load() {
+        if (left >= 8) return simd_load_pixels<Bytes>(at);
+        std::memset(spare, 0, sizeof spare);
+        std::memcpy(spare, at, static_cast<size_t>(left) * Bytes);
+        return simd_load_pixels<Bytes>(spare);
+    }
+    TARN_AVX2 void store(__m256i v) {
+        if (left >= 8) {
+            simd_store_pixels<Bytes>(at, v);
+            return;
+        }
+        simd_store_pixels<Bytes>(spare, v);
+        std::memcpy(at, spare, static_cast<size_t>(left) * Bytes);
+    }
+};
+
+// The attributes (k_attrs of them) of a row's first eight pixels, one vector an attribute: each
+// pixel's are the one before's plus the step, summed one by one as the scalar rows sum them
+// (the attributes side by side in a vector, then turned round).
+TARN_AVX2 inline void simd_first_eight(const float* value, const float* step, __m256* v) {
+    static_assert(k_attrs <= 8);
+    const __m256i used = _mm256_cmpgt_epi32(_mm256_set1_epi32(k_attrs), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 s = _mm256_maskload_ps(step, used);
+    __m256 r[8];
+    r[0] = _mm256_maskload_ps(value, used);
+    for (int k = 1; k < 8; ++k) r[k] = _mm256_add_ps(r[k - 1], s);
+    __m256 t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = _mm256_unpacklo_ps(r[k], r[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps(r[k], r[k + 1]);
+    }
+    for (int k = 0; k < 8; k += 4) {
+        u[k] = _mm256_shuffle_ps(t[k], t[k + 2], 0x44);
+        u[k + 1] = _mm256_shuffle_ps(t[k], t[k + 2], 0xEE);
+        u[k + 2] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0x44);
+        u[k + 3] = _mm256_shuffle_ps(t[k + 1], t[k + 3], 0xEE);
+    }
+    for (int n = 0; n < 4; ++n) {
+        v[n] = _mm256_permute2f128_ps(u[n], u[n + 4], 0x20);
+        v[n + 4] = _mm256_permute2f128_ps(u[n], u[n + 4], 0x31);
+    }
+}
+
+// The textured Gouraud row on a 16-bit texture: the hottest loop. Perspective rows divide by
+// the stepped weight per lane, as the scalar rows do per pixel.
+template <BlendKind B, bool Flat, bool Perspective, int Bytes>
+TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba flat, float* value, const float* step) {
+    constexpr int attrs = Perspective ? 7 : 6;
+    __m256 v[8], st[7];
+    simd_first_eight(value, step, v);
+#pragma GCC unroll 8
+    for (int n = 0; n < attrs; ++n) st[n] = _mm256_set1_ps(step[n]);
     const __m256 half = _mm256_set1_ps(0.5f), k256 = _mm256_set1_ps(256.0f), big = _mm256_set1_ps(1e8f);
+    const __m256 one_f = _mm256_set1_ps(1.0f);
     const __m256 abs_mask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     const __m256 tex_w = _mm256_set1_ps(static_cast<float>(p.tex_w)), tex_h = _mm256_set1_ps(static_cast<float>(p.tex_h));
     const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
     const __m256i round16 = _mm256_set1_epi32(32768), byte = _mm256_set1_epi32(255);
-    const __m256i ref = _mm256_set1_epi32(p.alpha_ref), alpha_bits = _mm256_set1_epi32(static_cast<int>(p.alpha_bits));
+    const __m256i ref = _mm256_set1_epi32(p.alpha_ref);
+    const SimdTarget target = p.simd;
     TexelQuad quad;
     const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // Kept in registers: the pixel writes could alias the pipeline as far as the compiler knows.
@@ -562,7 +676,7 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         key_span = p.key_high - p.key_low;
     }
     int i = 0;
-    for (; i < count; i += 8, at += 32) {
+    for (; i < count; i += 8, at += 8 * Bytes) {
         // The last eight may be fewer: the lanes past the row are worked out but not written.
         const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane_index);
         __m256i col[4];
@@ -575,7 +689,20 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
             for (int n = 0; n < 4; ++n)
                 col[n] = simd_clamp255(_mm256_cvttps_epi32(_mm256_add_ps(v[n], half)));
         }
-        __m256 s = _mm256_mul_ps(v[4], tex_w), t = _mm256_mul_ps(v[5], tex_h);
+        __m256 tu = v[4], tv = v[5];
+        if constexpr (Perspective) {
+            const __m256 q = _mm256_div_ps(one_f, v[6]);
+            tu = _mm256_mul_ps(tu, q);
+            tv = _mm256_mul_ps(tv, q);
+        }
+        // The next eight's attributes now: their chain of sums overlaps this eight's work.
+        if (i + 8 < count) {
+#pragma GCC unroll 8
+            for (int n = Flat ? 4 : 0; n < attrs; ++n)
+#pragma GCC unroll 8
+                for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
+        }
+        __m256 s = _mm256_mul_ps(tu, tex_w), t = _mm256_mul_ps(tv, tex_h);
         s = _mm256_blendv_ps(half, s, _mm256_cmp_ps(_mm256_and_ps(s, abs_mask), big, _CMP_LT_OQ));
         t = _mm256_blendv_ps(half, t, _mm256_cmp_ps(_mm256_and_ps(t, abs_mask), big, _CMP_LT_OQ));
         const __m256 fs = _mm256_sub_ps(s, half), ft = _mm256_sub_ps(t, half);
@@ -628,55 +755,43 @@ TARN_AVX2 int packed_rows_avx2(const Pipeline& p, uint8_t* at, int count, Rgba f
         }
         __m256i keep = alpha_test ? _mm256_cmpgt_epi32(out[3], ref) : _mm256_set1_epi32(-1);
         keep = _mm256_and_si256(keep, in_row);
-        const bool whole = count - i >= 8;
-        const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
-                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
-        __m256i r = out[0], g = out[1], b = out[2];
+        SimdRowPart<Bytes> row(at, count - i);
+        const __m256i back = row.load();
         if constexpr (B == BlendKind::SRC_ALPHA) {
             // Opaque pixels come out unchanged: (s x 255 + 127) / 255 = s.
             const __m256i a = out[3], na = _mm256_sub_epi32(c255, a);
-            r = simd_mix(r, _mm256_and_si256(_mm256_srli_epi32(back, 16), byte), a, na);
-            g = simd_mix(g, _mm256_and_si256(_mm256_srli_epi32(back, 8), byte), a, na);
-            b = simd_mix(b, _mm256_and_si256(back, byte), a, na);
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch] = simd_mix(out[ch], simd_expand(back, target.shift[ch], target.bits[ch]), a, na);
         }
-        __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
-        pixel = _mm256_or_si256(pixel, alpha_bits);
-        // Eight whole pixels: the ones left out are written back as they were (the row is this
-        // thread's alone), which is cheaper than a masked store.
-        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(back, pixel, keep));
-        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), keep, pixel);
-        if (i + 8 >= count) break;
-        for (int n = Flat ? 4 : 0; n < 6; ++n)
-            for (int k = 0; k < 8; ++k) v[n] = _mm256_add_ps(v[n], st[n]);
+        // The pixels left out are written back as they were (the row is this thread's alone).
+        row.store(_mm256_blendv_epi8(back, simd_narrow(target, out), keep));
     }
     return count;
 }
 
-// A one-colour row blended with constant shares into a 32-bit target.
-TARN_AVX2 int fill_rows_avx2(uint8_t* at, int count, const int* front, const int* back_factor, uint32_t alpha_bits) {
-    const __m256i c255 = _mm256_set1_epi32(255), byte = _mm256_set1_epi32(255);
-    const __m256i bits = _mm256_set1_epi32(static_cast<int>(alpha_bits));
+// A one-colour row blended with constant shares.
+template <int Bytes>
+TARN_AVX2 int fill_rows_avx2(const Pipeline& p, uint8_t* at, int count, const int* front, const int* back_factor) {
+    const SimdTarget target = p.simd;
+    const __m256i c255 = _mm256_set1_epi32(255);
     const __m256i f[3] = {_mm256_set1_epi32(front[0]), _mm256_set1_epi32(front[1]), _mm256_set1_epi32(front[2])};
     const __m256i bf[3] = {_mm256_set1_epi32(back_factor[0]), _mm256_set1_epi32(back_factor[1]),
                            _mm256_set1_epi32(back_factor[2])};
-    const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int i = 0; i < count; i += 8, at += 32) {
-        const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane_index);
-        const bool whole = count - i >= 8;
-        const __m256i back = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
-                                   : _mm256_maskload_epi32(reinterpret_cast<const int*>(at), in_row);
+    for (int i = 0; i < count; i += 8, at += 8 * Bytes) {
+        SimdRowPart<Bytes> row(at, count - i);
+        const __m256i back = row.load();
         __m256i ch[3];
         for (int c = 0; c < 3; ++c) {
-            const __m256i bk = _mm256_and_si256(_mm256_srl_epi32(back, _mm_cvtsi32_si128(16 - 8 * c)), byte);
+            const __m256i bk = simd_expand(back, target.shift[c], target.bits[c]);
             ch[c] = _mm256_min_epi32(c255, simd_div255(_mm256_add_epi32(f[c], _mm256_mullo_epi32(bk, bf[c]))));
         }
-        const __m256i pixel = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(ch[0], 16), _mm256_slli_epi32(ch[1], 8)), _mm256_or_si256(ch[2], bits));
-        if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pixel);
-        else _mm256_maskstore_epi32(reinterpret_cast<int*>(at), in_row, pixel);
+        row.store(simd_narrow(target, ch));
     }
     return count;
 }
+
+// Whether the SIMD rows can write this target.
+inline bool simd_writes(const Pipeline& p) { return s_simd_rows && s_has_avx2 && p.simd.usable; }
 #endif
 
 // A row of one colour that needs no texel: the colour's share of each channel and the back's
@@ -700,8 +815,10 @@ void fill_span(const Pipeline& p, uint8_t* at, int count, Rgba c) {
     }
     const Format& f = p.target_format;
 #if defined(__x86_64__)
-    if (s_simd_rows && s_has_avx2 && p.xrgb32) {
-        const int done = fill_rows_avx2(at, count, front, back_factor, p.alpha_bits);
+    if (simd_writes(p)) {
+        const int done = bytes == 4   ? fill_rows_avx2<4>(p, at, count, front, back_factor)
+                         : bytes == 2 ? fill_rows_avx2<2>(p, at, count, front, back_factor)
+                                      : fill_rows_avx2<3>(p, at, count, front, back_factor);
         at += done * bytes;
         count -= done;
     }
@@ -718,6 +835,26 @@ void fill_span(const Pipeline& p, uint8_t* at, int count, Rgba c) {
         write_pixel<BlendKind::WRITE>(p, at, out);
     }
 }
+
+#if defined(__x86_64__)
+template <BlendKind B, bool Flat, bool Perspective>
+void packed_rows_in(const Pipeline& p, const Span& span, float* value, const float* step) {
+    uint8_t* at = pixel_address(p, span.x, span.y);
+    switch (p.target_format.bytes) {
+        case 4: packed_rows_avx2<B, Flat, Perspective, 4>(p, at, span.count, span.flat_colour, value, step); break;
+        case 2: packed_rows_avx2<B, Flat, Perspective, 2>(p, at, span.count, span.flat_colour, value, step); break;
+        default: packed_rows_avx2<B, Flat, Perspective, 3>(p, at, span.count, span.flat_colour, value, step); break;
+    }
+}
+
+template <BlendKind B>
+void packed_rows_for(const Pipeline& p, const Span& span, float* value, const float* step) {
+    if (span.flat && span.affine) packed_rows_in<B, true, false>(p, span, value, step);
+    else if (span.flat) packed_rows_in<B, true, true>(p, span, value, step);
+    else if (span.affine) packed_rows_in<B, false, false>(p, span, value, step);
+    else packed_rows_in<B, false, true>(p, span, value, step);
+}
+#endif
 
 // The pixels of a row; only the attributes the pixel uses are stepped.
 template <StageKind S, BlendKind B, bool Flat, bool Affine>
@@ -753,10 +890,8 @@ void shade_span(const Pipeline& pipeline, const Span& span, float* value_in, con
     // The SIMD rows take whole rows and keep what they read of the pipeline in registers.
     // Texels read from the target would change under the writes of the same eight.
     if constexpr (S == StageKind::MODULATE_PACKED && (B == BlendKind::WRITE || B == BlendKind::SRC_ALPHA)) {
-        if (span.affine && s_simd_rows && s_has_avx2 && pipeline.xrgb32 && pipeline.reuse_texels) {
-            uint8_t* at = pixel_address(pipeline, span.x, span.y);
-            if (span.flat) packed_rows_avx2<B, true>(pipeline, at, span.count, span.flat_colour, value, step);
-            else packed_rows_avx2<B, false>(pipeline, at, span.count, span.flat_colour, value, step);
+        if (pipeline.reuse_texels && simd_writes(pipeline)) {
+            packed_rows_for<B>(pipeline, span, value, step);
             return;
         }
     }
@@ -866,8 +1001,12 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
     const Rgba flat_colour = unpack_argb(a0.diffuse);
     const double inv_area = 1.0 / static_cast<double>(area);
     const SpanFn shade = span_for(p);
-    float step[N];
-    for (int n = 0; n < N; ++n) {
+    // Only the attributes the rows read: flat rows take no colours, rows without a texel no
+    // texture coordinates, affine rows no weight.
+    const int first_attr = flat ? 4 : 0;
+    const int end_attr = p.stage == StageKind::DIFFUSE ? 4 : affine ? 6 : 7;
+    float step[N] = {};
+    for (int n = first_attr; n < end_attr; ++n) {
         double d = 0;
         for (int i = 0; i < 3; ++i) d += attr[i][n] * (ex[edge_of[i]] * inv_area);
         step[n] = static_cast<float>(d);
@@ -884,8 +1023,8 @@ void draw_triangle(const Pipeline& p, const RenderVertex& a0, const RenderVertex
             else if (c < 0) hi = -1;
         }
         if (lo > hi) continue;
-        float value[N];
-        for (int n = 0; n < N; ++n) {
+        float value[N] = {};
+        for (int n = first_attr; n < end_attr; ++n) {
             double d = 0;
             for (int i = 0; i < 3; ++i) d += attr[i][n] * (e[edge_of[i]] * inv_area);
             value[n] = static_cast<float>(d + step[n] * static_cast<double>(lo));

@@ -4,6 +4,7 @@
 // by one with workers and the SIMD rows must leave byte-equal targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -111,6 +112,40 @@ protected:
         return c;
     }
 
+    // A quad of ground seen in perspective, as the field draws it: its far edge narrower and
+    // lighter in weight, textured and filtered, written or blended by source alpha.
+    Call ground_quad() {
+        Call c = random_call();
+        c.type = PRIMTYPE_TRIANGLE_STRIP;
+        c.v.resize(4);
+        const float w = static_cast<float>(target->width), h = static_cast<float>(target->height);
+        const float top = coord(target->height) * 0.5f, bottom = top + 4 + static_cast<float>(rng() % (target->height + 40));
+        const float near_rhw = 0.5f + static_cast<float>(rng() % 1000) / 100.0f;
+        const float far_rhw = near_rhw * (0.1f + static_cast<float>(rng() % 90) / 100.0f);
+        const float inset = static_cast<float>(rng() % static_cast<int>(w / 2));
+        const float x0 = coord(target->width) - w / 2, x1 = x0 + w + static_cast<float>(rng() % 60);
+        const float xs[4] = {x0 + inset, x1 - inset, x0, x1}, ys[4] = {top, top, bottom, bottom};
+        const float tu0 = static_cast<float>(static_cast<int>(rng() % 400) - 200) / 100.0f;
+        const float tv0 = static_cast<float>(static_cast<int>(rng() % 400) - 200) / 100.0f;
+        const float span = 0.25f + static_cast<float>(rng() % 400) / 100.0f;
+        for (int i = 0; i < 4; ++i) {
+            RenderVertex& v = c.v[i];
+            v.sx = xs[i] + (rng() % 4) * 0.25f;
+            v.sy = std::min(ys[i], h + 40);
+            v.rhw = i < 2 ? far_rhw : near_rhw;
+            v.tu = tu0 + (i % 2 ? span : 0);
+            v.tv = tv0 + (i < 2 ? 0 : span);
+        }
+        c.perspective = 1;
+        c.alpha_blend = rng() % 3 != 0;
+        c.src = BLEND_SRC_ALPHA;
+        c.dest = BLEND_INV_SRC_ALPHA;
+        c.stage = {TEXOP_MODULATE, TEXARG_TEXTURE, TEXARG_DIFFUSE, TEXOP_MODULATE,
+                   TEXARG_TEXTURE, TEXARG_DIFFUSE, FILTER_LINEAR,  FILTER_LINEAR};
+        c.texture = static_cast<int>(rng() % textures.size());
+        return c;
+    }
+
     void draw(D3dDevice& d, const std::vector<Call>& calls) {
         std::memcpy(target->pixels, background.data(), background.size());
         ASSERT_TRUE(plat_device_begin_scene(&d));
@@ -138,12 +173,12 @@ protected:
         d.viewport = nullptr;
     }
 
-    void compare_scenes(int scenes) {
+    void compare_scenes(int scenes, bool ground = false) {
         std::vector<uint8_t> expected(background.size());
         for (int s = 0; s < scenes; ++s) {
             std::vector<Call> calls;
             const int n = 1 + static_cast<int>(rng() % 6);
-            for (int i = 0; i < n; ++i) calls.push_back(random_call());
+            for (int i = 0; i < n; ++i) calls.push_back(ground ? ground_quad() : random_call());
             plat_set_simd_rows(false);
             draw(direct, calls);
             std::memcpy(expected.data(), target->pixels, expected.size());
@@ -168,6 +203,24 @@ TEST_F(Device3dBands, RandomScenesOn32BitTargetsAreByteEqual) {
 TEST_F(Device3dBands, RandomScenesOn16BitTargetsAreByteEqual) {
     make(k_format_r5g6b5, 72, 100);
     compare_scenes(1000);
+}
+
+// Every target format the device can be given, the random scenes and then quads of ground in
+// perspective, whose long rows go through the SIMD rows' division by the weight.
+TEST_F(Device3dBands, RandomScenesAndPerspectiveGroundOnEveryTargetFormatAreByteEqual) {
+    const struct {
+        const SurfaceFormat* format;
+        int w, h;
+    } cases[] = {{&k_format_x8r8g8b8, 160, 90}, {&k_format_r8g8b8, 104, 70}, {&k_format_r5g6b5, 150, 64},
+                 {&k_format_x1r5g5b5, 90, 110}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format->bits);
+        make(*c.format, c.w, c.h);
+        compare_scenes(300);
+        compare_scenes(400, true);
+        TearDown();
+        textures.clear();
+    }
 }
 
 TEST_F(Device3dBands, QueuedDrawingRunsBeforeTheTargetIsRead) {
