@@ -18,6 +18,7 @@
 
 #include "support/builders/gameloop_sample_files.h"
 #include "support/builders/sample_party.h"
+#include "support/builders/sample_save.h"
 #include "support/builders/save_builder.h"
 #include "support/builders/system_sheet.h"
 #include "support/files/picture_match.h"
@@ -313,23 +314,7 @@ int changed_pixels_in(const std::string& a, const std::string& b, int x0, int y0
     return n;
 }
 
-// The slice's save in `folder`: story module 18 in area 0 at cell (0, 0), character 0 alone with
-// the sample's first model set and the sample's starting records, the default buttons, the
-// global routines running.
-SaveBuilder slice_save() {
-    SaveBuilder save;
-    save.u8(0x000, 18).u8(0x012, 1).u8(0x685, 0);  // character 0 also the battle group's first
-    for (int i = 0; i < 9; i++) save.u16(0xCBC + 2 * i, k_default_button_map[i]);
-    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
-        CharacterRecord r = tbl_sample_character(i);
-        if (i == 0) r.roster |= ROSTER_PRESENT;
-        std::vector<uint8_t> b(sizeof r);
-        std::memcpy(b.data(), &r, sizeof r);
-        save.bytes(0x090 + static_cast<int>(sizeof r) * i, b);
-    }
-    return save;
-}
-void write_slice_save(const std::string& folder) { SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", slice_save().file()); }
+void write_slice_save(const std::string& folder) { SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", sample_slice_save().file()); }
 
 class TarnSlice : public ::testing::Test {
 protected:
@@ -597,15 +582,18 @@ TEST(TarnProgram, IdleTheAttractDemoPlaysAreas4And31And2AndReturnsToTheTitle) {
     EXPECT_EQ(last.output.find("evt_module16"), std::string::npos) << last.output;
 }
 
+// Start (the lettering at once), start (the start menu, its cursor on continue: the sample has
+// a save), up to new game and start.
+const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n400 down 0xC8\n402 up 0xC8\n"
+                                      "420 down 0x1C\n422 up 0x1C\n";
+
 // A new game: the prologue sends character 10 (model set 11) to area 24, where the first scene
 // plays on the area's cues and asks for the first battle.
 TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(write_sample_data(data));
-    dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n"      // start: the lettering at once
-                                     "300 down {Enter}\n302 up {Enter}\n"    // start: the start menu
-                                     "420 down {Enter}\n422 up {Enter}\n"));  // start on new game
+    dir.write("pad.txt", k_new_game_script);
     const std::string dump = dir.path() + "/state.txt";
     const Outcome o = run_tarn(data, "TARN_PASSES=1300 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
                                          "' TARN_SCREENSHOTS=600 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
@@ -767,8 +755,6 @@ void replace_by_fifo(const std::string& path) {
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The three start presses of a new game: the title, the start menu, new game (area 24's prologue).
-const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n";
-
 const BadInput k_bad_inputs[] = {
     {"two missing tables",
      [](const std::string& data, const std::string&) {
@@ -1002,7 +988,7 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(write_sample_data(data));
-    SaveBuilder::write_bytes(data + "/VIVUZA00.DAT", slice_save()
+    SaveBuilder::write_bytes(data + "/VIVUZA00.DAT", sample_slice_save()
                                                          .u8(0x000, 17)
                                                          .u16(0x024, 199)
                                                          .u32(0x028, SAMPLE_ENDING_X << 16)
