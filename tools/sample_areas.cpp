@@ -134,7 +134,7 @@ std::vector<uint16_t> figure_page() {
 }
 
 const ClutRun k_figure_colours = {5, 0, {0, rgb(31, 24, 18), rgb(6, 10, 26), rgb(5, 5, 6), rgb(18, 11, 4), rgb(30, 26, 6),
-                                         rgb(3, 2, 2), rgb(16, 6, 22), rgb(24, 14, 28), rgb(31, 31, 31), rgb(30, 26, 6),
+                                         rgb(3, 2, 2), SAMPLE_FOE_BODY_COLOUR, rgb(24, 14, 28), rgb(31, 31, 31), rgb(30, 26, 6),
                                          rgb(31, 20, 20), rgb(31, 31, 24)}};
 
 // Object model data: model 0 the actor (its seven standing and walking animations all show the

@@ -609,6 +609,48 @@ TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
     EXPECT_GT(count_colour(px, sample_tunic_colour(10), 0, 480), 30);
 }
 
+// A new game played through the prologue's first battle: its two foes stand drawn on area 24,
+// the automatic command (A held, confirm) fights every round until both fall, the scene ends and
+// the player walks on. The battle's picture stays in the build folder for review.
+TEST(TarnProgram, ANewGameFightsTheProloguesFirstBattleToItsEndAndWalksOn) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    std::string pad = k_new_game_script;
+    for (int pass = 1300; pass <= 1700; pass += 40)
+        pad += std::to_string(pass) + " down {A}\n" + std::to_string(pass + 2) + " down {V}\n" + std::to_string(pass + 4) +
+               " up {V}\n" + std::to_string(pass + 4) + " up {A}\n";
+    pad += "2000 down {down arrow}\n2010 up {down arrow}\n";
+    dir.write("pad.txt", readme_keys(pad));
+    const std::string shots = TARN_BINARY_DIR "/screenshots/prologue", dump = dir.path() + "/state.txt";
+    std::filesystem::create_directories(shots);
+    auto play = [&](int passes, const std::string& more = "") {
+        std::filesystem::remove(dump);
+        const Outcome o = run_tarn(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
+                                             "/pad.txt' TARN_STATE_DUMP='" + dump + "' " + more);
+        EXPECT_EQ(o.code, 0) << o.output;
+        EXPECT_EQ(o.output.find("refused"), std::string::npos) << o.output;
+        return read_state_dump(dump);
+    };
+
+    // In the battle: both foes drawn beside the leader.
+    auto state = play(1400, "TARN_SCREENSHOTS=1399 TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_EQ(state["g_area_number"], "24");
+    EXPECT_EQ(state["g_game_mode"], "5");
+    EXPECT_EQ(state["g_event_scene"], "2 0 5 16");  // scene 5 parked while the battle runs
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_01399.png", &px));
+    EXPECT_GT(count_colour(px, SAMPLE_FOE_BODY_COLOUR, 0, 400), 2 * 300);
+
+    // Over: the field again, the scene ended, the leader a step on from where it fought.
+    state = play(2100);
+    EXPECT_EQ(state["g_area_number"], "24");
+    EXPECT_EQ(state["g_game_mode"], "2");
+    EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
+    EXPECT_EQ(state["g_event_scene"], "2 0 0 0");
+    EXPECT_EQ(state["leader_position"], "100 18");
+}
+
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
