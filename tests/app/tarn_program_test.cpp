@@ -651,6 +651,49 @@ TEST(TarnProgram, ANewGameFightsTheProloguesFirstBattleToItsEndAndWalksOn) {
     EXPECT_EQ(state["leader_position"], "100 18");
 }
 
+// The sample's own save, as the README has a new user continue it (slot 1: down once in the
+// slot list), leads into area 0's field; there the camp menu's member card stands its level, HP
+// and AP rows apart: in the columns of the numbers' last digit, three bands of ink with at least
+// one clear row of the game's picture (two of the screenshot) between them. The picture is kept
+// for review.
+TEST(TarnProgram, TheSampleSaveContinuesIntoArea0WhereTheCampCardsRowsStandApart) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n300 down {Enter}\n302 up {Enter}\n"
+                                     "420 down {Enter}\n422 up {Enter}\n"    // continue: the slot list
+                                     "460 down {down arrow}\n462 up {down arrow}\n"  // slot 1
+                                     "480 down {V}\n482 up {V}\n500 down {V}\n502 up {V}\n"  // load it: yes
+                                     "620 down {Z}\n622 up {Z}\n"));  // the camp menu
+    const std::string shots = TARN_BINARY_DIR "/screenshots/camp", dump = dir.path() + "/state.txt";
+    std::filesystem::create_directories(shots);
+    const Outcome o = run_tarn(data, "TARN_PASSES=800 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
+                                         "' TARN_SCREENSHOTS=799 TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_EQ(o.code, 0) << o.output;
+    auto state = read_state_dump(dump);
+    EXPECT_EQ(state["g_area_number"], "0");
+    EXPECT_EQ(state["g_game_mode"], "3");  // the camp menu
+    // The first member's card at (98, 62): its numbers at x + 22, rows y + 23, + 31, + 39; the
+    // last digit of each in the 8 columns from x + 38.
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_00799.png", &px));
+    std::vector<std::pair<int, int>> bands;  // first and last screenshot row with ink
+    int blank = 99;
+    for (int y = 2 * (62 + 20); y < 2 * (62 + 50); y++) {
+        bool ink = false;
+        for (int x = 2 * (98 + 38); x < 2 * (98 + 46); x++) ink |= darkest_channel(px[y * 640 + x]) > 200;
+        if (!ink) {
+            blank++;
+            continue;
+        }
+        if (blank > 0 && (bands.empty() || blank >= 2)) bands.push_back({y, y});
+        bands.back().second = y;
+        blank = 0;
+    }
+    ASSERT_EQ(bands.size(), 3u);
+    for (size_t i = 1; i < bands.size(); i++) EXPECT_GE(bands[i].first - bands[i - 1].second - 1, 2) << i;
+}
+
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
