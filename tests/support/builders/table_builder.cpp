@@ -377,7 +377,7 @@ static TableBuilder sample_shop_stock() {
 // Pause prompt: the game's pair, then the title picture's (where F9 again quits).
 static TableBuilder sample_pause_prompt() {
     TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
-    for (const char* line : {"Any key resumes.", "F9: to the title.", "Any key resumes.", "F9: quit."}) {
+    for (const char* line : {"Any key resumes.", "F9: the title.", "Any key resumes.", "F9: quit."}) {
         const std::vector<uint8_t> g = glyph_text(line);
         std::memcpy(t.add_record(), g.data(), std::min<size_t>(g.size(), PAUSE_PROMPT_TEXT_SIZE));
     }
