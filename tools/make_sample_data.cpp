@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
     // The ending: area 199, its lettering and emblems.
     ok &= sample_write_ending_files(root.string(), sample_font_text);
     sample_font_close();
-    // A save to continue: area 0's field with its actor, chests, inn and the exit to area 1.
-    {
+    // A save to continue: area 0's field with its actor, chests, inn and the exit to area 1. A
+    // slot-1 save already there is the player's (run.sh writes the sample again every run) and
+    // stays.
+    if (!std::filesystem::exists(root / SAMPLE_SAVE_FILE, ec)) {
         const std::vector<uint8_t> save = sample_slice_save().file();
         std::ofstream out(root / SAMPLE_SAVE_FILE, std::ios::binary);
         out.write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
