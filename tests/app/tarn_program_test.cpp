@@ -977,6 +977,22 @@ TEST(TarnProgram, TheSdlBackendWithoutADisplaySaysWhy) {
     EXPECT_EQ(o.code, 0) << o.output;
 }
 
+// A sound output that cannot be opened (here ALSA with a device it does not know, as with no
+// sound card) is one line of our own, not ALSA's, said once though the movie and the game both
+// try, and the game runs on.
+TEST(TarnProgram, WithoutASoundDeviceTheGameSaysSoOnceAndRunsSilent) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    const Outcome o = run_tarn(data, "TARN_AUDIO=sdl SDL_AUDIODRIVER=alsa AUDIODEV=nonesuch TARN_PASSES=30");
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_EQ(o.output.find("ALSA lib"), std::string::npos) << o.output;
+    const size_t line = o.output.find("tarn: no sound device (");
+    ASSERT_NE(line, std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("): the game runs silent\n", line), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("no sound device", o.output.find('\n', line)), std::string::npos) << o.output;
+}
+
 // The party of the slice's saves: the inn's save made a party of characters 0, 1 and 2 (both
 // groups) with their model set (field file loaded: set 0 with bit 7), as a game that has met
 // them would save it. Game-state offsets: 0x682 the field group, 0x685 the battle group, 0x74C
