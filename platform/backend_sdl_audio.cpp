@@ -3,15 +3,42 @@
 #include "platform/sound/mixer.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdio>
 
 static SDL_AudioDeviceID s_device;
+
+// ALSA's library reports every step of a failed open on standard error (16 lines with no sound
+// card). SDL loads it at run time, so its handler is replaced the same way, by a quiet one,
+// before SDL opens it; our own line below says what it means.
+static void alsa_quiet_handler(const char*, int, const char*, int, const char*, ...) {}
+static void alsa_silence_errors() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(alsa_quiet_handler);
+    // Kept loaded: SDL opens the same library and the handler must stay in place.
+}
 
 static void sdl_audio_callback(void*, Uint8* stream, int len) {
     plat_mix_render((int16_t*)stream, (uint32_t)len / 4);
 }
 
+// Said once: the movie and the game each try to open the device.
+static bool sdl_audio_fail(const char* why) {
+    static bool said;
+    if (said) return false;
+    said = true;
+    std::fprintf(stderr, "tarn: no sound device (%s): the game runs silent\n", why && *why ? why : "none found");
+    return false;
+}
+
 static bool sdl_audio_open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    alsa_silence_errors();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return sdl_audio_fail(SDL_GetError());
     SDL_AudioSpec want{};
     want.freq = (int)MIX_RATE;
     want.format = AUDIO_S16SYS;
@@ -21,6 +48,7 @@ static bool sdl_audio_open() {
     SDL_AudioSpec have{};
     s_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s_device == 0) {
+        sdl_audio_fail(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # tarn runs in its data folder: paths the settings give relative to where this was started
 # are made absolute first.
 start=$(pwd)
-for setting in TARN_PAD_SCRIPT TARN_SCREENSHOT_DIR TARN_STATE_DUMP; do
+for setting in TARN_PAD_SCRIPT TARN_SCREENSHOT_DIR TARN_STATE_DUMP TARN_TABLES; do
   value=${!setting:-}
   if [ -n "$value" ] && [ "${value#/}" = "$value" ]; then
     export "$setting=$start/$value"
@@ -22,7 +22,9 @@ if [ -n "$data" ] && [ ! -d "$data" ]; then
 fi
 
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only what the game needs: the program and the sample's tool, not the tests and benchmarks.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j "$(nproc)" --target tarn make_sample_data
 
 if [ -z "$data" ]; then
   data="$root/build/sample-data"

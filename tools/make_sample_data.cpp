@@ -1,7 +1,7 @@
 // make_sample_data DIR: writes a small, clearly synthetic data root for tarn to run on when no
 // game data is at hand: what start-up looks for, synthetic program tables and a note saying
-// what it is, a small playable slice of two areas with a random battle in the second, and the
-// ending's area and pictures. Its lettering is drawn with a real font, so that a screenshot
+// what it is, a small playable slice of two areas with a random battle in the second (and a
+// save in slot 1 that continues in it), and the ending's area and pictures. Its lettering is drawn with a real font, so that a screenshot
 // shows words.
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "tools/sample_ending.h"
 #include "tools/sample_font.h"
 #include "support/builders/sample_party.h"
+#include "support/builders/sample_save.h"
 
 namespace {
 
@@ -61,6 +62,15 @@ int main(int argc, char** argv) {
     // The ending: area 199, its lettering and emblems.
     ok &= sample_write_ending_files(root.string(), sample_font_text);
     sample_font_close();
+    // A save to continue: area 0's field with its actor, chests, inn and the exit to area 1. A
+    // slot-1 save already there is the player's (run.sh writes the sample again every run) and
+    // stays.
+    if (!std::filesystem::exists(root / SAMPLE_SAVE_FILE, ec)) {
+        const std::vector<uint8_t> save = sample_slice_save().file();
+        std::ofstream out(root / SAMPLE_SAVE_FILE, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
+        ok &= static_cast<bool>(out);
+    }
     // Windowed, rendering device 1, the default keys.
     ok &= write_file(root / "TARN.CFG", "0\n1\n");
     ok &= write_file(root / "SAMPLE.TXT",

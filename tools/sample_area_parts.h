@@ -14,9 +14,18 @@ Bytes sample_area_text(const std::vector<std::string>& messages);
 // Ground on every inner cell, chequered; walls along the last column and row.
 FieldMapBuilder sample_base_map(uint8_t width, uint8_t depth);
 // An area's data file: its text, the object models, the sprite sheet, the map, the ground and
-// figure pages and their colours.
+// figure pages and their colours; with `enemies` (sample_enemy_tables) also the enemy tables and
+// a battle placement grid over the map.
 bool sample_write_area_file(const std::filesystem::path& path, const FieldMapBuilder& map, const Bytes& text,
-                            const std::vector<SpriteSheetEntry>& sheet);
+                            const std::vector<SpriteSheetEntry>& sheet, const Bytes& enemies = {});
+// The enemy group table with row `row` listing `count` of the scripted battle's foe (ids 0 up),
+// and the foe's records: the random battles' foe, of a species scripted battles run as a
+// generic enemy (their species byte is one lower than the behaviour's number) and with the
+// sprite of model 3, whose animations that species names.
+constexpr uint8_t SAMPLE_SCRIPTED_FOE_SPECIES = 25;
+constexpr uint16_t SAMPLE_SCRIPTED_FOE_SPRITE = 4;
+Bytes sample_scripted_enemy_tables(uint8_t row, uint8_t count);
+SpriteSheetEntry sample_scripted_foe_sheet_entry();
 std::filesystem::path sample_dat_path(const std::string& root, int file);
 // The figure of the slice's actors, for the story areas' cue actors.
 constexpr uint16_t SAMPLE_ACTOR_SPRITE = 1;

@@ -134,11 +134,12 @@ std::vector<uint16_t> figure_page() {
 }
 
 const ClutRun k_figure_colours = {5, 0, {0, rgb(31, 24, 18), rgb(6, 10, 26), rgb(5, 5, 6), rgb(18, 11, 4), rgb(30, 26, 6),
-                                         rgb(3, 2, 2), rgb(16, 6, 22), rgb(24, 14, 28), rgb(31, 31, 31), rgb(30, 26, 6),
+                                         rgb(3, 2, 2), SAMPLE_FOE_BODY_COLOUR, rgb(24, 14, 28), rgb(31, 31, 31), rgb(30, 26, 6),
                                          rgb(31, 20, 20), rgb(31, 31, 24)}};
 
 // Object model data: model 0 the actor (its seven standing and walking animations all show the
-// figure), model 1 the chest (animation 0 closed, 1 open), model 2 the foe.
+// figure), model 1 the chest (animation 0 closed, 1 open), model 2 the foe of random battles,
+// model 3 the foe of the scripted battle.
 KitBytes object_models() {
     ObjectDataBuilder models;
     const KitSequence figure = {{{30, 0}}, {kit_frame({{13, -8, -32, 0, 0}})}};
@@ -151,6 +152,10 @@ KitBytes object_models() {
     for (FoeFrame f : {FOE_STANDING, FOE_LUNGING, FOE_HURT, FOE_STANDING})
         for (int mirror : {0, 0x80})
             models.model(2).push_back({{{30, 0}}, {kit_frame({{15 | mirror, -16, -32, 32 * (f + 1), 0}})}});
+    // The scripted battle's species numbers its animations standing, lunging, hurt, the
+    // mirrored variant drawn by the sprite's mirror flag.
+    for (FoeFrame f : {FOE_STANDING, FOE_LUNGING, FOE_HURT})
+        models.model(3).push_back({{{30, 0}}, {kit_frame({{15, -16, -32, 32 * (f + 1), 0}})}});
     return models.bytes();
 }
 
@@ -251,13 +256,13 @@ Bytes placement_grid(uint8_t width, uint8_t depth) {
     return b;
 }
 
-// The group rows (row 0 the one enemy, weight 16: always) and the eight enemy records, laid as
-// they sit in the data image.
-Bytes enemy_tables() {
+// The group rows (row `row` listing `count` enemies, ids 0 up, weight 16: always) and the eight
+// enemy records, laid as they sit in the data image; every listed id is the same foe.
+Bytes enemy_tables(uint8_t row = 0, uint8_t count = 1, uint8_t species = 0, uint16_t sprite = FOE_SPRITE) {
     Bytes b(ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE + ENEMY_DATA_COUNT * sizeof(EnemyData), 0);
-    for (int row = 0; row < ENEMY_GROUP_ROWS; row++) std::memset(&b[row * ENEMY_GROUP_ROW_SIZE], ENEMY_NONE, 8);
-    b[0] = 0;
-    b[8] = 16;
+    for (int r = 0; r < ENEMY_GROUP_ROWS; r++) std::memset(&b[r * ENEMY_GROUP_ROW_SIZE], ENEMY_NONE, 8);
+    for (uint8_t id = 0; id < count; id++) b[row * ENEMY_GROUP_ROW_SIZE + id] = id;
+    b[row * ENEMY_GROUP_ROW_SIZE + 8] = 16;
     EnemyData d{};
     const std::vector<uint8_t> name = glyph_text("Blob foe");
     std::memcpy(d.name, name.data(), std::min(name.size(), sizeof d.name));
@@ -272,18 +277,21 @@ Bytes enemy_tables() {
     d.agility = 10;
     d.wisdom = 5;
     d.screen_height = 32;
-    d.sprite_sheet = FOE_SPRITE;
-    std::memcpy(&b[ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE], &d, sizeof d);
+    d.sprite_sheet = sprite;
+    d.species = species;
+    for (uint8_t id = 0; id < count; id++)
+        std::memcpy(&b[ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE + id * sizeof d], &d, sizeof d);
     return b;
 }
 
 // ---- Files
 
+// With `enemies`, also the battle placement grid over the whole map and the enemy tables.
 bool write_area_file(const std::filesystem::path& path, const FieldMapBuilder& map, const Bytes& text,
-                     const std::vector<SpriteSheetEntry>& sheet, bool battles = false) {
+                     const std::vector<SpriteSheetEntry>& sheet, const Bytes& enemies = {}) {
     DatWriter dat;
-    if (battles)
-        dat.copy(DATA_PLACEMENT_GRID, placement_grid(AREA1_SIZE, AREA1_SIZE)).copy(DATA_ENEMY_GROUPS, enemy_tables());
+    if (!enemies.empty())
+        dat.copy(DATA_PLACEMENT_GRID, placement_grid(map.width, map.depth)).copy(DATA_ENEMY_GROUPS, enemies);
     dat.copy(DATA_AREA_TEXT_TABLE, text)
         .copy(DATA_MODEL_TABLE, object_models())
         .copy(DATA_AREA_SPRITE_TABLE - 4, kit_sprite_sheet(sheet))
@@ -326,16 +334,20 @@ bool sample_write_areas(const std::string& root) {
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 0), area0_map(),
                            area_text({"Sample actor:\nthis is area 0.", "Sample area 0,\ntext 1.", "Innkeeper:\nwelcome.", "Greeter:\nhello."}), sheet) &&
            write_area_file(dat_path(root, DAT_FIRST_AREA_FILE + 1), base_map(AREA1_SIZE, AREA1_SIZE),
-                           area_text({"Sample area 1,\ntext 0."}), {{FOE_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 2}}, true) &&
+                           area_text({"Sample area 1,\ntext 0."}), {{FOE_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 2}}, enemy_tables()) &&
            DatWriter{}.copy(DATA_ENEMY_GROUPS, enemy_tables()).write(dat_path(root, DAT_FIRST_ENEMY_FILE + 1).string());
 }
 
 Bytes sample_area_text(const std::vector<std::string>& messages) { return area_text(messages); }
 FieldMapBuilder sample_base_map(uint8_t width, uint8_t depth) { return base_map(width, depth); }
 bool sample_write_area_file(const std::filesystem::path& path, const FieldMapBuilder& map, const Bytes& text,
-                            const std::vector<SpriteSheetEntry>& sheet) {
-    return write_area_file(path, map, text, sheet);
+                            const std::vector<SpriteSheetEntry>& sheet, const Bytes& enemies) {
+    return write_area_file(path, map, text, sheet, enemies);
 }
+Bytes sample_scripted_enemy_tables(uint8_t row, uint8_t count) {
+    return enemy_tables(row, count, SAMPLE_SCRIPTED_FOE_SPECIES, SAMPLE_SCRIPTED_FOE_SPRITE);
+}
+SpriteSheetEntry sample_scripted_foe_sheet_entry() { return {SAMPLE_SCRIPTED_FOE_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 3}; }
 std::filesystem::path sample_dat_path(const std::string& root, int file) { return dat_path(root, file); }
 std::vector<SpriteSheetEntry> sample_actor_sheet() { return {{ACTOR_SPRITE, FIGURE_COLOURS, 0, FIGURE_PAGE, 0, 0, 0}}; }
 

@@ -44,6 +44,8 @@ constexpr uint8_t SAMPLE_AREA1_ENCOUNTER_KIND = 6;
 constexpr uint16_t SAMPLE_FOE_HP = 8;
 constexpr uint16_t SAMPLE_FOE_EXPERIENCE = 30;
 constexpr uint16_t SAMPLE_FOE_MONEY = 29;
+// The foe's body colour (15-bit), in both battles' figures.
+constexpr uint16_t SAMPLE_FOE_BODY_COLOUR = 16 | 6 << 5 | 22 << 10;
 // Writes TABLES\AREAS.TBL (replacing the plain one of the sample tables), DAT\AREA000.DAT,
 // DAT\AREA001.DAT and area 1's enemy file DAT\ENEMY001.DAT under `root`; false on a write
 // failure.

@@ -13,6 +13,7 @@ namespace {
 constexpr int FILE_FIELD_COMMON = 2;
 constexpr int FILE_BATTLE = 210;
 constexpr int FILE_BATTLE_LATE = 211;
+constexpr int FILE_FIRST_SCRIPTED_BATTLE = 212;  // formation 1's battle set: the prologue's first battle
 
 bool write(const std::string& root, int file, const DatWriter& dat) {
     return dat.write((std::filesystem::path(root) / "DAT" / sys_dat_file_name(file)).string());
@@ -26,5 +27,6 @@ bool sample_write_battle_files(const std::string& root, TextRenderer render) {
     DatWriter common;
     common.copy(DATA_SYSTEM_TEXT, sample_system_texts());
     return write(root, FILE_BATTLE, battle) && write(root, FILE_BATTLE_LATE, battle) &&
+           write(root, FILE_FIRST_SCRIPTED_BATTLE, battle) &&
            write(root, FILE_FIELD_COMMON, common);
 }

@@ -49,11 +49,36 @@ KitBytes area24_battle_cues() {
     return s.scratch_set(0, 7).halt().bytes();
 }
 
+// The first battle's two foes, formation enemies 0 and 1 (kind 7, the battle index in the last
+// byte), stand three cells before the party's return spot once the scene has brought it back
+// (module flag 4); idle, facing the party.
+constexpr uint8_t AREA24_FOE_Z = 14;
+constexpr uint8_t AREA24_FOE_X[2] = {97, 101};
+constexpr uint8_t FIRST_BATTLE_GROUP_ROW = 4;
+
+KitBytes area24_foes() {
+    KitBytes b = {0xF0, 2, 4};
+    for (uint8_t i = 0; i < 2; i++) {
+        const KitBytes foe = {0x74, 0, SAMPLE_SCRIPTED_FOE_SPRITE, 1, 1, 0, AREA24_FOE_X[i], 0, AREA24_FOE_Z, 6, 0, 0, 0x40, 0, 0, 0, i};
+        b.insert(b.end(), foe.begin(), foe.end());
+    }
+    b.push_back(0xFE);
+    b.push_back(0xFF);
+    return b;
+}
+
 void area24(AreaSpec& a) {
     a.encounter_regions = {zone(0, 255, 1)};
-    // Cast script n gives the member party move script n.
-    a.cast_scripts = {{0x40, 0}, {0x40, 1}};
-    a.party_move_scripts = {{0xFF}, area24_battle_cues()};
+    a.placement_script = area24_foes();
+    // Cast script n gives the member the party move script its second byte names. The scene runs
+    // 0 (the arrival), 1 (the return: the battle's cues), 6 (after the battle: the walk is the
+    // player's again) and, for the other
+    // zones' scenes, 2 to 5; the return's load runs 3 again over 1 (the entry byte 3 with the
+    // party placed by a cast script), so 3 gives the battle's cues too.
+    a.cast_scripts = {{0x40, 0}, {0x40, 1}, {0x40, 0}, {0x40, 1}, {0x40, 0}, {0x40, 0}, {0x40, 2}};
+    // Move script 2 ends at once (0xEF: the party script is over), which gives the player back the
+    // party after the battle.
+    a.party_move_scripts = {{0xFF}, area24_battle_cues(), {0xEF, 0xFF}};
     a.view_scripts = {area24_first_cues()};
 }
 
@@ -120,7 +145,11 @@ bool sample_write_story_area_files(const std::string& root) {
         return sample_write_area_file(sample_dat_path(root, DAT_FIRST_AREA_FILE + area), sample_base_map(w, d),
                                       sample_area_text(text), sheet);
     };
-    return write(24, AREA24_W, AREA24_D, texts(1, {{0, "SAMPLE AREA 24"}})) &&
+    std::vector<SpriteSheetEntry> battle_sheet = sheet;
+    battle_sheet.push_back(sample_scripted_foe_sheet_entry());
+    return sample_write_area_file(sample_dat_path(root, DAT_FIRST_AREA_FILE + 24), sample_base_map(AREA24_W, AREA24_D),
+                                  sample_area_text(texts(1, {{0, "SAMPLE AREA 24"}})), battle_sheet,
+                                  sample_scripted_enemy_tables(FIRST_BATTLE_GROUP_ROW, 2)) &&
            write(4, AREA4_W, AREA4_D, texts(18, {{16, "SAMPLE OPENING"}, {17, "SAMPLE AREA 4"}})) &&
            write(31, AREA31_W, AREA31_D, texts(4, {{2, "SAMPLE PASSAGE"}, {3, "SAMPLE AREA 31"}})) &&
            write(2, AREA2_W, AREA2_D,

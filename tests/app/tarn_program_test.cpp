@@ -19,6 +19,7 @@
 
 #include "support/builders/gameloop_sample_files.h"
 #include "support/builders/sample_party.h"
+#include "support/builders/sample_save.h"
 #include "support/builders/save_builder.h"
 #include "support/builders/system_sheet.h"
 #include "support/files/picture_match.h"
@@ -314,23 +315,7 @@ int changed_pixels_in(const std::string& a, const std::string& b, int x0, int y0
     return n;
 }
 
-// The slice's save in `folder`: story module 18 in area 0 at cell (0, 0), character 0 alone with
-// the sample's first model set and the sample's starting records, the default buttons, the
-// global routines running.
-SaveBuilder slice_save() {
-    SaveBuilder save;
-    save.u8(0x000, 18).u8(0x012, 1).u8(0x685, 0);  // character 0 also the battle group's first
-    for (int i = 0; i < 9; i++) save.u16(0xCBC + 2 * i, k_default_button_map[i]);
-    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
-        CharacterRecord r = tbl_sample_character(i);
-        if (i == 0) r.roster |= ROSTER_PRESENT;
-        std::vector<uint8_t> b(sizeof r);
-        std::memcpy(b.data(), &r, sizeof r);
-        save.bytes(0x090 + static_cast<int>(sizeof r) * i, b);
-    }
-    return save;
-}
-void write_slice_save(const std::string& folder) { SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", slice_save().file()); }
+void write_slice_save(const std::string& folder) { SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", sample_slice_save().file()); }
 
 class TarnSlice : public ::testing::Test {
 protected:
@@ -598,15 +583,18 @@ TEST(TarnProgram, IdleTheAttractDemoPlaysAreas4And31And2AndReturnsToTheTitle) {
     EXPECT_EQ(last.output.find("evt_module16"), std::string::npos) << last.output;
 }
 
+// Start (the lettering at once), start (the start menu, its cursor on continue: the sample has
+// a save), up to new game and start.
+const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n400 down 0xC8\n402 up 0xC8\n"
+                                      "420 down 0x1C\n422 up 0x1C\n";
+
 // A new game: the prologue sends character 10 (model set 11) to area 24, where the first scene
 // plays on the area's cues and asks for the first battle.
 TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(write_sample_data(data));
-    dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n"      // start: the lettering at once
-                                     "300 down {Enter}\n302 up {Enter}\n"    // start: the start menu
-                                     "420 down {Enter}\n422 up {Enter}\n"));  // start on new game
+    dir.write("pad.txt", k_new_game_script);
     const std::string dump = dir.path() + "/state.txt";
     const Outcome o = run_tarn(data, "TARN_PASSES=1300 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
                                          "' TARN_SCREENSHOTS=600 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
@@ -632,8 +620,7 @@ TEST(TarnProgram, ADamagedAreaFileIsNamedOnScreen) {
     // One chunk whose payload passes the end of the file.
     const uint8_t damaged[18] = {0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 'x', 'x'};
     std::ofstream(data + "/DAT/AREA024.DAT", std::ios::binary).write(reinterpret_cast<const char*>(damaged), sizeof damaged);
-    dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n300 down {Enter}\n302 up {Enter}\n"
-                                     "420 down {Enter}\n422 up {Enter}\n"));
+    dir.write("pad.txt", k_new_game_script);
     const std::string dump = dir.path() + "/state.txt";
     const Outcome o = run_tarn(data, "TARN_PASSES=900 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
                                          dump + "' TARN_SCREENSHOTS=890 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
@@ -667,6 +654,89 @@ TEST(TarnProgram, ADamagedAreaFileIsNamedOnScreen) {
     const int headline = right_end(200), name = right_end(232);
     EXPECT_GT(headline, 100);
     EXPECT_GT(name, headline + 3 * 14);  // at least three characters longer
+// A new game played through the prologue's first battle: its two foes stand drawn on area 24,
+// the automatic command (A held, confirm) fights every round until both fall, the scene ends and
+// the player walks on. The battle's picture stays in the build folder for review.
+TEST(TarnProgram, ANewGameFightsTheProloguesFirstBattleToItsEndAndWalksOn) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    std::string pad = k_new_game_script;
+    for (int pass = 1300; pass <= 1700; pass += 40)
+        pad += std::to_string(pass) + " down {A}\n" + std::to_string(pass + 2) + " down {V}\n" + std::to_string(pass + 4) +
+               " up {V}\n" + std::to_string(pass + 4) + " up {A}\n";
+    pad += "2000 down {down arrow}\n2010 up {down arrow}\n";
+    dir.write("pad.txt", readme_keys(pad));
+    const std::string shots = TARN_BINARY_DIR "/screenshots/prologue", dump = dir.path() + "/state.txt";
+    std::filesystem::create_directories(shots);
+    auto play = [&](int passes, const std::string& more = "") {
+        std::filesystem::remove(dump);
+        const Outcome o = run_tarn(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
+                                             "/pad.txt' TARN_STATE_DUMP='" + dump + "' " + more);
+        EXPECT_EQ(o.code, 0) << o.output;
+        EXPECT_EQ(o.output.find("refused"), std::string::npos) << o.output;
+        return read_state_dump(dump);
+    };
+
+    // In the battle: both foes drawn beside the leader.
+    auto state = play(1400, "TARN_SCREENSHOTS=1399 TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_EQ(state["g_area_number"], "24");
+    EXPECT_EQ(state["g_game_mode"], "5");
+    EXPECT_EQ(state["g_event_scene"], "2 0 5 16");  // scene 5 parked while the battle runs
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_01399.png", &px));
+    EXPECT_GT(count_colour(px, SAMPLE_FOE_BODY_COLOUR, 0, 400), 2 * 300);
+
+    // Over: the field again, the scene ended, the leader a step on from where it fought.
+    state = play(2100);
+    EXPECT_EQ(state["g_area_number"], "24");
+    EXPECT_EQ(state["g_game_mode"], "2");
+    EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
+    EXPECT_EQ(state["g_event_scene"], "2 0 0 0");
+    EXPECT_EQ(state["leader_position"], "100 18");
+}
+
+// The sample's own save, as the README has a new user continue it (slot 1: down once in the
+// slot list), leads into area 0's field; there the camp menu's member card stands its level, HP
+// and AP rows apart: in the columns of the numbers' last digit, three bands of ink with at least
+// one clear row of the game's picture (two of the screenshot) between them. The picture is kept
+// for review.
+TEST(TarnProgram, TheSampleSaveContinuesIntoArea0WhereTheCampCardsRowsStandApart) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n300 down {Enter}\n302 up {Enter}\n"
+                                     "420 down {Enter}\n422 up {Enter}\n"    // continue: the slot list
+                                     "460 down {down arrow}\n462 up {down arrow}\n"  // slot 1
+                                     "480 down {V}\n482 up {V}\n500 down {V}\n502 up {V}\n"  // load it: yes
+                                     "620 down {Z}\n622 up {Z}\n"));  // the camp menu
+    const std::string shots = TARN_BINARY_DIR "/screenshots/camp", dump = dir.path() + "/state.txt";
+    std::filesystem::create_directories(shots);
+    const Outcome o = run_tarn(data, "TARN_PASSES=800 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
+                                         "' TARN_SCREENSHOTS=799 TARN_SCREENSHOT_DIR='" + shots + "'");
+    EXPECT_EQ(o.code, 0) << o.output;
+    auto state = read_state_dump(dump);
+    EXPECT_EQ(state["g_area_number"], "0");
+    EXPECT_EQ(state["g_game_mode"], "3");  // the camp menu
+    // The first member's card at (98, 62): its numbers at x + 22, rows y + 23, + 31, + 39; the
+    // last digit of each in the 8 columns from x + 38.
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_00799.png", &px));
+    std::vector<std::pair<int, int>> bands;  // first and last screenshot row with ink
+    int blank = 99;
+    for (int y = 2 * (62 + 20); y < 2 * (62 + 50); y++) {
+        bool ink = false;
+        for (int x = 2 * (98 + 38); x < 2 * (98 + 46); x++) ink |= darkest_channel(px[y * 640 + x]) > 200;
+        if (!ink) {
+            blank++;
+            continue;
+        }
+        if (blank > 0 && (bands.empty() || blank >= 2)) bands.push_back({y, y});
+        bands.back().second = y;
+        blank = 0;
+    }
+    ASSERT_EQ(bands.size(), 3u);
+    for (size_t i = 1; i < bands.size(); i++) EXPECT_GE(bands[i].first - bands[i - 1].second - 1, 2) << i;
 }
 
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
@@ -823,8 +893,6 @@ void replace_by_fifo(const std::string& path) {
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The three start presses of a new game: the title, the start menu, new game (area 24's prologue).
-const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n";
-
 const BadInput k_bad_inputs[] = {
     {"two missing tables",
      [](const std::string& data, const std::string&) {
@@ -962,6 +1030,22 @@ TEST(TarnProgram, TheSdlBackendWithoutADisplaySaysWhy) {
     EXPECT_EQ(o.code, 0) << o.output;
 }
 
+// A sound output that cannot be opened (here ALSA with a device it does not know, as with no
+// sound card) is one line of our own, not ALSA's, said once though the movie and the game both
+// try, and the game runs on.
+TEST(TarnProgram, WithoutASoundDeviceTheGameSaysSoOnceAndRunsSilent) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(write_sample_data(data));
+    const Outcome o = run_tarn(data, "TARN_AUDIO=sdl SDL_AUDIODRIVER=alsa AUDIODEV=nonesuch TARN_PASSES=30");
+    EXPECT_EQ(o.code, 0) << o.output;
+    EXPECT_EQ(o.output.find("ALSA lib"), std::string::npos) << o.output;
+    const size_t line = o.output.find("tarn: no sound device (");
+    ASSERT_NE(line, std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("): the game runs silent\n", line), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("no sound device", o.output.find('\n', line)), std::string::npos) << o.output;
+}
+
 // The party of the slice's saves: the inn's save made a party of characters 0, 1 and 2 (both
 // groups) with their model set (field file loaded: set 0 with bit 7), as a game that has met
 // them would save it. Game-state offsets: 0x682 the field group, 0x685 the battle group, 0x74C
@@ -1058,7 +1142,7 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(write_sample_data(data));
-    SaveBuilder::write_bytes(data + "/VIVUZA00.DAT", slice_save()
+    SaveBuilder::write_bytes(data + "/VIVUZA00.DAT", sample_slice_save()
                                                          .u8(0x000, 17)
                                                          .u16(0x024, 199)
                                                          .u32(0x028, SAMPLE_ENDING_X << 16)

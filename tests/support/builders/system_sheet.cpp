@@ -148,7 +148,8 @@ std::vector<uint16_t> rows481_482() {
 
 std::vector<uint16_t> system_sheet_tiles(TextRenderer render) {
     TexelImage page(PAGE, PAGE);
-    cell_font(page, render, 32, 127, 32, 8, 6, 32, SMALL_INK);
+    // The 8 x 8 letters keep the cell's last row clear: the rows of a card stand 8 apart.
+    cell_font(page, render, 32, 127, 32, 8, 5, 32, SMALL_INK);
     cell_font(page, render, 42, 104, 0, 12, 9, 21, TEXT_INK);
     for (int n = 0; n < 12; n++) icon(page, render, n, 20 * n, 80, 16);
     // The menu cursor: a triangle pointing right.

@@ -40,7 +40,7 @@ std::vector<uint8_t> sample_system_texts() {
         // The field: examining, chests and money (name string 0 the amount).
         {0, "There is\nsomething here."},
         {1, "It is empty."},
-        {2, "You found\nan item."},
+        {2, "You found\n{n:0}."},  // name string 0: the item's name
         {3, "You cannot\ncarry any more."},
         {5, "You found\n{n:0} coins."},
         // The yes/no labels, under the answer cursor's two places, drawn over the question (whose
@@ -52,7 +52,7 @@ std::vector<uint8_t> sample_system_texts() {
         {153, "Saving..."},
         {157, "Choose a slot."},
         {159, "Save here?"},
-        {161, "A night's rest costs:"},
+        {161, "A night costs {n:0}."},  // name string 0: the price
         {162, "Too little money."},
         {164, "Resting..."},
         {208, "You leave\nwithout saving."},

@@ -88,10 +88,19 @@ static std::string table_path(const std::string& root, const char* name) {
     return path;
 }
 
+// A record's name: `base` and its number (a name is 16 bytes of game text; these fit in 15).
+template <size_t N>
+static void name_record(uint8_t (&name)[N], const std::string& text) {
+    const std::vector<uint8_t> g = glyph_text(text);
+    std::memcpy(name, g.data(), std::min(g.size(), N - 1));
+}
+
 static TableBuilder sample_items() {
+    static const char* const k_names[] = {"", "Herb", "Tonic", "Salve", "Balm", "Elixir", "Antidote", "Ether"};
     TableBuilder t(sizeof(ItemRecord));
     for (int id = 0; id < ITEM_COUNT; id++) {
         ItemRecord r{};
+        if (id > 0) name_record(r.name, id < 8 ? std::string(k_names[id]) : "Item " + std::to_string(id));
         r.use_flags = id == 0 ? 0 : 0x03;  // field and battle
         r.price = static_cast<uint16_t>(10 * id);
         t.add(r);
@@ -100,10 +109,11 @@ static TableBuilder sample_items() {
 }
 
 template <typename Record>
-static TableBuilder sample_equipment(int count) {
+static TableBuilder sample_equipment(int count, const char* kind) {
     TableBuilder t(sizeof(Record));
     for (int id = 0; id < count; id++) {
         Record r{};
+        if (id > 0) name_record(r.name, std::string(kind) + " " + std::to_string(id));
         r.class_mask = 0xFF;
         r.weight = id == 0 ? 0 : 1;
         r.price = static_cast<uint16_t>(20 * id);
@@ -365,12 +375,12 @@ static TableBuilder sample_shop_stock() {
     return t;
 }
 
-// Pause prompt: short runs of one-byte glyphs, a pattern and no words.
+// Pause prompt: the game's pair, then the title picture's (where F9 again quits).
 static TableBuilder sample_pause_prompt() {
     TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
-    for (int i = 0; i < 4; i++) {
-        uint8_t* r = t.add_record();
-        for (int k = 0; k < 4 + i; k++) r[k] = static_cast<uint8_t>(0x30 + k);
+    for (const char* line : {"Any key resumes.", "F9: the title.", "Any key resumes.", "F9: quit."}) {
+        const std::vector<uint8_t> g = glyph_text(line);
+        std::memcpy(t.add_record(), g.data(), std::min<size_t>(g.size(), PAUSE_PROMPT_TEXT_SIZE));
     }
     return t;
 }
@@ -695,9 +705,9 @@ bool tbl_write_sample_tables(const std::string& data_root) {
     for (int r = 0; r < CHARACTER_RECORD_COUNT; r++) resistance_bonus.add_record();
     const std::pair<const char*, TableBuilder> files[] = {
         {ITEM_TABLE_FILE, sample_items()},
-        {WEAPON_TABLE_FILE, sample_equipment<WeaponRecord>(WEAPON_COUNT)},
-        {ARMOUR_TABLE_FILE, sample_equipment<ArmourRecord>(ARMOUR_COUNT)},
-        {ACCESSORY_TABLE_FILE, sample_equipment<AccessoryRecord>(ACCESSORY_COUNT)},
+        {WEAPON_TABLE_FILE, sample_equipment<WeaponRecord>(WEAPON_COUNT, "Sword")},
+        {ARMOUR_TABLE_FILE, sample_equipment<ArmourRecord>(ARMOUR_COUNT, "Armour")},
+        {ACCESSORY_TABLE_FILE, sample_equipment<AccessoryRecord>(ACCESSORY_COUNT, "Ring")},
         {KEY_ITEM_TABLE_FILE, sample_key_items()},
         {LEVEL_TABLE_FILE, sample_levels()},
         {INITIAL_CHARACTER_TABLE_FILE, sample_characters()},
