@@ -79,6 +79,9 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     EXPECT_EQ(app_load_program_tables(), nullptr);
     plat_rand_reset();
     std::memset(&g_game_state, 0, sizeof g_game_state);
+    // The button map lives beside the block: a map one test sets (confirm on circle) would turn
+    // the next test's presses into commands.
+    std::memset(g_button_map, 0, sizeof g_button_map);
     std::memset(g_party_actors, 0, sizeof g_party_actors);
     std::memset(g_field_actors, 0, sizeof g_field_actors);
     std::memset(g_enemy_combatants, 0, sizeof g_enemy_combatants);
