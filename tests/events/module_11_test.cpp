@@ -8,6 +8,7 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/flow/area_change.h"
+#include "core/ui/text.h"
 #include "core/flow/game_loop.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
@@ -195,7 +196,11 @@ TEST_F(ChapterElevenTest, TheRollGivesEachOutcome) {
         evt_module11_run();  // the roll, with nothing else drawing first
         if (c.message >= 0) {
             ASSERT_TRUE(message_shown(static_cast<uint16_t>(c.message), 3));
-            if (c.message == 3) EXPECT_EQ(std::memcmp(g_name_strings[0], sys_item_record(0, 35), 16), 0) << "the name of what did not fit";
+            if (c.message == 3) {
+                uint8_t name[NAME_STRING_SIZE] = {};
+                const size_t n = static_cast<size_t>(sys_copy_text(name, sys_item_record(0, 35), 16) - name) + 1;
+                EXPECT_EQ(std::memcmp(g_name_strings[0], name, n), 0) << "the name of what did not fit";
+            }
             close();
         }
         ASSERT_TRUE(reach(0, 0, 5));
