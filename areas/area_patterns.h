@@ -180,7 +180,7 @@ void area_entry_random_visitor(const uint8_t (&weights)[AREA_VISITOR_COUNT],
 // ---------------------------------------------------------------------------------------------
 // Rewards
 
-// Adds `count` of item `id` of `category` and answers whether the party now holds more of it
-// than before: the add may answer false when it capped a count at 99 and still added some.
-// One-time rewards are marked as given by this answer.
+// Adds `count` of item `id` of `category`, all of it or none, and answers whether it did.
+// One-time rewards are marked as given by this answer, so one that does not fit can be
+// fetched later.
 bool area_add_reward_item(int category, uint8_t id, uint8_t count);

@@ -37,8 +37,13 @@ void abl_062_change_modifier(uint8_t stat) {
     v.action->result_flags = 0;
     const int d = static_cast<int8_t>(btl_ability_record(g_ability_current)->power);
     const int m = v.modifiers[stat] + d;
-    v.modifiers[stat] = static_cast<int8_t>(m > MODIFIER_LIMIT ? MODIFIER_LIMIT : m < -MODIFIER_LIMIT ? -MODIFIER_LIMIT : m);
-    // Also at a limit, so the effective stats never lag the modifier.
+    // Past a limit the modifier stops there and nothing else happens: the stats are left as
+    // they were.
+    if (m > MODIFIER_LIMIT || m < -MODIFIER_LIMIT) {
+        v.modifiers[stat] = static_cast<int8_t>(m > 0 ? MODIFIER_LIMIT : -MODIFIER_LIMIT);
+        return;
+    }
+    v.modifiers[stat] = static_cast<int8_t>(m);
     btl_recompute_stats(target.combatant);
 }
 

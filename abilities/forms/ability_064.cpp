@@ -559,6 +559,7 @@ void abl_recentre_field_view() {
     }
     g_view_pos_x = 0x7FFF - (g_view_target_x >> 8);
     g_view_pos_z = 0x8000 - (g_view_target_z >> 8);
+    g_map_row_progress = 0;
     g_window_origin_x = (g_view_target_x >> 16) - 24;
     g_window_origin_z = (g_view_target_z >> 16) + 3;
     const int16_t fixed = static_cast<int16_t>(g_map_info.header.screen_offset_y);

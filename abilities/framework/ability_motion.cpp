@@ -18,21 +18,21 @@ static SVector projection_point(int32_t x, int32_t z, int16_t height) {
                    static_cast<int16_t>(-(height / 2)), 0};
 }
 
+// Everybody leaves the task where it is; otherwise it goes to the mean of the combatants the
+// code means, the same ones the hit marks: one combatant, or a group's present members.
 void abl_centre_current_on_targets() {
-    if ((g_battle_target & 0xC0) == 0xC0) return;
-    const bool enemies = (g_battle_target & 0x40) != 0;
-    const int first = enemies ? 3 : 0, last = enemies ? 10 : 2;
-    int64_t sx = 0, sz = 0, sh = 0, n = 0;
-    for (int id = first; id <= last; id++) {
-        if (btl_combatant_is_out(id)) continue;
-        const ObjectHead* h = btl_combatant_head(id);
+    if ((g_battle_target & TARGET_EVERYBODY) == TARGET_EVERYBODY) return;
+    const BattleTargets t = btl_target_combatants(g_battle_target);
+    int64_t sx = 0, sz = 0, sh = 0;
+    for (int i = 0; i < t.count; i++) {
+        const ObjectHead* h = btl_combatant_head(t.ids[i]);
         sx += h->x >> 9;
         sz += h->z >> 9;
         sh += h->height;
-        n++;
     }
-    // With nobody present the task stays where it was.
-    if (n == 0) return;
+    // With nobody meant the task stays where it was.
+    if (t.count == 0) return;
+    const int n = t.count;
     ObjectHead& o = cur();
     o.x = static_cast<int32_t>(static_cast<uint32_t>(sx / n) << 9);
     o.z = static_cast<int32_t>(static_cast<uint32_t>(sz / n) << 9);

@@ -45,9 +45,5 @@ void area_entry_random_visitor(const uint8_t (&weights)[AREA_VISITOR_COUNT],
 }
 
 bool area_add_reward_item(int category, uint8_t id, uint8_t count) {
-    // Key items are never capped: their add answers truly.
-    if (category >= ITEM_CATEGORIES_COUNTED) return sys_add_item(category, id, count);
-    const uint8_t before = sys_count_item(category, id, false);
-    sys_add_item(category, id, count);
-    return sys_count_item(category, id, false) > before;
+    return sys_add_item(category, id, count);
 }

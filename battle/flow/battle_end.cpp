@@ -1,6 +1,7 @@
 // Phase 5: the battle end. The common end changes dragon forms back and settles the statuses;
 // then victory (experience, level-ups, money and items), defeat (the game-over screen and the
 // restart of the game thread) or escape, and the tear-down that hands back to the battle mode.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -355,8 +356,12 @@ static void money_count() {
 static void items_add() {
     if (!sys_poll_load_done()) return;
     const int n = g_drop_count < DROP_LIST_SIZE ? g_drop_count : DROP_LIST_SIZE;
-    for (int i = 0; i < n; i++)
-        sys_add_item(g_drop_items[i] >> 8, static_cast<uint8_t>(g_drop_items[i]), g_drop_counts[i]);
+    // A stack near 99 takes what fits: the drops were shown, and the rest has nowhere to go.
+    for (int i = 0; i < n; i++) {
+        const int category = g_drop_items[i] >> 8;
+        const auto id = static_cast<uint8_t>(g_drop_items[i]);
+        sys_add_item(category, id, static_cast<uint8_t>(std::min<int>(g_drop_counts[i], sys_item_room(category, id))));
+    }
     g_battle_subphase = 4;
     g_battle_step = g_battle_substep = g_battle_substep2 = 0;
 }

@@ -15,19 +15,24 @@
 #include "core/data/game_state.h"
 #include "field/party/party_actor.h"
 
-static void mark_hit(int id) { *btl_combatant(id).condition |= COND_HIT; }
-
-void btl_mark_targets_hit(uint8_t code) {
+BattleTargets btl_target_combatants(uint8_t code) {
+    BattleTargets t{};
     if (code < COMBATANT_COUNT) {
-        mark_hit(code);  // a single target is marked even when it is out
-        return;
+        t.ids[t.count++] = code;  // a single target is meant even when it is out
+        return t;
     }
     if (code & TARGET_PARTY)
         for (int id = 0; id < PARTY_COMBATANTS; id++)
-            if (!btl_combatant_is_out(id)) mark_hit(id);
+            if (!btl_combatant_is_out(id)) t.ids[t.count++] = static_cast<uint8_t>(id);
     if (code & TARGET_ENEMIES)
-        for (int id = 3; id < COMBATANT_COUNT; id++)
-            if (!btl_combatant_is_out(id)) mark_hit(id);
+        for (int id = PARTY_COMBATANTS; id < COMBATANT_COUNT; id++)
+            if (!btl_combatant_is_out(id)) t.ids[t.count++] = static_cast<uint8_t>(id);
+    return t;
+}
+
+void btl_mark_targets_hit(uint8_t code) {
+    const BattleTargets t = btl_target_combatants(code);
+    for (int i = 0; i < t.count; i++) *btl_combatant(t.ids[i]).condition |= COND_HIT;
 }
 
 static uint16_t clamp_999(int v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 999 ? 999 : v); }
@@ -119,21 +124,15 @@ void btl_spawn_ap_number(int id, int16_t value) {
 }
 
 void btl_inflict_condition(uint8_t code, uint32_t bits) {
-    auto inflict = [bits](int id) {
-        if (btl_combatant_is_out(id)) return;
+    const BattleTargets t = btl_target_combatants(code);
+    for (int i = 0; i < t.count; i++) {
+        const int id = t.ids[i];
+        if (btl_combatant_is_out(id)) continue;
         CombatantView v = btl_combatant(id);
         *v.condition |= bits & 0xFFFF;
         v.head->mode = 11;
         btl_set_busy(id);
-    };
-    if (code < COMBATANT_COUNT) {
-        inflict(code);
-        return;
     }
-    if (code & TARGET_PARTY)
-        for (int id = 0; id < PARTY_COMBATANTS; id++) inflict(id);
-    if (code & TARGET_ENEMIES)
-        for (int id = 3; id < COMBATANT_COUNT; id++) inflict(id);
 }
 
 bool btl_reactions_pending() {

@@ -77,6 +77,14 @@ void btl_end_battle_2();
 void btl_end_battle_3();
 
 // Marking and conditions.
+// The combatants a target code means, party first: the one id it names (even when out), or
+// every combatant of its groups (0x80 party, 0x40 enemies) that is not out. Who is hit and
+// where an effect is drawn both go by it.
+struct BattleTargets {
+    uint8_t count;
+    uint8_t ids[11];
+};
+BattleTargets btl_target_combatants(uint8_t target_code);
 void btl_mark_targets_hit(uint8_t target_code);
 void btl_inflict_condition(uint8_t target_code, uint32_t bits);
 bool btl_reactions_pending();

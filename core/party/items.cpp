@@ -165,21 +165,23 @@ bool sys_add_item(int category, uint8_t id, uint8_t count) {
         g_work_byte = 1;
         return true;
     }
+    // All of it or none: a false answer always means the inventory is as it was, so a caller
+    // that says "it does not fit" never hides items it took.
     uint8_t* ids = g_inventory.ids[category];
     uint8_t* counts = g_inventory.counts[category];
     int i = find_entry(ids, INVENTORY_ENTRIES, id);
     if (i >= 0) {
-        // Answers false when capped: the caller learns that not all of it fitted.
-        int sum = counts[i] + count;
-        counts[i] = static_cast<uint8_t>(sum > ITEM_COUNT_CAP ? ITEM_COUNT_CAP : sum);
-        return sum <= ITEM_COUNT_CAP;
+        if (counts[i] + count > ITEM_COUNT_CAP) return false;
+        counts[i] = static_cast<uint8_t>(counts[i] + count);
+        return true;
     }
+    if (count > ITEM_COUNT_CAP) return false;
     for (i = 0; i < INVENTORY_ENTRIES; i++) {
         if (ids[i] != 0 && counts[i] != 0) continue;
         ids[i] = id;
-        counts[i] = count > ITEM_COUNT_CAP ? ITEM_COUNT_CAP : count;
+        counts[i] = count;
         g_work_byte = 1;
-        return count <= ITEM_COUNT_CAP;
+        return true;
     }
     return false;
 }

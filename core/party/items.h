@@ -120,6 +120,8 @@ uint16_t sys_item_description_id(int category, int id);
 uint16_t sys_item_price(int category, int id);
 
 // Inventory.
+// Adds the whole count or nothing: false (and the inventory unchanged) when the count would
+// pass 99 or no entry is free.
 bool sys_add_item(int category, uint8_t id, uint8_t count);
 bool sys_remove_item(int category, uint8_t id, uint8_t count);
 // How many more of an item sys_add_item would take whole: 99 less the count of its entry, 99

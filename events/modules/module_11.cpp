@@ -69,7 +69,7 @@ bool pan_end_s3() {
 // A prize of `count` of item `id`, or its name for system message 3 when it does not fit.
 bool give(uint8_t id, uint8_t count) {
     if (sys_add_item(0, id, count)) return true;
-    evt_hand_out_prize(0, id, 0);  // nothing fits: only the name is copied
+    sys_set_name_string(0, 16, sys_item_record(0, id));  // nothing fits: only the name is copied
     return false;
 }
 
@@ -436,7 +436,7 @@ void s5_19() {
         evt_scene_message(50, 20);
         sys_play_sound_effect(262);
     } else {
-        evt_hand_out_prize(0, 36, 0);  // the name only: nothing fits
+        sys_set_name_string(0, 16, sys_item_record(0, 36));  // the name only: nothing fits
         evt_scene_message(51, 20);
     }
 }

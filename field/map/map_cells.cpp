@@ -13,6 +13,7 @@
 CellPrimInfo g_cell_prim_info[CELL_PRIM_PAIRS];
 uint16_t g_cell_prim_free[CELL_PRIM_PAIRS];
 uint16_t g_cell_prim_free_pos;
+uint8_t g_map_row_progress;
 uint8_t g_window_skip;
 uint32_t g_deferred_cells[DEFERRED_CELL_MAX];
 uint16_t g_deferred_cell_count;

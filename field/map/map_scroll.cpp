@@ -126,6 +126,7 @@ void fld_init_map() {
     g_view_prev_angles = g_view_angles;
     g_view_pos_x = 0x7FFF - (g_view_target_x >> 8);
     g_view_pos_z = 0x8000 - (g_view_target_z >> 8);
+    g_map_row_progress = 0;
     // The target sits in window row 21, column 13.
     g_window_origin_x = (g_view_target_x >> 16) - 24;
     g_window_origin_z = (g_view_target_z >> 16) + 3;

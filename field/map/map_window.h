@@ -54,6 +54,9 @@ extern uint32_t g_deferred_cells[DEFERRED_CELL_MAX];
 extern uint16_t g_deferred_cell_count;
 // Bit 0: the last rebuild met slots without ground; bit 7: a world-map style area.
 extern uint8_t g_map_draw_state;
+// The draw pass's row-progress byte, cleared by every map start and view re-centring. The draw
+// pass links every row in one go, so nothing waits on it.
+extern uint8_t g_map_row_progress;
 // Area 82's light sequence writes 0 here while it paints its own backdrop and 1 to give the
 // map's backdrop command the screen back.
 inline uint8_t& g_map_backdrop_on = g_map_draw_state;

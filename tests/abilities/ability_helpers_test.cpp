@@ -2,12 +2,16 @@
 // windows, the caster's sound and cast parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "abilities/ability_framework.h"
 #include "battle/actors/enemy_records.h"
 #include "battle/actors/party_actors.h"
 #include "battle/flow/battle_state.h"
+#include "battle/rules/battle_rules.h"
+#include "battle/rules/combatants.h"
 #include "core/media/palettes.h"
 #include "field/map/map_window.h"
 #include "field/party/party_actor.h"
@@ -118,19 +122,58 @@ TEST_F(Helpers, MoveTowardObjectStepsByTheSpeedAndStaysWhenThere) {
     EXPECT_EQ(task.head.x, 0x40000 + 8 * 512 + 0x1000);
 }
 
-TEST_F(Helpers, CentringLeavesEverybodyAloneAndTakesThePartyForASingleTarget) {
-    task.head.x = task.head.z = 0x12345;
-    g_battle_target = 0xC0;
-    abl_centre_current_on_targets();
-    EXPECT_EQ(task.head.x, 0x12345);
-    g_battle_target = 3;
-    abl_centre_current_on_targets();
-    const int32_t mean_x = (((g_party_actors[0].head.x >> 9) + (g_party_actors[1].head.x >> 9)) / 2) << 9;
-    EXPECT_EQ(task.head.x, mean_x);
-    EXPECT_EQ(task.head.z, g_party_actors[0].head.z & ~0x1FF);
-    g_battle_target = 0x40;
-    abl_centre_current_on_targets();
-    EXPECT_EQ(task.head.z, g_enemy_combatants[0].head.z & ~0x1FF);
+// One rule from a target code to the combatants it means: the centring draws at the mean of the
+// very combatants the hit marks. A single target is meant alone (even when out); a group means
+// its members that are not out; everybody leaves the task where it was.
+TEST_F(Helpers, TargetCodesMeanTheSameCombatantsForTheCentreAndTheHit) {
+    b.member(2, 2);
+    b.enemy(2, 0);
+    g_party_actors[1].head.height = 0x300000;  // raised
+    g_enemy_combatants[1].head.z += 3 * 0x10000;
+    g_party_actors[2].character.status |= STATUS_OUT;
+    g_enemy_combatants[2].status |= STATUS_OUT;
+    struct Case {
+        uint8_t code;
+        std::vector<uint8_t> ids;
+    } cases[] = {
+        {1, {1}},           // one member
+        {2, {2}},           // one member, out
+        {4, {4}},           // one enemy
+        {0x80, {0, 1}},     // all members
+        {0x40, {3, 4}},     // all enemies
+        {0xC0, {0, 1, 3, 4}},
+        {11, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        const BattleTargets t = btl_target_combatants(c.code);
+        EXPECT_EQ(std::vector<uint8_t>(t.ids, t.ids + t.count), c.ids);
+        for (int id = 0; id < COMBATANT_COUNT; id++) *btl_combatant(id).condition = 0;
+        btl_mark_targets_hit(c.code);
+        for (int id = 0; id < COMBATANT_COUNT; id++) {
+            const bool meant = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
+            EXPECT_EQ((*btl_combatant(id).condition & COND_HIT) != 0, meant) << id;
+        }
+        task.head.x = task.head.z = 0x12345;
+        task.head.height = 0x7000;
+        g_battle_target = c.code;
+        abl_centre_current_on_targets();
+        if (c.code == 0xC0 || c.ids.empty()) {
+            EXPECT_EQ(task.head.x, 0x12345);
+            EXPECT_EQ(task.head.height, 0x7000);
+            continue;
+        }
+        int32_t sx = 0, sz = 0, sh = 0;
+        for (uint8_t id : c.ids) {
+            sx += btl_combatant_head(id)->x >> 9;
+            sz += btl_combatant_head(id)->z >> 9;
+            sh += btl_combatant_head(id)->height;
+        }
+        const int n = static_cast<int>(c.ids.size());
+        EXPECT_EQ(task.head.x, (sx / n) << 9);
+        EXPECT_EQ(task.head.z, (sz / n) << 9);
+        EXPECT_EQ(task.head.height, sh / n);
+    }
 }
 
 TEST_F(Helpers, ProximityWindowsAreHalfOpenAroundTheSize) {

@@ -304,7 +304,8 @@ TEST(AreaPatterns, RandomVisitor) {
     EXPECT_NE(ground, 0);
 }
 
-TEST(AreaPatterns, RewardIsGivenWhenTheCountRose) {
+// A reward is given whole or not at all, and marked given only when it was.
+TEST(AreaPatterns, RewardIsGivenOnlyWhenAllOfItFits) {
     struct Case {
         const char* name;
         uint8_t held;    // count already held (0: none)
@@ -315,7 +316,8 @@ TEST(AreaPatterns, RewardIsGivenWhenTheCountRose) {
     };
     const Case cases[] = {
         {"new", 0, 1, false, true, 1},
-        {"capped at 99 but raised", 97, 5, false, true, 99},
+        {"97 and 5 more do not fit", 97, 5, false, false, 97},
+        {"97 and 2 more fit", 97, 2, false, true, 99},
         {"already 99", 99, 1, false, false, 99},
         {"inventory full", 0, 1, true, false, 0},
     };

@@ -225,8 +225,9 @@ TEST(BattleEnd, ThePreviewCountsLevelsAndGainsUpToTheCap) {
 TEST(BattleEnd, VictorySettlesStatusesAddsTheDropsAndTheTearDownRevivesTheFallen) {
     struct Case {
         uint8_t knockouts_before, knockouts_after;
+        uint8_t held;  // of weapon 2 before: a stack near 99 takes what fits of the drop
     };
-    for (const Case& c : {Case{4, 5}, Case{5, 5}}) {
+    for (const Case& c : {Case{4, 5, 0}, Case{5, 5, 98}}) {
         SCOPED_TRACE(c.knockouts_before);
         BattleHarness h;
         h.member(0, 1, 40, 100, 5, 20).status = 0x0800;
@@ -247,6 +248,7 @@ TEST(BattleEnd, VictorySettlesStatusesAddsTheDropsAndTheTearDownRevivesTheFallen
             g_drop_items[i] = drops[i][0];
             g_drop_counts[i] = static_cast<uint8_t>(drops[i][1]);
         }
+        if (c.held) ASSERT_TRUE(sys_add_item(1, 2, c.held));
         g_game_submode = 5;
         end_battle(0x02);
         keep_pressing(h, 600);
@@ -277,7 +279,8 @@ TEST(BattleEnd, VictorySettlesStatusesAddsTheDropsAndTheTearDownRevivesTheFallen
         for (int i = 0; i < 3; i++) {
             EXPECT_EQ(g_drop_items[i], sorted[i]);
             EXPECT_EQ(g_drop_counts[i], counts[i]);
-            EXPECT_EQ(sys_count_item(sorted[i] >> 8, static_cast<uint8_t>(sorted[i]), false), counts[i]);
+            const int held = sorted[i] == 0x0102 ? c.held : 0;
+            EXPECT_EQ(sys_count_item(sorted[i] >> 8, static_cast<uint8_t>(sorted[i]), false), std::min(held + counts[i], 99));
         }
         EXPECT_TRUE(has_line(h, "window 21 type 4 state 1"));
         EXPECT_EQ(g_menu_windows[21].x, 20);

@@ -9,6 +9,7 @@
 #include "core/data/game_state.h"
 #include "core/data/area_state.h"
 #include "core/data/mode_state.h"
+#include "core/ui/text.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "effects/effects.h"
@@ -186,7 +187,7 @@ TEST_F(ChapterElevenTest, TheRollGivesEachOutcome) {
     } cases[] = {
         {0, 10, 10, 0, -1, 0}, {5, 10, 10, 0, -1, 0}, {7, 10, 10, 0, -1, 0},
         {2, 10, 9, 0, 217, 0}, {4, 1, 1, 0, 217, 0},
-        {8, 10, 10, 0, 66, 9}, {15, 10, 10, 91, 3, 8},  // a stack capped at 99
+        {8, 10, 10, 0, 66, 9}, {15, 10, 10, 91, 3, 0},  // nine do not fit on 91: none are added
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.draw);
@@ -200,6 +201,11 @@ TEST_F(ChapterElevenTest, TheRollGivesEachOutcome) {
         evt_module11_run();  // the roll, with nothing else drawing first
         if (c.message >= 0) {
             ASSERT_TRUE(message_shown(static_cast<uint16_t>(c.message), 3));
+            if (c.message == 3) {
+                uint8_t name[NAME_STRING_SIZE] = {};
+                const size_t n = static_cast<size_t>(sys_copy_text(name, sys_item_record(0, 35), 16) - name) + 1;
+                EXPECT_EQ(std::memcmp(g_name_strings[0], name, n), 0) << "the name of what did not fit";
+            }
             close();
         }
         ASSERT_TRUE(reach(0, 0, 5));

@@ -66,19 +66,25 @@ TEST(FourStatBoost, TheFourModifiersChangeByOneAmountWithCaptionsFiveFramesApart
     EXPECT_EQ(s.b.count("mark"), 0);
 }
 
-TEST(FourStatBoost, TheModifiersStopAt100EitherWayAndTheStatsFollow) {
+// Within the limits the stats follow the modifier; past one the modifier stops at it and
+// nothing else happens: the stats stay as they were.
+TEST(FourStatBoost, TheModifiersStopAt100EitherWayAndThenNothingElseHappens) {
     struct Case {
         int8_t before, amount, after;
+        bool recomputed;
     };
-    for (const Case& c : {Case{95, 10, 100}, Case{-95, -10, -100}, Case{40, 7, 47}}) {
+    for (const Case& c : {Case{100, 10, 100, false}, Case{95, 10, 100, false}, Case{-95, -10, -100, false},
+                          Case{90, 10, 100, true}, Case{40, 7, 47, true}}) {
+        SCOPED_TRACE(testing::Message() << int(c.before) << " + " << int(c.amount));
         Boost s;
         s.b.battle.ability(62).power = static_cast<uint8_t>(c.amount);
         EnemyCombatant& e = g_enemy_combatants[0];
         e.base.defence = 100;
+        e.stats.defence = 77;  // what the stats were before
         for (int i = 0; i < 4; i++) e.modifiers[i] = c.before;
         s.run(3);
-        for (int i = 0; i < 4; i++) EXPECT_EQ(e.modifiers[i], c.after) << int(c.before) << " " << i;
-        EXPECT_EQ(e.stats.defence, std::max(0, 100 + 2 * c.after)) << int(c.before);
+        for (int i = 0; i < 4; i++) EXPECT_EQ(e.modifiers[i], c.after) << i;
+        EXPECT_EQ(e.stats.defence, c.recomputed ? std::max(0, 100 + 2 * c.after) : 77);
     }
 }
 

@@ -130,6 +130,8 @@ TEST(Steal, NothingToStealChangesNothing) {
     }
 }
 
+// The name shown is the stolen item's own, from its category's table: a weapon, and a key item
+// whose id an ordinary item also has (under another name).
 TEST(Steal, LaunchersReportWithTheItemsName) {
     struct Run {
         uint8_t launcher;
@@ -137,19 +139,24 @@ TEST(Steal, LaunchersReportWithTheItemsName) {
         uint8_t frames;
         bool marks;
     };
+    static const uint8_t k_name[] = {0x82, 0x60, 0x82, 0x61, 0};
+    static const uint8_t k_other[] = {0x82, 0x70, 0x82, 0x71, 0};
     for (const Run& r : {Run{70, 65, 30, true}, Run{87, 216, 255, false}}) {
-        Steal s(9, 0, 0x0100 | 3);  // weapon 3
-        auto* record = const_cast<uint8_t*>(sys_item_record(1, 3));
-        static const uint8_t k_name[] = {0x82, 0x60, 0x82, 0x61, 0};
-        std::memcpy(record, k_name, sizeof k_name);
-        ASSERT_TRUE(s.b.start_launcher(r.launcher, 0, 3, r.ability));
-        ASSERT_TRUE(s.b.run_until_done(600)) << s.b.dump();
-        ASSERT_EQ(g_battle_message_write, 1);
-        EXPECT_EQ(g_battle_messages[0].text, sys_system_text(ABL_STEAL_TAKEN));
-        EXPECT_EQ(g_battle_messages[0].frames, r.frames);
-        EXPECT_EQ(std::memcmp(g_name_strings[0], k_name, sizeof k_name), 0);
-        EXPECT_EQ(sys_count_item(1, 3, false), 1);
-        EXPECT_EQ(s.b.count("mark 3"), r.marks ? 1 : 0) << s.b.dump();
+        for (uint8_t category : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << "ability " << r.ability << " category " << int(category));
+            Steal s(9, 0, static_cast<uint16_t>(category << 8 | 3));
+            std::memcpy(const_cast<uint8_t*>(sys_item_record(category, 3)), k_name, sizeof k_name);
+            std::memcpy(const_cast<uint8_t*>(sys_item_record(0, 3)), k_other, sizeof k_other);
+            ASSERT_TRUE(s.b.start_launcher(r.launcher, 0, 3, r.ability));
+            ASSERT_TRUE(s.b.run_until_done(600)) << s.b.dump();
+            ASSERT_EQ(g_battle_message_write, 1);
+            EXPECT_EQ(g_battle_messages[0].text, sys_system_text(ABL_STEAL_TAKEN));
+            EXPECT_EQ(g_battle_messages[0].frames, r.frames);
+            EXPECT_EQ(std::memcmp(g_name_strings[0], k_name, sizeof k_name), 0);
+            if (category == 4) EXPECT_TRUE(sys_has_key_item(3));
+            else EXPECT_EQ(sys_count_item(1, 3, false), 1);
+            EXPECT_EQ(s.b.count("mark 3"), r.marks ? 1 : 0) << s.b.dump();
+        }
     }
 }
 

@@ -202,6 +202,31 @@ TEST(BeamStart, AGroupIsAimedAtThroughItsPresentMembers) {
     }
 }
 
+// A beam cast on one enemy is drawn toward that enemy (not the middle of a side) and hits it
+// alone.
+TEST(BeamStart, ASingleEnemyIsAimedAtAndHitAlone) {
+    Bench b;
+    b.enemy(2);
+    g_enemy_combatants[1].head.z += 3 * 0x10000;  // off the line of the others
+    b.start_launcher(LAUNCHER_122, 0, 4, 122);
+    b.run_frames(20);
+    BattleTask* r = ribbon(b);
+    ASSERT_NE(r, nullptr);
+    const AblScreenPoint from{r->head.screen_x, r->head.screen_y}, to = screen_of(g_enemy_combatants[1].head);
+    EXPECT_EQ(r->head.vertical_velocity, heading(from, to));
+    // The glow's segments run from the hand toward the target.
+    const std::vector<Packet> glow = layer3(PRIM_GOURAUD_QUAD);
+    ASSERT_EQ(glow.size(), 50u);
+    const auto& first = glow.front().as<PrimGouraudQuad>();
+    const auto& last = glow.back().as<PrimGouraudQuad>();
+    const double drawn = std::atan2((last.v2.y + last.v3.y) / 2.0 - first.v0.y, (last.v2.x + last.v3.x) / 2.0 - first.v0.x);
+    const double aimed = std::atan2(double(to.y - from.y), double(to.x - from.x));
+    EXPECT_NEAR(drawn, aimed, 0.1);
+    ASSERT_TRUE(b.run_until_done(300)) << b.dump();
+    EXPECT_EQ(b.count("mark 4"), 1);
+    EXPECT_EQ(b.count("mark 3") + b.count("mark 5") + b.count("mark 0") + b.count("mark 1"), 0);
+}
+
 // 123: the flinch in the first frame; sparks leave in groups of four every 3 frames; the
 // launcher ends in the frame after the last spark is freed.
 TEST(SparkStream, SparksLeaveInFoursAndTheLauncherEndsAfterTheLast) {

@@ -32,7 +32,9 @@ struct Step {
 TEST_F(ItemsTest, AddRemoveAndCountFollowTheCapsAndEntries) {
     const Step steps[] = {
         {ADD, 0, 5, 50, true, 50, 1},     // a new entry
-        {ADD, 0, 5, 60, false, 99, 0},    // 60 added to 50 caps at 99 and answers false
+        {ADD, 0, 5, 60, false, 50, 0},    // 60 more than fit: nothing is added
+        {ADD, 0, 5, 49, true, 99, 0},     // exactly what fits
+        {ADD, 0, 8, 100, false, 0, 0},    // more than a whole stack takes no entry
         {ADD, 0, 0, 3, false, 0, 0},      // id 0
         {ADD, 0, 6, 0, false, 0, 0},      // count 0
         {ADD, 1, 7, 3, true, 3, 1},
@@ -57,6 +59,32 @@ TEST_F(ItemsTest, AddRemoveAndCountFollowTheCapsAndEntries) {
     }
     EXPECT_EQ(g_inventory.ids[1][0], 0);  // the emptied weapon entry
     EXPECT_EQ(sys_count_inventory_entries(0), 1);
+}
+
+// 98 held and 5 more: the add takes all or nothing, so every caller's reading of the answer is
+// true. Callers that show "nothing fits" on false (prizes, rewards, chests, steals) leave the
+// bag as it was; those that ask sys_item_room first (shop, trade, workshop) never see false.
+TEST_F(ItemsTest, AnAddThatDoesNotFitWholeAddsNothing) {
+    struct Case {
+        int category;
+        uint8_t held, add;
+        bool answer;
+        uint8_t held_after;
+    } cases[] = {
+        {0, 98, 5, false, 98}, {0, 98, 1, true, 99}, {0, 99, 1, false, 99},
+        {1, 98, 5, false, 98}, {3, 94, 5, true, 99}, {2, 0, 99, true, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.category << ": " << int(c.held) << " + " << int(c.add));
+        std::memset(&g_inventory, 0, sizeof g_inventory);
+        if (c.held) ASSERT_TRUE(sys_add_item(c.category, 9, c.held));
+        const Inventory before = g_inventory;
+        const bool room = sys_item_room(c.category, 9) >= c.add;
+        EXPECT_EQ(sys_add_item(c.category, 9, c.add), c.answer);
+        EXPECT_EQ(sys_count_item(c.category, 9, false), c.held_after);
+        EXPECT_EQ(room, c.answer) << "the room asked first agrees";
+        if (!c.answer) EXPECT_EQ(std::memcmp(&before, &g_inventory, sizeof before), 0);
+    }
 }
 
 TEST_F(ItemsTest, FullInventoryRefusesANewIdAndChangesNothing) {

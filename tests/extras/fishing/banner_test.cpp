@@ -133,18 +133,23 @@ TEST_F(Banner, TheTypedGlyphIsWipedInAtTheRightEdge) {
 
 // A slot found mid-ticker keeps what another object left in its offset and count words: the
 // ticker reads no further than its own text, and a count past the text's length stops there.
+// What reaches the screen: the box every frame, and on the banner's text row only glyphs of text
+// 0 ("T0": glyphs 46 and 10) and its symbol (glyph 4), never more of them than the text and the
+// symbol hold; a text counted past its end is drawn whole once.
 TEST_F(Banner, ATickerFoundWithLeftoverOffsetsReadsOnlyItsText) {
     struct Case {
         uint8_t mode;
         int32_t offset, shown, dropped;
+        std::vector<std::string> first_frame;  // the glyphs of the first frame
     };
     const Case cases[] = {
-        {TICKER_TYPE_IN, 0, INT32_MAX, 0},
-        {TICKER_HOLD, -100000000, 3, 0},
-        {TICKER_SCROLL_OUT, 1 << 30, 2, -(1 << 30)},
-        {TICKER_SCROLL_OUT, 2, 1, INT32_MIN},
+        {TICKER_TYPE_IN, 0, INT32_MAX, 0, {"46@16,21", "10@28,21"}},
+        {TICKER_HOLD, -100000000, 3, 0, {"4@52,21"}},
+        {TICKER_SCROLL_OUT, 1 << 30, 2, -(1 << 30), {"4@49,21"}},
+        {TICKER_SCROLL_OUT, 2, 1, INT32_MIN, {"4@37,21"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " offset " << c.offset << " shown " << c.shown);
         fishing_kit_reset();
         mini_show_banner(BANNER_MESSAGE_READY);
         while (tickers().empty()) fx_kit_frame();
@@ -153,7 +158,25 @@ TEST_F(Banner, ATickerFoundWithLeftoverOffsetsReadsOnlyItsText) {
         t.velocity_x = c.offset, t.velocity_z = c.shown, t.vertical_velocity = c.dropped;
         t.screen_x = 20;
         t.step_frames = 3;
-        for (int f = 0; f < 4; f++) fx_kit_frame();
+        for (int f = 0; f < 4; f++) {
+            fx_kit_frame();
+            const std::vector<std::string> trace = fx_kit_frame_trace();
+            EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                                    [](const std::string& l) { return l.find("tile semi rgb=0,0,0 (20,20") != std::string::npos; }))
+                << "the box, frame " << f;
+            const std::vector<std::string> drawn = glyphs(trace);
+            if (f == 0) EXPECT_EQ(drawn, c.first_frame);
+            EXPECT_FALSE(drawn.empty()) << "frame " << f;
+            // A ticker's text and symbol, and the next ticker's first glyph typing in.
+            EXPECT_LE(drawn.size(), 3u) << "frame " << f;
+            for (const std::string& g : drawn) {
+                const std::string glyph = g.substr(0, g.find('@'));
+                const int x = std::stoi(g.substr(g.find('@') + 1));
+                EXPECT_TRUE(glyph == "46" || glyph == "10" || glyph == "4") << g;
+                EXPECT_EQ(g.substr(g.find(',') + 1), "21") << g;
+                EXPECT_TRUE(x >= 0 && x < 320) << g;
+            }
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "battle/rules/combatants.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
+#include "core/flow/area_change.h"
 #include "core/ui/menu_windows.h"
 #include "core/data/table_file.h"
 #include "core/flow/game_loop.h"
@@ -78,6 +79,10 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     EXPECT_EQ(app_load_program_tables(), nullptr);
     plat_rand_reset();
     std::memset(&g_game_state, 0, sizeof g_game_state);
+    // The button map lives beside the block: a map one test sets (confirm on circle) would turn
+    // the next test's presses into commands.
+    std::memset(g_button_map, 0, sizeof g_button_map);
+    g_prev_area = 0;  // after area 189 a defeat takes the escape end
     std::memset(g_party_actors, 0, sizeof g_party_actors);
     std::memset(g_field_actors, 0, sizeof g_field_actors);
     std::memset(g_enemy_combatants, 0, sizeof g_enemy_combatants);
@@ -86,6 +91,9 @@ BattleHarness::BattleHarness() : dir_(std::make_unique<TempDir>()) {
     std::memset(g_data_image + DATA_ENEMY_GROUPS, ENEMY_NONE, ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE);
     std::memset(g_data_image + DATA_ENEMY_DATA, 0, ENEMY_DATA_COUNT * sizeof(EnemyData));
     g_data_image[HARNESS_LOAD_MARK] = g_data_image[HARNESS_LOAD_MARK + 1] = 0;
+    // Closing keeps a slot's place and bytes; a test waiting for a window to reach its place
+    // would find the last test's window there already.
+    std::memset(g_menu_windows, 0, sizeof g_menu_windows);
     sys_close_all_menu_windows();
     clear_battle_state();
     // A frame's packet lists for the draw pass; the battle's own pictures are the doubles'.
