@@ -14,7 +14,7 @@
 #include "battle/rules/combatants.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
-#include "core/flow/area_change.h"
+#include "core/data/area_state.h"
 #include "core/ui/menu_windows.h"
 #include "core/data/table_file.h"
 #include "core/flow/game_loop.h"
