@@ -654,6 +654,8 @@ TEST(TarnProgram, ADamagedAreaFileIsNamedOnScreen) {
     const int headline = right_end(200), name = right_end(232);
     EXPECT_GT(headline, 100);
     EXPECT_GT(name, headline + 3 * 14);  // at least three characters longer
+}
+
 // A new game played through the prologue's first battle: its two foes stand drawn on area 24,
 // the automatic command (A held, confirm) fights every round until both fall, the scene ends and
 // the player walks on. The battle's picture stays in the build folder for review.

@@ -13,6 +13,7 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/data/area_state.h"
+#include "core/flow/area_change.h"
 #include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/ui/message_window.h"
