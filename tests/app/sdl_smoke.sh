@@ -47,9 +47,9 @@ grep -q "^g_device_index 1 OpenGL 3D Device$" "$work/state.txt" || {
   echo "tarn did not draw with the OpenGL device: $(grep g_device_index "$work/state.txt")" >&2
   exit 1
 }
-# A pad script drives the window too: the title, the start menu and new game by Enter, then
-# the field of area 24, where the prologue begins.
-printf '60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n' >"$work/pad.txt"
+# A pad script drives the window too: the title and the start menu by Enter, up from Continue
+# (the sample holds a save) to new game, then the field of area 24, where the prologue begins.
+printf '60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n400 down 0xC8\n402 up 0xC8\n420 down 0x1C\n422 up 0x1C\n' >"$work/pad.txt"
 set +e
 TARN_BACKEND=sdl TARN_PASSES=480 TARN_PAD_SCRIPT="$work/pad.txt" TARN_STATE_DUMP="$work/state.txt" \
   timeout 60 xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1024x768x24 -noreset" "$tarn" >"$work/out.txt" 2>&1
