@@ -21,7 +21,7 @@ void draw_text(uint16_t x, const uint8_t (&text)[16]) {
     uint8_t ended[sizeof text + 1];
     std::memcpy(ended, text, sizeof text);
     ended[sizeof text] = 0;
-    sys_draw_text(x, 18, 0, 16, ended);
+    sys_draw_text(x, 18, 0, 16, ended, sizeof ended);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ void mini_headline_title(uint8_t* out) {
 void mini_headline_draw_texts() {
     uint8_t title[HEADLINE_TITLE_BYTES];
     mini_headline_title(title);
-    sys_draw_text(50, 30, 0, 255, title);
+    sys_draw_text(50, 30, 0, 255, title, sizeof title);
     sys_draw_text(50, 66, 0, 255, sys_area_text(static_cast<uint16_t>(k_first_article_text + (w().count & 7))));
 }
 

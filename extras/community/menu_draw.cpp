@@ -58,6 +58,10 @@ void icon(uint8_t n, int16_t x, int16_t y) {
 void text(int x, int y, uint8_t attribute, const uint8_t* t) {
     sys_draw_text(static_cast<uint16_t>(x), static_cast<uint16_t>(y), attribute, 255, t);
 }
+// A name put together in a buffer of the caller's: drawn no further than the buffer.
+void name_text(int x, int y, uint8_t attribute, const uint8_t* t, size_t size) {
+    sys_draw_text(static_cast<uint16_t>(x), static_cast<uint16_t>(y), attribute, 255, t, size);
+}
 
 bool is_tile(uint8_t p) { return p >= 1 && p <= COMMU_BUILDING_COUNT; }
 
@@ -203,7 +207,7 @@ void mini_commu_draw_member_panel(uint8_t member, int16_t x, int16_t y, int8_t p
         mini_commu_draw_aptitude_bar(static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 18 + 4 * k),
                                      static_cast<uint8_t>(k), mini_commu_aptitude(member, k), intensity);
     }
-    text(x + 6, y + 4, TEXT_NORMAL, name);
+    name_text(x + 6, y + 4, TEXT_NORMAL, name, sizeof name);
 }
 
 void mini_commu_draw_kind_list(uint8_t slot) {

@@ -81,7 +81,7 @@ void mini_name_entry_draw_table(uint8_t page, int16_t x, int16_t y, uint8_t colu
             if (n == 0) continue;
             uint8_t one[3] = {};
             std::memcpy(one, at, static_cast<size_t>(n));
-            sys_draw_text(static_cast<uint16_t>(x + k_cell * c + 8), static_cast<uint16_t>(y + k_cell * r), 0, 1, one);
+            sys_draw_text(static_cast<uint16_t>(x + k_cell * c + 8), static_cast<uint16_t>(y + k_cell * r), 0, 1, one, sizeof one);
         }
     for (int c = 0; c < k_commands; ++c)
         sys_draw_text(static_cast<uint16_t>(x + 8 + 80 * c), static_cast<uint16_t>(y + k_cell * k_command_row), 0, 8,
@@ -137,7 +137,7 @@ uint8_t mini_name_entry_input(int limit) {
         else delete_last(name, length);
     }
     // The shade bar stands under the next letter, or the last one of a full name.
-    const int chars = sys_count_text_chars(name);
+    const int chars = sys_count_text_chars(name, NAME_EDIT_BYTES);
     g_commu_game_work.letter_cursor = static_cast<uint8_t>(std::min(chars, limit - 1));
     return g_commu_screen_substep == 2 ? g_commu_game_work.entry_done : 0;
 }

@@ -592,7 +592,7 @@ void mini_naming_draw_member_card(int16_t x, int16_t y, uint8_t m, bool edit) {
     uint8_t name[NAME_EDIT_BYTES] = {};
     if (edit) std::memcpy(name, mini_naming_edit_name(), NAME_EDIT_BYTES - 1);
     else if (m < COMMU_MEMBER_COUNT) mini_commu_read_name(g_commu_member_names[m], COMMU_NAME_SIZE, name);
-    sys_draw_text(static_cast<uint16_t>(x + 6), static_cast<uint16_t>(y + 4), 0, 5, name);
+    sys_draw_text(static_cast<uint16_t>(x + 6), static_cast<uint16_t>(y + 4), 0, 5, name, sizeof name);
     fx_draw_tile(layer1(), x + 6, y + 18, 60, 16, FX_BLACK, false);
     for (int k = 0; k < 4; ++k)
         mini_naming_draw_aptitude_bar(at(x + 6), at(y + 18 + 4 * k), 12 * mini_commu_aptitude(m, k), k);
@@ -624,8 +624,9 @@ void mini_naming_draw_character_box(int16_t x, int16_t y, uint8_t r, bool edit) 
     sys_draw_window_box(at(x + 3), at(y + 3), 125, 45, 0, g_window_colour);
     mini_naming_draw_portrait(at(x + 6), at(y + 2), c.character_id, 0);
     uint8_t name[NAME_EDIT_BYTES] = {};
-    sys_copy_text(name, edit ? mini_naming_edit_name() : c.name, edit ? NAME_EDIT_BYTES - 1 : CHARACTER_NAME_SIZE - 1);
-    sys_draw_text(static_cast<uint16_t>(x + 59), static_cast<uint16_t>(y + 25), 0, 5, name);
+    if (edit) sys_copy_text(name, mini_naming_edit_name(), NAME_EDIT_BYTES - 1, NAME_EDIT_BYTES);
+    else sys_copy_text(name, c.name, CHARACTER_NAME_SIZE - 1, sizeof c.name);
+    sys_draw_text(static_cast<uint16_t>(x + 59), static_cast<uint16_t>(y + 25), 0, 5, name, sizeof name);
 }
 
 void mini_naming_draw_character_grid() {

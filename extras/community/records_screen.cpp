@@ -42,7 +42,7 @@ void name_at(int x, int y, uint8_t member) {
     uint8_t name[COMMU_NAME_SIZE + 1] = {};
     const uint8_t m = member & 0x7F;
     if (m < COMMU_MEMBER_COUNT) mini_commu_read_name(g_commu_member_names[m], COMMU_NAME_SIZE, name);
-    text_at(x, y, name);
+    sys_draw_text(static_cast<uint16_t>(x), static_cast<uint16_t>(y), TEXT_NORMAL, 255, name, sizeof name);
 }
 
 void page_mode(int page) { fx_draw_mode(fx_to_layer(1), 0, 0, (page % 16) * 64, (page / 16) * 256, 0); }

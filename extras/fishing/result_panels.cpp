@@ -62,7 +62,7 @@ void mini_draw_item_name_count(uint8_t kind, uint16_t size, int16_t slide) {
     sprite(5, 224 + 25 * slide, 112);
     uint8_t name[FISH_NAME_BYTES + 1];
     fish_name(kind, name);
-    sys_draw_text(112, static_cast<uint16_t>(69 - 20 * slide), TEXT_NORMAL, 15, name);
+    sys_draw_text(112, static_cast<uint16_t>(69 - 20 * slide), TEXT_NORMAL, 15, name, sizeof name);
     if (kind == FISH_KIND_UNKNOWN) return;
     number("%3d", size, 39 - 25 * slide, 115);
     number("%3d", mini_fish_points_for(kind, size), 231 + 25 * slide, 115);

@@ -813,6 +813,7 @@ TEST(AreaRegistry, TheActionFallBackReachesTheBeltSwitches) {
     } cases[] = {{117, 34, 34, 7}, {118, 11, 70, 1}};
     for (const auto& c : cases) {
         std::memset(g_global_flags, 0, sizeof g_global_flags);
+        std::memset(g_effect_objects, 0, sizeof g_effect_objects);  // room for the cool-down
         g_area_number = c.area;
         g_party_actors[0].head.facing = c.facing;
         EXPECT_EQ(evt_area_action_hooks(c.x, c.z), 1) << c.area;

@@ -18,7 +18,10 @@
 #include "effects/effects.h"
 #include "field/actors/actor_modes.h"
 #include "field/actors/field_actor.h"
+#include "field/actors/view.h"
 #include "field/map/map.h"
+#include "field/map/map_commands.h"
+#include "field/map/map_window.h"
 #include "field/party/party_actor.h"
 #include "field/story_names.h"
 #include "menus/menus.h"
@@ -170,6 +173,11 @@ void area_case_reset(uint16_t area) {
     g_party_actors[1].character.character_id = g_party_actors[2].character.character_id = 255;
     g_camera_offset_x = g_camera_offset_y = g_camera_offset_z = 0;
     g_area_number = area;
+    g_area_entry_zone = 0;
+    // What an area's own map load starts from.
+    g_map_stage = 0;
+    g_alt_map_state = 0;
+    g_view_scrolling = 0;
     g_talked_actor = nullptr;
     // Callouts run in field actor 0's script, its program counter at 100.
     FieldActor& a = g_field_actors[0];

@@ -24,6 +24,7 @@
 #include "field/map/map.h"
 #include "field/story_names.h"
 #include "field/actors/view.h"
+#include "platform/random.h"
 #include "platform/sound/sound_output.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/pad_kit.h"
@@ -121,6 +122,8 @@ StoryHarness::StoryHarness() {
     std::memset(g_script_scratch, 0, sizeof g_script_scratch);
     std::memset(g_effect_objects, 0, sizeof g_effect_objects);
     std::memset(g_filler, 0, sizeof g_filler);
+    // Every world starts from the same generator, whatever the tests before it drew.
+    plat_rand_reset();
     g_player_flags = 0;
     g_message_flags = 0;
     g_message_id = 0;
