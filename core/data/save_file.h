@@ -1,5 +1,5 @@
 // Save files: the game state's image with a checksum, one file per slot in the current
-// directory, the slot table with the summaries, loading and restoring.
+// directory, the slot table with the summaries, loading and restoring (core/flow/save_load.h).
 //
 // A save file "VIVUZA%02X.DAT" (slot 0..15 in upper-case hexadecimal) is 4784 bytes: the
 // 4272-byte game state with the checksum word at 0x70, then 512 zero bytes. The checksum is the
@@ -58,34 +58,6 @@ int sys_list_save_files();
 // file whose eighth name character is the hexadecimal digit s.
 void sys_scan_save_slots();
 
-// Why a load was refused; the start menu shows error kind 2 for all of them.
-enum SaveLoadResult : uint8_t {
-    SAVE_LOAD_OK = 0,
-    SAVE_LOAD_NO_FILE,
-    SAVE_LOAD_BAD_SIZE,
-    SAVE_LOAD_BAD_CHECKSUM,
-    SAVE_LOAD_OUT_OF_RANGE,
-};
-constexpr uint32_t SAVE_LOAD_ERROR_KIND = 2;
-
-// Loads slot g_save_slot. Only a save that is 4784 bytes long, whose checksum holds and whose
-// values are in range is copied into g_game_state (and its low player-flag byte into
-// g_player_flags); any other leaves both as they were. A checksum mismatch plays the refusal
-// sound.
-SaveLoadResult sys_load_save_slot();
-
 // Draws the three slot panels from g_first_visible_slot at (x + 16, y + 6 + 56 i) and the
 // selection over g_save_slot, blinking when `highlight` is set.
 void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight);
-
-// Whether a loaded image's values can be used as the indexes they become, and its money is
-// within the game's cap.
-bool sys_save_values_in_range(const GameState& state);
-// Whether the saved position lies on the saved area's map, read from the area's data file; a
-// map that cannot be read there counts as known to nothing and passes.
-bool sys_save_position_on_map(const GameState& state);
-
-// One frame of the restore after a successful load; answers true in the frame it has finished
-// (the start menu then starts the game). `held_buttons` is the pad's held mask and
-// `transition_running` whether a screen transition is still running.
-bool sys_restore_loaded_game(uint16_t held_buttons, bool transition_running);
