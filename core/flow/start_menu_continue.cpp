@@ -12,7 +12,7 @@
 #include "core/flow/start_menu.h"
 #include "core/ui/text.h"
 #include "core/flow/transitions.h"
-#include "menus/subscreen_state.h"
+#include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
 #include "platform/input.h"
 

@@ -1,5 +1,5 @@
 #include "core/party/item_use.h"
-#include "menus/subscreen_state.h"
+#include "core/ui/subscreen_state.h"
 
 #include "core/data/area_state.h"
 #include "core/party/characters.h"

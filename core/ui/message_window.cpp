@@ -17,7 +17,7 @@
 #include "core/ui/text.h"
 #include "field/map/area_record.h"
 #include "field/party/party.h"
-#include "menus/menus.h"
+#include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
