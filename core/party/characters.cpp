@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/rules/ability_record.h"
+#include "core/party/ability_record.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
 #include "core/data/table_file.h"

@@ -19,7 +19,7 @@
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
 #include "core/data/area_state.h"
-#include "battle/rules/ability_record.h"
+#include "core/party/ability_record.h"
 #include "core/ui/subscreen_state.h"
 #include "platform/geometry.h"
 #include "platform/frame_loop.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/rules/ability_record.h"
+#include "core/party/ability_record.h"
 #include "battle/flow/battle_state.h"
 #include "core/party/characters.h"
 #include "core/media/commit.h"
