@@ -1,5 +1,5 @@
-// Window boxes, borders, frame pieces, item and ability lines, scroll bars, and the item and
-// ability tests.
+// Window boxes, borders, frame pieces, item and ability lines and scroll bars; the item and
+// ability tests are in core/ui/item_tests.cpp.
 #include "core/ui/window_toolkit.h"
 
 #include <cstdio>
