@@ -8,6 +8,7 @@
 
 #include "core/data/game_state.h"
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 #include "fuzz_harness.h"
 #include "support/doubles/save_doubles.h"
 

@@ -8,7 +8,6 @@
 
 BattleFormation g_battle_formations[FORMATION_ROW_COUNT];
 BattleSet g_battle_sets[BATTLE_SET_COUNT];
-AbilityRecord g_ability_records[ABILITY_COUNT];
 
 static const char* load_formations() {
     static const TableShape shape{BATTLE_FORMATION_TABLE_FILE, sizeof(BattleFormation),

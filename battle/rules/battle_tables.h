@@ -31,7 +31,6 @@ static_assert(sizeof(BattleSet) == 4);
 
 extern BattleFormation g_battle_formations[FORMATION_ROW_COUNT];
 extern BattleSet g_battle_sets[BATTLE_SET_COUNT];
-extern AbilityRecord g_ability_records[ABILITY_COUNT];
 
 // Table loaders of the start-up list: null, or the name of the file that was refused.
 const char* btl_load_battle_tables();

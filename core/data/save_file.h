@@ -1,5 +1,5 @@
 // Save files: the game state's image with a checksum, one file per slot in the current
-// directory, the slot table with the summaries, loading and restoring.
+// directory, the slot table with the summaries, loading and restoring (core/flow/save_load.h).
 //
 // A save file "VIVUZA%02X.DAT" (slot 0..15 in upper-case hexadecimal) is 4784 bytes: the
 // 4272-byte game state with the checksum word at 0x70, then 512 zero bytes. The checksum is the
@@ -57,45 +57,13 @@ int sys_write_save_file(const char* name, int32_t count);
 // order the directory lists them, at most 16; answers how many.
 int sys_list_save_files();
 
-// Rebuilds g_save_slot_table from g_save_directory: slot s takes the summary of the first listed
-// file whose eighth name character is the hexadecimal digit s. Each file is read whole and put
-// through the load's checks and its summary's name through sys_save_summary_name_is_text; one
-// that fails marks its slot in g_save_slot_damaged.
-void sys_scan_save_slots();
-
-// Why a load was refused; the start menu shows error kind 2 for all of them.
-enum SaveLoadResult : uint8_t {
-    SAVE_LOAD_OK = 0,
-    SAVE_LOAD_NO_FILE,
-    SAVE_LOAD_BAD_SIZE,
-    SAVE_LOAD_BAD_CHECKSUM,
-    SAVE_LOAD_OUT_OF_RANGE,
-};
-constexpr uint32_t SAVE_LOAD_ERROR_KIND = 2;
-
-// Loads slot g_save_slot. Only a save that is 4784 bytes long, whose checksum holds and whose
-// values are in range is copied into g_game_state (and its low player-flag byte into
-// g_player_flags); any other leaves both as they were. A checksum mismatch plays the refusal
-// sound.
-SaveLoadResult sys_load_save_slot();
-
 // Draws the three slot panels from g_first_visible_slot at (x + 16, y + 6 + 56 i) and the
 // selection over g_save_slot, blinking when `highlight` is set.
 void sys_draw_save_slot_list(int16_t x, int16_t y, uint8_t highlight);
 
-// Whether a loaded image's values can be used as the indexes they become, and its money is
-// within the game's cap.
-bool sys_save_values_in_range(const GameState& state);
-// Whether the saved position lies on the saved area's map, read from the area's data file. An
-// area file that reads but holds no map fails; one that cannot be read at all is known to
-// nothing and passes (the area load reports it).
-bool sys_save_position_on_map(const GameState& state);
-
 // Whether the summary's leader name (its nine name bytes) is a name the game writes: not empty,
 // glyphs and spaces only, ended by its zero within the nine bytes.
 bool sys_save_summary_name_is_text(const SaveSlotSummary& summary);
-
-// One frame of the restore after a successful load; answers true in the frame it has finished
-// (the start menu then starts the game). `held_buttons` is the pad's held mask and
-// `transition_running` whether a screen transition is still running.
-bool sys_restore_loaded_game(uint16_t held_buttons, bool transition_running);
+// The slot a save file's name stands for (its eighth character as a hexadecimal digit), -1 for
+// none.
+int sys_save_name_slot_digit(const char* name);

@@ -20,7 +20,7 @@
 #include "field/party/party.h"
 #include "field/party/party_actor.h"
 #include "field/actors/view.h"
-#include "menus/subscreen_state.h"
+#include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
 #include "platform/input.h"
 #include "platform/packets.h"

@@ -13,7 +13,7 @@
 #include "core/data/table_file.h"
 #include "core/ui/text.h"
 #include "core/flow/transitions.h"
-#include "menus/subscreen_state.h"
+#include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
 #include "platform/input.h"
 

@@ -20,7 +20,7 @@
 #include "field/party/party_actor.h"
 #include "field/party/party_roster.h"
 #include "field/objects/sprite_layer.h"
-#include "menus/subscreen_state.h"
+#include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
 
 uint8_t g_start_menu_state;

@@ -11,7 +11,7 @@
 #include "core/media/sound_driver.h"
 #include "core/flow/start_menu.h"
 #include "core/flow/transitions.h"
-#include "menus/subscreen_state.h"
+#include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
 #include "platform/input.h"
 #include "platform/packets.h"

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "field/actors/view.h"
+#include "core/media/view_state.h"
 
 void sys_load_camera_view() {
     Matrix view = {};

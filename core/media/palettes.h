@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "field/objects/object_head.h"
+#include "core/media/object_head.h"
 
 constexpr int CLUT_ROWS = 32;
 constexpr int CLUT_WIDTH = 256;

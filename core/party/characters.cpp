@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/rules/ability_record.h"
+#include "core/party/ability_record.h"
 #include "core/data/game_state.h"
+#include "core/data/service_hooks.h"
 #include "core/party/items.h"
 #include "core/data/table_file.h"
-#include "field/party/party.h"
 
 // Ids 7, 9, 11, 12, 13 and 15 are alternate forms of the main character (record 0), id 8 of
 // record 1's character, id 14 of record 4's.
@@ -37,7 +37,7 @@ const char* sys_load_character_tables() {
 }
 
 CharacterRecord* sys_member_record(int member, bool battle) {
-    if (battle) return fld_party_actor_record(member);
+    if (battle) return g_service_hooks.party_actor_record(member);
     if (member < 0 || member >= CHARACTER_RECORD_COUNT) return nullptr;
     return &g_character_records[member];
 }
@@ -374,7 +374,7 @@ void sys_set_name_string(int slot, int length, const uint8_t* text) {
 
 uint8_t* sys_member_ability_list(int party_position, int kind, bool battle) {
     if (party_position < 0 || party_position >= 3 || kind < 0 || kind >= ABILITY_LIST_KINDS) return nullptr;
-    CharacterRecord* r = battle ? fld_party_actor_record(party_position)
+    CharacterRecord* r = battle ? g_service_hooks.party_actor_record(party_position)
                                 : sys_record_of_id(g_party_members[party_position]);
     return r ? r->abilities[kind] : nullptr;
 }

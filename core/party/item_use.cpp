@@ -1,13 +1,13 @@
 #include "core/party/item_use.h"
-#include "menus/subscreen_state.h"
+#include "core/ui/subscreen_state.h"
 
 #include "core/data/area_state.h"
 #include "core/party/characters.h"
 #include "core/data/flags.h"
 #include "core/data/mode_state.h"
 #include "core/data/game_state.h"
+#include "core/data/service_hooks.h"
 #include "core/party/items.h"
-#include "field/party/party.h"
 #include "platform/random.h"
 #include "platform/threads.h"
 
@@ -26,7 +26,7 @@ static uint8_t raise_ap(int target, bool battle, uint16_t amount) {
 template <typename Fn>
 static uint8_t for_party(bool battle, Fn each) {
     bool changed = false;
-    int n = fld_count_group_members(0);
+    int n = g_service_hooks.count_group_members(0);
     for (int i = 0; i < n && i < 3; i++) {
         uint8_t id = g_party_members[i];
         if (id >= CHARACTER_ID_COUNT) continue;
@@ -157,7 +157,7 @@ static uint8_t use_warp(int, bool) {
         g_warp_area--;
     }
     int32_t x = 0, z = 0;
-    fld_party_actor_position(0, &x, &z);
+    g_service_hooks.party_actor_position(0, &x, &z);
     g_return_point.x = x;
     g_return_point.z = z;
     g_return_point.area = g_area_number;

@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "battle/display/battle_windows.h"
 #include "core/party/characters.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
+#include "core/data/service_hooks.h"
 #include "core/party/items.h"
 #include "core/ui/message_frame.h"
 #include "core/ui/message_window.h"
 #include "core/ui/panel_painters.h"
 #include "core/data/table_file.h"
+#include "core/ui/subscreen_state.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
-#include "menus/window_types.h"
 #include "platform/dispatch.h"
 
 MenuWindow g_menu_windows[MENU_WINDOW_COUNT];
@@ -28,16 +28,21 @@ uint8_t g_list_titles[5][LIST_TITLE_SIZE + 1];
 
 using WindowTypeFn = void (*)();
 
+// Types 3 to 8 belong to the battle, camp and service screens, reached through the service hooks.
+static void window_type_above() {
+    g_service_hooks.window_types[g_current_window->type - SERVICE_WINDOW_TYPE_FIRST]();
+}
+
 static const WindowTypeFn k_window_types[] = {
     sys_message_window_type,  // 0 message and choice boxes
     sys_run_window_type1,     // 1
     sys_run_window_type2,     // 2
-    btl_window_party_panel,   // 3
-    btl_window_item_detail,   // 4
-    btl_window_member_rows,   // 5
-    menu_window_type6,        // 6 camp screens
-    menu_window_type7,        // 7 service screens
-    menu_window_type8,        // 8 camp item and ability screens
+    window_type_above,        // 3 battle party panel
+    window_type_above,        // 4 battle item detail
+    window_type_above,        // 5 battle member rows
+    window_type_above,        // 6 camp screens
+    window_type_above,        // 7 service screens
+    window_type_above,        // 8 camp item and ability screens
 };
 
 void sys_run_menu_windows() {

@@ -5,11 +5,11 @@
 #include "core/media/commit.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
+#include "core/data/service_hooks.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
-#include "field/party/party.h"
 #include "platform/dispatch.h"
 #include "platform/packets.h"
 
@@ -308,7 +308,7 @@ const uint8_t* sys_draw_option_text(int16_t x, int16_t y, const uint8_t* text) {
             pen.y = at(pen.y + OPTION_LINE);
             break;
         case 3:
-            if (const CharacterRecord* r = fld_party_actor_record(0)) draw_insert(pen, r->name, 8);
+            if (const CharacterRecord* r = g_service_hooks.party_actor_record(0)) draw_insert(pen, r->name, 8);
             break;
         case 4:
             if (operand < CHARACTER_RECORD_COUNT) draw_insert(pen, g_character_records[operand].name, 8);

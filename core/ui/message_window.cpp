@@ -10,14 +10,13 @@
 #include "core/media/commit.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
+#include "core/data/service_hooks.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_frame.h"
 #include "core/ui/pad_repeat.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/text.h"
-#include "field/map/area_record.h"
-#include "field/party/party.h"
-#include "menus/menus.h"
+#include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
@@ -121,7 +120,7 @@ namespace {
 const uint8_t* insert_source(uint8_t code, uint8_t n) {
     switch (code) {
     case CODE_LEADER_NAME: {
-        const CharacterRecord* r = fld_party_actor_record(0);
+        const CharacterRecord* r = g_service_hooks.party_actor_record(0);
         return r ? r->name : nullptr;
     }
     case CODE_RECORD_NAME: return n < CHARACTER_RECORD_COUNT ? g_character_records[n].name : nullptr;
@@ -158,16 +157,9 @@ const BuiltInChoice k_built_in_choices[MESSAGE_BUILT_IN_KINDS] = {
     {{0, 1}, {0, 0}},                        // 133..143
 };
 
-AreaRoutine area_choice_handler(uint8_t kind) {
-    if (g_area_number >= AREA_COUNT) return nullptr;
-    const AreaRecord* a = g_area_records[g_area_number];
-    if (!a || !a->choice_handlers) return nullptr;
-    return a->choice_handlers[kind];
-}
-
 bool choice_kind_valid(uint8_t kind) {
     if (kind >= MESSAGE_FIRST_BUILT_IN_KIND) return kind < MESSAGE_FIRST_BUILT_IN_KIND + MESSAGE_BUILT_IN_KINDS;
-    return area_choice_handler(kind) != nullptr;
+    return g_service_hooks.area_choice_handler(kind) != nullptr;
 }
 
 void run_built_in_choice(uint8_t kind) {
@@ -190,7 +182,7 @@ void run_choice_handler() {
         else g_message_id = MESSAGE_NONE;
         return;
     }
-    const AreaRoutine handler = area_choice_handler(kind);
+    const ServiceRoutine handler = g_service_hooks.area_choice_handler(kind);
     if (handler) handler();
     else g_message_id = MESSAGE_NONE;
 }

@@ -4,22 +4,8 @@
 
 #include <cstdint>
 
+#include "core/media/view_state.h"  // the camera's position, angles and offsets
 #include "platform/geometry.h"
-
-// Tilt, the middle angle and yaw, 4096 units per turn.
-extern SVector g_view_angles;
-inline int16_t& g_view_tilt = g_view_angles.x;
-inline int16_t& g_view_yaw = g_view_angles.z;
-
-// The view position in 1/256-cell units, negated; the height in height units.
-extern int32_t g_view_pos_x;
-extern int32_t g_view_pos_z;
-extern int32_t g_view_height;
-
-// Camera offsets set by story effects.
-extern int16_t g_view_offset_x;
-extern int16_t g_view_offset_y;
-extern int16_t g_view_distance_offset;
 
 // Map rebuild passes still due: 2 after a move or cell change, 3 after a turn.
 extern uint8_t g_map_redraw;

@@ -12,6 +12,7 @@
 #include "core/ui/pad_repeat.h"
 #include "core/ui/panel_painters.h"
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/text.h"
 #include "core/flow/transitions.h"

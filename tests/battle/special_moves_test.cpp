@@ -19,6 +19,7 @@
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 #include "field/map/map.h"
 #include "field/party/party_actor.h"
 #include "support/builders/save_builder.h"

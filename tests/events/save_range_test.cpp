@@ -4,6 +4,7 @@
 
 #include "core/data/game_state.h"
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 #include "events/event_core.h"
 #include "support/builders/save_builder.h"
 #include "support/doubles/save_doubles.h"

@@ -13,6 +13,7 @@
 #include "battle/flow/battle_tasks.h"
 #include "core/data/game_state.h"
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 #include "field/party/party_actor.h"
 #include "platform/input.h"
 #include "platform/random.h"

@@ -6,6 +6,7 @@
 #include "battle/menus/command_menus.h"
 #include "core/data/game_state.h"
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 #include "core/party/item_use.h"
 #include "core/party/characters.h"
 #include "core/ui/menu_windows.h"

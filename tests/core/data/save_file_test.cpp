@@ -1,4 +1,5 @@
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "core/data/game_state.h"
 #include "core/party/item_use.h"
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 #include "core/media/sound_driver.h"
 #include "core/flow/start_menu.h"
 #include "field/actors/field_actor.h"

@@ -15,6 +15,7 @@
 #include "core/data/game_state.h"
 #include "core/party/item_use.h"
 #include "core/data/save_file.h"
+#include "core/flow/save_load.h"
 #include "core/flow/transitions.h"
 #include "menus/services/quick_save.h"
 #include "field/party/party_actor.h"

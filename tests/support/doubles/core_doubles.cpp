@@ -10,7 +10,6 @@
 #include "field/party/party.h"
 #include "support/doubles/save_doubles.h"
 
-AbilityRecord g_test_ability_records[ABILITY_COUNT];
 CharacterRecord g_test_party_actor_records[3];
 int32_t g_test_party_actor_x[3];
 int32_t g_test_party_actor_z[3];
@@ -20,11 +19,6 @@ void test_reset_core_doubles() {
     std::memset(g_test_party_actor_records, 0, sizeof g_test_party_actor_records);
     std::memset(g_test_party_actor_x, 0, sizeof g_test_party_actor_x);
     std::memset(g_test_party_actor_z, 0, sizeof g_test_party_actor_z);
-}
-
-__attribute__((weak)) const AbilityRecord* btl_ability_record(int ability) {
-    static const AbilityRecord none{};
-    return ability >= 0 && ability < ABILITY_COUNT ? &g_test_ability_records[ability] : &none;
 }
 
 __attribute__((weak)) int fld_count_group_members(int group) {

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "battle/rules/ability_record.h"
+#include "core/party/ability_record.h"
 #include "core/party/character_record.h"
 
-// What btl_ability_record answers.
-extern AbilityRecord g_test_ability_records[ABILITY_COUNT];
+// The ability records btl_ability_record answers from (core's own table, no double).
+inline AbilityRecord (&g_test_ability_records)[ABILITY_COUNT] = g_ability_records;
 // The records and positions of the three party actors.
 extern CharacterRecord g_test_party_actor_records[3];
 extern int32_t g_test_party_actor_x[3];

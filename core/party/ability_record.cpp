@@ -1,6 +1,6 @@
-#include "battle/rules/ability_record.h"
+#include "core/party/ability_record.h"
 
-#include "battle/rules/battle_tables.h"
+AbilityRecord g_ability_records[ABILITY_COUNT];
 
 const AbilityRecord* btl_ability_record(int ability) {
     static const AbilityRecord empty{};

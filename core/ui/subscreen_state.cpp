@@ -1,0 +1,3 @@
+#include "core/ui/subscreen_state.h"
+
+SubscreenState g_subscreen;

@@ -1,3 +1,0 @@
-#include "menus/subscreen_state.h"
-
-SubscreenState g_subscreen;
