@@ -1,5 +1,6 @@
 // Ability 12: three spinning cards are thrown at each present combatant the target code means
-// (one combatant, or every present member of a side), each marking its own combatant at every hit; then the caster's HP is halved (at least 1 stays).
+// (one combatant, or every present member of a side), each marking its own combatant at every
+// hit; then the caster's HP is halved (at least 1 stays).
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "battle/flow/battle_state.h"
