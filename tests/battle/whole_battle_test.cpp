@@ -203,17 +203,22 @@ TEST(WholeBattle, AMemberDownAtTheEndGetsOneHpAndNoShare) {
 }
 
 // A battle that sets up no living foe is won at once: a story battle whose enemies' field actors
-// are missing (formation 12 lists enemy 0 in group row 7, and no kind-7 actor stands for it), and
-// a random battle with no encounter slot used. Nobody acts (the first member's automatic attack
+// are missing (formation 12 lists enemy 0 in group row 7, and no kind-7 actor stands for it), one
+// whose group row lists nobody, and a random battle with no encounter slot used. Nobody acts (the first member's automatic attack
 // would have turned on itself), no round is counted, nothing is earned, and the battle mode goes
 // back to the field through the victory's screens.
 TEST(WholeBattle, ABattleWithNoFoeIsWonAtOnceAndGoesBackToTheField) {
-    for (uint8_t formation : {uint8_t{12}, uint8_t{0}}) {
-        SCOPED_TRACE(int(formation));
+    struct Case {
+        uint8_t formation;
+        std::vector<uint8_t> group_row;
+    };
+    for (const Case& c : {Case{12, {0}}, Case{12, {}}, Case{0, {0}}}) {
+        SCOPED_TRACE(testing::Message() << int(c.formation) << " with " << c.group_row.size() << " listed");
+        const uint8_t formation = c.formation;
         BattleHarness h;
         set_up(h, Fixture{});
         h.enemy_data(0, 1, 100).experience = 50;
-        h.group_row(7, {0});
+        h.group_row(7, c.group_row);
         g_battle_formation = formation;
         g_script_scratch[0] = 0;
         h.hold(0);
