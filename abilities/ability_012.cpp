@@ -1,5 +1,6 @@
-// Ability 12: three spinning cards are thrown at every present member of the target side, each
-// marking its own combatant at every hit; then the caster's HP is halved (at least 1 stays).
+// Ability 12: three spinning cards are thrown at each present combatant the target code means
+// (one combatant, or every present member of a side), each marking its own combatant at every
+// hit; then the caster's HP is halved (at least 1 stays).
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "battle/flow/battle_state.h"
@@ -36,12 +37,12 @@ static void launch_start() {
     ObjectHead& h = self();
     abl_place_at(g_battle_task_owner, true);
     task_children(h) = 0;
-    if (g_battle_target & TARGET_ENEMIES) {
-        for (uint8_t i = 0; i < ENEMY_COMBATANTS; i++)
-            if (!btl_combatant_is_out(i + 3)) spawn_card(static_cast<uint8_t>(i + 3), i);
-    } else {
-        for (uint8_t i = 0; i < PARTY_COMBATANTS; i++)
-            if (!btl_combatant_is_out(i)) spawn_card(i, i);
+    // A card for each target that is not out, by the rule the hit goes by: one combatant for
+    // its own code, a side's present members for a group.
+    const BattleTargets t = btl_present_targets(g_battle_target);
+    for (int i = 0; i < t.count; i++) {
+        const uint8_t id = t.ids[i];
+        spawn_card(id, static_cast<uint8_t>(btl_is_party(id) ? id : id - PARTY_COMBATANTS));
     }
     abl_clut_copy_range(ABL_CLUT_ROW, 0, 256, true);
     task_state(h)++;

@@ -41,11 +41,11 @@ static void launch_start() {
     sys_play_se(256);
 }
 
-static void spawn_stat_change(uint8_t combatant, uint8_t slot) {
+static void spawn_stat_change(uint8_t combatant) {
     BattleTask* t = abl_spawn_effect(ORBIT_TYPE);
     if (!t) return;
     task_state(t->head) = 1;
-    task_sub_state2(t->head) = slot;
+    task_sub_state2(t->head) = combatant;
     task_parameter(t->head) = 2;
     const ObjectHead* who = btl_combatant_head(combatant);
     t->head.x = who->x;
@@ -57,13 +57,9 @@ static void launch_stat_changes() {
     ObjectHead& h = self();
     if (task_children(h) != 0) return;
     sys_play_se(257);
-    if (g_battle_target & TARGET_ENEMIES) {
-        for (uint8_t i = 0; i < ENEMY_COMBATANTS; i++)
-            if (!btl_combatant_is_out(i + 3)) spawn_stat_change(static_cast<uint8_t>(i + 3), i);
-    } else {
-        for (uint8_t i = 0; i < PARTY_COMBATANTS; i++)
-            if (!btl_combatant_is_out(i)) spawn_stat_change(i, i);
-    }
+    // One for each present combatant the code means, as the hit goes by.
+    const BattleTargets targets = btl_present_targets(g_battle_target);
+    for (int i = 0; i < targets.count; i++) spawn_stat_change(targets.ids[i]);
     task_state(h) = 2;
 }
 

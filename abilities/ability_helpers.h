@@ -16,10 +16,10 @@ struct VertXYZ;
 // Applies the current ability's stat change to one combatant as the hit combatant; true when
 // applied, false when resisted (or when `combatant` is no single combatant).
 bool abl_apply_stat_change_to(uint8_t stat, uint8_t combatant);
-// Applies the kind's modifier to `target` (an enemy slot under an all-enemies target, else a
-// combatant id) and spawns the stat-change caption (effect type 72) owned by the current task:
-// substep = kind when applied, 8 when resisted; timer 1, counter 0. The caller counts the
-// caption in its own param when this answers true (the caption was made).
+// Applies the kind's modifier to the combatant `target` and spawns the stat-change caption
+// (effect type 72) owned by the current task: substep = kind when applied, 8 when resisted;
+// timer 1, counter 0. The caller counts the caption in its own param when this answers true (the
+// caption was made).
 bool abl_spawn_stat_change_effect(uint8_t kind, uint8_t target);
 
 // The caster.

@@ -106,7 +106,7 @@ static void abl_effect_034_glow_down() {
     if (t != 0) return;
     sys_stop_object_palette_effects(combatant());
     abl_attach_combatant_tint(btl_combatant_id_of(combatant()));
-    if (abl_spawn_stat_change_effect(task_parameter(h), task_sub_state2(h))) task_children(h)++;
+    if (abl_spawn_stat_change_effect(task_parameter(h), btl_combatant_id_of(combatant()))) task_children(h)++;
     task_sub_state(h)++;
 }
 

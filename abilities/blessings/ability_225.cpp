@@ -41,12 +41,9 @@ static const AblRgb k_spot_colours[4] = {{6, 2, 0}, {6, 6, 0}, {0, 4, 0}, {0, 6,
 // The actor and every target not out moved to `layer`.
 static void set_layers(uint8_t layer) {
     if (g_action_actor_record) g_action_actor_record->layer = layer;
-    const bool enemies = abl_side_is_enemies(g_battle_target);
-    for (int slot = 0; slot < (enemies ? 8 : 3); slot++) {
-        const uint8_t id = abl_side_combatant(enemies, slot);
-        if (btl_combatant_is_out(id)) continue;
-        if (ObjectHead* c = btl_combatant_head(id)) c->layer = layer;
-    }
+    const BattleTargets targets = btl_present_targets(g_battle_target);
+    for (int i = 0; i < targets.count; i++)
+        if (ObjectHead* c = btl_combatant_head(targets.ids[i])) c->layer = layer;
 }
 
 static void abl_launch_225_start() {
@@ -81,10 +78,9 @@ static void abl_launch_225_sprites() {
 static void abl_launch_225_bless() {
     ObjectHead& h = self();
     if (task_children(h) != 0) return;
-    const bool enemies = abl_side_is_enemies(g_battle_target);
-    for (int slot = 0; slot < (enemies ? 8 : 3); slot++) {
-        const uint8_t id = abl_side_combatant(enemies, slot);
-        if (btl_combatant_is_out(id)) continue;
+    const BattleTargets targets = btl_present_targets(g_battle_target);
+    for (int i = 0; i < targets.count; i++) {
+        const uint8_t id = targets.ids[i];
         for (uint8_t k = 0; k < 3; k++) {
             const bool applied = abl_apply_stat_change_to(k_abl_variant_modifier[k], id);
             BattleTask* label = abl_spawn_effect(LABEL_TYPE);

@@ -2,6 +2,8 @@
 // or at each combatant of the side, the stat caption and the target glow brought down.
 #include "abilities/blessings/blessings.h"
 
+#include <algorithm>
+
 #include "abilities/ability_framework.h"
 #include "battle/flow/battle_state.h"
 #include "battle/rules/battle_rules.h"
@@ -24,11 +26,12 @@ uint8_t abl_stat_variant(const AblVariantRow* rows, int count, uint8_t fallback)
 int abl_spawn_per_combatant(uint8_t type, int spacing, bool by_slot, void (*made)(ObjectHead& task, uint8_t id)) {
     ObjectHead& h = self();
     const bool enemies = abl_side_is_enemies(g_battle_target);
+    const BattleTargets meant = btl_present_targets(g_battle_target);
     const int slots = enemies ? 8 : 3;
     int n = 0;
     for (int slot = 0; slot < slots; slot++) {
         const uint8_t id = abl_side_combatant(enemies, slot);
-        if (btl_combatant_is_out(id)) continue;
+        if (std::find(meant.ids, meant.ids + meant.count, id) == meant.ids + meant.count) continue;
         const ObjectHead* c = btl_combatant_head(id);
         const uint8_t index = task_children(h);
         BattleTask* t = abl_spawn_effect(type);

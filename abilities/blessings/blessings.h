@@ -8,6 +8,7 @@
 
 #include "abilities/magic/magic_draw.h"
 #include "battle/flow/battle_tasks.h"
+#include "battle/rules/battle_rules.h"
 
 // A variant row: an ability number, or an item id (counted as the ability `counts_as`, which
 // the battle system's stat change then reads the amount of).
@@ -27,12 +28,13 @@ uint8_t abl_stat_variant_030();
 // Battle modifier index of a stat-change variant 0..3: defence, agility, attack, wisdom.
 constexpr uint8_t k_abl_variant_modifier[4] = {1, 2, 0, 3};
 
-// The side of the target code: the enemies for bit 0x40, else the party.
-inline bool abl_side_is_enemies(uint8_t code) { return (code & 0x40) != 0; }
+// The side the target code aims at: the enemies' for an enemy's id or bit 0x40, else the party's.
+inline bool abl_side_is_enemies(uint8_t code) { return btl_target_means_enemies(code); }
 // Combatant id of slot `slot` of that side.
 inline uint8_t abl_side_combatant(bool enemies, int slot) { return static_cast<uint8_t>(enemies ? slot + 3 : slot); }
 
-// One task of `type` per combatant of the target side that is not out, in id order, counted in
+// One task of `type` per combatant of the target side that the code means and is not out (the one
+// of a single code, a group's present members; 0xC0 the enemies'), in id order, counted in
 // the current task's param: step = its slot, substep = the current task's, param = the number
 // made before it, timer = 1 + spacing x (that number, or the slot when `by_slot`), at the
 // combatant's place. `made` (when given) sees each task with its combatant id. Answers the count.

@@ -16,15 +16,9 @@
 
 static ObjectHead& self() { return *g_current_object; }
 
-// The combatant id a copy's param names: an enemy slot under an enemy-group code, else a member.
-static uint8_t copied_combatant(uint8_t slot) {
-    return static_cast<uint8_t>((g_battle_target & TARGET_ENEMIES) ? slot + 3 : slot);
-}
-
 // A copy of the combatant's head as a type-44 task of the launcher; hidden only once its copy
 // exists, so a full pool leaves nobody hidden.
-static void copy_combatant(uint8_t slot) {
-    const uint8_t id = copied_combatant(slot);
+static void copy_combatant(uint8_t id) {
     ObjectHead* real = btl_combatant_head(id);
     if (!real) return;
     const uint8_t n = btl_task_spawn(TASK_EFFECT, 44);
@@ -38,7 +32,7 @@ static void copy_combatant(uint8_t slot) {
     task_sub_state(h) = 0;
     task_category(h) = TASK_EFFECT;
     task_type(h) = 44;
-    task_children(h) = slot;
+    task_children(h) = id;  // the combatant it copies
     task_children(self())++;
     real->flags = static_cast<uint8_t>(real->flags | OBJ_HIDDEN);
 }
@@ -53,11 +47,11 @@ static void launch_start() {
     }
     task_children(h) = 0;
     task_state(h) = 1;
-    const bool enemies = (g_battle_target & TARGET_ENEMIES) != 0;
-    for (uint8_t slot = 0; slot < (enemies ? 8 : 3); slot++) {
-        const uint8_t id = copied_combatant(slot);
-        if (btl_combatant_is_out(id)) continue;
-        if (enemies) {
+    // A copy of each present combatant the code means, as the hit goes by.
+    const BattleTargets targets = btl_present_targets(g_battle_target);
+    for (int i = 0; i < targets.count; i++) {
+        const uint8_t id = targets.ids[i];
+        if (btl_is_enemy(id)) {
             btl_enemy_play_animation_as_current(id, 4);
         } else {
             ObjectHead* saved = g_current_object;
@@ -65,7 +59,7 @@ static void launch_start() {
             fld_set_animation(static_cast<uint8_t>((g_current_object->facing & 7) + 16));
             g_current_object = saved;
         }
-        copy_combatant(slot);
+        copy_combatant(id);
     }
     sys_play_se(256);
 }
@@ -85,7 +79,7 @@ void abl_launch_054() { dispatch(k_launcher_states, task_state(self())); }
 
 static void copy_start() {
     ObjectHead& h = self();
-    abl_place_at(btl_combatant_head(copied_combatant(task_children(h))), false);
+    abl_place_at(btl_combatant_head(task_children(h)), false);
     h.scale_x = h.scale_y = 0x10000;
     task_scale_mode(h) = 2;
     h.velocity_x = -3168;
@@ -131,7 +125,7 @@ static void copy_spring() {
 static void copy_settle() {
     ObjectHead& h = self();
     if (!abl_animation_ended()) return;
-    if (ObjectHead* real = btl_combatant_head(copied_combatant(task_children(h))))
+    if (ObjectHead* real = btl_combatant_head(task_children(h)))
         real->flags = static_cast<uint8_t>(real->flags & ~OBJ_HIDDEN);
     task_sub_state(h)++;
 }

@@ -1,6 +1,6 @@
-// Ability 92 (and 194): a column of flame over each member of the target group, 16 frames apart,
-// with two side glows; each target darkens and is marked by its own task once its flame has
-// peaked and its three records have ended.
+// Ability 92 (and 194): a column of flame over each present combatant the target code means, 16
+// frames apart, with two side glows; each target darkens and is marked by its own task once its
+// flame has peaked and its three records have ended.
 #include "abilities/ability_effects.h"
 #include "abilities/ability_framework.h"
 #include "abilities/flames/flames.h"
@@ -35,14 +35,15 @@ void abl_launch_092_start() {
     ObjectHead& h = self();
     for (BattleTask& r : g_abl_092_pool) r.head.flags = task_state(r.head) = task_sub_state(r.head) = 0;
     task_children(h) = 0;
-    const bool enemies = (g_battle_target & TARGET_ENEMIES) != 0;
-    for (uint8_t slot = 0; slot < (enemies ? 8 : 3); slot++) {
-        const uint8_t id = static_cast<uint8_t>(enemies ? slot + 3 : slot);
-        if (btl_combatant_is_out(id)) continue;
+    // A flame for each present combatant the code means, as the hit goes by.
+    const BattleTargets targets = btl_present_targets(g_battle_target);
+    for (int i = 0; i < targets.count; i++) {
+        const uint8_t id = targets.ids[i];
         const uint8_t k = task_children(h);
         BattleTask* t = abl_spawn_effect(40);
         if (!t) continue;
-        task_sub_state2(t->head) = slot;
+        task_sub_state2(t->head) = static_cast<uint8_t>(btl_is_party(id) ? id : id - PARTY_COMBATANTS);
+        task_parameter(t->head) = id;
         const ObjectHead* member = btl_combatant_head(id);
         t->head.x = member->x;
         t->head.z = member->z;
@@ -63,12 +64,10 @@ void abl_launch_092() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Type 40: step the target's slot in its group, param its live records (bit 7: the flame peaked).
+// Type 40: step the target's slot in its group, substep its combatant id, param its live records
+// (bit 7: the flame peaked).
 
-static uint8_t target_code() {
-    const uint8_t step = task_sub_state2(self());
-    return static_cast<uint8_t>((g_battle_target & TARGET_ENEMIES) ? step + 3 : step);
-}
+static uint8_t target_code() { return task_parameter(self()); }
 
 void abl_effect_040_spawn() {
     ObjectHead& h = self();

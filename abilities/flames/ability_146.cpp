@@ -18,10 +18,10 @@ static void launch_start() {
     for (BattleTask& r : g_abl_pool_146) r.head.flags = task_state(r.head) = task_sub_state(r.head) = 0;
     task_children(h) = 0;
     task_state(h) = 1;
-    // A single target covers party members 0..2, as a party-group code does.
-    const bool enemies = (g_battle_target & TARGET_ENEMIES) != 0;
-    for (uint8_t id = enemies ? 3 : 0; id <= (enemies ? 10 : 2); id++) {
-        if (btl_combatant_is_out(id)) continue;
+    // One for each present combatant the code means, as the hit goes by.
+    const BattleTargets targets = btl_present_targets(g_battle_target);
+    for (int i = 0; i < targets.count; i++) {
+        const uint8_t id = targets.ids[i];
         const uint8_t index = task_children(h);
         if (BattleTask* t = abl_spawn_effect(109)) {
             task_parameter(t->head) = id;

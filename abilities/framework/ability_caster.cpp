@@ -130,8 +130,7 @@ bool abl_apply_stat_change_to(uint8_t stat, uint8_t combatant) {
 
 bool abl_spawn_stat_change_effect(uint8_t kind, uint8_t target) {
     const uint8_t stat = k_stat_of_kind[kind & 3];
-    const uint8_t combatant = (g_battle_target & 0x40) ? static_cast<uint8_t>(target + 3) : target;
-    const bool applied = abl_apply_stat_change_to(stat, combatant);
+    const bool applied = abl_apply_stat_change_to(stat, target);
     BattleTask* caption = abl_spawn_effect_uncounted(72);
     if (!caption) return false;
     task_parameter(caption->head) = applied ? kind : 8;

@@ -217,22 +217,11 @@ bool abl_cast_delay_over() {
     return --timer == 0;
 }
 
-bool abl_targets_out(uint8_t code) {
-    if (!abl_is_group_target(code)) return btl_combatant_is_out(code);
-    for (int id = 0; id < COMBATANT_COUNT; id++) {
-        const bool in_group = btl_is_party(id) ? (code & TARGET_PARTY) : (code & TARGET_ENEMIES);
-        if (in_group && !btl_combatant_is_out(id)) return false;
-    }
-    return true;
-}
+bool abl_targets_out(uint8_t code) { return btl_present_targets(code).count == 0; }
 
 bool abl_targets_reacting(uint8_t code) {
-    for (int id = 0; id < COMBATANT_COUNT; id++) {
-        const bool in_code = abl_is_group_target(code)
-                                 ? (btl_is_party(id) ? (code & TARGET_PARTY) : (code & TARGET_ENEMIES)) != 0
-                                 : id == code;
-        if (!in_code || btl_combatant_is_out(id)) continue;
-        if (btl_combatant_head(id)->mode == REACTION_STATE) return true;
-    }
+    const BattleTargets t = btl_present_targets(code);
+    for (int i = 0; i < t.count; i++)
+        if (btl_combatant_head(t.ids[i])->mode == REACTION_STATE) return true;
     return false;
 }

@@ -24,8 +24,6 @@ AblGlowParticle* g_abl_glow_current;
 static ObjectHead& self() { return *g_current_object; }
 
 constexpr uint8_t REACTION_STATE = 6;  // a combatant's hit reaction
-constexpr uint8_t ENEMY_FIRST = 3;
-constexpr uint8_t PARTY_SLOTS = 3;
 
 // The tables of one copy of the engine, by variant: particles per owner, the delay between
 // groups of four, the sway frames' base and the four colours.
@@ -167,7 +165,7 @@ void abl_launch_072() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Launchers 47 and 114: one task per present combatant of the side, 28 frames apart.
+// Launchers 47 and 114: one task per present combatant the target code means, 28 frames apart.
 
 constexpr uint8_t COMBATANT_TASK_SPACING = 28;
 
@@ -177,15 +175,13 @@ static void per_combatant_start(const GlowMember& m, uint8_t variant, uint8_t ty
     task_parameter(h) = variant;
     task_children(h) = 0;
     task_state(h)++;
-    const bool enemies = (g_battle_target & TARGET_ENEMIES) != 0;
-    const uint8_t first = enemies ? ENEMY_FIRST : 0;
-    const uint8_t end = enemies ? COMBATANT_COUNT : PARTY_SLOTS;
+    // One task for each present combatant the code means, as the hit goes by.
+    const BattleTargets targets = btl_present_targets(g_battle_target);
     int k = 0;
-    for (uint8_t id = first; id < end; id++) {
-        if (btl_combatant_is_out(id)) continue;
+    for (int i = 0; i < targets.count; i++) {
         BattleTask* t = abl_spawn_effect(type);
         if (!t) continue;
-        task_parameter(t->head) = id;
+        task_parameter(t->head) = targets.ids[i];
         task_timer(t->head) = static_cast<uint8_t>(1 + COMBATANT_TASK_SPACING * k);
         k++;
     }

@@ -34,9 +34,9 @@ static void launch_start() {
     }
     sys_play_sound_effect(256);
     task_timer(h) = 2;
-    // Only the group bit chooses the side: a single enemy takes the party's side.
+    // The side the code aims at, by the rule the hit goes by: a single enemy takes the enemies'.
     const int q = g_battle_facing & 3;
-    const int side = (g_battle_target & 0x40) ? q : q ^ 2;
+    const int side = btl_target_means_enemies(g_battle_target) ? q : q ^ 2;
     h.screen_x = k_centres[side][0];
     h.screen_y = k_centres[side][1];
     h.angle_x = 0;

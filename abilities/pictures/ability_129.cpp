@@ -5,6 +5,7 @@
 #include "abilities/magic/magic_draw.h"
 #include "abilities/pictures/pictures.h"
 #include "battle/flow/battle_state.h"
+#include "battle/rules/battle_rules.h"
 #include "core/media/commit.h"
 #include "core/media/sound_driver.h"
 #include "field/map/map_window.h"
@@ -27,8 +28,9 @@ static void launch_start() {
     task_children(h) = 0;
     task_timer(h) = 56;
     task_state(h) = 1;
-    if (g_battle_target & 0x40) {
-        // Nothing comes down on enemies: straight to the end, still marking.
+    if (btl_target_means_enemies(g_battle_target)) {
+        // Nothing comes down on the enemies' side (a single enemy too): straight to the end, still
+        // marking.
         task_state(h) = 2;
         return;
     }

@@ -47,18 +47,13 @@ void abl_launch_048() { dispatch(k_launcher_states, task_state(self())); }
 // ---------------------------------------------------------------------------------------------
 // One ring (type 30)
 
-// The mean height of the present members of the target group; the task keeps its own when
-// nobody is there.
+// The mean height of the present combatants the code means; the task keeps its own when nobody
+// is there.
 static void abl_effect_030_target_height() {
-    const bool enemies = (g_battle_target & 0x40) != 0;
-    const int first = enemies ? 3 : 0, last = enemies ? 10 : 2;
-    int64_t sum = 0, n = 0;
-    for (int id = first; id <= last; id++) {
-        if (btl_combatant_is_out(id)) continue;
-        sum += btl_combatant_head(id)->height;
-        n++;
-    }
-    if (n) self().height = static_cast<int32_t>(sum / n);
+    const BattleTargets targets = btl_present_targets(g_battle_target);
+    int64_t sum = 0;
+    for (int i = 0; i < targets.count; i++) sum += btl_combatant_head(targets.ids[i])->height;
+    if (targets.count) self().height = static_cast<int32_t>(sum / targets.count);
 }
 
 static void ring_start() {

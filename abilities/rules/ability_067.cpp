@@ -63,19 +63,18 @@ static void abl_launch_067_mark() {
     task_state(h)++;
 }
 
-// The target side: the enemies for the all-enemies code and for a single enemy, else the party.
-// The stat change takes an enemy slot under the all-enemies code, else a combatant id.
+// The wave spreads over the side the code aims at: the enemies' for a group code with their bit
+// and for a single enemy, else the party's. Each stat change takes its combatant id.
 static void abl_launch_067_spread() {
     ObjectHead& h = self();
     if (--task_timer(h) != 0) return;
-    const bool all_enemies = (g_battle_target & 0x40) != 0;
-    const bool enemies = all_enemies || btl_is_enemy(g_battle_target);
+    const bool enemies = btl_target_means_enemies(g_battle_target);
     const uint8_t first = enemies ? 3 : 0, last = enemies ? 10 : 2;
     for (uint8_t id = first; id <= last; id++) {
         if (btl_combatant_is_out(id)) continue;
         BattleTask* t = spawn_role(abl_spawn_effect(WAVE_TYPE), ROLE_STAT);
         if (!t) continue;
-        task_sub_state2(t->head) = all_enemies ? static_cast<uint8_t>(id - 3) : id;
+        task_sub_state2(t->head) = id;
         task_parameter(t->head) = AGILITY_CHANGE;
         const ObjectHead* c = btl_combatant_head(id);
         t->head.x = c->x;

@@ -38,20 +38,15 @@ static void flare_for(uint8_t id) {
     task_children(h)++;
 }
 
-// The flares take the combatant id in their work byte: every live enemy for the all-enemies
-// code, every live member for the party's codes, the one combatant of a single code.
+// The flares take the combatant id in their work byte: one for each combatant the code means
+// (the one combatant of a single code, a group's live members).
 static void abl_launch_213_start() {
     ObjectHead& h = self();
     abl_pool_clear(g_abl_pool_213, ABL_213_POOL_COUNT);
     task_children(h) = 0;
     task_state(h)++;
-    if (!abl_is_group_target(g_battle_target)) {
-        if (btl_is_party(g_battle_target) || btl_is_enemy(g_battle_target)) flare_for(g_battle_target);
-    } else {
-        const bool enemies = (g_battle_target & 0x40) != 0;
-        for (uint8_t id = enemies ? 3 : 0; id <= (enemies ? 10 : 2); id++)
-            if (!btl_combatant_is_out(id)) flare_for(id);
-    }
+    const BattleTargets targets = btl_target_combatants(g_battle_target);
+    for (int i = 0; i < targets.count; i++) flare_for(targets.ids[i]);
     abl_clut_copy_colours(ABL_CLUT_ROW, 0, 16, CLUT_WIDTH);
     sys_play_se(256);
 }

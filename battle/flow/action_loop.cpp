@@ -450,6 +450,9 @@ void btl_pick_next_actor() {
         btl_retarget_member(id);
     else
         btl_enemy_choose_action(static_cast<uint8_t>(id - 3));
+    // An attack, ability or item aimed at nobody (no foe left to pick) does nothing.
+    const bool aimed = g_action_kind == 1 || g_action_kind == 4 || g_action_kind == 5;
+    if (aimed && btl_target_combatants(g_battle_target).count == 0) g_action_kind = 0;
     fill_actor(id);
     fill_target();
     g_battle_step++;

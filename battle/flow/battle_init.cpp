@@ -24,6 +24,14 @@ using BattleRoutine = void (*)();
 
 static uint8_t flow_hook_none(uint8_t) { return 0; }
 
+constexpr uint8_t OVER_VICTORY = 0x02;
+
+static bool any_living_enemy() {
+    for (int id = PARTY_COMBATANTS; id < COMBATANT_COUNT; id++)
+        if (!btl_combatant_is_out(id)) return true;
+    return false;
+}
+
 static const BattleRoutine k_start_subphases[] = {
     btl_battle_init,  // 0
     btl_phase_intro,  // 1
@@ -75,6 +83,9 @@ void btl_battle_init() {
     g_battle_hooks = BattleHooks{btl_nop, btl_nop, flow_hook_none};
 
     btl_setup_enemies();
+    // A battle that sets up no living foe (a story battle whose enemies' field actors are
+    // missing, say) is won before it starts: nothing could end it later.
+    if (!any_living_enemy()) g_battle_over |= OVER_VICTORY;
     btl_tasks_clear();
     btl_spawn_status_icons();
 
@@ -158,8 +169,10 @@ static void intro_wait_and_begin() {
     if (btl_message_pending() || !sys_poll_load_done()) return;
     btl_open_command_name_window(g_encounter_result < 2 ? 1 : 2);
     btl_open_caption_window(0);
-    g_battle_phase = 1;
-    g_battle_subphase = 0;
+    // Over before its first round: straight to the end, as after a round.
+    const bool over = g_battle_over != 0;
+    g_battle_phase = over ? 4 : 1;
+    g_battle_subphase = over ? 2 : 0;
     g_battle_step = 0;
 }
 

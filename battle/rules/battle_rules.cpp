@@ -21,6 +21,8 @@ BattleTargets btl_target_combatants(uint8_t code) {
         t.ids[t.count++] = code;  // a single target is meant even when it is out
         return t;
     }
+    // Only the group bits make a group: any other code (no target at all) means nobody.
+    if (code & ~TARGET_EVERYBODY) return t;
     if (code & TARGET_PARTY)
         for (int id = 0; id < PARTY_COMBATANTS; id++)
             if (!btl_combatant_is_out(id)) t.ids[t.count++] = static_cast<uint8_t>(id);
@@ -28,6 +30,18 @@ BattleTargets btl_target_combatants(uint8_t code) {
         for (int id = PARTY_COMBATANTS; id < COMBATANT_COUNT; id++)
             if (!btl_combatant_is_out(id)) t.ids[t.count++] = static_cast<uint8_t>(id);
     return t;
+}
+
+BattleTargets btl_present_targets(uint8_t code) {
+    const BattleTargets all = btl_target_combatants(code);
+    BattleTargets t{};
+    for (int i = 0; i < all.count; i++)
+        if (!btl_combatant_is_out(all.ids[i])) t.ids[t.count++] = all.ids[i];
+    return t;
+}
+
+bool btl_target_means_enemies(uint8_t code) {
+    return code < COMBATANT_COUNT ? btl_is_enemy(code) : (code & TARGET_ENEMIES) != 0;
 }
 
 void btl_mark_targets_hit(uint8_t code) {

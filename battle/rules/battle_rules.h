@@ -78,13 +78,18 @@ void btl_end_battle_3();
 
 // Marking and conditions.
 // The combatants a target code means, party first: the one id it names (even when out), or
-// every combatant of its groups (0x80 party, 0x40 enemies) that is not out. Who is hit and
-// where an effect is drawn both go by it.
+// every combatant of its groups (0x80 party, 0x40 enemies) that is not out; any other code
+// (such as no target) means nobody. Who is hit and where an effect is drawn both go by it.
 struct BattleTargets {
     uint8_t count;
     uint8_t ids[11];
 };
 BattleTargets btl_target_combatants(uint8_t target_code);
+// Of those, the ones not out: whom an effect that plays on each target plays on.
+BattleTargets btl_present_targets(uint8_t target_code);
+// Whether the code aims at the enemies' side: an enemy's id, or a group code with the enemies'
+// bit (everybody counts as the enemies' side).
+bool btl_target_means_enemies(uint8_t target_code);
 void btl_mark_targets_hit(uint8_t target_code);
 void btl_inflict_condition(uint8_t target_code, uint32_t bits);
 bool btl_reactions_pending();

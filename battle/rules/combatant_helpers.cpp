@@ -122,7 +122,8 @@ void btl_target_strongest_enemy() {
         if (v.enemy->level > b.enemy->level || (v.enemy->level == b.enemy->level && *v.hp <= *b.hp))
             best = id;
     }
-    g_battle_target = static_cast<uint8_t>(best < 0 ? 0 : best);
+    // With no enemy left there is nobody to aim at (not the first member).
+    g_battle_target = best < 0 ? COMBATANT_NONE : static_cast<uint8_t>(best);
 }
 
 void btl_clear_round_actions() {

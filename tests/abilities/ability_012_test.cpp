@@ -1,11 +1,13 @@
-// Ability 12: cards at every present member of the target side, 8 frames apart in slot order,
+// Ability 12: cards at each present combatant the target code means, 8 frames apart in order,
 // each marking its own combatant at each of its three hits; then the caster's HP is halved.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "abilities/ability_helpers.h"
 #include "battle/actors/enemy_records.h"
 #include "battle/flow/battle_state.h"
 #include "battle/flow/battle_tasks.h"
@@ -66,15 +68,77 @@ TEST(CardVolley, AgainstTheEnemiesEveryPresentOneIsHitThreeTimesInSlotOrder) {
     EXPECT_TRUE(v.b.run_until_idle(10));
 }
 
-TEST(CardVolley, AgainstAnythingElseEveryPresentMemberIsHit) {
-    for (uint8_t target : {uint8_t{1}, uint8_t{4}, uint8_t{TARGET_PARTY}}) {
-        SCOPED_TRACE(static_cast<int>(target));
+// The centres of the card quads drawn in the last frame (additive ones: the bounce after a hit).
+std::vector<std::pair<double, double>> bouncing_cards(const AbilityBench& b) {
+    std::vector<std::pair<double, double>> out;
+    for (const std::string& l : b.packets) {
+        if (l[0] != 'R' || l.find(" textured_quad semi") == std::string::npos) continue;
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (size_t at = l.find(" ("); at != std::string::npos; at = l.find(" (", at + 1)) {
+            double x, y;
+            if (std::sscanf(l.c_str() + at, " (%lf,%lf", &x, &y) != 2) continue;
+            sx += x;
+            sy += y;
+            n++;
+        }
+        if (n == 4) out.push_back({sx / 4, sy / 4});
+    }
+    return out;
+}
+
+// The combatant whose screen point is nearest to (x, y).
+int nearest_combatant(double x, double y) {
+    int best = -1;
+    double best_d = 0;
+    for (int id = 0; id < COMBATANT_COUNT; id++) {
+        const ObjectHead* h = btl_combatant_head(id);
+        if (!(h->flags & OBJ_ACTIVE)) continue;
+        int16_t cx = 0, cy = 0;
+        abl_project_point(h->x, h->z, h->height, &cx, &cy);
+        const double d = (cx - x) * (cx - x) + (cy - y) * (cy - y);
+        if (best < 0 || d < best_d) best = id, best_d = d;
+    }
+    return best;
+}
+
+// The cards go by the rule the hit goes by: a single code means that combatant alone (an enemy
+// too), a group its present members, everybody both sides. Each card is drawn at the combatant it
+// hits: the bounce of the hit frame is nearer that combatant than any other.
+TEST(CardVolley, TheCardsFlyAtTheCombatantsTheCodeMeans) {
+    struct Case {
+        uint8_t target;
+        std::map<int, int> hits;
+    } cases[] = {
+        {1, {{1, 3}}},
+        {4, {{4, 3}}},
+        {TARGET_PARTY, {{0, 3}, {1, 3}}},
+        {TARGET_EVERYBODY, {{0, 3}, {1, 3}, {3, 3}, {4, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.target));
         Volley v;
         v.b.enemy(0);
         v.b.enemy(1);
-        v.b.start_launcher(LAUNCHER, 0, target, 12);
-        ASSERT_TRUE(v.run()) << v.b.dump();
-        EXPECT_EQ(v.hits, (std::map<int, int>{{0, 3}, {1, 3}}));
+        g_enemy_combatants[1].head.z += 3 * 0x10000;  // apart from the other enemy on the screen
+        v.b.start_launcher(LAUNCHER, 0, c.target, 12);
+        std::map<int, int> drawn_at;  // hits whose bounce is drawn at the combatant hit
+        while (!(g_battle_flags & BF_ACTION_DONE) && v.b.frames_run < 900) {
+            const std::map<int, int> before = v.hits;
+            v.frame();
+            const auto cards = bouncing_cards(v.b);
+            for (const auto& [id, n] : v.hits) {
+                if (before.count(id) && before.at(id) == n) continue;
+                for (const auto& [x, y] : cards)
+                    if (nearest_combatant(x, y) == id) {
+                        drawn_at[id]++;
+                        break;
+                    }
+            }
+        }
+        ASSERT_TRUE(g_battle_flags & BF_ACTION_DONE) << v.b.dump();
+        EXPECT_EQ(v.hits, c.hits);
+        EXPECT_EQ(drawn_at, c.hits);
     }
 }
 

@@ -227,7 +227,8 @@ TEST_F(TargetResolver, SingleRecordHelpersHandedAGroupCodeChangeNothing) {
     EXPECT_EQ(b.live_palette_slots(), 1) << "a single enemy with the ailing bit is tinted";
 }
 
-TEST_F(TargetResolver, AStatChangeUnderAllEnemiesTakesItsTargetAsAnEnemySlot) {
+// The target is a combatant id under any code (enemy 0 is id 3, also under the all-enemies code).
+TEST_F(TargetResolver, AStatChangeTakesItsTargetAsACombatantId) {
     b.battle.ability(5).power = 10;
     BattleTask& l = launcher(b, 0x40);
     g_ability_current = 5;
@@ -235,7 +236,7 @@ TEST_F(TargetResolver, AStatChangeUnderAllEnemiesTakesItsTargetAsAnEnemySlot) {
     g_current_object = &l.head;
     g_hit_combatant = 7;  // whatever an earlier hit left
     const int8_t before = g_enemy_combatants[0].modifiers[2];
-    ASSERT_TRUE(abl_spawn_stat_change_effect(1, 0));  // kind 1: modifier 2
+    ASSERT_TRUE(abl_spawn_stat_change_effect(1, 3));  // kind 1: modifier 2
     BattleTask* caption = nullptr;
     for (BattleTask& t : g_battle_tasks)
         if ((t.head.flags & OBJ_ACTIVE) && task_category(t.head) == TASK_EFFECT && task_type(t.head) == 72) caption = &t;

@@ -124,7 +124,8 @@ TEST_F(Helpers, MoveTowardObjectStepsByTheSpeedAndStaysWhenThere) {
 
 // One rule from a target code to the combatants it means: the centring draws at the mean of the
 // very combatants the hit marks. A single target is meant alone (even when out); a group means
-// its members that are not out; everybody leaves the task where it was.
+// its members that are not out; everybody leaves the task where it was; any other code means
+// nobody.
 TEST_F(Helpers, TargetCodesMeanTheSameCombatantsForTheCentreAndTheHit) {
     b.member(2, 2);
     b.enemy(2, 0);
@@ -143,6 +144,8 @@ TEST_F(Helpers, TargetCodesMeanTheSameCombatantsForTheCentreAndTheHit) {
         {0x40, {3, 4}},     // all enemies
         {0xC0, {0, 1, 3, 4}},
         {11, {}},
+        {COMBATANT_NONE, {}},  // no target: nobody, not everybody
+        {0x83, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.code));

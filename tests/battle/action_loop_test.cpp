@@ -302,6 +302,28 @@ TEST(ActionLoop, HoldingCancelTurnsAutomaticBattleOff) {
     }
 }
 
+// With no foe left to aim at, an automatic attack (its target the strongest enemy) and an
+// attack whose enemy is out do nothing: the member is not turned on itself or on its side, and
+// the turn goes on.
+TEST(ActionLoop, AnAttackWithNoFoeLeftToAimAtDoesNothing) {
+    for (bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic);
+        BattleHarness h;
+        start_battle(h);
+        for (EnemyCombatant& e : g_enemy_combatants) e.status |= STATUS_OUT;
+        command(0, ACTION_ATTACK, 3);
+        command(1, ACTION_ATTACK, 4);
+        act_in_order({0, 1});
+        if (automatic) g_battle_flags |= BF_AUTO_BATTLE;
+        Picks p = run_phase(h);
+        EXPECT_EQ(p.actors, (std::vector<int>{0, 1}));
+        EXPECT_EQ(p.targets, (std::vector<int>{COMBATANT_NONE, COMBATANT_NONE}));
+        EXPECT_EQ(g_party_actors[0].character.hp, 200) << h.dump();
+        EXPECT_EQ(g_party_actors[1].character.hp, 200);
+        for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
+    }
+}
+
 // The drawn ability replaces the action's argument, and its own targeting decides the target.
 TEST(ActionLoop, RandomAbilitiesDrawFromTheirTablesAndAimByTheDrawnOne) {
     struct Case {

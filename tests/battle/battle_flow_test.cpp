@@ -181,6 +181,8 @@ TEST(BattleFlow, IntroOpensTheWindowsAndReachesCommandInput) {
 TEST(BattleFlow, AmbushIntroSkipsTheCommandWindowSlide) {
     BattleHarness h;
     h.member(0, 0, 50, 50);
+    h.enemy_data(0, 1, 30);  // a foe: without one the battle is won before its first round
+    h.encounter(0, 0);
     g_encounter_result = 2;
     h.run_frames(3);
     EXPECT_EQ(g_battle_step, 1);  // waits for the status window

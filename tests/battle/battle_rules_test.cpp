@@ -201,6 +201,8 @@ TEST(Combatants, NextLivingWrapsWithinItsSide) {
     EXPECT_EQ(btl_next_living_backward(1), 0);
     for (EnemyCombatant& e : g_enemy_combatants) e.status = STATUS_OUT;
     EXPECT_EQ(btl_next_living_forward(6), COMBATANT_NONE);
+    btl_target_strongest_enemy();
+    EXPECT_EQ(g_battle_target, COMBATANT_NONE);  // nobody, not the first member
     g_enemy_combatants[2].status = 0;
     g_enemy_combatants[2].level = 9;
     g_enemy_combatants[4].status = 0;

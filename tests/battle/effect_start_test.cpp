@@ -249,12 +249,12 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
         } else if (ability == 169) {
             // It marks only party members out of action, and this code names an enemy.
             for (int id = 0; id < COMBATANT_COUNT; id++) EXPECT_FALSE(*btl_combatant(id).condition & COND_HIT) << id;
-        } else if (ability == 12 || launcher == 47 || launcher == 114 || launcher == 49) {
-            // Under a single combatant's code the cards fly, and the flames rise, at the party,
-            // and the per-combatant glows play on the whole party.
-            EXPECT_TRUE(g_party_actors[0].condition_word & COND_HIT);
         } else {
             EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
+            // The cards, the flames and the per-combatant glows play on each combatant the code
+            // means: under an enemy's code the caster's side is left alone.
+            if (ability == 12 || launcher == 47 || launcher == 114 || launcher == 49)
+                EXPECT_FALSE(g_party_actors[0].condition_word & COND_HIT);
         }
         h.run_frames(2);  // stray effect tasks end
         for (int k = COMBATANT_COUNT; k < BATTLE_TASK_COUNT; k++)

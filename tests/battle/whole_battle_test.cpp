@@ -202,6 +202,46 @@ TEST(WholeBattle, AMemberDownAtTheEndGetsOneHpAndNoShare) {
     EXPECT_FALSE(g_character_records[2].status & STATUS_OUT);
 }
 
+// A battle that sets up no living foe is won at once: a story battle whose enemies' field actors
+// are missing (formation 12 lists enemy 0 in group row 7, and no kind-7 actor stands for it), one
+// whose group row lists nobody, and a random battle with no encounter slot used. Nobody acts (the first member's automatic attack
+// would have turned on itself), no round is counted, nothing is earned, and the battle mode goes
+// back to the field through the victory's screens.
+TEST(WholeBattle, ABattleWithNoFoeIsWonAtOnceAndGoesBackToTheField) {
+    struct Case {
+        uint8_t formation;
+        std::vector<uint8_t> group_row;
+    };
+    for (const Case& c : {Case{12, {0}}, Case{12, {}}, Case{0, {0}}}) {
+        SCOPED_TRACE(testing::Message() << int(c.formation) << " with " << c.group_row.size() << " listed");
+        const uint8_t formation = c.formation;
+        BattleHarness h;
+        set_up(h, Fixture{});
+        h.enemy_data(0, 1, 100).experience = 50;
+        h.group_row(7, c.group_row);
+        g_battle_formation = formation;
+        g_script_scratch[0] = 0;
+        h.hold(0);
+        std::vector<uint16_t> pad;
+        for (int i = 0; i < 3000; i++) pad.push_back(i % 45 == 44 ? kConfirm : 0);
+        h.pad_script(pad);
+        ASSERT_TRUE(h.run_until([] { return g_game_mode == GAME_MODE_FIELD; }, 3000)) << h.dump();
+        EXPECT_EQ(g_enemy_slot_count, 0);
+        EXPECT_TRUE(g_battle_over & 0x02) << "won";
+        if (formation != 0) EXPECT_EQ(g_script_scratch[0], 0x23) << "the story battle's victory";
+        const std::string dump = h.dump();
+        EXPECT_TRUE(lines_with(h.trace, "flow 3.").empty()) << dump;  // no action was taken
+        EXPECT_EQ(values_of(h.trace, "round"), std::vector<long>{1}) << dump;  // the first, never ended
+        std::vector<long> loads = values_of(h.trace, "load");
+        EXPECT_NE(std::find(loads.begin(), loads.end(), 205), loads.end()) << dump;
+        for (int m = 0; m < 3; m++) {
+            EXPECT_EQ(g_character_records[m].hp, 300) << m;
+            EXPECT_EQ(g_character_records[m].experience, Fixture{}.experience[m]) << m;
+        }
+        EXPECT_EQ(g_money, 0u);
+    }
+}
+
 TEST(WholeBattle, AWeakPartyEndsInTheDefeatScreen) {
     Fixture f{{{400, 100, 29}, {400, 100, 29}}};
     f.member_hp = 20;

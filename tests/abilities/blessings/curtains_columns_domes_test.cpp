@@ -103,17 +103,27 @@ TEST(LightColumns, OneTaskPerPresentCombatantByItsSlotRaisedByTheEnemysByte) {
     {
         Columns c;
         g_party_actors[1].head.height = 32 << 16;
-        c.b.start_launcher(48, 3, 1, 87);  // the party: members 0 and 1, no byte of theirs
+        c.b.start_launcher(48, 3, TARGET_PARTY, 87);  // members 0 and 1, no byte of theirs
         c.b.frame();
         std::vector<int> heights;
         for (BattleTask* t : c.b.effects(39)) heights.push_back(t->head.height >> 16);
         EXPECT_EQ(heights, (std::vector<int>{128, 32 + 128}));
     }
+    {
+        Columns c;
+        c.b.start_launcher(48, 0, 5, 87);  // one enemy (slot 2): its column alone, by its slot
+        c.b.frame();
+        const std::vector<BattleTask*> tasks = c.b.effects(39);
+        ASSERT_EQ(tasks.size(), 1u);
+        EXPECT_EQ(task_timer(tasks[0]->head), 17);
+        EXPECT_EQ(tasks[0]->head.x, g_enemy_combatants[2].head.x);
+        EXPECT_EQ(tasks[0]->head.z, g_enemy_combatants[2].head.z);
+    }
 }
 
 TEST(LightColumns, ColumnsRiseFromEachPresentCombatantForTheirTime) {
     Columns c;
-    c.b.start_launcher(48, 0, 3, 87);  // party side: members 0 and 1
+    c.b.start_launcher(48, 0, TARGET_PARTY, 87);  // members 0 and 1
     int most = 0, frames_with_columns = 0;
     while (!(g_battle_flags & BF_ACTION_DONE) && c.b.frames_run < 900) {
         c.b.frame();
@@ -130,7 +140,7 @@ TEST(LightColumns, ColumnsRiseFromEachPresentCombatantForTheirTime) {
 TEST(LightColumns, ATaskShortOfSparksWaitsOnlyForThoseItTook) {
     Columns c;
     c.b.fill_low_task_slots(4);
-    c.b.start_launcher(48, 0, 3, 87);  // party side: members 0 and 1
+    c.b.start_launcher(48, 0, TARGET_PARTY, 87);  // members 0 and 1
     c.b.release_task_fills();
     c.b.frame();  // the column tasks are made in slots the frame has passed
     ASSERT_EQ(c.b.effects(39).size(), 2u);
@@ -140,7 +150,8 @@ TEST(LightColumns, ATaskShortOfSparksWaitsOnlyForThoseItTook) {
         task_state(g_abl_087_pool[i].head) = 9;
     }
     ASSERT_TRUE(c.b.run_until_done(900)) << c.b.dump();
-    EXPECT_EQ(c.b.count("mark 3"), 1);
+    EXPECT_EQ(c.b.count("mark 0"), 1);
+    EXPECT_EQ(c.b.count("mark 1"), 1);
     for (BattleTask& t : g_abl_087_pool) t.head.flags = 0;
     EXPECT_TRUE(c.b.run_until_idle(30));
 }

@@ -130,13 +130,17 @@ TEST(StatBlessing, ThreeChangesPerTargetAfterTheSpritesWithStackedLabels) {
     EXPECT_TRUE(s.b.run_until_idle(30));
 }
 
-TEST(StatBlessing, ASingleTargetMeansTheWholeParty) {
-    Blessing s;
-    s.b.member(2, 2);
-    s.run(1);
-    for (int id : {0, 1, 2}) EXPECT_EQ(s.of(id).size(), 3u) << id;
-    EXPECT_TRUE(s.of(3).empty());
-    for (const PartyActor& p : g_party_actors) EXPECT_EQ(p.stat_modifiers[2], 4);
+// A single code blesses that combatant alone, as the hit goes by (a member, or an enemy).
+TEST(StatBlessing, ASingleTargetMeansThatCombatantAlone) {
+    for (uint8_t target : {uint8_t{1}, uint8_t{3}}) {
+        SCOPED_TRACE(int(target));
+        Blessing s;
+        s.b.member(2, 2);
+        s.run(target);
+        for (int id : {0, 1, 2, 3, 4}) EXPECT_EQ(s.of(id).size(), id == target ? 3u : 0u) << id;
+        for (int m = 0; m < 3; m++) EXPECT_EQ(g_party_actors[m].stat_modifiers[2], m == target ? 4 : 0) << m;
+        EXPECT_EQ(g_enemy_combatants[0].modifiers[2], target == 3 ? 4 : 0);
+    }
 }
 
 TEST(StatBlessing, TheActorAndTargetsStandBeforeTheBackdropAndGoBackToLayer4) {

@@ -3,6 +3,8 @@
 // follow one another beside the target or every member of a side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 #include <string>
@@ -127,12 +129,14 @@ TEST(Images, TheyAppearFourFramesApartAndTheMarkFollowsTheLast) {
     EXPECT_EQ(s.b.frames_of("condition 3 16").at(0), 1);  // in the launcher's own frame
 }
 
-TEST(Images, TheGroupVersionSkipsOutCombatantsAndASingleTargetCoversTheParty) {
+// One image for each present combatant the code means, as the hit goes by: a group's present
+// members, a single enemy or member alone.
+TEST(Images, TheGroupVersionSkipsOutCombatantsAndASingleTargetIsThatCombatantAlone) {
     struct Case {
         uint8_t target;
         std::vector<int> ids;
     };
-    for (const Case& c : {Case{0x40, {3, 5}}, Case{3, {0, 1}}, Case{0x80, {0, 1}}}) {
+    for (const Case& c : {Case{0x40, {3, 5}}, Case{3, {3}}, Case{1, {1}}, Case{0x80, {0, 1}}}) {
         SCOPED_TRACE(c.target);
         Side s;
         s.b.start_launcher(150, 0, c.target, 146);
@@ -144,10 +148,12 @@ TEST(Images, TheGroupVersionSkipsOutCombatantsAndASingleTargetCoversTheParty) {
         }
         EXPECT_EQ(ids, c.ids);
         // 16 frames apart (each has already counted its first frame down).
-        EXPECT_EQ(timers, (std::vector<int>{0, 16}));
+        for (size_t k = 0; k < timers.size(); k++) EXPECT_EQ(timers[k], 16 * static_cast<int>(k)) << k;
         ASSERT_TRUE(s.b.run_until_done(300)) << s.b.dump();
-        for (int id : c.ids) EXPECT_EQ(s.b.count("mark " + std::to_string(id)), 1) << id;
-        EXPECT_EQ(s.b.count("mark 4"), 0);
+        for (int id = 0; id < COMBATANT_COUNT; id++) {
+            const bool meant = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
+            EXPECT_EQ(s.b.count("mark " + std::to_string(id)), meant ? 1 : 0) << id;
+        }
     }
 }
 

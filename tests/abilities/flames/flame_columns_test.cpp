@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "abilities/ability_framework.h"
+#include "abilities/ability_helpers.h"
 #include "abilities/flames/flames.h"
 #include "battle/actors/enemy_records.h"
 #include "battle/flow/battle_state.h"
@@ -132,6 +133,61 @@ TEST(FlameColumns, EachTargetStartsSixteenFramesLaterAndIsMarkedOnlyAtExactly128
     for (const char* m : {"mark 3", "mark 5", "mark 8"}) EXPECT_EQ(f.b.count(m), 1) << m;
     EXPECT_EQ(f.b.count("mark 4"), 0);
     EXPECT_EQ(f.b.count("sound 256"), 3);
+}
+
+// The mean x of the textured quads of a map-row packet list: a column and its glows are drawn
+// evenly about the column's screen x.
+double flame_quads_mean_x(const std::vector<std::string>& lines) {
+    double sum = 0;
+    int n = 0;
+    for (const std::string& l : lines) {
+        if (l[0] != 'R' || l.find("gouraud_textured_quad") == std::string::npos) continue;
+        for (size_t at = l.find(" ("); at != std::string::npos; at = l.find(" (", at + 1)) {
+            double x;
+            if (std::sscanf(l.c_str() + at, " (%lf,", &x) != 1) continue;
+            sum += x;
+            n++;
+        }
+    }
+    return n ? sum / n : -1000;
+}
+
+// The flames go by the rule the hit goes by: a single code means that combatant alone (an enemy or
+// a member; nobody when it is out), a group its present members, everybody both sides. A lone
+// target's column is drawn over it: its quads are centred on the target's screen x.
+TEST(FlameColumns, TheFlamesRiseOverTheCombatantsTheCodeMeans) {
+    struct Case {
+        uint8_t target;
+        std::vector<int> ids;
+    } cases[] = {
+        {5, {5}}, {0, {0}}, {4, {}}, {0x40, {3, 5, 8}}, {0xC0, {0, 3, 5, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.target));
+        Flames f;
+        f.b.start_launcher(49, 0, c.target, 92);
+        f.b.frame();
+        std::vector<int> placed;
+        for (BattleTask* t : f.b.effects(40)) {
+            const uint8_t id = task_parameter(t->head);
+            placed.push_back(id);
+            EXPECT_EQ(t->head.x, btl_combatant_head(id)->x) << int(id);
+            EXPECT_EQ(t->head.z, btl_combatant_head(id)->z) << int(id);
+        }
+        EXPECT_EQ(placed, c.ids);
+        if (c.ids.size() == 1) {
+            f.b.run_frames(8);  // the column has grown
+            const ObjectHead* h = btl_combatant_head(c.ids[0]);
+            int16_t sx = 0, sy = 0;
+            abl_project_point(h->x, h->z, h->height, &sx, &sy);
+            EXPECT_NEAR(flame_quads_mean_x(f.b.packets), sx, 1.0);
+        }
+        ASSERT_TRUE(f.b.run_until_done(400)) << f.b.dump();
+        for (int id = 0; id < COMBATANT_COUNT; id++) {
+            const bool meant = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
+            EXPECT_EQ(f.b.count("mark " + std::to_string(id)), meant ? 1 : 0) << id;
+        }
+    }
 }
 
 TEST(FlameColumns, TheColumnDrawsTwentyEightBandsAndCollapsesAtCounterZero) {

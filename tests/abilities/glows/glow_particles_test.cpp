@@ -1,6 +1,8 @@
 // The glow-particle modules: launchers 44, 45 and 113 round the target, 47 and 114 one task per
-// present combatant of the side.
+// present combatant the target code means.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "abilities/glows/glows.h"
 #include "abilities/magic/magic_fixture.h"
@@ -134,20 +136,32 @@ TEST(GlowParticles, ALaunchedParticleSwaysAboutItsOffsetAndIsColouredByItsVarian
     EXPECT_TRUE(found);
 }
 
+// The trace lines that mark combatant `id` (not one whose id only begins with its digits).
+int marks(const AbilityBench& b, int id) {
+    const std::string mark = "mark " + std::to_string(id);
+    int n = 0;
+    for (const std::string& l : b.trace)
+        n += l.size() >= mark.size() && l.compare(l.size() - mark.size(), mark.size(), mark) == 0;
+    return n;
+}
+
 struct SideCase {
     uint8_t launcher, type;
     uint8_t target;
     std::vector<uint8_t> ids;
 };
 
-// The side is the enemies with bit 0x40, else the party (also for one enemy); the k-th task
-// starts after 1 + 28 k frames, takes its combatant's glow 8 frames later and marks it at its end.
-TEST(GlowParticles, PerCombatantLaunchersPlayOnTheWholeSideOneTaskEvery28Frames) {
+// One task for each present combatant the code means, as the hit goes by: a single enemy or
+// member alone, a side's present members, everybody for 0xC0. The k-th task starts after
+// 1 + 28 k frames, takes its combatant's glow 8 frames later and marks it (and nobody else) at its
+// end.
+TEST(GlowParticles, PerCombatantLaunchersPlayOnTheCombatantsTheCodeMeansOneTaskEvery28Frames) {
     const SideCase cases[] = {
-        {47, 38, 3, {0, 1}},
-        {47, 38, 0xC0, {3, 4, 5, 6, 7, 8, 9, 10}},
+        {47, 38, 3, {3}},
+        {47, 38, 0xC0, {0, 1, 3, 4, 5, 6, 7, 8, 9, 10}},
         {114, 36, 0x40, {3, 4, 5, 6, 7, 8, 9, 10}},
-        {114, 36, 1, {0, 1}},
+        {114, 36, 1, {1}},
+        {114, 36, 6, {6}},
     };
     for (const SideCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.launcher) + " target " + std::to_string(c.target));
@@ -168,7 +182,12 @@ TEST(GlowParticles, PerCombatantLaunchersPlayOnTheWholeSideOneTaskEvery28Frames)
         auto look = [&] {
             for (size_t k = 0; k < tasks.size(); k++) {
                 const uint8_t sub = task_sub_state(tasks[k]->head);
-                if (started[k] < 0 && sub >= 1) started[k] = b.frames_run;
+                if (started[k] < 0 && sub >= 1) {
+                    started[k] = b.frames_run;
+                    // It stands at its combatant, where its particles are drawn.
+                    EXPECT_EQ(tasks[k]->head.x, btl_combatant_head(c.ids[k])->x) << k;
+                    EXPECT_EQ(tasks[k]->head.z, btl_combatant_head(c.ids[k])->z) << k;
+                }
                 if (glowing[k] < 0 && sub >= 2) glowing[k] = b.frames_run;
                 for (const PaletteEffectSlot& s : g_palette_effects)
                     if ((s.flags & PFX_IN_USE) && s.owner == btl_combatant_head(c.ids[k]) && s.red > peak[k]) peak[k] = s.red;
@@ -186,7 +205,10 @@ TEST(GlowParticles, PerCombatantLaunchersPlayOnTheWholeSideOneTaskEvery28Frames)
             EXPECT_EQ(peak[k], 8) << k;  // its own slot rises 8 steps
         }
         ASSERT_TRUE(g_battle_flags & BF_ACTION_DONE) << b.dump();
-        for (uint8_t id : c.ids) EXPECT_EQ(b.count("mark " + std::to_string(id)), 1) << int(id);
+        for (int id = 0; id < COMBATANT_COUNT; id++) {
+            const bool meant = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
+            EXPECT_EQ(marks(b, id), meant ? 1 : 0) << id;
+        }
         EXPECT_EQ(b.live_palette_slots(), 0);
     }
 }
@@ -195,7 +217,7 @@ TEST(GlowParticles, PerCombatantLaunchersPlayOnTheWholeSideOneTaskEvery28Frames)
 TEST(GlowParticles, EightEnemiesEachGetTwentyParticles) {
     Bench b;
     for (int s = 2; s < 8; s++) b.enemy(s);
-    b.start_launcher(114, 0, 0xC0, 74);
+    b.start_launcher(114, 0, 0x40, 74);
     b.frame();
     std::vector<int> counted;
     std::vector<BattleTask*> tasks = b.effects(36);

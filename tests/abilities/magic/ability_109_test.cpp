@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "abilities/magic/magic_fixture.h"
@@ -38,15 +39,17 @@ TEST(Whirlpool, CastOnTheCastersOwnWholeSideItShowsNothingAndMarksInTheFirstFram
     }
 }
 
-// The side is chosen by the group bit alone: a single enemy target takes the party's side.
-TEST(Whirlpool, TheCentreFollowsTheBattleFacingAndTheGroupBitAlone) {
+// The side is the one the target code aims at, by the rule the hit goes by: a single enemy
+// takes the enemies' side and a single member the party's, and the one named is marked alone.
+TEST(Whirlpool, TheCentreFollowsTheBattleFacingAndTheSideTheCodeAimsAt) {
     static const int k_centres[4][2] = {{228, 168}, {92, 168}, {92, 92}, {228, 92}};
     struct Case {
         uint8_t actor, target;
         bool enemy_side;
     };
     for (uint8_t facing = 0; facing < 4; facing++)
-        for (const Case c : {Case{0, 3, false}, Case{0, 0x40, true}, Case{3, 0, false}, Case{3, 0x80, false}}) {
+        for (const Case c : {Case{0, 3, true}, Case{0, 4, true}, Case{0, 0x40, true}, Case{3, 0, false},
+                             Case{0, 1, false}, Case{3, 0x80, false}}) {
             SCOPED_TRACE(testing::Message() << "facing " << int(facing) << " target " << int(c.target));
             Bench b;
             g_battle_facing = facing;
@@ -65,6 +68,10 @@ TEST(Whirlpool, TheCentreFollowsTheBattleFacingAndTheGroupBitAlone) {
             EXPECT_EQ(m.source.w, 8);
             EXPECT_EQ(m.dest_x, 832u);
             EXPECT_EQ(m.dest_y, 256u);
+            if (facing != 0 || c.target >= COMBATANT_COUNT) continue;
+            ASSERT_TRUE(b.run_until_done(200)) << b.dump();
+            for (int id = 0; id < COMBATANT_COUNT; id++)
+                EXPECT_EQ(b.count("mark " + std::to_string(id)), id == c.target ? 1 : 0) << id;
         }
 }
 
