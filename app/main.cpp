@@ -7,8 +7,10 @@
 //
 // Exit status: 0 after a normal quit; otherwise the PlatExit code of platform/frame_loop.h or
 // one of the codes below (the README lists them all).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/run_settings.h"
@@ -89,7 +91,9 @@ int main(int argc, char** argv) {
     for (const std::string& path : app_screenshots_written()) {
         std::printf("tarn: wrote %s\n", path.c_str());
     }
+    errno = 0;
     if (!settings.state_dump.empty() && !app_write_state_dump(settings.state_dump))
-        std::fprintf(stderr, "tarn: cannot write the state to %s\n", settings.state_dump.c_str());
+        std::fprintf(stderr, "tarn: cannot write the state to %s: %s\n", settings.state_dump.c_str(),
+                     errno != 0 ? std::strerror(errno) : "the write failed");
     return rc;
 }

@@ -1,5 +1,6 @@
 #include "app/run_settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/frame_loop.h"
 #include "platform/gfx/graphics_device.h"
+#include "platform/sound/sound_output.h"
 
 namespace {
 
@@ -28,10 +30,19 @@ void take_screenshot(uint32_t pass) {
     char name[64];
     std::snprintf(name, sizeof(name), "/shot_%05u.png", pass);
     const std::string path = s_settings.screenshot_dir + name;
+    if (plat_gfx_presents() == 0) {
+        std::fprintf(stderr, "tarn: no picture for pass %u into %s: no frame has been shown yet\n", pass,
+                     path.c_str());
+        return;
+    }
+    errno = 0;
     if (plat_write_frame_png(path.c_str())) {
         s_written.push_back(path);
     } else {
-        std::fprintf(stderr, "tarn: no picture for pass %u\n", pass);
+        // The writer fails either at the file (errno tells why) or in the encoder, which sets none.
+        const int why = errno;
+        std::fprintf(stderr, "tarn: no picture for pass %u into %s: %s\n", pass, path.c_str(),
+                     why != 0 ? std::strerror(why) : "the picture could not be encoded");
     }
 }
 
@@ -53,6 +64,10 @@ bool app_read_run_settings(RunSettings* settings, std::string* error) {
             *error = std::string("TARN_PASSES is not a positive number of passes: \"") + v + "\"";
             return false;
         }
+    }
+    if (const char* v = std::getenv("TARN_AUDIO"); !plat_audio_setting_known(v)) {
+        *error = std::string("TARN_AUDIO names no sound output: \"") + v + "\" (" + PLAT_AUDIO_OUTPUTS + ")";
+        return false;
     }
     if (const char* v = std::getenv("TARN_PAD_SCRIPT")) s.pad_script = v;
     if (const char* v = std::getenv("TARN_SCREENSHOT_DIR")) s.screenshot_dir = v;

@@ -11,7 +11,7 @@ enum AppExit : int {
     APP_EXIT_BAD_TABLES = 5,      // a table file is missing or damaged (a box names it)
     APP_EXIT_BAD_BACKEND = 6,     // TARN_BACKEND names no backend
     APP_EXIT_BAD_PAD_SCRIPT = 7,  // the TARN_PAD_SCRIPT file is damaged, or not a file
-    APP_EXIT_BAD_SETTING = 8,     // TARN_PASSES is not a positive number
+    APP_EXIT_BAD_SETTING = 8,     // TARN_PASSES is not a positive number, or TARN_AUDIO names no output
 };
 
 // A pad script longer than this is no script a person wrote: refused rather than read.

@@ -11,21 +11,46 @@
 namespace {
 
 // One segment of the file: a line of up to 19 characters, or the next 19 of a longer line.
-// False at the end of the file.
-bool read_segment(std::FILE* f, char segment[20]) {
+// False at the end of the file. *ends_line says whether the segment was the rest of its line.
+bool read_segment(std::FILE* f, char segment[20], bool* ends_line) {
     int n = 0;
     int c = 0;
     while (n < 19 && (c = std::fgetc(f)) != EOF && c != '\n') {
         if (c != '\r') segment[n++] = static_cast<char>(c);
     }
     segment[n] = 0;
+    *ends_line = true;
     if (n == 19) {
         // A line of exactly 19 characters ends here too.
         c = std::fgetc(f);
-        if (c != '\n' && c != EOF) std::ungetc(c, f);
+        if (c != '\n' && c != EOF) {
+            std::ungetc(c, f);
+            *ends_line = false;
+        }
         return true;
     }
     return c != EOF || n > 0;
+}
+
+// Whether the segment is one decimal number and nothing else but blanks.
+bool whole_number(const char* s) {
+    char* end = nullptr;
+    std::strtol(s, &end, 10);
+    if (end == s) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == 0;
+}
+
+// Pad bits the game reads: bits 9 and 10 belong to no button.
+constexpr uint16_t k_game_pad_bits = 0xF9FF;
+
+// Whether any key the pad-mask walk reaches gives a button: a table without one leaves the
+// game unplayable.
+bool binds_a_usable_key(const KeyBinding table[PLAT_KEY_TABLE_SIZE]) {
+    for (int i = 0; i < PLAT_KEY_TABLE_SIZE && table[i].scan_code != 0; ++i) {
+        if (table[i].scan_code <= 255 && (table[i].pad_bits & k_game_pad_bits) != 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -50,34 +75,72 @@ void plat_read_config() {
         image[i * 4 + 3] = static_cast<uint8_t>(k.pad_bits >> 8);
     }
     int segments = 0;
+    int line = 1;  // the file's line the segment comes from
+    int lines_past_table = 0;
+    bool ends_line = true;
     char segment[20];
-    while (read_segment(f, segment)) {
+    for (; read_segment(f, segment, &ends_line); line += ends_line ? 1 : 0) {
         ++segments;
         if (segments == 1) {
             // A flag: any other value would make F8 toggle between two full-screen values.
             g_fullscreen = std::atoi(segment) != 0 ? 1 : 0;
+            if (!whole_number(segment))
+                std::fprintf(stderr, "tarn: TARN.CFG line %d (full screen) is not a number: \"%s\"; %s is taken\n",
+                             line, segment, g_fullscreen ? "full screen" : "windowed");
         } else if (segments == 2) {
+            if (!whole_number(segment)) {
+                // Read as 0 this would be the software renderer, the device that draws the least:
+                // a damaged line takes the device a missing file gives.
+                g_device_index = 1;
+                std::fprintf(stderr,
+                             "tarn: TARN.CFG line %d (rendering device) is not a number: \"%s\"; device 1 is taken\n",
+                             line, segment);
+                continue;
+            }
             // No device has a negative index; past the last one is left to the device set-up,
             // which knows how many there are (it brings such an index back to 0).
-            g_device_index = std::max(std::atoi(segment), 0);
+            const int device = std::atoi(segment);
+            g_device_index = std::max(device, 0);
+            if (device < 0)
+                std::fprintf(stderr, "tarn: TARN.CFG line %d names no rendering device: %d; device 0 is taken\n",
+                             line, device);
         } else {
             const int at = (segments - 3) * 2;
             // Lines past the 64th have no place in the table.
-            if (at >= PLAT_KEY_IMAGE_SIZE) continue;
+            if (at >= PLAT_KEY_IMAGE_SIZE) {
+                ++lines_past_table;
+                continue;
+            }
             int a = 0, b = 0;
             const int got = std::sscanf(segment, "%d %d", &a, &b);
             if (got >= 1) image[at] = static_cast<uint8_t>(a & 0xFF);
             if (got >= 2) image[at + 1] = static_cast<uint8_t>(b & 0xFF);
+            if (got < 2) {
+                std::fprintf(stderr,
+                             "tarn: TARN.CFG line %d is not a key line of two numbers: \"%s\"; key entry %d keeps "
+                             "%sthe default's %s\n",
+                             line, segment, at / 4, got == 1 ? "the high byte of " : "",
+                             at % 4 == 0 ? "scan code" : "pad bits");
+            }
         }
     }
     std::fclose(f);
+    if (lines_past_table > 0)
+        std::fprintf(stderr, "tarn: TARN.CFG has %d key line(s) past the 64th, which the key table has no room for; "
+                     "ignored\n", lines_past_table);
     if (segments > 2) {
         KeyBinding table[PLAT_KEY_TABLE_SIZE];
         for (int i = 0; i < PLAT_KEY_TABLE_SIZE; ++i) {
             table[i].scan_code = static_cast<uint16_t>(image[i * 4] | (image[i * 4 + 1] << 8));
             table[i].pad_bits = static_cast<uint16_t>(image[i * 4 + 2] | (image[i * 4 + 3] << 8));
         }
-        plat_set_key_table(table);
+        if (binds_a_usable_key(table)) {
+            plat_set_key_table(table);
+        } else {
+            // No key would move, confirm or start: the game could not be played at all.
+            std::fprintf(stderr, "tarn: TARN.CFG binds no key to a button; the default key table is taken\n");
+            plat_reset_key_table();
+        }
     } else {
         plat_reset_key_table();
     }

@@ -2,8 +2,10 @@
 # Installs what is missing, builds and starts tarn in its data folder.
 #   TARN_DATA=/path/to/game bash scripts/run.sh   plays from that folder
 #   bash scripts/run.sh                            runs on a small synthetic sample
-# With no display it runs headless for TARN_PASSES passes (default 300) and writes the
-# screenshots named by TARN_SCREENSHOTS (default 60,150,299) into build/screenshots.
+# With no display it runs headless for TARN_PASSES passes (default 1500) and writes the
+# screenshots named by TARN_SCREENSHOTS into build/screenshots: by default the opening's picture
+# strip (pass 150), the title (600) and the attract demo that follows when nobody presses start
+# (1499).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # tarn runs in its data folder: paths the settings give relative to where this was started
@@ -35,8 +37,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export TARN_BACKEND=${TARN_BACKEND:-headless}
 fi
 if [ "${TARN_BACKEND:-}" = "headless" ]; then
-  export TARN_PASSES=${TARN_PASSES:-300}
-  export TARN_SCREENSHOTS=${TARN_SCREENSHOTS:-60,150,299}
+  export TARN_PASSES=${TARN_PASSES:-1500}
+  export TARN_SCREENSHOTS=${TARN_SCREENSHOTS:-150,600,1499}
   export TARN_SCREENSHOT_DIR=${TARN_SCREENSHOT_DIR:-$root/build/screenshots}
   mkdir -p "$TARN_SCREENSHOT_DIR"
 fi

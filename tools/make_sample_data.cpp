@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
         out.write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
         ok &= static_cast<bool>(out);
     }
-    // Windowed, rendering device 1, the default keys.
-    ok &= write_file(root / "TARN.CFG", "0\n1\n");
+    // Windowed, rendering device 1, the default keys. A TARN.CFG already there is the player's
+    // (keys bound in it) and stays, as the save does.
+    if (!std::filesystem::exists(root / "TARN.CFG", ec)) ok &= write_file(root / "TARN.CFG", "0\n1\n");
     ok &= write_file(root / "SAMPLE.TXT",
                      "Synthetic sample data written by make_sample_data.\n"
                      "It holds no game content; point TARN_DATA at a real data folder to play.\n"

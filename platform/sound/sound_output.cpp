@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,11 +14,20 @@ uint8_t g_music_staging[MUSIC_BLOCK_SIZE];
 static void sound_lock() { plat_mix_lock_device(); }
 static void sound_unlock() { plat_mix_unlock_device(); }
 
+bool plat_audio_setting_known(const char* value) {
+    return !value || !*value || std::strcmp(value, "none") == 0 || std::strcmp(value, "sdl") == 0 ||
+           std::strcmp(value, "pull") == 0;
+}
+
 static const MixDevice* sound_choose_device() {
     const char* want = std::getenv("TARN_AUDIO");
     if (want && std::strcmp(want, "none") == 0) return nullptr;
     if (want && std::strcmp(want, "sdl") == 0) return &g_sdl_mix_device;
     if (want && std::strcmp(want, "pull") == 0) return &g_pull_mix_device;
+    if (!plat_audio_setting_known(want)) {
+        std::fprintf(stderr, "tarn: TARN_AUDIO names no sound output: \"%s\" (%s); the default output is used\n",
+                     want, PLAT_AUDIO_OUTPUTS);
+    }
     if (!g_backend || std::strcmp(g_backend->name, "headless") == 0) return &g_pull_mix_device;
     return &g_sdl_mix_device;
 }

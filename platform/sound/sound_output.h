@@ -60,8 +60,12 @@ struct MusicStream {
 extern MusicStream g_music_stream;
 extern uint8_t g_music_staging[MUSIC_BLOCK_SIZE];
 
+// The values TARN_AUDIO takes, as a refusal lists them.
+constexpr const char* PLAT_AUDIO_OUTPUTS = "sdl, pull or none";
+// Whether a TARN_AUDIO value (null or empty: unset) names a sound output.
+bool plat_audio_setting_known(const char* value);
 // Opens the output device (TARN_AUDIO=none asks for none; "sdl" or "pull" choose one, else the
-// headless backend pulls and any other uses SDL). 0, or 100 when there is no device. Nothing
+// headless backend pulls and any other uses SDL; an unknown value says so and takes that default). 0, or 100 when there is no device. Nothing
 // happens when the device is already open. `window` is not needed by our devices.
 int plat_init_sound(void* window);
 void plat_shutdown_sound();

@@ -229,4 +229,63 @@ TEST_F(ConfigTest, LongLinesCountAsSeveralSegments) {
     EXPECT_EQ(g_device_index, 5);
 }
 
+// A damaged line or a table that binds no button says so in one line of its own and names
+// what is taken; a sound file says nothing.
+TEST_F(ConfigTest, DamagedLinesSayWhatIsWrongAndWhatIsTaken) {
+    struct Case {
+        const char* contents;
+        const char* said;  // null: nothing
+        int fullscreen, device;
+        bool default_table;
+    };
+    const Case cases[] = {
+        {"0\n2\n57 0\n0 16\n", nullptr, 0, 2, false},
+        {"yes\n2\n", "tarn: TARN.CFG line 1 (full screen) is not a number: \"yes\"; windowed is taken\n", 0, 2, true},
+        {"1x\n2\n", "tarn: TARN.CFG line 1 (full screen) is not a number: \"1x\"; full screen is taken\n", 1, 2, true},
+        // Read as 0 it would be the software renderer.
+        {"0\nfast\n", "tarn: TARN.CFG line 2 (rendering device) is not a number: \"fast\"; device 1 is taken\n", 0, 1,
+         true},
+        {"0\n\n", "tarn: TARN.CFG line 2 (rendering device) is not a number: \"\"; device 1 is taken\n", 0, 1, true},
+        {"0\n-3\n", "tarn: TARN.CFG line 2 names no rendering device: -3; device 0 is taken\n", 0, 0, true},
+        // A long first line counts as two segments: the second is on line 1 still.
+        {"0000000000000000000" "5x\n57 0\n0 16\n",
+         "tarn: TARN.CFG line 1 (rendering device) is not a number: \"5x\"; device 1 is taken\n", 0, 1, false},
+        {"0\n1\n57 0\nup\n",
+         "tarn: TARN.CFG line 4 is not a key line of two numbers: \"up\"; key entry 0 keeps the default's pad bits\n", 0,
+         1, false},
+        {"0\n1\n57\n",
+         "tarn: TARN.CFG line 3 is not a key line of two numbers: \"57\"; key entry 0 keeps the high byte "
+         "of the default's scan code\n",
+         0, 1, false},
+        // No key reaches a button: none at all, one past the keyboard's 255 codes, one giving only
+        // the two bits no button has.
+        {"0\n1\n0 0\n", "tarn: TARN.CFG binds no key to a button; the default key table is taken\n", 0, 1, true},
+        {"0\n1\n44 1\n0 16\n0 0\n", "tarn: TARN.CFG binds no key to a button; the default key table is taken\n", 0, 1,
+         true},
+        {"0\n1\n200 0\n0 6\n0 0\n", "tarn: TARN.CFG binds no key to a button; the default key table is taken\n", 0,
+         1, true},
+    };
+    for (const Case& c : cases) {
+        g_fullscreen = 1;
+        g_device_index = 1;
+        std::memset(g_key_table, 0xEE, sizeof(g_key_table));
+        dir.write("TARN.CFG", c.contents);
+        ::testing::internal::CaptureStderr();
+        plat_read_config();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.said ? c.said : "") << c.contents;
+        EXPECT_EQ(g_fullscreen, c.fullscreen) << c.contents;
+        EXPECT_EQ(g_device_index, c.device) << c.contents;
+        EXPECT_EQ(is_default_table(), c.default_table) << c.contents;
+    }
+    // Lines past the table are counted in one line, not one each.
+    std::string text = "0\n1\n";
+    for (int i = 0; i < 70; ++i) text += "200 0\n";
+    dir.write("TARN.CFG", text);
+    ::testing::internal::CaptureStderr();
+    plat_read_config();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tarn: TARN.CFG has 6 key line(s) past the 64th, which the key table has no room for; ignored\n");
+}
+
 }  // namespace

@@ -285,6 +285,22 @@ TEST_F(SoundOutput, WithoutADeviceEveryCallDoesNothing) {
     EXPECT_EQ(mix_buffers_in_use(), 0);
 }
 
+// The program refuses an unknown TARN_AUDIO before it gets here; reached anyway, the output
+// says so, lists what it takes and opens the default.
+TEST_F(SoundOutput, AnUnknownOutputSaysSoAndTakesTheDefault) {
+    plat_shutdown_sound();
+    EXPECT_TRUE(plat_audio_setting_known(nullptr));
+    EXPECT_TRUE(plat_audio_setting_known(""));
+    for (const char* known : {"sdl", "pull", "none"}) EXPECT_TRUE(plat_audio_setting_known(known)) << known;
+    for (const char* unknown : {"loud", "SDL", "pull ", "alsa"}) EXPECT_FALSE(plat_audio_setting_known(unknown)) << unknown;
+    setenv("TARN_AUDIO", "loud", 1);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(plat_init_sound(nullptr), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tarn: TARN_AUDIO names no sound output: \"loud\" (sdl, pull or none); the default output is used\n");
+    EXPECT_EQ(g_mix_device, &g_pull_mix_device);  // headless
+}
+
 TEST_F(SoundOutput, PulledMixCanBeRecordedToAWaveFile) {
     plat_shutdown_sound();
     std::string path = std::string(TARN_BINARY_DIR) + "/sound_output_test_mix.wav";
