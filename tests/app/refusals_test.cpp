@@ -1,0 +1,95 @@
+// The real tarn program's refusals: each says why in a line of its own; and a player's TARN.CFG
+// outlives the sample tool.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/files/temp_dir.h"
+#include "tarn_run.h"
+
+namespace {
+
+class Refusals : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tarn_write_sample_data(data())); }
+    std::string data() const { return dir.path() + "/data"; }
+    std::string dump() const { return dir.path() + "/state.txt"; }
+    TempDir dir;
+};
+
+// Start on the title once the lettering is up (pass 600): the start menu opens.
+constexpr const char* k_enter_on_the_title = "600 down 0x1C\n602 up 0x1C\n";
+
+TEST_F(Refusals, EachRefusalSaysWhyInOneLine) {
+    struct Case {
+        const char* label;
+        std::string settings;
+        const char* config;  // TARN.CFG; null: the sample's
+        int code;
+        std::string said;
+    };
+    const std::string missing = dir.path() + "/missing";
+    const Case cases[] = {
+        {"unknown sound output", "TARN_AUDIO=loud TARN_PASSES=5", nullptr, 8,
+         "tarn: TARN_AUDIO names no sound output: \"loud\" (sdl, pull or none)\n"},
+        {"screenshot folder missing", "TARN_PASSES=20 TARN_SCREENSHOTS=10 TARN_SCREENSHOT_DIR='" + missing + "'", nullptr, 0,
+         "tarn: no picture for pass 10 into " + missing + "/shot_00010.png: No such file or directory\n"},
+        {"state dump folder missing", "TARN_PASSES=5 TARN_STATE_DUMP='" + missing + "/state.txt'", nullptr, 0,
+         "tarn: cannot write the state to " + missing + "/state.txt: No such file or directory\n"},
+        {"device line damaged", "TARN_PASSES=5", "0\nfast\n", 0,
+         "tarn: TARN.CFG line 2 (rendering device) is not a number: \"fast\"; device 1 is taken\n"},
+        {"key line damaged", "TARN_PASSES=5", "0\n1\n200 0\nup\n", 0,
+         "tarn: TARN.CFG line 4 is not a key line of two numbers: \"up\"; key entry 0 keeps the default's pad bits\n"},
+        {"no key bound", "TARN_PASSES=5", "0\n1\n0 0\n", 0,
+         "tarn: TARN.CFG binds no key to a button; the default key table is taken\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.config) {
+            std::ofstream(data() + "/TARN.CFG", std::ios::binary) << c.config;
+        }
+        const TarnOutcome o = tarn_run(data(), c.settings);
+        EXPECT_EQ(o.code, c.code) << c.label << "\n" << o.output;
+        EXPECT_NE(o.output.find(c.said), std::string::npos) << c.label << "\n" << o.output;
+        std::ofstream(data() + "/TARN.CFG", std::ios::binary) << "0\n1\n";
+    }
+}
+
+// What a damaged TARN.CFG says is taken is what the game runs with: the device the state dump
+// names, and keys that reach the start menu.
+TEST_F(Refusals, ADamagedTarnCfgRunsOnWhatItSaysIsTaken) {
+    std::ofstream(data() + "/TARN.CFG", std::ios::binary) << "0\nfast\n0 0\n";
+    dir.write("pad.txt", k_enter_on_the_title);
+    const TarnOutcome o = tarn_run(data(), "TARN_PASSES=700 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
+                                           dump() + "'");
+    ASSERT_EQ(o.code, 0) << o.output;
+    auto state = tarn_read_state_dump(dump());
+    EXPECT_EQ(state["g_device_index"].substr(0, 2), "1 ") << state["g_device_index"];
+    EXPECT_EQ(state["g_game_mode"], "1") << o.output;  // the start menu
+    EXPECT_EQ(state["g_game_submode"], "1") << o.output;
+}
+
+// The sample tool runs on every run.sh: a TARN.CFG already there is the player's and stays, and
+// the keys bound in it are the game's (P, scan code 25, as start; Enter bound to nothing).
+TEST_F(Refusals, ThePlayersTarnCfgIsKeptAndItsKeysAreTheGames) {
+    EXPECT_EQ(tarn_read_file(data() + "/TARN.CFG"), "0\n1\n");  // a fresh sample's
+    const std::string mine = "0\n1\n25 0\n0 8\n0 0\n";
+    std::ofstream(data() + "/TARN.CFG", std::ios::binary) << mine;
+    ASSERT_TRUE(tarn_write_sample_data(data()));
+    EXPECT_EQ(tarn_read_file(data() + "/TARN.CFG"), mine);
+
+    struct Case {
+        const char* pad;
+        const char* mode;  // 1: the start menu opened; 0: still the title
+    };
+    for (const Case& c : {Case{"600 down 25\n602 up 25\n", "1"}, Case{k_enter_on_the_title, "0"}}) {
+        dir.write("pad.txt", c.pad);
+        const TarnOutcome o = tarn_run(data(), "TARN_PASSES=700 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
+                                               dump() + "'");
+        ASSERT_EQ(o.code, 0) << o.output;
+        EXPECT_EQ(o.output.find("TARN.CFG"), std::string::npos) << o.output;  // nothing damaged
+        EXPECT_EQ(tarn_read_state_dump(dump())["g_game_mode"], c.mode) << c.pad;
+    }
+}
+
+}  // namespace
