@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     for (const std::string& path : app_screenshots_written()) {
         std::printf("tarn: wrote %s\n", path.c_str());
     }
+    std::fflush(stdout);
+    app_report_screenshots_not_reached();
     errno = 0;
     if (!settings.state_dump.empty() && !app_write_state_dump(settings.state_dump))
         std::fprintf(stderr, "tarn: cannot write the state to %s: %s\n", settings.state_dump.c_str(),

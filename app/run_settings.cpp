@@ -26,6 +26,9 @@ bool parse_u32(const std::string& s, uint32_t* out) {
     return true;
 }
 
+bool s_any_pass;        // the run reached its first pass
+uint32_t s_last_pass;  // the last pass the run reached
+
 void take_screenshot(uint32_t pass) {
     char name[64];
     std::snprintf(name, sizeof(name), "/shot_%05u.png", pass);
@@ -47,6 +50,8 @@ void take_screenshot(uint32_t pass) {
 }
 
 void run_hook(const FramePassTrace& trace) {
+    s_any_pass = true;
+    s_last_pass = trace.pass;
     plat_debug_pictures_at_pass(trace.pass);
     for (uint32_t p : s_settings.screenshot_passes) {
         if (p == trace.pass) take_screenshot(p);
@@ -77,7 +82,12 @@ bool app_read_run_settings(RunSettings* settings, std::string* error) {
         std::string item;
         while (std::getline(list, item, ',')) {
             uint32_t p = 0;
-            if (parse_u32(item, &p)) s.screenshot_passes.push_back(p);
+            if (item.empty()) continue;
+            if (!parse_u32(item, &p)) {
+                *error = std::string("TARN_SCREENSHOTS is not a list of pass numbers: \"") + v + "\"";
+                return false;
+            }
+            s.screenshot_passes.push_back(p);
         }
     }
     return true;
@@ -143,3 +153,12 @@ void app_install_run_hooks(const RunSettings& settings) {
 }
 
 const std::vector<std::string>& app_screenshots_written() { return s_written; }
+
+void app_report_screenshots_not_reached() {
+    for (uint32_t p : s_settings.screenshot_passes) {
+        if (!s_any_pass)
+            std::fprintf(stderr, "tarn: no picture for pass %u: the run ended before its first pass\n", p);
+        else if (p > s_last_pass)
+            std::fprintf(stderr, "tarn: no picture for pass %u: the run ended at pass %u\n", p, s_last_pass);
+    }
+}

@@ -11,7 +11,7 @@ enum AppExit : int {
     APP_EXIT_BAD_TABLES = 5,      // a table file is missing or damaged (a box names it)
     APP_EXIT_BAD_BACKEND = 6,     // TARN_BACKEND names no backend
     APP_EXIT_BAD_PAD_SCRIPT = 7,  // the TARN_PAD_SCRIPT file is damaged, or not a file
-    APP_EXIT_BAD_SETTING = 8,     // TARN_PASSES is not a positive number, or TARN_AUDIO names no output
+    APP_EXIT_BAD_SETTING = 8,     // TARN_PASSES, TARN_SCREENSHOTS or TARN_AUDIO cannot be used
 };
 
 // A pad script longer than this is no script a person wrote: refused rather than read.
@@ -35,3 +35,5 @@ bool app_load_pad_script(const std::string& path, std::string* error);
 void app_install_run_hooks(const RunSettings& settings);
 // The screenshots written so far.
 const std::vector<std::string>& app_screenshots_written();
+// After the run: one line for each screenshot pass the run ended before.
+void app_report_screenshots_not_reached();

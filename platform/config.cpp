@@ -1,5 +1,6 @@
 // The configuration file "TARN.CFG": full-screen flag, rendering device, key table.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,13 @@ bool whole_number(const char* s) {
     if (end == s) return false;
     while (*end == ' ' || *end == '\t') ++end;
     return *end == 0;
+}
+
+// The C library's decimal reading (0 when not a number), held to the range of an int: a
+// 19-digit line would overflow one.
+int decimal(const char* s) {
+    const long v = std::strtol(s, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
 // Pad bits the game reads: bits 9 and 10 belong to no button.
@@ -83,7 +91,7 @@ void plat_read_config() {
         ++segments;
         if (segments == 1) {
             // A flag: any other value would make F8 toggle between two full-screen values.
-            g_fullscreen = std::atoi(segment) != 0 ? 1 : 0;
+            g_fullscreen = decimal(segment) != 0 ? 1 : 0;
             if (!whole_number(segment))
                 std::fprintf(stderr, "tarn: TARN.CFG line %d (full screen) is not a number: \"%s\"; %s is taken\n",
                              line, segment, g_fullscreen ? "full screen" : "windowed");
@@ -99,7 +107,7 @@ void plat_read_config() {
             }
             // No device has a negative index; past the last one is left to the device set-up,
             // which knows how many there are (it brings such an index back to 0).
-            const int device = std::atoi(segment);
+            const int device = decimal(segment);
             g_device_index = std::max(device, 0);
             if (device < 0)
                 std::fprintf(stderr, "tarn: TARN.CFG line %d names no rendering device: %d; device 0 is taken\n",
