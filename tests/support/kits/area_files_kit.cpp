@@ -1,6 +1,5 @@
 #include "support/kits/area_files_kit.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -25,8 +24,9 @@ bool kit_write_area_files(const std::string& folder) {
 }
 
 bool kit_write_area_file_with_map(const std::string& folder, int area, const FieldMapBuilder& map) {
+    if (area < 0 || area >= AREA_COUNT) return false;
     const char* name = sys_dat_file_name(AREA_FILE_FIRST + area);
-    if (area < 0 || area >= AREA_COUNT || !name) return false;
+    if (!name) return false;
     std::error_code error;
     std::filesystem::create_directories(folder + "/DAT", error);
     return DatWriter().copy(DATA_FIELD_MAP, map.bytes()).write(folder + "/DAT/" + name);
