@@ -219,6 +219,8 @@ DatLoadResult load_file(int n, bool sound_banks_only) {
 DatLoadResult sys_load_dat_file(int n) { return load_file(n, false); }
 
 [[noreturn]] void sys_show_fatal_file_screen(const char* headline, const char* detail) {
+    // Said once on standard error too: a run without a window shows the screen to nobody.
+    std::fprintf(stderr, "tarn: stopped on the file screen: %s %s\n", headline, detail);
     for (;;) {
         sys_draw_ascii_small(160, 100, 0, headline);
         sys_draw_ascii_small(160, 116, 0, detail);

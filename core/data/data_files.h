@@ -70,7 +70,8 @@ enum DatLoadResult : uint8_t {
 // they held. Answers which it was.
 DatLoadResult sys_load_dat_file(int n);
 // The fatal screen of a data file the game cannot go on without: two lines of the small ASCII
-// font at (160, 100) and (160, 116), drawn every frame for good. Only from a thread.
+// font at (160, 100) and (160, 116), drawn every frame for good, and one line on standard
+// error. Only from a thread.
 [[noreturn]] void sys_show_fatal_file_screen(const char* headline, const char* detail);
 // The same reading and checking, but only the sound banks (kind 2) are installed.
 void sys_load_dat_sound_banks(int n);

@@ -180,12 +180,17 @@ void sys_load_area(uint16_t area, int32_t x, int32_t z, uint8_t entry) {
     // Entering the same area again loads nothing.
     if (area != g_area_number && g_mode_request == REQUEST_AREA_CHANGE) {
         g_area_number = area;
-        // A damaged area file would leave a black field that the game walks on blind: it is
-        // said on screen, naming the file, as a missing party model set is.
-        if (sys_load_dat_file(AREA_FILE_FIRST + area) == DAT_LOAD_REFUSED) {
+        // A missing or damaged area file would leave the previous area's map (or a black field)
+        // walked on blind: the game stops on a screen naming the file, as for a missing party
+        // model set. An empty table entry names no file, so there is nothing to miss. Past the
+        // last area the number names another kind of file: that area has no file at all.
+        const int file = AREA_FILE_FIRST + area;
+        const DatLoadResult loaded = area < AREA_COUNT ? sys_load_dat_file(file) : DAT_LOAD_MISSING;
+        if (loaded == DAT_LOAD_MISSING || loaded == DAT_LOAD_REFUSED) {
             char name[40];
-            std::snprintf(name, sizeof name, "DAT\\%s", sys_dat_file_name(AREA_FILE_FIRST + area));
-            sys_show_fatal_file_screen("FILE DAMAGED", name);
+            if (area < AREA_COUNT) std::snprintf(name, sizeof name, "DAT\\%s", sys_dat_file_name(file));
+            else std::snprintf(name, sizeof name, "DAT\\AREA%03u.DAT", static_cast<unsigned>(area));
+            sys_show_fatal_file_screen(loaded == DAT_LOAD_MISSING ? "FILE NOT FOUND" : "FILE DAMAGED", name);
         }
         fld_restore_area_models(area);
         while (!sys_poll_load_done()) plat_thread_sleep(1);

@@ -30,6 +30,7 @@
 #include "support/kits/area_kit.h"
 #include "support/kits/encounter_kit.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/area_files_kit.h"
 
 namespace {
 
@@ -315,6 +316,7 @@ TEST(Areas108To110, TheEndSequencesModelComesBackWithTheAreasNextLoad) {
     for (size_t i = 0; i < polygons.size(); i++) polygons[i] = static_cast<uint8_t>(i * 7 + 3);
     areas[108].models = {{AreaModelEntry{2, 0, 0x0E, 0}, polygons}};
     ASSERT_TRUE(kit_load_areas(areas));
+    const KitAreaFilesAsRoot area_files;
     const auto shown = [] {
         const AreaModelEntry& m = g_area_records[108]->model_list[0];
         return std::make_pair(m.flags, KitBytes(g_area_data + m.polygons, g_area_data + m.polygons + 2 * AREA_MODEL_POLYGON_SIZE));
@@ -352,6 +354,7 @@ TEST(Areas108To110, AModelPointASceneMovedComesBackWithTheNextLoad) {
     AreaTableBuilder areas;
     areas[108].model_points = {AreaModelPoint{10, 20, 30}};
     ASSERT_TRUE(kit_load_areas(areas));
+    const KitAreaFilesAsRoot area_files;
     const auto enter = [](uint16_t area) {
         g_mode_request = REQUEST_AREA_CHANGE;
         sys_load_area(area, 0x100000, 0x100000, 0);

@@ -4,26 +4,34 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "areas/areas.h"
 #include "core/party/characters.h"
+#include "core/data/data_files.h"
 #include "core/data/flags.h"
 #include "core/data/mode_state.h"
 #include "core/data/game_state.h"
 #include "core/media/sound_driver.h"
 #include "core/data/table_file.h"
+#include "core/ui/text.h"
 #include "field/field.h"
 #include "field/party/party_actor.h"
 #include "field/actors/view.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/packets.h"
+#include "platform/threads.h"
 #include "support/doubles/area_code_doubles.h"
+#include "support/kits/area_files_kit.h"
 #include "support/kits/field_kit.h"
+#include "support/kits/packet_trace.h"
 #include "support/doubles/gameloop_doubles.h"
 #include "support/doubles/service_doubles.h"
 #include "support/doubles/story_doubles.h"
+#include "support/builders/dat_writer.h"
 #include "support/builders/table_builder.h"
 #include "support/files/temp_dir.h"
 
@@ -46,6 +54,23 @@ AreaExitRecord exit_run(uint8_t x, uint8_t z, uint8_t direction, uint8_t length,
     return AreaExitRecord{x, z, to, 0x0480, 0x06C0, direction, length, entry, 0};
 }
 
+// The game thread of a load that stops: it would note a return.
+bool g_load_returned;
+uint16_t g_stopping_area;
+void load_the_stopping_area() {
+    sys_load_area(g_stopping_area, 0x48000, 0x6C000, 0);
+    g_load_returned = true;
+    plat_thread_exit();
+}
+const char* g_screen_lines[2];
+void draw_the_screen_lines() {
+    for (;;) {
+        sys_draw_ascii_small(160, 100, 0, g_screen_lines[0]);
+        sys_draw_ascii_small(160, 116, 0, g_screen_lines[1]);
+        plat_thread_sleep(1);
+    }
+}
+
 class AreaChangeTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -54,6 +79,7 @@ protected:
         ASSERT_TRUE(plat_select_backend("headless"));
         plat_headless_reset();
         ASSERT_TRUE(tbl_write_sample_tables(dir.path()));
+        ASSERT_TRUE(kit_write_area_files(dir.path()));
         g_drive_prefix = dir.path() + "/";
         gameloop_doubles_reset();
         story_doubles_reset();
@@ -316,6 +342,64 @@ TEST_F(AreaChangeTest, TheEntranceFollowsTheExitTakenAndMasksTheFollowers) {
     EXPECT_EQ(g_field_flags, 0x8000);
     EXPECT_EQ(g_story_calls, (Lines{"fld_run_cast_script(5)"}));
     EXPECT_EQ(g_gameloop_calls.back(), "fld_update_party_actors");
+}
+
+// An area load without a usable file stops for good on the fatal file screen naming it, with one
+// line on standard error, instead of going on over the previous area's map.
+TEST_F(AreaChangeTest, AnAreaWithoutAUsableFileStopsOnTheScreenNamingIt) {
+    load(plain_areas());
+    enum File { MISSING, DAMAGED };
+    struct Case {
+        const char* what;
+        uint16_t area;
+        File file;
+        const char* headline;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"missing", k_area, MISSING, "FILE NOT FOUND", "DAT\\AREA012.DAT"},
+        {"damaged: a chunk past the file's end", k_area, DAMAGED, "FILE DAMAGED", "DAT\\AREA012.DAT"},
+        {"past the last area (file 203 is no area's)", AREA_COUNT, MISSING, "FILE NOT FOUND", "DAT\\AREA200.DAT"},
+    };
+    const std::string path = dir.path() + "/DAT/AREA012.DAT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        if (c.file == DAMAGED) ASSERT_TRUE(DatWriter().raw_chunk(DAT_CHUNK_COPY, 0, 64, {1, 2, 3}).write(path));
+        plat_reset_threads();
+        plat_init_thread_stacks();
+        for (FrameBuffer& f : g_frame_buffers) plat_init_frame_buffer(&f);
+        g_screen_lines[0] = c.headline;
+        g_screen_lines[1] = c.name;
+        plat_create_thread(1, draw_the_screen_lines);
+        trace_thread_pass();
+        const std::vector<std::string> expected = trace_thread_pass();
+        ASSERT_FALSE(expected.empty());
+        plat_reset_threads();
+
+        plat_init_thread_stacks();
+        g_area_number = AREA_NONE;
+        g_mode_request = REQUEST_AREA_CHANGE;
+        g_stopping_area = c.area;
+        g_load_returned = false;
+        g_gameloop_calls.clear();
+        testing::internal::CaptureStderr();
+        plat_create_thread(GAME_THREAD_SLOT, load_the_stopping_area);
+        for (int frame = 0; frame < 4; frame++) EXPECT_EQ(trace_thread_pass(), expected) << frame;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(g_load_returned);
+        EXPECT_EQ(gameloop_count("fld_place_party_at_entry(294912,442368,0)"), 0);  // nothing after the load ran
+        EXPECT_NE(said.find(std::string(c.headline) + " " + c.name + "\n"), std::string::npos) << said;
+        plat_reset_threads();  // the slot ends without unwinding: nothing on its stack needs it
+    }
+    // The file back: the load goes on.
+    ASSERT_TRUE(kit_write_area_files(dir.path()));
+    g_area_number = AREA_NONE;
+    g_mode_request = REQUEST_AREA_CHANGE;
+    g_gameloop_calls.clear();
+    sys_load_area(k_area, 0x48000, 0x6C000, 0);
+    EXPECT_EQ(g_area_number, k_area);
+    EXPECT_EQ(gameloop_count("fld_place_party_at_entry(294912,442368,0)"), 1);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "support/kits/packet_trace.h"
 #include "support/builders/silent_mpeg.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/area_files_kit.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ protected:
         sys_reset_sound_driver();
         plat_close_all_files();
         dir.enter();
+        ASSERT_TRUE(kit_write_area_files(dir.path()));
         const std::vector<uint8_t> music = silent_frames(4);
         dir.write("BGM/141.DAT", std::string(music.begin(), music.end()));
         g_demo_label = 0;

@@ -21,6 +21,8 @@
 #include "field/actors/view.h"
 #include "menus/menus.h"
 #include "support/doubles/gameloop_doubles.h"
+#include "platform/files.h"
+#include "support/kits/area_files_kit.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ protected:
     void SetUp() override {
         gameloop_reset_world();
         sys_reset_sound_driver();
+        g_drive_prefix = kit_area_files_root();
         std::memset(&g_game_state, 0, sizeof g_game_state);
         g_area_transition = 255;
         g_area_number = 0;
@@ -48,7 +51,10 @@ protected:
         g_message_flags = 0;
         g_demo_label = 0;
     }
-    void TearDown() override { plat_reset_threads(); }
+    void TearDown() override {
+        plat_reset_threads();
+        g_drive_prefix.clear();
+    }
 
     static void passes(int n) {
         for (int i = 0; i < n; ++i) gameloop_pass();

@@ -31,6 +31,8 @@
 #include "support/builders/save_builder.h"
 #include "support/doubles/save_doubles.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/area_files_kit.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ protected:
         save_doubles_reset();
         plat_close_all_files();
         dir.enter();
+        ASSERT_TRUE(kit_write_area_files(dir.path()));
         sys_clear_game_state();
         std::memcpy(g_button_map, k_default_button_map, sizeof g_button_map);
         g_text_speed = 1;
@@ -224,6 +227,7 @@ TEST_F(StartMenuTest, ContinueWithAGoodSaveRestoresTheGame) {
         .u16(0x24, 17)             // entry area
         .u16(0xCBC, 0x23)
         .write(save_name(2));
+    ASSERT_TRUE(kit_write_area_file_with_map(dir.path(), 17, FieldMapBuilder(4, 4)));  // the save stands at (0, 0)
     g_area_music = 77;
     // A hold of start during an earlier restore must not carry over.
     g_second_button_defaults = 1;

@@ -33,6 +33,8 @@
 #include "support/builders/sound_bank_builder.h"
 #include "support/files/temp_dir.h"
 #include "support/files/write_limit.h"
+#include "support/kits/area_files_kit.h"
+#include "support/kits/field_kit.h"
 
 namespace fs = std::filesystem;
 
@@ -201,6 +203,11 @@ TEST_F(InnTest, TheInnsSaveContinuesFromTheStartMenu) {
     service_frame();
     ASSERT_TRUE(service_frames_until(left));
     const GameState saved = g_game_state;
+    // The saved area's file, its map holding the saved position, and every other area's.
+    ASSERT_TRUE(kit_write_area_files(dir_.path()));
+    ASSERT_TRUE(kit_write_area_file_with_map(dir_.path(), 23,
+                                             FieldMapBuilder(static_cast<uint8_t>((saved.entry_x >> 16) + 1),
+                                                             static_cast<uint8_t>((saved.entry_z >> 16) + 1))));
 
     // A fresh program: the title thread's start menu, continue, slot 3, yes.
     gameloop_reset_world();

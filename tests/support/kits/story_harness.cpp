@@ -25,7 +25,9 @@
 #include "field/story_names.h"
 #include "field/actors/view.h"
 #include "platform/random.h"
+#include "platform/files.h"
 #include "platform/sound/sound_output.h"
+#include "support/kits/area_files_kit.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/pad_kit.h"
 #include "support/doubles/gameloop_doubles.h"
@@ -115,6 +117,9 @@ std::string translate(const std::string& call) {
 
 StoryHarness::StoryHarness() {
     g_harness = this;
+    // The world's areas are the harness's records; their loads find a file that loads nothing.
+    drive_prefix_before_ = g_drive_prefix;
+    g_drive_prefix = kit_area_files_root();
     gameloop_reset_world();
     story_doubles_reset();
     sys_clear_game_state();
@@ -148,6 +153,7 @@ void StoryHarness::run_effect_kind(uint8_t kind, void (*routine)()) {
 
 StoryHarness::~StoryHarness() {
     plat_reset_threads();
+    g_drive_prefix = drive_prefix_before_;
     std::memcpy(g_area_records, g_areas_before, sizeof g_areas_before);
     g_area_data = g_area_data_before;
     g_area_data_size = g_area_data_size_before;

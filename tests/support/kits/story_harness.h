@@ -94,6 +94,7 @@ private:
     uint8_t music_before_ = 0;
     bool fading_ = false;
     std::vector<uint8_t> inventory_before_;
+    std::string drive_prefix_before_;
 };
 
 // The leader walked one step with the pad: `pad` held (kit_hold_pad) until the step has begun,
