@@ -2,8 +2,6 @@
 // test, and the leader walked into the edges of area 0 and area 1 by the real program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,18 +15,12 @@
 #include "field/map/map.h"
 #include "field/party/movement.h"
 #include "field/party/party_actor.h"
-#include "support/builders/sample_save.h"
-#include "support/builders/save_builder.h"
 #include "support/files/temp_dir.h"
 #include "support/kits/field_kit.h"
 #include "tools/sample_areas.h"
+#include "app/sample_run.h"
 
 namespace {
-
-bool write_sample_data(const std::string& folder) {
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + folder + "' >/dev/null";
-    return std::system(tool.c_str()) == 0;
-}
 
 std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -116,40 +108,6 @@ TEST(SampleGround, NoStepInAnySampleAreaLeadsOffItsDrawnGround) {
     g_party_member_current = nullptr;
 }
 
-struct Outcome {
-    int code;
-    std::string output;
-};
-
-Outcome run_tarn(const std::string& dir, const std::string& settings) {
-    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                "TARN_BACKEND=headless " + settings + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
-    Outcome o{-1, {}};
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    char buf[256];
-    while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
-    const int status = pclose(p);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
-
-std::map<std::string, std::string> read_state_dump(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const size_t space = line.find(' ');
-        values[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    return values;
-}
-
-// Title, continue, slot 0, yes: the save's field from about pass 600 (scan codes: Enter 0x1C,
-// V 0x2F).
-const char* const k_continue =
-    "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n420 down 0x1C\n422 up 0x1C\n"
-    "480 down 0x2F\n482 up 0x2F\n500 down 0x2F\n502 up 0x2F\n";
-
 // Keypad keys walking along the map's axes.
 constexpr int KEY_MINUS_Z = 0x49, KEY_PLUS_X = 0x51, KEY_PLUS_Z = 0x4F, KEY_MINUS_X = 0x47;
 
@@ -162,16 +120,10 @@ class SampleEdges : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(write_sample_data(data())); }
     std::string data() const { return dir.path() + "/data"; }
-    // The sample's save with the leader placed in `area` at (x, z), facing +x.
-    void write_save(int area, int x, int z) {
-        SaveBuilder save = sample_slice_save();
-        save.u16(0x024, static_cast<uint16_t>(area)).u32(0x028, static_cast<uint32_t>(x) << 16).u32(0x02C, static_cast<uint32_t>(z) << 16);
-        SaveBuilder::write_bytes(data() + "/VIVUZA00.DAT", save.file());
-    }
     // Each leg holds its key for `hold` passes from `first` on, one after another; the state
     // after each leg, the run ending 20 passes after its release.
     void walk(const std::vector<Leg>& legs, int first, int hold) {
-        std::string pad = k_continue;
+        std::string pad = k_sample_continue;
         int pass = first;
         for (size_t i = 0; i < legs.size(); i++, pass += hold + 20) {
             char line[64];
@@ -200,7 +152,7 @@ protected:
 // From the walkway's start: into the -z edge, the -x edge, along the +z edge to the +x edge and
 // up it to the -z edge again, clear of the actors, the chests and the exit.
 TEST_F(SampleEdges, TheLeaderStopsOnArea0sGroundAtEachOfItsEdges) {
-    write_save(0, SAMPLE_WALK_FROM_X, SAMPLE_WALK_FROM_Z);
+    write_sample_save_at(data(), 0, SAMPLE_WALK_FROM_X, SAMPLE_WALK_FROM_Z);
     walk({{KEY_MINUS_Z, 2, 1}, {KEY_MINUS_X, 1, 1}, {KEY_PLUS_Z, 1, 8}, {KEY_PLUS_X, 14, 8}, {KEY_MINUS_Z, 14, 1}}, 620, 140);
     for (const auto& s : states) EXPECT_EQ(s.at("g_area_number"), "0");
 }
