@@ -157,4 +157,17 @@ TEST_F(SampleEdges, TheLeaderStopsOnArea0sGroundAtEachOfItsEdges) {
     for (const auto& s : states) EXPECT_EQ(s.at("g_area_number"), "0");
 }
 
+// Area 1 is larger and meets random battles on the way: two walks of two short legs each, from
+// near its opposite corners, so that the leader reaches each edge before a foe does.
+TEST_F(SampleEdges, TheLeaderStopsOnArea1sGroundAtEachOfItsEdges) {
+    write_sample_save_at(data(), 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
+    walk({{KEY_MINUS_Z, SAMPLE_ARRIVAL_X, 1}, {KEY_MINUS_X, 1, 1}}, 620, 60);
+    write_sample_save_at(data(), 1, 16, 16);
+    walk({{KEY_PLUS_X, 18, 16}, {KEY_PLUS_Z, 18, 18}}, 620, 60);
+    for (const auto& s : states) {
+        EXPECT_EQ(s.at("g_area_number"), "1");
+        EXPECT_EQ(s.at("g_game_mode"), "2");  // walking, no battle on the way
+    }
+}
+
 }  // namespace
