@@ -271,7 +271,7 @@ Bytes enemy_tables(uint8_t row = 0, uint8_t count = 1, uint8_t species = 0, uint
     for (uint8_t id = 0; id < count; id++) b[row * ENEMY_GROUP_ROW_SIZE + id] = id;
     b[row * ENEMY_GROUP_ROW_SIZE + 8] = 16;
     EnemyData d{};
-    const std::vector<uint8_t> name = glyph_text("Blob foe");
+    const std::vector<uint8_t> name = glyph_text("Blob");
     std::memcpy(d.name, name.data(), std::min(name.size(), sizeof d.name));
     d.seen_index = 1;
     d.money = SAMPLE_FOE_MONEY;
