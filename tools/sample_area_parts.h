@@ -11,7 +11,7 @@
 
 // The area text: a u16 offset per message from the image start, then the messages.
 Bytes sample_area_text(const std::vector<std::string>& messages);
-// Ground on every inner cell, chequered; walls along the last column and row.
+// Ground on every inner cell, chequered; walls all round the outer ring, which is never drawn.
 FieldMapBuilder sample_base_map(uint8_t width, uint8_t depth);
 // An area's data file: its text, the object models, the sprite sheet, the map, the ground and
 // figure pages and their colours; with `enemies` (sample_enemy_tables) also the enemy tables and
@@ -23,10 +23,11 @@ bool sample_write_area_file(const std::filesystem::path& path, const FieldMapBui
 // generic enemy (their species byte is one lower than the behaviour's number) and with the
 // sprite of model 3, whose animations that species names.
 constexpr uint8_t SAMPLE_SCRIPTED_FOE_SPECIES = 25;
-constexpr uint16_t SAMPLE_SCRIPTED_FOE_SPRITE = 4;
+constexpr uint16_t SAMPLE_SCRIPTED_FOE_SPRITE = 42;  // on the marker's list too
 Bytes sample_scripted_enemy_tables(uint8_t row, uint8_t count);
 SpriteSheetEntry sample_scripted_foe_sheet_entry();
 std::filesystem::path sample_dat_path(const std::string& root, int file);
-// The figure of the slice's actors, for the story areas' cue actors.
-constexpr uint16_t SAMPLE_ACTOR_SPRITE = 1;
+// The figure of the slice's actors, for the story areas' cue actors: an id on the marker's list,
+// so that they stay drawn while the marker is out.
+constexpr uint16_t SAMPLE_ACTOR_SPRITE = 31;
 std::vector<SpriteSheetEntry> sample_actor_sheet();

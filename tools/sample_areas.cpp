@@ -81,7 +81,9 @@ constexpr uint32_t ground_code(uint32_t tile) { return 0x00800000u | tile; }
 
 constexpr uint8_t FIGURE_PAGE = 7;
 constexpr uint8_t FIGURE_COLOURS = 80;
-constexpr uint16_t ACTOR_SPRITE = 1, CHEST_SPRITE = 2, FOE_SPRITE = 3;
+// Sprite ids the marker's view keeps drawing (its list holds 3, 31 and 34), so that the actors,
+// the chests and the foe stay in sight while the marker is out.
+constexpr uint16_t ACTOR_SPRITE = SAMPLE_ACTOR_SPRITE, CHEST_SPRITE = 34, FOE_SPRITE = 3;
 enum FoeFrame { FOE_STANDING, FOE_LUNGING, FOE_HURT };
 
 // Texel (x, y) of a foe frame: a horned blob with two eyes; lunging it leans forward with its
@@ -211,14 +213,19 @@ Bytes area_text(const std::vector<std::string>& messages) {
 
 // ---- Maps
 
-// Ground on every inner cell, chequered; walls along the last column and row.
+constexpr uint8_t ATTR_WALL = 0x10;
+
+// Ground on every inner cell, chequered; the outer ring, which the map window never draws, is
+// wall all round, so that nobody walks where there is no ground.
 FieldMapBuilder base_map(uint8_t width, uint8_t depth) {
     FieldMapBuilder m(width, depth);
     const uint16_t grass = m.add_definition(ground_code(TILE_GRASS)), grass2 = m.add_definition(ground_code(TILE_GRASS_2));
     for (int z = 0; z < depth; z++)
         for (int x = 0; x < width; x++) {
-            if (x == width - 1 || z == depth - 1) m.attribute(x, z, 0x10);
-            if (x > 0 && z > 0 && x < width - 1 && z < depth - 1) m.cell_index(x, z, (x + z) % 2 ? grass2 : grass);
+            if (x > 0 && z > 0 && x < width - 1 && z < depth - 1)
+                m.cell_index(x, z, (x + z) % 2 ? grass2 : grass);
+            else
+                m.attribute(x, z, ATTR_WALL);
         }
     return m;
 }
@@ -264,7 +271,7 @@ Bytes enemy_tables(uint8_t row = 0, uint8_t count = 1, uint8_t species = 0, uint
     for (uint8_t id = 0; id < count; id++) b[row * ENEMY_GROUP_ROW_SIZE + id] = id;
     b[row * ENEMY_GROUP_ROW_SIZE + 8] = 16;
     EnemyData d{};
-    const std::vector<uint8_t> name = glyph_text("Blob foe");
+    const std::vector<uint8_t> name = glyph_text("Blob");
     std::memcpy(d.name, name.data(), std::min(name.size(), sizeof d.name));
     d.seen_index = 1;
     d.money = SAMPLE_FOE_MONEY;

@@ -1,9 +1,9 @@
 // The sample's playable slice: areas 0 and 1 (their table records and data files), all plainly
 // synthetic: flat chequered ground, block figures, stripes.
 //
-// Area 0 is where a new game enters, at cell (0, 0) facing up. Its layout:
-//   - ground on every inner cell of a 16 x 10 map; the outer ring is not drawn, the last column
-//     and row are walls;
+// Area 0 is where the sample's save continues, its leader at the walkway's start. Its layout:
+//   - ground on every inner cell of a 16 x 10 map; the outer ring is not drawn and is wall all
+//     round, so nobody walks off the ground;
 //   - a walkway along row 2 from (2, 2) to (12, 2): ten cells straight along +x;
 //   - an actor at (12, 1) beside the walkway's end, with a move script and area message 0 as
 //     its talk;

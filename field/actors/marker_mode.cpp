@@ -39,6 +39,8 @@ constexpr int16_t LEAVE_SCROLL_SPEED = 32;
 constexpr uint16_t FIELD_FLAGS_KEPT = 0x1F;
 constexpr uint8_t RAISED_FLOOR = 0x01;
 constexpr uint8_t MARKER_LAYER = 3;
+constexpr uint16_t POINTER_CLUT = 0x7802;
+constexpr uint16_t POINTER_PAGE = 15;
 
 ObjectHead& marker() { return g_marker_actor.head; }
 PartyActor& leader() { return g_party_actors[0]; }
@@ -187,8 +189,11 @@ void draw_pointer(float depth) {
         q->v[i].u = k_uv[i][0];
         q->v[i].v = k_uv[i][1];
     }
-    q->v[0].word = 15;
-    q->v[1].word = 0x7802;
+    // The menu cursor's hand on the system sheet: its colour table at (32, 480), the sheet's
+    // page at (960, 0). Taken the other way round the words name a page inside the frame
+    // buffer and an empty colour table, and no pointer shows.
+    q->v[0].word = POINTER_CLUT;
+    q->v[1].word = POINTER_PAGE;
     link_marker_packet(sizeof(PrimTexturedQuad));
 }
 

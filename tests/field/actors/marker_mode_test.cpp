@@ -175,6 +175,8 @@ TEST_F(MarkerModeTest, PointerBobsOverARingOfThirtyTwoTrianglesOnTheGround) {
         char top[48];
         std::snprintf(top, sizeof top, "(%d,%d,", static_cast<int>(at.x) - 6, static_cast<int>(at.y) + c.top_offset);
         EXPECT_NE(quad->find(top), std::string::npos) << c.frame << " " << *quad << " " << top;
+        // The hand of the menu cursor on the system sheet at (960, 0), in its colour table.
+        EXPECT_NE(quad->find("clut=0x7802 tpage=0x000F"), std::string::npos) << *quad;
         // The ring's centre is the marker's ground point in the field's axis order, its first rim
         // point the radius along map x.
         const int32_t ground[3] = {marker().x, marker().z, 0};

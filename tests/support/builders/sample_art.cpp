@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "support/builders/glyph_encoder.h"
+
 TextPicture block_text(const std::string& text, int em) {
     TextPicture t;
     const int advance = std::max(2, em * 6 / 10), top = em / 4;
@@ -121,27 +123,84 @@ Bytes colour_bytes(const std::vector<uint16_t>& colours) {
     return b;
 }
 
+namespace {
+
+constexpr int GLYPH_CELL = 24, GLYPH_ROW_BYTES = 12;
+
+// Cell `x0` .. x0 + 24 of the image as one glyph of the set.
+void put_glyph(std::vector<uint8_t>& out, int n, const TexelImage& im, int x0) {
+    TexelImage cell(GLYPH_CELL, GLYPH_CELL);
+    for (int y = 0; y < GLYPH_CELL; y++)
+        for (int x = 0; x < GLYPH_CELL; x++) cell.put(x, y, im.get(x0 + x, y));
+    const std::vector<uint16_t> words = vram_words(cell, 4);
+    uint8_t* glyph = out.data() + static_cast<size_t>(n) * GLYPH_CELL * GLYPH_ROW_BYTES;
+    for (size_t i = 0; i < words.size(); i++) {
+        glyph[2 * i] = static_cast<uint8_t>(words[i]);
+        glyph[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+    }
+}
+
+// The picture squeezed along x to at most `width` pixels, each new column the mean of the
+// coverage it takes in; narrower pictures stay as they are.
+TextPicture condensed(const TextPicture& t, int width) {
+    if (t.width <= width) return t;
+    TextPicture c;
+    c.width = width;
+    c.height = t.height;
+    c.baseline = t.baseline;
+    c.coverage.assign(static_cast<size_t>(c.width) * c.height, 0);
+    for (int y = 0; y < t.height; y++)
+        for (int x = 0; x < width; x++) {
+            const int from = x * t.width / width, to = std::max(from + 1, (x + 1) * t.width / width);
+            int sum = 0;
+            for (int i = from; i < to; i++) sum += t.at(i, y);
+            c.coverage[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(sum / (to - from));
+        }
+    return c;
+}
+
+}  // namespace
+
+const char* const k_sample_cell_words[SAMPLE_CELL_WORD_COUNT] = {"Attack", "Ability", "Item", "Observe",
+                                                                 "Guard",  "Auto",    "Flee"};
+
+std::vector<uint8_t> sample_cell_word_text(int word) {
+    std::vector<uint8_t> text;
+    for (int k = 0; k < SAMPLE_CELL_WORD_CELLS; k++) {
+        const std::vector<uint8_t> code = glyph_code(TEXT_GLYPH_COUNT + SAMPLE_CELL_WORD_CELLS * word + k);
+        text.insert(text.end(), code.begin(), code.end());
+    }
+    text.push_back(0);
+    return text;
+}
+
 std::vector<uint8_t> text_glyph_set(TextRenderer render) {
-    constexpr int CELL = 24, ROW_BYTES = 12;
     // As large as a capital and a descender still fit the cell with the shadow; every letter
     // on the same baseline.
-    int em = 2 * CELL;
+    int em = 2 * GLYPH_CELL;
     std::array<int, 4> box = text_ink_box(render("Hg", em));
-    while (em > 4 && box[3] - box[1] + 1 > CELL) box = text_ink_box(render("Hg", --em));
-    const int top = (CELL - (box[3] - box[1] + 1)) / 2 - box[1];
-    std::vector<uint8_t> out(static_cast<size_t>(TEXT_GLYPH_COUNT) * CELL * ROW_BYTES, 0);
+    while (em > 4 && box[3] - box[1] + 1 > GLYPH_CELL) box = text_ink_box(render("Hg", --em));
+    const int top = (GLYPH_CELL - (box[3] - box[1] + 1)) / 2 - box[1];
+    const int count = TEXT_GLYPH_COUNT + SAMPLE_CELL_WORD_COUNT * SAMPLE_CELL_WORD_CELLS;
+    std::vector<uint8_t> out(static_cast<size_t>(count) * GLYPH_CELL * GLYPH_ROW_BYTES, 0);
+    const Ink ink = {GLYPH_BODY, GLYPH_EDGE, GLYPH_SHADOW};
     for (int n = 0; n < TEXT_GLYPH_COUNT; n++) {
         const char c = static_cast<char>(n + 38);
         if (c == 127) continue;  // no letter: the glyph stays blank
         const TextPicture t = render(std::string(1, c), em);
-        TexelImage cell(CELL, CELL);
-        cell.letter(t, std::max(0, (CELL - t.width - 1) / 2), top, {GLYPH_BODY, GLYPH_EDGE, GLYPH_SHADOW});
-        const std::vector<uint16_t> words = vram_words(cell, 4);
-        uint8_t* glyph = out.data() + static_cast<size_t>(n) * CELL * ROW_BYTES;
-        for (size_t i = 0; i < words.size(); i++) {
-            glyph[2 * i] = static_cast<uint8_t>(words[i]);
-            glyph[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-        }
+        TexelImage cell(GLYPH_CELL, GLYPH_CELL);
+        cell.letter(t, std::max(0, (GLYPH_CELL - t.width - 1) / 2), top, ink);
+        put_glyph(out, n, cell, 0);
+    }
+    // The words, at the letters' size and baseline, squeezed into their cells with a texel
+    // clear at each end and room for the shadow.
+    constexpr int word_width = SAMPLE_CELL_WORD_CELLS * GLYPH_CELL;
+    for (int w = 0; w < SAMPLE_CELL_WORD_COUNT; w++) {
+        const TextPicture t = condensed(render(k_sample_cell_words[w], em), word_width - 3);
+        TexelImage im(word_width, GLYPH_CELL);
+        im.letter(t, 1 + (word_width - 3 - t.width) / 2, top, ink);
+        for (int k = 0; k < SAMPLE_CELL_WORD_CELLS; k++)
+            put_glyph(out, TEXT_GLYPH_COUNT + SAMPLE_CELL_WORD_CELLS * w + k, im, k * GLYPH_CELL);
     }
     return out;
 }

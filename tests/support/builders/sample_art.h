@@ -73,7 +73,16 @@ Bytes colour_bytes(const std::vector<uint16_t>& colours);
 // The glyph set drawn by `render`: glyphs 0 to 89 (the one-byte codes 38 to 127, so that text
 // in the glyph code's ASCII range reads as written), 24 x 24 pixels of 4 bits, the low nibble
 // on the left, each letter centred in its cell: colour 1 the letters, 3 their edge, 2 the
-// shadow.
+// shadow. After them the cell words, two glyphs each.
 std::vector<uint8_t> text_glyph_set(TextRenderer render);
 constexpr int TEXT_GLYPH_COUNT = 90;
+
+// Words too long for the boxes that draw them one glyph a letter (the battle's command names,
+// whose boxes hold two cells): each is lettered across SAMPLE_CELL_WORD_CELLS glyphs of its
+// own, condensed to fit, glyph TEXT_GLYPH_COUNT + 2 i onwards for word i.
+constexpr int SAMPLE_CELL_WORD_COUNT = 7;
+constexpr int SAMPLE_CELL_WORD_CELLS = 2;
+extern const char* const k_sample_cell_words[SAMPLE_CELL_WORD_COUNT];
+// Word i's game text: its glyphs and the zero byte.
+std::vector<uint8_t> sample_cell_word_text(int word);
 constexpr uint8_t GLYPH_BODY = 1, GLYPH_SHADOW = 2, GLYPH_EDGE = 3;

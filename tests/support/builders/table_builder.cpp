@@ -41,6 +41,7 @@
 #include "field/objects/animation.h"
 #include "support/kits/field_kit.h"
 #include "support/builders/glyph_encoder.h"
+#include "support/builders/sample_art.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -149,7 +150,7 @@ static TableBuilder sample_levels() {
 CharacterRecord tbl_sample_character(int index) {
     static const uint8_t k_ids[CHARACTER_RECORD_COUNT] = {0, 1, 2, 3, 4, 5, 6, 10};
     static const char* const k_names[CHARACTER_RECORD_COUNT] = {"Alpha", "Beta", "Gamma", "Delta",
-                                                                "Epsilon", "Zeta", "Eta", "Kappa"};
+                                                                "Iota", "Zeta", "Eta", "Kappa"};
     CharacterRecord r{};
     const std::vector<uint8_t> name = glyph_text(k_names[index & 7]);
     std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
@@ -189,13 +190,13 @@ static TableBuilder sample_list_titles() {
     return t;
 }
 
-// The battle's command names, in command order.
+// The battle's command names, in command order: the glyph set's cell words, as their boxes hold
+// two glyphs.
 static TableBuilder sample_command_names() {
-    static const char* const k_names[COMMAND_NAME_COUNT] = {"Attack", "Ability", "Item", "Observe",
-                                                             "Guard", "Auto", "Flee"};
+    static_assert(SAMPLE_CELL_WORD_COUNT == COMMAND_NAME_COUNT);
     TableBuilder t(COMMAND_NAME_SIZE);
-    for (const char* name : k_names) {
-        const std::vector<uint8_t> text = glyph_text(name);
+    for (int i = 0; i < COMMAND_NAME_COUNT; i++) {
+        const std::vector<uint8_t> text = sample_cell_word_text(i);
         std::memcpy(t.add_record(), text.data(), text.size());
     }
     return t;
