@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "effects/effects.h"
+#include "platform/frame_loop.h"
 #include "platform/gfx/vram.h"
 
 static_assert(FX_PAGES_HOLDERS <= 32 && EFFECT_OBJECT_COUNT == FX_PAGES_WHIRLPOOL);
@@ -14,6 +15,8 @@ uint16_t s_kept[FX_PAGES_MAX_W * FX_PAGES_H];
 int16_t s_kept_w;  // 0: nothing kept
 uint32_t s_holders;
 uint8_t s_holder_kind[EFFECT_OBJECT_COUNT];  // the kind that borrowed through an effect slot
+uint32_t s_whirlpool_frame;                  // the whirlpool borrows in every frame it grabs
+constexpr uint32_t WHIRLPOOL_GONE_AFTER = 2;
 
 void store_columns(int16_t from, int16_t to) {
     static uint16_t part[FX_PAGES_MAX_W * FX_PAGES_H];
@@ -31,12 +34,14 @@ void put_back() {
     s_kept_w = 0;
 }
 
-// A slot freed or taken by another kind without giving the pages back no longer holds them.
+// A slot freed or taken by another kind without giving the pages back no longer holds them, nor
+// does a whirlpool that stopped grabbing without ending (its battle gone before it shrank).
 void drop_dead_holders() {
     for (int i = 0; i < EFFECT_OBJECT_COUNT; i++) {
         const EffectObject& o = g_effect_objects[i];
         if ((s_holders >> i & 1) && (o.flags == 0 || o.slot != s_holder_kind[i])) s_holders &= ~(1u << i);
     }
+    if (g_frame_counter - s_whirlpool_frame > WHIRLPOOL_GONE_AFTER) s_holders &= ~(1u << FX_PAGES_WHIRLPOOL);
 }
 
 void give_back_if_free() {
@@ -66,6 +71,7 @@ void fx_borrow_glyph_pages(uint8_t holder, int16_t w) {
     }
     s_holders |= 1u << holder;
     if (holder < EFFECT_OBJECT_COUNT) s_holder_kind[holder] = g_effect_objects[holder].slot;
+    if (holder == FX_PAGES_WHIRLPOOL) s_whirlpool_frame = g_frame_counter;
 }
 
 void fx_borrow_glyph_pages_for_current(int16_t w) {
