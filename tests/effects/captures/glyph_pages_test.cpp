@@ -11,6 +11,7 @@
 #include "platform/gfx/render3d.h"
 #include "support/kits/frame_glyph_probe.h"
 #include "support/kits/render_scene.h"
+#include "support/kits/story_harness.h"
 
 namespace {
 
@@ -75,12 +76,12 @@ struct WriterCase {
 TEST_F(GlyphPages, AWindowFrameOfSet1IsWholeAfterEveryWriterAndAfterAnAreaChangeInMidCapture) {
     const WriterCase cases[] = {
         {"capture copy read back", [] { field_actor(2); return fx_kit_place(107); }},
-        {"capture cleared by an area change before its read-back",
+        {"capture cleared with the pool (as an area change clears it) before its read-back",
          [] {
              field_actor(2);
              return fx_kit_place(107);
          },
-         [](EffectObject*) { sys_load_area(g_area_number, 16 * CELL, 16 * CELL, 0); },
+         [](EffectObject*) { fld_clear_all_effects(); },
          [](const EffectObject* o) { return o->mode < 1; }},
         {"capture copy with every slot taken",
          [] {
@@ -172,6 +173,36 @@ TEST_F(GlyphPages, ACaptureAfterOneClearedInMidCaptureKeepsWhatThePagesHeld) {
     EffectObject* second = fx_kit_place(107);
     EXPECT_LE(frames_until_freed(second, 200), 200);
     EXPECT_EQ(frame_glyph_probe_draw(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The real area load in mid-capture: the pool cleared before the read-back gives the pages back.
+TEST(GlyphPagesAreaLoad, AnAreaLoadBeforeACapturesReadBackLeavesASet1FrameWhole) {
+    ASSERT_TRUE(render_start(1));
+    {
+        StoryHarness world;
+        world.start(0, 85);
+        world.run_effect_kind(107, fx_run_actor_crumble);
+        world.use_map(FieldMapBuilder(64, 80));
+        world.frames(2);
+        for (FrameBuffer& f : g_frame_buffers) plat_init_draw_env(&f.draw, 0, 0, 320, 240);
+        frame_glyph_probe_load();
+        const std::vector<uint32_t> before = frame_glyph_probe_draw();
+        ASSERT_GT(frame_glyph_probe_lit(before), 48 * 24 / 2);
+        EffectObject* o = fx_spawn_effect(107);
+        ASSERT_NE(o, nullptr);
+        o->mode = 0;
+        world.frames(1);
+        ASSERT_EQ(o->mode, 1);  // cleared, the read-back two frames off
+        EXPECT_NE(frame_glyph_probe_draw(), before);
+        sys_load_area(86, 0x100000, 0x100000, 0);
+        EXPECT_EQ(o->flags, 0);
+        EXPECT_EQ(frame_glyph_probe_draw(), before);
+    }
+    render_stop();
 }
 
 }  // namespace
