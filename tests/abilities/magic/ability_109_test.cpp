@@ -206,13 +206,6 @@ TEST(WhirlpoolPicture, ASet1WindowFrameIsWholeOnceTheWhirlpoolEnds) {
     g_cur_frame = &g_frame_buffers[0];
     s_frame_env = g_draw_env;
     {
-        // A whirlpool run to its end first: one an earlier case left unfinished, on a frame
-        // counter its bench started again, may still hold the pages.
-        Bench flush;
-        flush.start_launcher(LAUNCHER, 0, 3, 109);
-        ASSERT_TRUE(flush.run_until_done(400));
-    }
-    {
         Bench b;
         plat_init_draw_env(&g_cur_frame->draw, 0, 0, 320, 240);
         frame_glyph_probe_load();

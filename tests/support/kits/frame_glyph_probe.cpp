@@ -2,6 +2,7 @@
 
 #include "core/media/palettes.h"
 #include "core/ui/window_toolkit.h"
+#include "effects/captures/glyph_pages.h"
 #include "platform/frame_loop.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
@@ -20,6 +21,11 @@ int texel(int u, int v) { return 1 + (u * 3 + v * 5) % 15; }
 }  // namespace
 
 void frame_glyph_probe_load() {
+    // A writer an earlier case stopped mid-way (its fixture reset under it) may still hold the
+    // pages: its hold ends first, so that what is loaded below is what the next borrow keeps.
+    fx_give_back_effect_glyph_pages();
+    fx_give_back_glyph_pages(FX_PAGES_WHIRLPOOL);
+    fx_give_back_glyph_pages(FX_PAGES_FISHING);
     // Four 4-bit texels a unit; the columns past the page (the page at (896, 256) and on) take
     // the same pattern, so a writer that reaches past set 1 is seen too.
     std::vector<uint16_t> units((PAGE_END_X - PAGE_X) * PAGE_H);

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-// The page at (832, 256) and the columns past it to x 1024 (rows 256 to 511) hold the pattern;
-// set 1 holds the three pieces; (176, 481) the colours. Run after render_start.
+// Every hold of the pages ended; then the page at (832, 256) and the columns past it to x 1024
+// (rows 256 to 511) hold the pattern; set 1 holds the three pieces; (176, 481) the colours. Run
+// after render_start.
 void frame_glyph_probe_load();
 // Draws the layout with sys_draw_frame_layout (set 1) through the renderer on a black screen
 // (the current frame's table emptied first and after) and answers the pixels of the 48 x 24
