@@ -119,6 +119,14 @@ void glow_fade_in(EffectObject& o) {
 }
 
 void glow_fade_out(EffectObject& o) {
+    // A battle or the camp menu opening on a fading glow ends it at once: held through the
+    // menu, the pages would leave its windows unframed.
+    if (field_paused()) {
+        take_flag_off(o);
+        fx_give_back_glyph_pages_for_current();
+        fld_deactivate_current();
+        return;
+    }
     int16_t at[2];
     fx_project_actor_glow(at);
     if (o.colour_r != 0) o.colour_r = static_cast<uint8_t>(o.colour_r - 2);

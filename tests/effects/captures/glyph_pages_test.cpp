@@ -83,6 +83,33 @@ TEST_F(GlyphPages, AWindowFrameOfSet1IsWholeAfterEveryWriterAndAfterAnAreaChange
          },
          [](EffectObject*) { fld_clear_all_effects(); },
          [](const EffectObject* o) { return o->mode < 1; }},
+        {"capture ended by its slot's clear before its read-back",
+         [] {
+             field_actor(2);
+             return fx_kit_place(107);
+         },
+         [](EffectObject* o) { fld_clear_effect(static_cast<uint8_t>(o - g_effect_objects)); },
+         [](const EffectObject* o) { return o->mode < 1; }},
+        {"capture made and read back while a lens holds the pages",
+         [] {
+             field_actor(2);
+             EffectObject* o = fx_kit_spawn(81);
+             o->mode = 0;
+             o->x = o->z = 16 * CELL;
+             o->height = 0;
+             return o;
+         },
+         [](EffectObject*) {},
+         [](const EffectObject* o) {
+             // The capture starts over the lens's patch and ends before the lens is let go.
+             static EffectObject* capture = nullptr;
+             if (o->mode == 2 && !capture) capture = fx_kit_place(107);
+             if (capture && capture->flags == 0) {
+                 capture = nullptr;
+                 g_script_scratch[0] = 11;
+             }
+             return o->flags != 0;
+         }},
         {"capture copy with every slot taken",
          [] {
              field_actor(2);
@@ -132,6 +159,23 @@ TEST_F(GlyphPages, AWindowFrameOfSet1IsWholeAfterEveryWriterAndAfterAnAreaChange
              light_kit_frame();
          },
          [](const EffectObject* o) { return o->mode != 2 || o->colour_r < 20; }},
+        {"actor glow fading out when the camp menu opens",
+         [] { return glow(0); },
+         [](EffectObject* o) {
+             g_mode_request = REQUEST_CAMP_MENU;
+             light_kit_frame();
+             EXPECT_EQ(o->flags, 0);
+             EXPECT_EQ(g_field_actors[3].head.draw_flags & DRAW_CAPTURE, 0);
+         },
+         [](const EffectObject* o) {
+             if (o->mode == 1) {
+                 auto* m = const_cast<EffectObject*>(o);
+                 m->mode = 3;
+                 m->colour_r = 112;
+                 m->colour_g = 48;
+             }
+             return o->mode != 3 || o->colour_r > 100;
+         }},
         {"actor glow paused by a battle while pulsing",
          [] { return glow(0); },
          [](EffectObject*) {
