@@ -7,6 +7,7 @@
 #include "battle/rules/battle_rules.h"
 #include "core/media/commit.h"
 #include "core/media/sound_driver.h"
+#include "effects/captures/glyph_pages.h"
 #include "platform/dispatch.h"
 #include "platform/geometry.h"
 #include "platform/packets.h"
@@ -77,6 +78,8 @@ static void launch_shrink() {
     ObjectHead& h = self();
     task_timer(h) = static_cast<uint8_t>(task_timer(h) - 2);
     if (task_timer(h) == 2) {
+        // Nothing is grabbed or drawn from the pages in this frame any more.
+        fx_give_back_glyph_pages(FX_PAGES_WHIRLPOOL);
         btl_task_finish_mark();
         return;
     }
@@ -144,7 +147,9 @@ void abl_launch_109_draw_swirl() {
     ObjectHead& h = self();
     const int radius = task_timer(h), cx = h.screen_x, cy = h.screen_y;
     const int32_t twist = h.angle_x;
-    // The square of the picture drawn so far in this frame's draw area.
+    // The square of the picture drawn so far in this frame's draw area, grabbed over the
+    // frame-glyph pages and past them: the whirlpool holds them until it ends.
+    fx_borrow_glyph_pages(FX_PAGES_WHIRLPOOL, static_cast<int16_t>(ABL_109_GRAB_X - FX_PAGES_X + 2 * MAX_RADIUS));
     auto* grab = reinterpret_cast<PrimMoveImage*>(g_prim_cursor);
     const RectI16 square = {static_cast<int16_t>(cx - radius), static_cast<int16_t>(240 * g_frame_index + cy - radius),
                             static_cast<int16_t>(2 * radius), static_cast<int16_t>(2 * radius)};

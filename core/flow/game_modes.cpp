@@ -21,6 +21,7 @@
 #include "field/party/party_actor.h"
 #include "field/actors/view.h"
 #include "core/ui/subscreen_state.h"
+#include "effects/captures/glyph_pages.h"
 #include "platform/dispatch.h"
 #include "platform/input.h"
 #include "platform/packets.h"
@@ -215,7 +216,9 @@ void sys_mode_fishing_start() {
     sys_start_fade(FADE_ENTER_FISHING);
     fld_scroll_map();
     fld_draw_field_objects();
-    // A strip of the field picture kept beside the glyph pages for the fishing screen.
+    // A strip of the field picture kept over the set-1 frame-glyph page for the fishing screen,
+    // which holds the page until it is left.
+    fx_borrow_glyph_pages(FX_PAGES_FISHING);
     const RectI16 strip = {0, static_cast<int16_t>(80 + 240 * g_frame_index), 64, 120};
     plat_make_move_image(reinterpret_cast<PrimMoveImage*>(g_prim_cursor), &strip, 832, 256);
     sys_commit_primitive(FISHING_SNAPSHOT_LAYER, FISHING_SNAPSHOT_SIZE);
@@ -231,6 +234,8 @@ void sys_mode_fishing_leave() {
     reload_party_sounds(mini_fishing_frame_static);
     if (music_differs_from_area()) sys_fade_music_volume_out(16);
     fade_with(FADE_LEAVE_FISHING, mini_fishing_frame_static);
+    // The last frame that drew the strip is drawn by now.
+    fx_give_back_glyph_pages(FX_PAGES_FISHING);
     sys_request_area_change(g_prev_area, g_prev_view_x, g_prev_view_z, WARP_ENTRY);
     if (music_differs_from_area()) sys_fade_out_music(10);
     g_game_mode = GAME_MODE_LOAD_AREA;

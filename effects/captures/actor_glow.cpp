@@ -7,6 +7,7 @@
 
 #include "core/data/mode_state.h"
 #include "core/media/camera.h"
+#include "effects/captures/glyph_pages.h"
 #include "effects/captures/glowing_box.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
@@ -30,8 +31,15 @@ bool field_paused() { return g_mode_request == REQUEST_BATTLE || g_mode_request 
 
 ObjectHead& actor_of(const EffectObject& o) { return g_field_actors[o.parameter].head; }
 
-void detach(EffectObject& o) {
+void take_flag_off(EffectObject& o) {
     if (o.parameter < FIELD_ACTOR_COUNT) actor_of(o).draw_flags &= static_cast<uint8_t>(~DRAW_CAPTURE);
+}
+
+// Paused by a battle or the camp menu, whose windows are drawn from the frame-glyph pages the
+// capture wrote over: they are given back at once (nothing drawn in this frame reads them).
+void detach(EffectObject& o) {
+    take_flag_off(o);
+    fx_give_back_glyph_pages_for_current();
     o.mode = 0;
 }
 
@@ -70,6 +78,8 @@ void glow_attach(EffectObject& o) {
         return;
     }
     ObjectHead& a = actor_of(o);
+    // The actor's picture is drawn over the frame-glyph pages from this frame on.
+    fx_borrow_glyph_pages_for_current(FX_PAGES_MAX_W);
     a.draw_flags |= DRAW_CAPTURE;
     a.screen_x = o.screen_x;
     a.screen_y = o.screen_y;
@@ -91,12 +101,17 @@ void glow_pulse(EffectObject& o) {
 }
 
 void glow_fade_in(EffectObject& o) {
+    // Paused, the glow draws nothing more: a quad drawn now would read the pages given back.
+    // The attach starts the fade again from 0 in any case.
+    if (field_paused()) {
+        detach(o);
+        return;
+    }
     int16_t at[2];
     fx_project_actor_glow(at);
     if (o.colour_r < GLOW_FULL_TOP) o.colour_r = static_cast<uint8_t>(o.colour_r + 2);
     if (o.colour_g < GLOW_FULL_BOTTOM) o.colour_g++;
     fx_draw_actor_glow_level(at[0], at[1]);
-    if (field_paused()) detach(o);
     if (o.colour_r == GLOW_FULL_TOP && o.colour_g == GLOW_FULL_BOTTOM) {
         o.kind = 0;
         o.mode = 1;
@@ -104,6 +119,14 @@ void glow_fade_in(EffectObject& o) {
 }
 
 void glow_fade_out(EffectObject& o) {
+    // A battle or the camp menu opening on a fading glow ends it at once: held through the
+    // menu, the pages would leave its windows unframed.
+    if (field_paused()) {
+        take_flag_off(o);
+        fx_give_back_glyph_pages_for_current();
+        fld_deactivate_current();
+        return;
+    }
     int16_t at[2];
     fx_project_actor_glow(at);
     if (o.colour_r != 0) o.colour_r = static_cast<uint8_t>(o.colour_r - 2);
@@ -112,12 +135,19 @@ void glow_fade_out(EffectObject& o) {
     // Faded out, the glow gives the actor back to the screen: left marked, it would go on being
     // drawn only into the capture area, out of sight until it is made again.
     if (o.colour_r == 0 && o.colour_g == 0) {
-        detach(o);
-        fld_deactivate_current();
+        take_flag_off(o);
+        o.mode = 4;
     }
 }
 
-const StateFn k_glow_states[] = {glow_attach, glow_pulse, glow_fade_in, glow_fade_out};
+// A frame after the last glow, whose quad reads the pages when that frame is drawn, they are
+// given back and the object ends.
+void glow_give_back(EffectObject&) {
+    fx_give_back_glyph_pages_for_current();
+    fld_deactivate_current();
+}
+
+const StateFn k_glow_states[] = {glow_attach, glow_pulse, glow_fade_in, glow_fade_out, glow_give_back};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "core/media/upload_queue.h"
 #include "effects/captures/captures.h"
+#include "effects/captures/glyph_pages.h"
 #include "field/objects/draw_pass.h"
 #include "field/objects/effect_slots.h"
 #include "platform/frame_loop.h"
@@ -12,38 +13,11 @@
 #include "platform/packets.h"
 #include "platform/random.h"
 
-namespace {
-
-// The capture rectangle is borrowed: it covers the frame-glyph pages at (832, 256) and (896, 256)
-// that the menus' window frames are drawn from. What it held before the first clear is kept and
-// put back once the last capture pending in it has been read back. A read comes two frames after
-// its clear; a pending count older than READ_WITHIN frames was left by a capture that never read,
-// and the next clear keeps the rectangle afresh.
-constexpr uint32_t READ_WITHIN = 8;
-const RectI16 k_capture_rect = {CAPTURE_AREA_X, CAPTURE_AREA_Y, FX_CAPTURE_CLEAR_W, FX_CAPTURE_CLEAR_H};
-uint16_t s_kept[FX_CAPTURE_CLEAR_W * FX_CAPTURE_CLEAR_H];
-int s_pending;
-uint32_t s_last_clear;
-
-void capture_cleared() {
-    if (s_pending == 0 || g_frame_counter - s_last_clear > READ_WITHIN) {
-        plat_vram_store_rect(&k_capture_rect, s_kept);
-        s_pending = 0;
-    }
-    s_pending++;
-    s_last_clear = g_frame_counter;
-}
-
-void capture_read() {
-    if (s_pending > 0 && --s_pending == 0) plat_vram_load_rect(&k_capture_rect, s_kept);
-}
-
-}  // namespace
-
 ObjectHead* fx_capture_copy_begin(const ObjectHead* source, int16_t screen_x, int16_t screen_y) {
     // Cleared even when no copy can be made, so the read-back finds black rather than what the
-    // area last held.
-    capture_cleared();
+    // area last held. The area covers the frame-glyph pages: the capturing kind holds them
+    // until its read-back.
+    fx_borrow_glyph_pages_for_current();
     sys_clear_vram_rect(CAPTURE_AREA_X, CAPTURE_AREA_Y, FX_CAPTURE_CLEAR_W, FX_CAPTURE_CLEAR_H);
     const uint8_t n = fld_find_free_effect();
     if (!source || n >= EFFECT_OBJECT_COUNT) return nullptr;
@@ -79,7 +53,7 @@ bool fx_read_capture_when_due(EffectObject& o, const FxCaptureBox& box) {
     if (--o.step_frames != 0) return false;
     uint8_t* s = fx_claim_effect_scratch(o.slot);
     if (s) fx_read_capture(reinterpret_cast<uint16_t*>(s), box.w, box.h);
-    capture_read();
+    fx_give_back_glyph_pages_for_current();
     if (!s) fld_deactivate_current();
     return s != nullptr;
 }

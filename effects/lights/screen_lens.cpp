@@ -11,6 +11,7 @@
 #include "core/data/game_state.h"
 #include "core/media/camera.h"
 #include "core/media/sound_driver.h"
+#include "effects/captures/glyph_pages.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
 #include "effects/lights/lights.h"
@@ -27,6 +28,7 @@ constexpr uint8_t LENS_LAYER = 2;
 constexpr int PATCH_HALF = 64;      // half the captured square's side
 constexpr int PATCH_HEIGHT = 128;
 constexpr uint8_t CUE_CALM = 11;
+constexpr uint8_t GIVE_BACK = 12;
 constexpr FxColour BLUE_RIM = {64, 64, 128};
 constexpr FxColour MIDDLE = {96, 96, 96};
 constexpr FxColour RED_RIM = {128, 64, 64};
@@ -61,6 +63,9 @@ void fx_push_wobble(uint16_t phase) {
 
 void fx_capture_screen_patch() {
     const EffectObject& o = *g_current_object;
+    // The patch lies over the frame-glyph pages; the lens holds them until its last frame is
+    // drawn.
+    fx_borrow_glyph_pages_for_current();
     const int y = fx_screen_int(o.float_screen_y - PATCH_HALF) + 240 * g_frame_index;
     copy_half(fx_screen_int(o.float_screen_x - PATCH_HALF), y, FX_PATCH_X, FX_PATCH_Y);
     copy_half(fx_screen_int(o.float_screen_x), y, FX_PATCH_X, FX_PATCH_Y + PATCH_HEIGHT);
@@ -197,7 +202,7 @@ void state4_shrink(EffectObject& o) {
 void state5_burst(EffectObject& o) {
     fx_draw_lens(o.depth_key);
     o.depth_key = static_cast<uint16_t>(o.depth_key + 16);
-    if (--o.frame == 0) fld_deactivate_current();
+    if (--o.frame == 0) o.mode = GIVE_BACK;
 }
 
 void state6(EffectObject& o) { ripple_start(o, 514); }
@@ -210,7 +215,7 @@ void state9_vanish(EffectObject& o) {
     stir(o);
     if ((o.frame & 3) == 0) o.model_id--;
     o.depth_key--;
-    if (--o.frame == 0) fld_deactivate_current();
+    if (--o.frame == 0) o.mode = GIVE_BACK;
 }
 
 void state10_full_screen(EffectObject& o) {
@@ -225,12 +230,20 @@ void state10_full_screen(EffectObject& o) {
 void state11_collapse(EffectObject& o) {
     fx_draw_lens(o.depth_key);
     o.depth_key = static_cast<uint16_t>(o.depth_key - 16);
-    if (--o.frame == 0) fld_deactivate_current();
+    if (--o.frame == 0) o.mode = GIVE_BACK;
+}
+
+// A frame after the last lens, whose packets read the patch when that frame is drawn, the
+// frame-glyph pages are given back and the object ends.
+void state12_give_back(EffectObject&) {
+    fx_give_back_glyph_pages_for_current();
+    fld_deactivate_current();
 }
 
 void (*const k_lens_states[])(EffectObject&) = {
     state0, state1, ripple_hold, state3_calm, state4_shrink, state5_burst,
     state6, state7, ripple_hold, state9_vanish, state10_full_screen, state11_collapse,
+    state12_give_back,
 };
 
 }  // namespace

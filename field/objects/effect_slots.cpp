@@ -1,6 +1,7 @@
 // Effect-object slot services.
 #include "field/objects/effect_slots.h"
 
+#include "effects/captures/glyph_pages.h"
 #include "effects/effects.h"
 #include "field/objects/object_head.h"
 
@@ -25,10 +26,14 @@ bool fld_deactivate_current() {
     return false;
 }
 
+// An effect ended from outside can no longer give back the frame-glyph pages it borrowed.
 void fld_clear_effect(uint8_t n) {
-    if (n < EFFECT_OBJECT_COUNT) clear_slot(g_effect_objects[n]);
+    if (n >= EFFECT_OBJECT_COUNT) return;
+    clear_slot(g_effect_objects[n]);
+    fx_give_back_glyph_pages(n);
 }
 
 void fld_clear_all_effects() {
     for (EffectObject& o : g_effect_objects) clear_slot(o);
+    fx_give_back_effect_glyph_pages();
 }

@@ -312,11 +312,13 @@ TEST_F(SparksLens, TheRippleHoldsUntilCue11ThenCalmsShrinksAndBurstsOut) {
     EXPECT_EQ(o->mode, 2);
     run = run_lens(o, 0);
     EXPECT_EQ(o->flags, 0);
-    ASSERT_EQ(run.radius.size(), 1u + 32u + 64u + 20u);
+    // The last frame draws nothing: it gives the patch's pages back once the last lens is drawn.
+    ASSERT_EQ(run.radius.size(), 1u + 32u + 64u + 20u + 1u);
     EXPECT_EQ(run.mode[1], 3);
     EXPECT_EQ(run.radius[1 + 32 + 63], 16);   // the lens shrunk to 16...
-    EXPECT_EQ(run.radius.back(), 16 + 20 * 16);  // ...and blown up by 16 a frame
-    EXPECT_EQ(run.quads.back(), 32);
+    EXPECT_EQ(run.radius[1 + 32 + 64 + 19], 16 + 20 * 16);  // ...and blown up by 16 a frame
+    EXPECT_EQ(run.quads[1 + 32 + 64 + 19], 32);
+    EXPECT_EQ(run.quads.back(), 0);
     EXPECT_EQ(o->model_id, 0);  // the wobble calmed
 }
 
@@ -325,18 +327,22 @@ TEST_F(SparksLens, TheSecondVariantShrinksToNothingAndTheThirdCollapsesFromTheFu
     LensRun run = run_lens(o, 1 + 32 + 10);
     EXPECT_EQ(o->flags, 0);
     // 1 + 32 frames to the hold, 11 held (the cue seen in the last), 32 shrinking to radius 0.
-    ASSERT_EQ(run.radius.size(), 1u + 32u + 11u + 32u);
+    // Then the frame that gives the pages back.
+    ASSERT_EQ(run.radius.size(), 1u + 32u + 11u + 32u + 1u);
     EXPECT_EQ(run.mode[1 + 32], 8);
     EXPECT_EQ(run.radius[1 + 32 + 11], 31);
     EXPECT_EQ(run.radius.back(), 0);  // never below: no wrap to a huge lens
+    EXPECT_EQ(run.quads.back(), 0);
 
     o = lens(10);
     run = run_lens(o, -1);
     EXPECT_EQ(o->flags, 0);
-    ASSERT_EQ(run.radius.size(), 21u);
+    ASSERT_EQ(run.radius.size(), 22u);
     EXPECT_EQ(run.radius[0], 320);
     EXPECT_EQ(run.radius.back(), 320 - 20 * 16);
     EXPECT_EQ(run.quads[0], 32);
+    EXPECT_EQ(run.quads[20], 32);
+    EXPECT_EQ(run.quads.back(), 0);
 }
 
 // The lens over a fixture scene: 2x magnified at the middle of a coloured grid, drawn by the

@@ -12,6 +12,7 @@
 #include "core/media/commit.h"
 #include "platform/gfx/render3d.h"
 #include "platform/gfx/vram.h"
+#include "support/kits/frame_glyph_probe.h"
 #include "support/kits/render_scene.h"
 
 namespace {
@@ -191,6 +192,37 @@ TEST(WhirlpoolPicture, TheGrabbedSquareIsTheBackdropAndATwistChangesOnlyTheCircl
     EXPECT_EQ(changed_outside, 0);
     EXPECT_EQ(darkened_outside, 0);
     EXPECT_GT(changed_inside, 2000);
+    render_stop();
+    g_frame_index = saved_index;
+    g_cur_frame = &g_frame_buffers[saved_index];
+}
+
+// The grab lands on the frame-glyph pages (and past them, at its full radius): once the
+// whirlpool has ended, a window frame drawn from set 1 shows as it did before it.
+TEST(WhirlpoolPicture, ASet1WindowFrameIsWholeOnceTheWhirlpoolEnds) {
+    ASSERT_TRUE(render_start(1));
+    const uint8_t saved_index = g_frame_index;
+    g_frame_index = 0;
+    g_cur_frame = &g_frame_buffers[0];
+    s_frame_env = g_draw_env;
+    {
+        Bench b;
+        plat_init_draw_env(&g_cur_frame->draw, 0, 0, 320, 240);
+        frame_glyph_probe_load();
+        const std::vector<uint32_t> before = frame_glyph_probe_draw();
+        ASSERT_GT(frame_glyph_probe_lit(before), 48 * 24 / 2);
+        b.start_launcher(LAUNCHER, 0, 3, 109);
+        bool wiped = false;
+        for (int f = 0; f < 400 && !(g_battle_flags & BF_ACTION_DONE); f++) {
+            b.frame();
+            plat_set_draw_env(&s_frame_env);
+            plat_draw_ordering_table(&g_cur_frame->ot.entry[OT_LAYERS - 1]);
+            wiped = wiped || frame_glyph_probe_draw() != before;
+        }
+        ASSERT_TRUE(g_battle_flags & BF_ACTION_DONE) << b.dump();
+        EXPECT_TRUE(wiped);  // the grab did land on the page
+        EXPECT_EQ(frame_glyph_probe_draw(), before);
+    }
     render_stop();
     g_frame_index = saved_index;
     g_cur_frame = &g_frame_buffers[saved_index];

@@ -409,7 +409,7 @@ TEST_F(ActorGlow, TheFadeOutDimsBothLevelsToNothingAndGivesTheActorBackToTheScre
         light_kit_frame();
         if (frames++ == 0) first = glow_quads().at(0);
     }
-    EXPECT_EQ(frames, 56);
+    EXPECT_EQ(frames, 57);  // 56 fading, then one that gives the frame-glyph pages back
     EXPECT_NE(first.find("semi rgb=110,110,110"), std::string::npos) << first;
     EXPECT_NE(first.find("rgb=47,47,47"), std::string::npos) << first;
     EXPECT_EQ(actor->draw_flags & DRAW_CAPTURE, 0);

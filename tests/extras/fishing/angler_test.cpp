@@ -16,7 +16,11 @@
 #include "extras/fishing/fishing_hud.h"
 #include "field/actors/view.h"
 #include "platform/frame_loop.h"
+#include "platform/gfx/render3d.h"
+#include "platform/packets.h"
 #include "support/kits/fishing_kit.h"
+#include "support/kits/frame_glyph_probe.h"
+#include "support/kits/render_scene.h"
 
 namespace {
 
@@ -379,6 +383,36 @@ TEST_F(Angler, LookingOutScrollsToTwentyOneCellsAndBack) {
     EXPECT_GT(line_frames, 0);
     EXPECT_TRUE(fishing_kit_to_ready());
     EXPECT_EQ(g_view_target_z, 60 * CELL);
+}
+
+}  // namespace
+
+namespace {
+
+// The start keeps a strip of the field picture over the set-1 frame-glyph page for the fishing
+// screen: once the spot is left, a window frame drawn from set 1 shows as it did before.
+TEST(FishingStrip, ASet1WindowFrameIsWholeOnceTheSpotIsLeft) {
+    ASSERT_TRUE(render_start(1));
+    fishing_kit_reset();
+    // Both frames drawn where the probe reads the screen.
+    for (FrameBuffer& f : g_frame_buffers) plat_init_draw_env(&f.draw, 0, 0, 320, 240);
+    frame_glyph_probe_load();
+    const std::vector<uint32_t> before = frame_glyph_probe_draw();
+    ASSERT_GT(frame_glyph_probe_lit(before), 48 * 24 / 2);
+    fishing_pass();  // the start: the strip's copy queued
+    ASSERT_EQ(g_game_submode, 1);
+    plat_set_draw_env(&g_cur_frame->draw);
+    plat_draw_ordering_table(&g_cur_frame->ot.entry[OT_LAYERS - 1]);
+    EXPECT_NE(frame_glyph_probe_draw(), before);  // the strip lies over the page
+    ASSERT_TRUE(fishing_kit_to_ready());
+    fishing_tap(FISHING_KEY_QUIT);
+    ASSERT_TRUE(fishing_run_until([] { return mini_angler_head().state == ANGLER_READY && mini_angler_head().sub_state == 5; }, 40));
+    fishing_tap(FISHING_KEY_DOWN);
+    fishing_tap(FISHING_KEY_CAST);
+    ASSERT_TRUE(fishing_run_until([] { return g_game_mode == GAME_MODE_LOAD_AREA; }, 200));
+    EXPECT_EQ(frame_glyph_probe_draw(), before);
+    fishing_kit_end();
+    render_stop();
 }
 
 }  // namespace
