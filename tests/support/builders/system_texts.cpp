@@ -46,6 +46,44 @@ std::vector<uint8_t> sample_system_texts() {
         // The yes/no labels, under the answer cursor's two places, drawn over the question (whose
         // text ends before them).
         {15, "                Y  N"},
+        // The camp menu: the titles of its entries (boxes of five letters), then the text line
+        // of each screen (name string 0 the member, the item or the ability). A question whose
+        // answer labels are drawn over it ends before them.
+        {8, "Stats"},
+        {9, "Items"},
+        {10, "Equip"},
+        {11, "Arts"},
+        {12, "Order"},
+        {13, "Setup"},
+        {14, "Visit"},
+        {18, "{n:0}'s status."},
+        {19, "Use an item."},
+        {20, "Put items in order."},
+        {21, "Throw an item away."},
+        {22, "Look at key items."},
+        {23, "Which kind?"},
+        {24, "In what order?"},
+        {25, "Use it on whom?"},
+        {26, "Throw it away?"},
+        {30, "Whose gear comes off?"},
+        {31, "Choose a formation."},
+        {32, "Change the party."},
+        {34, "Change the gear."},
+        {35, "The strongest gear."},
+        {36, "Whose gear?"},
+        {37, "Who gets the best?"},
+        {41, "The lightest gear."},
+        {42, "Take gear off."},
+        {43, "Who gets the lightest?"},
+        {44, "Use an art."},
+        {45, "Put arts in order."},
+        {46, "Share an art."},
+        {47, "{n:0}'s arts."},
+        {48, "Use it on whom?"},
+        {49, "Share it?"},
+        {59, "Move whom where?"},
+        {96, "Who goes, who comes?"},
+        {97, "{n:0} must stay."},
         // The inn.
         {29, "Save the game?"},
         {143, "The game is saved."},
@@ -93,11 +131,18 @@ std::vector<uint8_t> sample_system_texts() {
         {202, "Hold dash to walk."},
     };
     for (uint16_t id = 196; id <= 201; id++) t[id] = "Press its new button.";
+    for (uint16_t id = 119; id <= 124; id++) t[id] = "Formation " + std::to_string(id - 118) + ".";
     return block_of(t);
 }
 
 std::vector<uint8_t> sample_battle_texts() {
     TextList t = {
+        // The victory captions, by the rounds fought.
+        {0, "Victory!"},
+        {1, "The battle is won!"},
+        {2, "Well fought!"},
+        {3, "The foes are beaten!"},
+        {4, "A hard-won victory!"},
         // The encounter and the round.
         {22, "The party is first."},
         {23, "The foes strike first."},
