@@ -690,3 +690,19 @@ TEST_F(MissingTextTest, ATextIsNamedOnceAndTextsThatHoldSomethingNever) {
     });
     EXPECT_EQ(twice, "tarn: system text 3 is empty\ntarn: system text 4 is empty\n");
 }
+
+// A bank given texts of its own has them; the battle's help line opens on 0x4000, which must not
+// be bank 0's victory caption.
+TEST_F(MissingTextTest, TheSamplesBattleBlockKeepsItsHelpLineApartFromTheVictoryCaption) {
+    const std::vector<uint8_t> b = sample_battle_texts();
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, b.data(), b.size());
+    g_game_mode = GAME_MODE_BATTLE;
+    const std::string quiet = said([] {
+        for (uint16_t id = 0; id <= 4; id++) EXPECT_NE(sys_system_text(id)[0], 0) << id;
+        EXPECT_EQ(Bytes(sys_system_text(0x4000), sys_system_text(0x4000) + 2), glyph_text(" "));
+    });
+    EXPECT_EQ(quiet, "");
+    // A bank without texts of its own shares bank 0.
+    system_block({{3, glyph_text("AB")}});
+    EXPECT_EQ(sys_system_text(0xC003), sys_system_text(3));
+}

@@ -10,6 +10,11 @@ void put_u16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
+void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    put_u16(b, at, v & 0xFFFF);
+    put_u16(b, at + 2, v >> 16);
+}
+
 using TextList = std::map<uint16_t, std::string>;
 
 std::vector<uint8_t> block_of(const TextList& list) {
@@ -21,14 +26,24 @@ std::vector<uint8_t> block_of(const TextList& list) {
 
 std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint8_t>>& texts) {
     constexpr uint32_t BANKS = 4, BANK_AT = 4 * BANKS;
-    const uint32_t ids = texts.empty() ? 1 : texts.rbegin()->first + 1u;
-    std::vector<uint8_t> b(BANK_AT + 2 * ids + 1, 0);
-    for (uint32_t bank = 0; bank < BANKS; bank++) b[4 * bank] = BANK_AT;
-    const uint32_t empty = 2 * ids;  // the zero byte after the offsets
-    for (uint32_t id = 0; id < ids; id++) put_u16(b, BANK_AT + 2 * id, empty);
-    for (const auto& [id, text] : texts) {
-        put_u16(b, BANK_AT + 2 * id, static_cast<uint32_t>(b.size() - BANK_AT));
-        b.insert(b.end(), text.begin(), text.end());
+    std::map<uint16_t, std::vector<uint8_t>> banks[BANKS];
+    for (const auto& [id, text] : texts) banks[id >> 14][id & 0x3FFF] = text;
+    std::vector<uint8_t> b(BANK_AT, 0);
+    // Bank 0 first, then each bank that has texts of its own; the others share bank 0.
+    for (uint32_t bank = 0; bank < BANKS; bank++) {
+        if (bank != 0 && banks[bank].empty()) continue;
+        const uint32_t start = static_cast<uint32_t>(b.size());
+        for (uint32_t k = bank == 0 ? 0 : bank; k < BANKS; k++)
+            if (k == bank || (bank == 0 && banks[k].empty())) put_u32(b, 4 * k, start);
+        const auto& list = banks[bank];
+        const uint32_t ids = list.empty() ? 1 : list.rbegin()->first + 1u;
+        const uint32_t empty = 2 * ids;  // the zero byte after the offsets
+        b.resize(start + 2 * ids + 1, 0);
+        for (uint32_t id = 0; id < ids; id++) put_u16(b, start + 2 * id, empty);
+        for (const auto& [id, text] : list) {
+            put_u16(b, start + 2 * id, static_cast<uint32_t>(b.size() - start));
+            b.insert(b.end(), text.begin(), text.end());
+        }
     }
     return b;
 }
@@ -161,6 +176,9 @@ std::vector<uint8_t> sample_battle_texts() {
         {17, "The party has fallen."},
         {18, "Learned {n:8}."},
         {19, "Learned {n:9}."},
+        // The command lists' help line opens on text 0x4000 and each list writes its own over
+        // it: a blank line, not the victory caption of bank 0.
+        {0x4000, " "},
         // The levels window: "Lv", the level, "Next", the experience still needed.
         {21, " Lv    Next"},
         {65, "Highest level"},
