@@ -230,12 +230,15 @@ protected:
                             ".pad' TARN_STATE_DUMP='" + dump(name) + "'"};
     }
     std::string dump(const std::string& name) const { return dir.path() + "/" + name + ".txt"; }
+    void play_the_paths();
     TempDir dir;
 };
 
 // The continue: the chests, the talk, the inn's rest and save, the camp menu's every entry, the
 // exit into area 1, the random battle, its victory and rewards; and the new game's prologue.
-TEST_F(ReadmePaths, TheContinueAndTheNewGameDrawEveryTextAndKeepTheLeaderOnTheGround) {
+TEST_F(ReadmePaths, TheContinueAndTheNewGameDrawEveryTextAndKeepTheLeaderOnTheGround) { play_the_paths(); }
+
+void ReadmePaths::play_the_paths() {
     // Where the save's leader stands decides the way to the walkway's start.
     PadScript load;
     continue_from_slot_1(load);
