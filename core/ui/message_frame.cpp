@@ -11,6 +11,7 @@
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
 #include "platform/dispatch.h"
+#include "core/ui/text_report.h"
 #include "platform/packets.h"
 
 namespace {
@@ -322,7 +323,8 @@ const uint8_t* sys_draw_option_text(int16_t x, int16_t y, const uint8_t* text) {
             pen.colour = TEXT_NORMAL;
             break;
         case 7:
-            if (operand < NAME_STRING_COUNT) draw_insert(pen, g_name_strings[operand], 32);
+            if (operand < NAME_STRING_COUNT)
+                draw_insert(pen, sys_checked_text(TextSource::NAME_STRING, operand, g_name_strings[operand]), 32);
             step = 2;
             break;
         case 8:

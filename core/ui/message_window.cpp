@@ -16,6 +16,7 @@
 #include "core/ui/pad_repeat.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
 #include "platform/frame_loop.h"
@@ -107,11 +108,11 @@ const uint8_t* image_text(uint64_t offset) {
 // The texts follow the table, so its first entry also bounds the count of entries.
 const uint8_t* sys_insert_text(uint8_t n) {
     const uint32_t table = image_u32(INSERT_TABLE_POINTER);
-    if (table >= DATA_IMAGE_SIZE) return nullptr;
+    if (table >= DATA_IMAGE_SIZE) return sys_checked_text(TextSource::INSERT, n, nullptr);
     const uint32_t count = image_u16(table) / 2u;
-    if (n >= count) return nullptr;
+    if (n >= count) return sys_checked_text(TextSource::INSERT, n, nullptr);
     const uint64_t start = static_cast<uint64_t>(table) + image_u16(table + 2u * n) + 1;
-    return start < DATA_IMAGE_SIZE ? g_data_image + start : nullptr;
+    return sys_checked_text(TextSource::INSERT, n, start < DATA_IMAGE_SIZE ? g_data_image + start : nullptr);
 }
 
 namespace {
@@ -121,10 +122,12 @@ const uint8_t* insert_source(uint8_t code, uint8_t n) {
     switch (code) {
     case CODE_LEADER_NAME: {
         const CharacterRecord* r = g_service_hooks.party_actor_record(0);
-        return r ? r->name : nullptr;
+        return r ? sys_checked_text(TextSource::LEADER_NAME, 0, r->name) : nullptr;
     }
-    case CODE_RECORD_NAME: return n < CHARACTER_RECORD_COUNT ? g_character_records[n].name : nullptr;
-    case CODE_NAME_STRING: return n < NAME_STRING_COUNT ? g_name_strings[n] : nullptr;
+    case CODE_RECORD_NAME:
+        if (n >= CHARACTER_RECORD_COUNT) return nullptr;
+        return sys_checked_text(TextSource::RECORD_NAME, n, g_character_records[n].name);
+    case CODE_NAME_STRING: return n < NAME_STRING_COUNT ? sys_checked_text(TextSource::NAME_STRING, n, g_name_strings[n]) : nullptr;
     case CODE_INSERT_TEXT: return sys_insert_text(n);
     default: return nullptr;
     }
@@ -628,13 +631,21 @@ bool draw_walk(DrawWalk& w, const uint8_t* s, int steps, bool in_insert) {
 // ---------------------------------------------------------------------------------------------
 // Interfaces
 
-const uint8_t* sys_area_text(uint16_t n) { return image_text(image_u16(DATA_AREA_TEXT_TABLE + 2u * n)); }
+const uint8_t* sys_area_text(uint16_t n) {
+    return sys_checked_text(TextSource::AREA, n, image_text(image_u16(DATA_AREA_TEXT_TABLE + 2u * n)));
+}
 
 const uint8_t* sys_system_text(uint16_t id) {
+    const TextSource source = sys_system_text_source();
     const uint32_t bank = image_u32(DATA_SYSTEM_TEXT + 4u * (id >> 14));
     const uint64_t bank_start = static_cast<uint64_t>(DATA_SYSTEM_TEXT) + bank;
-    if (bank_start + 2u * (id & 0x3FFF) + 2 > DATA_IMAGE_SIZE) return k_text_end;
-    return image_text(bank_start + image_u16(static_cast<uint32_t>(bank_start + 2u * (id & 0x3FFF))));
+    const uint32_t entry = 2u * (id & 0x3FFF);
+    if (bank_start + entry + 2 > DATA_IMAGE_SIZE) return sys_checked_text(source, id, k_text_end);
+    // The texts follow the table, so an entry at or past the start of text 0 is a text's bytes,
+    // not an offset: the id is past the table.
+    const uint32_t first_text = image_u16(static_cast<uint32_t>(bank_start));
+    if (first_text != 0 && entry >= first_text) return sys_checked_text(source, id, k_text_end);
+    return sys_checked_text(source, id, image_text(bank_start + image_u16(static_cast<uint32_t>(bank_start + entry))));
 }
 
 void sys_reset_message_window() {

@@ -7,6 +7,7 @@
 #include "core/media/commit.h"
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
+#include "core/ui/text_report.h"
 #include "platform/packets.h"
 
 uint16_t g_text_x;
@@ -115,7 +116,8 @@ const uint8_t* run_large(uint8_t attribute, uint8_t limit, const uint8_t* s, boo
         } else if (b == TEXT_NAME) {
             // Slots past the table and codes inside a name are passed over.
             const uint8_t n = sys_text_byte(s, 1);
-            if (!in_name && n < NAME_STRING_COUNT) run_large(current, NAME_STRING_SIZE, g_name_strings[n], true);
+            if (!in_name && n < NAME_STRING_COUNT)
+                run_large(current, NAME_STRING_SIZE, sys_checked_text(TextSource::NAME_STRING, n, g_name_strings[n]), true);
             step = 2;
         } else if (b == TEXT_SPACE) {
             g_text_x = static_cast<uint16_t>(g_text_x + 12);

@@ -200,7 +200,10 @@ void menu_camp_set_up_windows() {
     menu_open_camp_window(CAMP_SLOT_MONEY, CW_MONEY, 200, 16, 0);
     menu_open_camp_window(CAMP_SLOT_PLAY_TIME, CW_PLAY_TIME, 16, 16, 0);
     menu_open_camp_window(CAMP_SLOT_ICONS, CW_ICONS, 104, 42, 0);
-    menu_open_camp_window(CAMP_SLOT_TITLE, CW_TITLE, 115, 16, 0);
+    // The main list names its entry only from its first frame on, and the windows are drawn in
+    // the frame they open: without its title the box would show system text 0.
+    menu_open_camp_window(CAMP_SLOT_TITLE, CW_TITLE, 115, 16, 0).word[0] =
+        k_entry_titles[g_subscreen_cursor < CAMP_ENTRY_COUNT ? g_subscreen_cursor : 0];
 }
 
 void menu_camp_set_top_windows(uint8_t sub_state) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,16 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_frame.h"
 #include "core/ui/pad_repeat.h"
+#include "core/ui/text.h"
+#include "core/ui/text_report.h"
+#include "core/data/mode_state.h"
 #include "field/map/area_record.h"
 #include "field/party/party.h"
 #include "menus/menus.h"
 #include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 #include "support/doubles/text_doubles.h"
 
 namespace {
@@ -576,3 +582,127 @@ TEST_F(MessageWindowTest, InsertPastTheTableIsRefusedInTheTextAndTheOptions) {
 }
 
 }  // namespace
+
+// A text looked up to be drawn that holds nothing is named on standard error, once for the run:
+// the data lacks it, and the screen shows an empty box.
+class MissingTextTest : public MessageWindowTest {
+protected:
+    void SetUp() override {
+        MessageWindowTest::SetUp();
+        sys_forget_missing_texts();
+        g_game_mode = GAME_MODE_FIELD;
+        std::memset(g_name_strings, 0, sizeof g_name_strings);
+    }
+    void TearDown() override {
+        g_game_mode = 0;
+        MessageWindowTest::TearDown();
+    }
+    // Standard error while `act` runs.
+    template <typename Act>
+    static std::string said(Act act) {
+        testing::internal::CaptureStderr();
+        act();
+        return testing::internal::GetCapturedStderr();
+    }
+    // The block the sample's builder writes: ids 0 to the largest given, the others empty.
+    static void system_block(const std::map<uint16_t, std::vector<uint8_t>>& texts) {
+        const std::vector<uint8_t> b = system_text_block(texts);
+        std::memcpy(g_data_image + DATA_SYSTEM_TEXT, b.data(), b.size());
+    }
+};
+
+TEST_F(MissingTextTest, EachSourceNamesTheTextItLacks) {
+    struct Case {
+        const char* what;
+        std::function<void(MessageImage&)> act;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a system text left empty",
+         [](MessageImage&) {
+             system_block({{2, glyph_text("AB")}});
+             sys_draw_text(0, 0, 0, 255, sys_system_text(1));
+         },
+         "tarn: system text 1 is empty\n"},
+        {"a system text past the table",
+         [](MessageImage&) {
+             system_block({{2, glyph_text("AB")}});
+             EXPECT_EQ(sys_system_text(40)[0], 0);  // not the bytes of a text taken for an offset
+         },
+         "tarn: system text 40 is undefined\n"},
+        {"a battle's text",
+         [](MessageImage&) {
+             system_block({{2, glyph_text("AB")}});
+             g_game_mode = GAME_MODE_BATTLE;
+             sys_system_text(0);
+         },
+         "tarn: battle text 0 is empty\n"},
+        {"a system message",
+         [](MessageImage&) {
+             system_block({{2, glyph_text("AB")}});
+             sys_show_system_message(0);
+         },
+         "tarn: system text 0 is empty\n"},
+        {"an area message",
+         [](MessageImage& image) {
+             g_area_number = 7;
+             image.area(3, glyph_text(""));
+             sys_show_area_message(3);
+         },
+         "tarn: area 7 text 3 is empty\n"},
+        {"a name string the printer inserts",
+         [](MessageImage&) {
+             const Bytes t = glyph_text("A{n:4}B");
+             sys_draw_text(0, 0, 0, 255, t.data());
+         },
+         "tarn: name string 4 is empty\n"},
+        {"a name string a message inserts",
+         [this](MessageImage&) { open_area(0, glyph_text("A{n:6}B")); frames_until([] { return mw.text_state == MSG_STATE_END; }); },
+         "tarn: name string 6 is empty\n"},
+        {"an insert text past its table",
+         [this](MessageImage& image) {
+             image.insert(0, glyph_text("X"));
+             open_area(0, raw({0x30, 0x08, 200, 0x31, 0}));
+             frames_until([] { return mw.text_state == MSG_STATE_END; });
+         },
+         "tarn: insert text 200 is undefined\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        MessageImage image;
+        EXPECT_EQ(said([&] { c.act(image); }), c.line);
+    }
+}
+
+TEST_F(MissingTextTest, ATextIsNamedOnceAndTextsThatHoldSomethingNever) {
+    system_block({{0, glyph_text("AB")}, {1, glyph_text("   ")}, {5, glyph_text("CD")}});
+    std::memcpy(g_name_strings[2], "\x27\x28", 3);
+    const Bytes named = glyph_text("{n:2}");
+    const std::string quiet = said([&] {
+        for (uint16_t id : {0, 1, 5}) sys_draw_text(0, 0, 0, 255, sys_system_text(id));
+        sys_draw_text(0, 0, 0, 255, named.data());
+    });
+    EXPECT_EQ(quiet, "");  // spaces are a text, as the answer labels' lead is
+    const std::string twice = said([] {
+        for (int k = 0; k < 3; k++) sys_system_text(3);
+        sys_system_text(4);
+    });
+    EXPECT_EQ(twice, "tarn: system text 3 is empty\ntarn: system text 4 is empty\n");
+}
+
+// A bank given texts of its own has them; the battle's help line opens on 0x4000, which must not
+// be bank 0's victory caption.
+TEST_F(MissingTextTest, TheSamplesBattleBlockKeepsItsHelpLineApartFromTheVictoryCaption) {
+    const std::vector<uint8_t> b = sample_battle_texts();
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, b.data(), b.size());
+    g_game_mode = GAME_MODE_BATTLE;
+    const std::string quiet = said([] {
+        for (uint16_t id = 0; id <= 4; id++) EXPECT_NE(sys_system_text(id)[0], 0) << id;
+        EXPECT_EQ(Bytes(sys_system_text(0x4000), sys_system_text(0x4000) + 2), glyph_text(" "));
+    });
+    EXPECT_EQ(quiet, "");
+    // A bank without texts of its own shares bank 0.
+    system_block({{3, glyph_text("AB")}});
+    EXPECT_EQ(sys_system_text(0xC003), sys_system_text(3));
+}

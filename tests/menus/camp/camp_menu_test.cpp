@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,9 +11,13 @@
 #include "core/data/area_state.h"
 #include "core/data/mode_state.h"
 #include "core/data/game_state.h"
+#include "core/data/data_files.h"
 #include "core/ui/menu_windows.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_input.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
+#include "support/doubles/text_doubles.h"
 #include "support/kits/camp_frames.h"
 #include "support/kits/menu_sounds.h"
 
@@ -351,3 +357,50 @@ TEST_F(CampMenuTest, LeavingKeepsEachBattleMembersMemoryAndNotesAFieldPartyChang
 }
 
 }  // namespace
+
+namespace {
+
+// The glyph numbers of the glyph quads in a packet trace, in order.
+std::vector<unsigned> glyphs_of(const std::vector<std::string>& trace) {
+    std::vector<unsigned> glyphs;
+    for (const std::string& line : trace) {
+        const size_t at = line.find(" glyph=");
+        if (line.find("glyph_quad") != std::string::npos && at != std::string::npos)
+            glyphs.push_back(static_cast<unsigned>(std::stoul(line.substr(at + 7))));
+    }
+    return glyphs;
+}
+
+std::vector<unsigned> glyphs_of_text(const std::string& s) {
+    std::vector<unsigned> glyphs;
+    for (char c : s)
+        if (c != ' ') glyphs.push_back(static_cast<unsigned>(c - 38));
+    return glyphs;
+}
+
+bool holds_run(const std::vector<unsigned>& whole, const std::vector<unsigned>& part) {
+    return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
+}
+
+}  // namespace
+
+// The windows are drawn in the frame the menu opens them: the title names the entry under the
+// cursor from that frame on, never system text 0 (the field's examine text).
+TEST_F(CampMenuTest, TheFirstFrameTitlesTheCursorsEntryAndDrawsNoOtherText) {
+    const std::vector<uint8_t> texts =
+        system_text_block({{0, glyph_text("STRAY")}, {9, glyph_text("ITEMS")}, {11, glyph_text("ARTS")}});
+    camp_frames_reset({0});
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, texts.data(), texts.size());
+    camp_frame();
+    const std::vector<unsigned> first = glyphs_of(text_frame_trace());
+    EXPECT_TRUE(holds_run(first, glyphs_of_text("ITEMS")));
+    EXPECT_FALSE(holds_run(first, glyphs_of_text("STRAY")));
+    // The main list keeps it so, and follows the cursor.
+    camp_frame();
+    EXPECT_TRUE(holds_run(glyphs_of(text_frame_trace()), glyphs_of_text("ITEMS")));
+    camp_frame(MENU_KEY_RIGHT);
+    camp_frame();
+    const std::vector<unsigned> moved = glyphs_of(text_frame_trace());
+    EXPECT_TRUE(holds_run(moved, glyphs_of_text("ARTS")));
+    EXPECT_FALSE(holds_run(moved, glyphs_of_text("STRAY")));
+}

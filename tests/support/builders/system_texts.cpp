@@ -10,6 +10,11 @@ void put_u16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
+void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    put_u16(b, at, v & 0xFFFF);
+    put_u16(b, at + 2, v >> 16);
+}
+
 using TextList = std::map<uint16_t, std::string>;
 
 std::vector<uint8_t> block_of(const TextList& list) {
@@ -21,14 +26,24 @@ std::vector<uint8_t> block_of(const TextList& list) {
 
 std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint8_t>>& texts) {
     constexpr uint32_t BANKS = 4, BANK_AT = 4 * BANKS;
-    const uint32_t ids = texts.empty() ? 1 : texts.rbegin()->first + 1u;
-    std::vector<uint8_t> b(BANK_AT + 2 * ids + 1, 0);
-    for (uint32_t bank = 0; bank < BANKS; bank++) b[4 * bank] = BANK_AT;
-    const uint32_t empty = 2 * ids;  // the zero byte after the offsets
-    for (uint32_t id = 0; id < ids; id++) put_u16(b, BANK_AT + 2 * id, empty);
-    for (const auto& [id, text] : texts) {
-        put_u16(b, BANK_AT + 2 * id, static_cast<uint32_t>(b.size() - BANK_AT));
-        b.insert(b.end(), text.begin(), text.end());
+    std::map<uint16_t, std::vector<uint8_t>> banks[BANKS];
+    for (const auto& [id, text] : texts) banks[id >> 14][id & 0x3FFF] = text;
+    std::vector<uint8_t> b(BANK_AT, 0);
+    // Bank 0 first, then each bank that has texts of its own; the others share bank 0.
+    for (uint32_t bank = 0; bank < BANKS; bank++) {
+        if (bank != 0 && banks[bank].empty()) continue;
+        const uint32_t start = static_cast<uint32_t>(b.size());
+        for (uint32_t k = bank == 0 ? 0 : bank; k < BANKS; k++)
+            if (k == bank || (bank == 0 && banks[k].empty())) put_u32(b, 4 * k, start);
+        const auto& list = banks[bank];
+        const uint32_t ids = list.empty() ? 1 : list.rbegin()->first + 1u;
+        const uint32_t empty = 2 * ids;  // the zero byte after the offsets
+        b.resize(start + 2 * ids + 1, 0);
+        for (uint32_t id = 0; id < ids; id++) put_u16(b, start + 2 * id, empty);
+        for (const auto& [id, text] : list) {
+            put_u16(b, start + 2 * id, static_cast<uint32_t>(b.size() - start));
+            b.insert(b.end(), text.begin(), text.end());
+        }
     }
     return b;
 }
@@ -46,6 +61,44 @@ std::vector<uint8_t> sample_system_texts() {
         // The yes/no labels, under the answer cursor's two places, drawn over the question (whose
         // text ends before them).
         {15, "                Y  N"},
+        // The camp menu: the titles of its entries (boxes of five letters), then the text line
+        // of each screen (name string 0 the member, the item or the ability). A question whose
+        // answer labels are drawn over it ends before them.
+        {8, "Stats"},
+        {9, "Items"},
+        {10, "Equip"},
+        {11, "Arts"},
+        {12, "Order"},
+        {13, "Setup"},
+        {14, "Visit"},
+        {18, "{n:0}'s status."},
+        {19, "Use an item."},
+        {20, "Put items in order."},
+        {21, "Throw an item away."},
+        {22, "Look at key items."},
+        {23, "Which kind?"},
+        {24, "In what order?"},
+        {25, "Use it on whom?"},
+        {26, "Throw it away?"},
+        {30, "Whose gear comes off?"},
+        {31, "Choose a formation."},
+        {32, "Change the party."},
+        {34, "Change the gear."},
+        {35, "The strongest gear."},
+        {36, "Whose gear?"},
+        {37, "Who gets the best?"},
+        {41, "The lightest gear."},
+        {42, "Take gear off."},
+        {43, "Who gets the lightest?"},
+        {44, "Use an art."},
+        {45, "Put arts in order."},
+        {46, "Share an art."},
+        {47, "{n:0}'s arts."},
+        {48, "Use it on whom?"},
+        {49, "Share it?"},
+        {59, "Move whom where?"},
+        {96, "Who goes, who comes?"},
+        {97, "{n:0} must stay."},
         // The inn.
         {29, "Save the game?"},
         {143, "The game is saved."},
@@ -93,11 +146,18 @@ std::vector<uint8_t> sample_system_texts() {
         {202, "Hold dash to walk."},
     };
     for (uint16_t id = 196; id <= 201; id++) t[id] = "Press its new button.";
+    for (uint16_t id = 119; id <= 124; id++) t[id] = "Formation " + std::to_string(id - 118) + ".";
     return block_of(t);
 }
 
 std::vector<uint8_t> sample_battle_texts() {
     TextList t = {
+        // The victory captions, by the rounds fought.
+        {0, "Victory!"},
+        {1, "The battle is won!"},
+        {2, "Well fought!"},
+        {3, "The foes are beaten!"},
+        {4, "A hard-won victory!"},
         // The encounter and the round.
         {22, "The party is first."},
         {23, "The foes strike first."},
@@ -116,6 +176,9 @@ std::vector<uint8_t> sample_battle_texts() {
         {17, "The party has fallen."},
         {18, "Learned {n:8}."},
         {19, "Learned {n:9}."},
+        // The command lists' help line opens on text 0x4000 and each list writes its own over
+        // it: a blank line, not the victory caption of bank 0.
+        {0x4000, " "},
         // The levels window: "Lv", the level, "Next", the experience still needed.
         {21, " Lv    Next"},
         {65, "Highest level"},

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
-// Four bank offsets (u32, all naming the one bank that follows them), then the bank: a u16 offset
-// per id from 0 to the largest id given, each from the bank's start, then the texts. An id
-// without a text gets the empty text.
+// Four bank offsets (u32), then the banks: bank n holds ids n x 0x4000 and on, and a bank that
+// is given no text shares bank 0. A bank is a u16 offset per entry from 0 to the largest given,
+// each from the bank's start, then the texts. An entry without a text gets the empty text.
 std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint8_t>>& texts);
 
 // The sample data's system texts outside battles (the field, the inn, the shop, the continue and

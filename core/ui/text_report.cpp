@@ -1,0 +1,65 @@
+#include "core/ui/text_report.h"
+
+#include <cstdio>
+
+#include "core/data/area_state.h"
+#include "core/data/mode_state.h"
+#include "core/ui/text.h"
+
+namespace {
+
+// What was said: area texts are told apart by their area, the rest by source and number.
+struct SaidText {
+    uint8_t source;
+    uint16_t area;
+    uint16_t number;
+};
+constexpr int SAID_TEXTS = 512;
+SaidText s_said[SAID_TEXTS];
+int s_said_count = 0;
+bool s_said_full = false;
+
+const char* const k_source_names[] = {"system text", "battle text", "area text", "insert text", "name string",
+                                      "character name", "leader's name"};
+
+bool said_before(const SaidText& t) {
+    for (int i = 0; i < s_said_count; i++)
+        if (s_said[i].source == t.source && s_said[i].area == t.area && s_said[i].number == t.number) return true;
+    return false;
+}
+
+}  // namespace
+
+void sys_report_missing_text(TextSource source, uint16_t number, bool undefined) {
+    if (source == TextSource::LEADER_NAME) number = 0;
+    const SaidText t{static_cast<uint8_t>(source), source == TextSource::AREA ? g_area_number : uint16_t{0}, number};
+    if (said_before(t)) return;
+    // A table full of them says so once and then stays quiet, so that standard error never floods.
+    if (s_said_count == SAID_TEXTS) {
+        if (!s_said_full) std::fprintf(stderr, "tarn: more texts are empty; no more are named\n");
+        s_said_full = true;
+        return;
+    }
+    s_said[s_said_count++] = t;
+    const char* name = k_source_names[static_cast<int>(source)];
+    const char* what = undefined ? "undefined" : "empty";
+    if (source == TextSource::LEADER_NAME)
+        std::fprintf(stderr, "tarn: the leader's name is %s\n", what);
+    else if (source == TextSource::AREA)
+        std::fprintf(stderr, "tarn: area %u text %u is %s\n", unsigned{t.area}, unsigned{number}, what);
+    else
+        std::fprintf(stderr, "tarn: %s %u is %s\n", name, unsigned{number}, what);
+}
+
+const uint8_t* sys_checked_text(TextSource source, uint16_t number, const uint8_t* text) {
+    if (!text) sys_report_missing_text(source, number, true);
+    else if (sys_text_byte(text) == 0) sys_report_missing_text(source, number, text == k_text_end);
+    return text;
+}
+
+TextSource sys_system_text_source() { return g_game_mode == GAME_MODE_BATTLE ? TextSource::BATTLE : TextSource::SYSTEM; }
+
+void sys_forget_missing_texts() {
+    s_said_count = 0;
+    s_said_full = false;
+}

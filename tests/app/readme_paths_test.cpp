@@ -1,0 +1,311 @@
+// The paths README walks a newcomer through, played on the sample by the real program, headless:
+// every text they draw is there, and the leader stays on drawn ground.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files/temp_dir.h"
+#include "tools/sample_areas.h"
+
+namespace {
+
+// README's scan codes of the keys the paths press.
+enum Key : int {
+    KEY_ENTER = 0x1C,
+    KEY_V = 0x2F,
+    KEY_X = 0x2D,
+    KEY_Z = 0x2C,
+    KEY_A = 0x1E,
+    KEY_UP = 0xC8,
+    KEY_DOWN = 0xD0,
+    KEY_LEFT = 0xCB,
+    KEY_RIGHT = 0xCD,
+    KEY_PAD_1 = 0x4F,
+    KEY_PAD_3 = 0x51,
+    KEY_PAD_9 = 0x49,
+};
+
+// A pad script by pass: one pass is one frame; a cell of walking takes 8.
+struct PadScript {
+    std::ostringstream text;
+    void down(int pass, Key k) { text << pass << " down 0x" << std::hex << k << std::dec << "\n"; }
+    void up(int pass, Key k) { text << pass << " up 0x" << std::hex << k << std::dec << "\n"; }
+    void hold(int pass, Key k, int passes) {
+        down(pass, k);
+        up(pass + passes, k);
+    }
+    void press(int pass, Key k) { hold(pass, k, 2); }
+    void tap(int pass, Key k) { hold(pass, k, 1); }  // turns the leader without a step
+};
+
+struct Outcome {
+    int code = -1;
+    std::string output;  // standard output and error together
+};
+
+struct TarnRun {
+    std::string folder;    // a copy of the sample of its own: the inn's save must not reach the others
+    std::string settings;  // environment settings
+};
+
+// The runs at once (the paths are long; each leg is a run of its own up to its end).
+std::vector<Outcome> run_tarn_together(const std::vector<TarnRun>& runs) {
+    std::vector<std::FILE*> pipes;
+    for (const TarnRun& r : runs) {
+        const std::string command = "cd '" + r.folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
+                                    "TARN_BACKEND=headless " + r.settings + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+        pipes.push_back(popen(command.c_str(), "r"));
+    }
+    std::vector<Outcome> outcomes;
+    for (std::FILE* p : pipes) {
+        Outcome o;
+        if (p) {
+            char buf[256];
+            while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
+            const int status = pclose(p);
+            o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        outcomes.push_back(o);
+    }
+    return outcomes;
+}
+
+std::map<std::string, std::string> read_state_dump(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        values[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+    }
+    return values;
+}
+
+// The lines by which the program says a text it draws is empty or missing.
+std::string missing_text_lines(const std::string& output) {
+    std::istringstream in(output);
+    std::string said;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("tarn: ", 0) == 0 && (line.find(" is empty") != std::string::npos || line.find(" is undefined") != std::string::npos))
+            said += line + "\n";
+    return said;
+}
+
+struct Cell {
+    double x = -1, z = -1;
+};
+
+Cell leader_cell(const std::map<std::string, std::string>& state) {
+    Cell c;
+    const auto it = state.find("leader_position");
+    if (it != state.end()) std::istringstream(it->second) >> c.x >> c.z;
+    return c;
+}
+
+// The slice's maps (tools/sample_areas.h): area 0 is 16 x 10 and area 1 20 x 20, ground drawn
+// on every cell but the outer ring.
+bool on_drawn_ground(const std::string& area, Cell c) {
+    const int width = area == "0" ? 16 : area == "1" ? 20 : 0, depth = area == "0" ? 10 : 20;
+    const double x = std::floor(c.x), z = std::floor(c.z);
+    return width > 0 && x >= 1 && z >= 1 && x <= width - 2 && z <= depth - 2;
+}
+
+std::string cell_text(Cell c) {
+    std::ostringstream s;
+    s << c.x << " " << c.z;
+    return s.str();
+}
+
+bool write_sample_data(const std::string& folder) {
+    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + folder + "' >/dev/null";
+    return std::system(tool.c_str()) == 0;
+}
+
+// The continue as README tells it: Enter twice on the title, Enter on continue, down to slot 1,
+// V and V (yes). The field is walkable from pass 600 on.
+void continue_from_slot_1(PadScript& s) {
+    s.press(60, KEY_ENTER);   // the lettering at once
+    s.press(300, KEY_ENTER);  // the start menu, its cursor on continue
+    s.press(420, KEY_ENTER);  // the slot list
+    s.press(460, KEY_DOWN);   // slot 1
+    s.press(480, KEY_V);      // load it?
+    s.press(500, KEY_V);      // yes: area 0
+}
+
+// The README's walk of area 0 and area 1 from the walkway's start (2, 2), by pass. `approach`
+// walks there first from where the save's leader stands. Every step leaves a wide margin after
+// the screen it waits for has come up.
+constexpr int PASS_AT_WALKWAY = 646;
+constexpr int PASS_INN_LEFT = 1700;    // the rest and the save done, the field again
+constexpr int PASS_CAMP_LEFT = 2350;   // every camp entry opened and left
+constexpr int PASS_AT_EXIT = 2670;     // talked to the actor and opened the chest, before the exit
+constexpr int PASS_IN_AREA_1 = 2800;   // arrived in area 1
+constexpr int PASS_AFTER_BATTLE = 3520;  // the battle won and rewarded, a cell walked on
+
+std::string continue_pad_script(int approach_passes) {
+    PadScript s;
+    continue_from_slot_1(s);
+    if (approach_passes > 0) s.hold(620, KEY_DOWN, approach_passes);  // along the diagonal to (2, 2)
+    // The chest of money at (4, 3) and the innkeeper at (4, 1), beside the walkway's second cell.
+    s.hold(650, KEY_PAD_3, 16);  // two cells along +x to (4, 2)
+    s.tap(680, KEY_PAD_1);       // face the chest
+    s.press(690, KEY_V);         // it opens: its money's message
+    s.press(760, KEY_V);         // closed
+    s.tap(800, KEY_PAD_9);       // face the innkeeper
+    s.press(810, KEY_V);         // its talk
+    s.press(880, KEY_V);         // closed: the inn, its greeting
+    s.press(940, KEY_V);         // the greeting read: the price, rest, save or leave
+    s.press(1000, KEY_V);        // rest (30 of the chest's 200): the night, then "would you like to save?"
+    s.press(1480, KEY_V);        // its first answer, yes: the slot list
+    s.press(1540, KEY_V);        // slot 0: save here? (the cursor on no)
+    s.press(1560, KEY_LEFT);     // yes
+    s.press(1570, KEY_V);        // saved; the inn closes by itself
+    // The camp menu: each of entries 0 to 5 opened and left, entry 6 highlighted, the menu left.
+    s.press(1720, KEY_Z);
+    for (int entry = 0; entry < 6; entry++) {
+        const int at = 1780 + 90 * entry;
+        s.press(at, KEY_V);
+        s.press(at + 45, KEY_X);
+        s.press(at + 80, KEY_RIGHT);
+    }
+    s.press(2320, KEY_X);
+    // The walkway's end (12, 2): the actor at (12, 1), the chest at (12, 3), the exit at (13, 2).
+    s.hold(2360, KEY_PAD_3, 64);  // eight cells along +x
+    s.tap(2440, KEY_PAD_9);
+    s.press(2450, KEY_V);  // the actor's message
+    s.press(2530, KEY_V);  // closed
+    s.tap(2570, KEY_PAD_1);
+    s.press(2580, KEY_V);  // the chest opens: its item's message
+    s.press(2630, KEY_V);  // closed
+    s.hold(2680, KEY_PAD_3, 10);  // onto the exit: area 1, arriving at (3, 3)
+    // Area 1: the first steps meet the foe (area 0's walk has counted enough).
+    s.hold(2810, KEY_DOWN, 40);
+    s.down(2940, KEY_A);  // the automatic command: A held, V
+    s.press(2942, KEY_V);
+    s.up(2944, KEY_A);
+    for (int pass = 3020; pass <= 3380; pass += 45) s.press(pass, KEY_V);  // the victory and its rewards
+    s.hold(3420, KEY_PAD_3, 8);  // a cell on: the field walkable again
+    return s.text.str();
+}
+
+// A new game as README tells it (Enter twice, up, Enter): the prologue's scene to its first
+// battle, fought with the automatic command, and a step on after it.
+constexpr int PASS_NEW_GAME_DONE = 2100;
+
+std::string new_game_pad_script() {
+    PadScript s;
+    s.press(60, KEY_ENTER);
+    s.press(300, KEY_ENTER);
+    s.press(400, KEY_UP);
+    s.press(420, KEY_ENTER);
+    for (int pass = 1300; pass <= 1700; pass += 40) {
+        s.down(pass, KEY_A);
+        s.press(pass + 2, KEY_V);
+        s.up(pass + 4, KEY_A);
+    }
+    s.hold(2000, KEY_DOWN, 10);
+    return s.text.str();
+}
+
+class ReadmePaths : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(write_sample_data(sample())); }
+    std::string sample() const { return dir.path() + "/sample"; }
+    // A run of its own copy of the sample up to `passes` with `pad`; its state dump goes to
+    // `name`.txt.
+    TarnRun run(const std::string& name, int passes, const std::string& pad) {
+        const std::string folder = dir.path() + "/" + name;
+        std::filesystem::copy(sample(), folder, std::filesystem::copy_options::recursive);
+        dir.write(name + ".pad", pad);
+        return {folder, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() + "/" + name +
+                            ".pad' TARN_STATE_DUMP='" + dump(name) + "'"};
+    }
+    std::string dump(const std::string& name) const { return dir.path() + "/" + name + ".txt"; }
+    void play_the_paths();
+    TempDir dir;
+};
+
+// The continue: the chests, the talk, the inn's rest and save, the camp menu's every entry, the
+// exit into area 1, the random battle, its victory and rewards; and the new game's prologue.
+TEST_F(ReadmePaths, TheContinueAndTheNewGameDrawEveryTextAndKeepTheLeaderOnTheGround) { play_the_paths(); }
+
+void ReadmePaths::play_the_paths() {
+    // Where the save's leader stands decides the way to the walkway's start.
+    PadScript load;
+    continue_from_slot_1(load);
+    const std::vector<Outcome> probe = run_tarn_together({run("load", 600, load.text.str())});
+    EXPECT_EQ(probe[0].code, 0) << probe[0].output;
+    auto state = read_state_dump(dump("load"));
+    ASSERT_EQ(state["g_area_number"], "0") << probe[0].output;
+    const Cell start = leader_cell(state);
+    EXPECT_TRUE(on_drawn_ground("0", start)) << "the save's leader stands at " << cell_text(start);
+    int approach = 0;
+    if (start.x == 0 && start.z == 0) approach = 16;  // two cells along the diagonal
+    else
+        ASSERT_TRUE(start.x == SAMPLE_WALK_FROM_X && start.z == SAMPLE_WALK_FROM_Z)
+            << "the paths start at the walkway's start, not at " << cell_text(start);
+
+    struct Leg {
+        const char* name;
+        int passes;
+        const char* area;
+        Cell cell;  // where the leader ends it; x below 0: anywhere on the ground
+    };
+    const Leg legs[] = {
+        {"walkway", PASS_AT_WALKWAY, "0", {SAMPLE_WALK_FROM_X, SAMPLE_WALK_FROM_Z}},
+        {"inn", PASS_INN_LEFT, "0", {SAMPLE_INNKEEPER_X, SAMPLE_WALK_FROM_Z}},
+        {"camp", PASS_CAMP_LEFT, "0", {SAMPLE_INNKEEPER_X, SAMPLE_WALK_FROM_Z}},
+        {"exit", PASS_AT_EXIT, "0", {SAMPLE_CHEST_X, SAMPLE_WALK_FROM_Z}},
+        {"area1", PASS_IN_AREA_1, "1", {SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z}},
+        {"battle", PASS_AFTER_BATTLE, "1", {-1, -1}},
+    };
+    const std::string pad = continue_pad_script(approach);
+    std::vector<TarnRun> runs;
+    for (const Leg& leg : legs) runs.push_back(run(leg.name, leg.passes, pad));
+    runs.push_back(run("new_game", PASS_NEW_GAME_DONE, new_game_pad_script()));
+    const std::vector<Outcome> outcomes = run_tarn_together(runs);
+
+    std::map<std::string, std::map<std::string, std::string>> states;
+    for (size_t i = 0; i < outcomes.size(); i++) {
+        const std::string name = i < std::size(legs) ? legs[i].name : "new_game";
+        SCOPED_TRACE(name);
+        EXPECT_EQ(outcomes[i].code, 0) << outcomes[i].output;
+        EXPECT_EQ(missing_text_lines(outcomes[i].output), "");
+        states[name] = read_state_dump(dump(name));
+    }
+    for (const Leg& leg : legs) {
+        SCOPED_TRACE(leg.name);
+        auto& s = states[leg.name];
+        EXPECT_EQ(s["g_area_number"], leg.area);
+        EXPECT_EQ(s["g_game_mode"], "2");  // the field, walkable
+        const Cell at = leader_cell(s);
+        EXPECT_TRUE(on_drawn_ground(leg.area, at)) << cell_text(at);
+        if (leg.cell.x >= 0) EXPECT_EQ(cell_text(at), cell_text(leg.cell));
+    }
+    // What the legs did: the night paid from the chest's money and the game saved; both chests
+    // open and the item carried; the foe's money and experience won.
+    const long purse = 40L * SAMPLE_PURSE_UNITS, start_money = std::stol("0" + states["walkway"]["g_money"]);
+    EXPECT_EQ(std::stol("0" + states["inn"]["g_money"]), start_money + purse - 10L * SAMPLE_INN_SHOP_NUMBER);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/inn/VIVUZA00.DAT"));
+    EXPECT_EQ(states["exit"]["g_chest_flags"], std::to_string(SAMPLE_CHEST_FLAG) + " " + std::to_string(SAMPLE_PURSE_FLAG));
+    EXPECT_EQ(states["exit"]["g_inventory"],
+              std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1");
+    EXPECT_EQ(states["battle"]["g_battle_phase"], "0 0 0 0");
+    EXPECT_EQ(std::stol("0" + states["battle"]["g_money"]), std::stol("0" + states["area1"]["g_money"]) + SAMPLE_FOE_MONEY);
+    EXPECT_GT(std::stol("0" + states["battle"]["member0_experience"]), std::stol("0" + states["area1"]["member0_experience"]));
+    // The new game: the prologue's battle over, the field again in area 24.
+    EXPECT_EQ(states["new_game"]["g_area_number"], "24");
+    EXPECT_EQ(states["new_game"]["g_game_mode"], "2");
+    EXPECT_EQ(states["new_game"]["g_battle_phase"], "0 0 0 0");
+}
+
+}  // namespace
