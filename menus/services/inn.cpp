@@ -278,8 +278,10 @@ static void rest_sleep() {
     }
 }
 
+// After the rest the banner names the question in both forms: with an innkeeper the message
+// window asks it too, and a bare banner over that message looked like a missing text.
 static void rest_wake() {
-    draw_banner(BANNER_Y);
+    draw_banner_text(TEXT_SAVE_QUESTION);
     if (g_fade_busy) return;
     menu_rest_party(1);
     g_subscreen_choice = 1;
@@ -289,9 +291,8 @@ static void rest_wake() {
 }
 
 static void rest_ask_save() {
-    draw_banner(BANNER_Y);
+    draw_banner_text(TEXT_SAVE_QUESTION);
     if (g_service_object == SERVICE_OBJECT_NONE) {
-        sys_draw_text(BANNER_TEXT_X, BANNER_TEXT_Y, 0, 255, sys_system_text(TEXT_SAVE_QUESTION));
         if (sys_run_confirm_choice()) g_subscreen_substate = 6;
     } else if (message_finished()) {
         g_subscreen_substate = 6;

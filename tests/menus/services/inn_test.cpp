@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/data/area_state.h"
+#include "core/data/data_files.h"
 #include "core/flow/boot.h"
 #include "core/party/characters.h"
 #include "core/data/flags.h"
@@ -35,6 +37,9 @@
 #include "support/files/write_limit.h"
 #include "support/kits/area_files_kit.h"
 #include "support/kits/field_kit.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
+#include "support/doubles/text_doubles.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +48,28 @@ namespace {
 std::vector<uint8_t> read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The glyph numbers of the glyph quads in a packet trace, in order.
+std::vector<unsigned> glyphs_of(const std::vector<std::string>& trace) {
+    std::vector<unsigned> glyphs;
+    for (const std::string& line : trace) {
+        const size_t at = line.find(" glyph=");
+        if (line.find("glyph_quad") != std::string::npos && at != std::string::npos)
+            glyphs.push_back(static_cast<unsigned>(std::stoul(line.substr(at + 7))));
+    }
+    return glyphs;
+}
+
+std::vector<unsigned> glyphs_of_text(const std::string& s) {
+    std::vector<unsigned> glyphs;
+    for (char c : s)
+        if (c != ' ') glyphs.push_back(static_cast<unsigned>(c - 38));
+    return glyphs;
+}
+
+bool holds_run(const std::vector<unsigned>& whole, const std::vector<unsigned>& part) {
+    return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
 }
 
 bool opened(uint16_t message) {
@@ -332,6 +359,28 @@ TEST_F(InnTest, FreeOfChargeRestThenNoToSavingCloses) {
     ASSERT_TRUE(service_frames_until(left));
     EXPECT_EQ(g_character_records[0].hp, g_character_records[0].current.max_hp);
     EXPECT_FALSE(fs::exists("VIVUZA00.DAT"));
+}
+
+// After the rest the banner above the innkeeper's "save?" message carries the save question,
+// as it does when the inn asks without an innkeeper: never a bare banner.
+TEST_F(InnTest, TheBannerAfterTheRestNamesTheSaveQuestionWithOrWithoutAnInnkeeper) {
+    const std::vector<uint8_t> texts = system_text_block({{29, glyph_text("SAVE IT")}});
+    const std::vector<unsigned> question = glyphs_of_text("SAVEIT");
+    for (const bool with_innkeeper : {true, false}) {
+        SCOPED_TRACE(with_innkeeper ? "innkeeper" : "no innkeeper");
+        service_frames_reset();
+        std::memcpy(g_data_image + DATA_SYSTEM_TEXT, texts.data(), texts.size());
+        innkeeper(0);
+        service_frame();
+        ASSERT_TRUE(service_frames_until([&] { return at(1, 3); }));
+        if (!with_innkeeper) g_service_object = SERVICE_OBJECT_NONE;
+        service_frame(SERVICE_TEST_CONFIRM);
+        ASSERT_TRUE(service_frames_until([&] { return at(2, 4); }, 400));
+        ASSERT_TRUE(service_frames_until([&] { return at(2, 5); }));
+        EXPECT_TRUE(holds_run(glyphs_of(text_frame_trace()), question));
+        service_frame();
+        EXPECT_TRUE(holds_run(glyphs_of(text_frame_trace()), question));
+    }
 }
 
 TEST_F(InnTest, EventSavePointAsksOnceMoreWhenLeftUnsavedWithTheReminder) {
