@@ -1,6 +1,10 @@
 #include "support/kits/field_kit.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include "support/builders/dat_writer.h"
 
 namespace {
 
@@ -289,4 +293,13 @@ KitBytes kit_party_model_set(const std::vector<std::vector<std::array<uint16_t, 
             for (size_t c = 0; c < 32; c++) put_u16(b, data + 20 + 64 * p + 2 * c, list[p][c]);
     }
     return b;
+}
+
+bool kit_write_smallest_area_file(const std::string& folder, int area, uint8_t width, uint8_t depth) {
+    const std::string dat = (folder.empty() ? std::string(".") : folder) + "/DAT";
+    std::error_code ec;
+    std::filesystem::create_directories(dat, ec);
+    char name[16];
+    std::snprintf(name, sizeof name, "/AREA%03d.DAT", area);
+    return DatWriter().copy(DATA_FIELD_MAP, FieldMapBuilder(width, depth).bytes()).write(dat + name);
 }
