@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/area_state.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "field/party/party_roster.h"
@@ -29,7 +30,9 @@
 #include "core/ui/text.h"
 #include "platform/files.h"
 #include "support/builders/dat_writer.h"
+#include "support/builders/sample_save.h"
 #include "support/builders/save_builder.h"
+#include "support/builders/table_builder.h"
 #include "support/doubles/save_doubles.h"
 #include "support/kits/field_kit.h"
 #include "support/builders/sound_bank_builder.h"
@@ -500,6 +503,42 @@ TEST_F(SaveFileTest, TheListMarksDamagedExactlyTheSavesTheLoadRefuses) {
     std::memcpy(g_save_buffer, SaveBuilder().file().data(), SAVE_FILE_SIZE);
     ASSERT_EQ(sys_write_save_file("VIVUZA03.DAT", SAVE_FILE_SIZE), 0);
     EXPECT_EQ(g_save_slot_damaged[3], 0);
+}
+
+// The sample's own save is one the game wrote: the list shows its slot with the leader's name,
+// level and play time, and it loads with the leader at the walkway's start.
+TEST_F(SaveFileTest, TheSampleSaveIsListedAsAPlayersSaveAndLoads) {
+    g_area_number = 7;
+    SaveBuilder::write_bytes(SAMPLE_SAVE_FILE, sample_slice_save().file());
+    EXPECT_EQ(g_area_number, 7) << "the builder keeps the live state";
+    ASSERT_EQ(sys_list_save_files(), 1);
+    testing::internal::CaptureStderr();
+    sys_scan_save_slots();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(g_save_slot_table[SAMPLE_SAVE_SLOT].directory_index, SAVE_SLOT_EMPTY);
+    EXPECT_EQ(g_save_slot_damaged[SAMPLE_SAVE_SLOT], 0);
+
+    // Slot 1 is the list's second row: its panel at (48, 110).
+    g_first_visible_slot = 0;
+    g_save_slot = SAMPLE_SAVE_SLOT;
+    const std::vector<std::string> list = text_trace_of([] { sys_draw_save_slot_list(32, 48, 0); });
+    const CharacterRecord leader = tbl_sample_character(0);
+    uint8_t name[CHARACTER_NAME_SIZE + 1] = {};
+    std::memcpy(name, leader.name, CHARACTER_NAME_SIZE);
+    ASSERT_NE(name[0], 0);
+    const std::vector<std::string> drawn_name = text_trace_of([&] { sys_draw_text(67, 112, 0, 5, name, sizeof name); });
+    const std::vector<std::string> level = text_trace_of([] { sys_draw_ascii_small(79, 134, 0, " 1"); });
+    const std::vector<std::string> time = text_trace_of([] { sys_draw_ascii_small(87, 147, 0, "00 12"); });
+    EXPECT_TRUE(trace_contains_run(list, drawn_name));
+    EXPECT_TRUE(trace_contains_run(list, level));
+    EXPECT_TRUE(trace_contains_run(list, time));
+
+    g_save_slot = SAMPLE_SAVE_SLOT;
+    ASSERT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    EXPECT_EQ(g_game_state.scene.module, 18);
+    EXPECT_EQ(g_game_state.entry_area, 0);
+    EXPECT_EQ(g_game_state.entry_x, 2 << 16);
+    EXPECT_EQ(g_game_state.entry_z, 2 << 16);
 }
 
 // The slot panel puts the name together in a buffer of its own: a name of lead bytes only (whose

@@ -31,6 +31,7 @@
 #include "support/builders/save_builder.h"
 #include "support/doubles/save_doubles.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ TEST_F(StartMenuTest, ContinueWithAGoodSaveRestoresTheGame) {
         .u16(0x24, 17)             // entry area
         .u16(0xCBC, 0x23)
         .write(save_name(2));
+    ASSERT_TRUE(kit_write_smallest_area_file(dir.path(), 17));  // where the save stands
     g_area_music = 77;
     // A hold of start during an earlier restore must not carry over.
     g_second_button_defaults = 1;

@@ -33,6 +33,7 @@
 #include "support/builders/sound_bank_builder.h"
 #include "support/files/temp_dir.h"
 #include "support/files/write_limit.h"
+#include "support/kits/field_kit.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +123,7 @@ TEST_F(InnTest, PayRestAndSaveToSlot3ThenTheSaveLoadsBack) {
     FieldActor& keeper = innkeeper(5);
     g_money = 120;
     g_area_number = 17;
+    ASSERT_TRUE(kit_write_smallest_area_file(dir_.path(), 17, 32, 16));  // where the save stands
     g_party_actors[0].head.x = 0x123456;
     g_party_actors[0].head.facing = 5;
     g_event_scene_state.module = 2;
@@ -193,6 +195,7 @@ TEST_F(InnTest, TheInnsSaveContinuesFromTheStartMenu) {
     innkeeper(0);
     g_money = 4321;
     g_area_number = 23;
+    ASSERT_TRUE(kit_write_smallest_area_file(dir_.path(), 23));  // where the save stands
     service_frame();
     ASSERT_TRUE(service_frames_until([&] { return at(1, 3); }));
     service_frame(PAD_DOWN);  // row 1: save
