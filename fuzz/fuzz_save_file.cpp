@@ -11,11 +11,13 @@
 #include "core/flow/save_load.h"
 #include "fuzz_harness.h"
 #include "support/doubles/save_doubles.h"
+#include "support/kits/field_kit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string dir = fuzz_scratch_dir("save");
     if (chdir(dir.c_str()) != 0) return 1;
-    return 0;
+    // Area 0's file, so that inputs standing there get past the area check to the restore.
+    return kit_write_smallest_area_file("", 0, 64, 64) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -347,28 +347,44 @@ bool plat_flush(int slot) {
     return std::fflush(f) == 0 && fsync(fileno(f)) == 0;
 }
 
+// One line on standard error for a write that failed: the file, the step and the system's
+// reason.
+static int replace_failed(const std::string& file, const char* step, int error) {
+    std::fprintf(stderr, "tarn: cannot write %s: %s: %s\n", file.c_str(), step, std::strerror(error ? error : EIO));
+    return -1;
+}
+
 int plat_replace_file(const char* name, const void* bytes, int32_t count) {
-    if (count < 0) return -1;
+    if (count < 0) return replace_failed(name, "a negative byte count", EINVAL);
     const int slot = free_slot();
-    if (slot < 0) return -1;
+    if (slot < 0) return replace_failed(name, "no file slot is free", EMFILE);
     const std::string target = replace_target(name);
-    if (target.empty()) return -1;
+    if (target.empty()) return replace_failed(name, "the name is refused", EINVAL);
     std::string temp;
     const int fd = create_temporary(target, &temp);
-    if (fd < 0) return -1;
+    if (fd < 0) return replace_failed(target, ("cannot create " + temp).c_str(), errno);
     std::FILE* f = fdopen(fd, "wb");
     if (!f) {
+        const int error = errno;
         close(fd);
         unlink(temp.c_str());
-        return -1;
+        return replace_failed(target, ("cannot open " + temp).c_str(), error);
     }
     g_file_slots.file[slot] = f;
+    errno = 0;
     const bool written = (count == 0 || plat_write(slot, bytes, count) == count) && plat_flush(slot);
+    int error = errno;
     g_file_slots.file[slot] = nullptr;
     const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
+    if (written && !closed) error = errno;
+    const char* step = !written ? "cannot write its temporary whole" : !closed ? "cannot close its temporary" : nullptr;
+    if (!step && std::rename(temp.c_str(), target.c_str()) != 0) {
+        error = errno;
+        step = "cannot rename its temporary over it";
+    }
+    if (step) {
         unlink(temp.c_str());
-        return -1;
+        return replace_failed(target, step, error);
     }
     sync_folder("");
     return 0;
@@ -378,7 +394,10 @@ bool plat_is_stale_temporary(const std::string& name, time_t modified, time_t no
     const long pid = temporary_writer(name);
     if (pid == 0) return false;
     if (now - modified > k_stale_temporary_age) return true;
-    if (pid == static_cast<long>(getpid())) return false;
+    // A write finishes or removes its temporary before it answers, so none found between
+    // writes is one of this process's: a copy that always runs under the same id (the first
+    // process of a container) would otherwise find its own leftovers from earlier kills kept.
+    if (pid == static_cast<long>(getpid())) return true;
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 

@@ -81,13 +81,16 @@ std::string plat_current_folder();
 // Replaces the file `name` of the current directory (an existing one in the spelling it has) with
 // `count` bytes: they go to a temporary of this write's own ("<name>.tarn-<pid>-<counter>.tmp",
 // created exclusively, so two copies of the game saving at once never share one), which is
-// flushed to the disc, closed and renamed over the target. 0, or -1 with the temporary removed
-// and the old file as it was. Takes a file slot for the write: -1 when none is free.
+// flushed to the disc, closed and renamed over the target. 0, or -1 with the temporary removed,
+// the old file as it was and one line on standard error naming the file, the step that failed
+// and the system's error. Takes a file slot for the write: -1 when none is free.
 int plat_replace_file(const char* name, const void* bytes, int32_t count);
 // Pushes what was written to the disc; false when that fails (a full disc, a write error).
 bool plat_flush(int slot);
 // Whether `name` is a temporary of the game's pattern whose writer is gone: its process no
-// longer exists, or it was last written more than an hour before `now` (a pid may be reused).
+// longer exists, it was last written more than an hour before `now` (a pid may be reused), or it
+// carries this process's own id (a write removes or renames its temporary before it answers, so
+// one found between writes is a leftover of an earlier run under the same id).
 bool plat_is_stale_temporary(const std::string& name, time_t modified, time_t now);
 // Removes the stale temporaries of `folder` ("" = the current directory), and no other file: a
 // write another running copy of the game has under way keeps its temporary. Answers how many.

@@ -13,6 +13,7 @@
 #include "events/global_events.h"
 #include "field/map/map.h"
 #include "field/party/party_roster.h"
+#include "platform/files.h"
 #include "platform/threads.h"
 
 // Saved values that later become table indexes: story module, its state and scene step, the
@@ -51,13 +52,24 @@ bool sys_save_values_in_range(const GameState& state) {
     return true;
 }
 
+bool sys_save_area_file_present(const GameState& state) {
+    const char* name = sys_dat_file_name(AREA_FILE_FIRST + state.entry_area);
+    if (!name) return true;
+    char path[64];
+    std::snprintf(path, sizeof path, "DAT\\%s", name);
+    const int slot = plat_open_read(path);
+    if (slot < 0) return false;
+    plat_close(slot);
+    return true;
+}
+
 bool sys_save_position_on_map(const GameState& state) {
     FieldMapHeader header;
     uint8_t bytes[sizeof header];
     const int file = AREA_FILE_FIRST + state.entry_area;
     if (!sys_peek_dat_image(file, DATA_FIELD_MAP, bytes, sizeof bytes)) {
-        // An area file that cannot be read is not known here: the area load reports it. One that
-        // reads but holds no map has no cell for the party to stand on.
+        // A damaged area file is the area load's to refuse. One that reads but holds no map has
+        // no cell for the party to stand on.
         return !sys_peek_dat_image(file, DATA_FIELD_MAP, bytes, 0);
     }
     std::memcpy(&header, bytes, sizeof header);
@@ -66,18 +78,38 @@ bool sys_save_position_on_map(const GameState& state) {
 }
 
 // The load's checks of a file of `got` bytes read into g_save_buffer; the image goes to `loaded`.
-// Clears the buffer's checksum word.
+// Clears the buffer's checksum word. The continue list marks a slot damaged by the same answer,
+// so a slot it shows is one that loads.
 static SaveLoadResult check_save_image(int32_t got, GameState* loaded) {
     if (got < 0) return SAVE_LOAD_NO_FILE;
-    if (got != SAVE_FILE_SIZE) return SAVE_LOAD_BAD_SIZE;
+    std::memcpy(loaded, g_save_buffer, sizeof *loaded);
+    if (got < SAVE_FILE_SIZE) return SAVE_LOAD_TOO_SHORT;
+    if (got > SAVE_FILE_SIZE) return SAVE_LOAD_TOO_LONG;
     const uint16_t stored = static_cast<uint16_t>(g_save_buffer[SAVE_CHECKSUM_OFFSET] |
                                                   g_save_buffer[SAVE_CHECKSUM_OFFSET + 1] << 8);
     g_save_buffer[SAVE_CHECKSUM_OFFSET] = 0;
     g_save_buffer[SAVE_CHECKSUM_OFFSET + 1] = 0;
     std::memcpy(loaded, g_save_buffer, sizeof *loaded);
     if (sys_save_checksum(g_save_buffer) != stored) return SAVE_LOAD_BAD_CHECKSUM;
-    if (!sys_save_values_in_range(*loaded) || !sys_save_position_on_map(*loaded)) return SAVE_LOAD_OUT_OF_RANGE;
+    if (!sys_save_values_in_range(*loaded)) return SAVE_LOAD_OUT_OF_RANGE;
+    if (!sys_save_summary_name_is_text(loaded->summary)) return SAVE_LOAD_BAD_NAME;
+    if (!sys_save_area_file_present(*loaded)) return SAVE_LOAD_NO_AREA_FILE;
+    if (!sys_save_position_on_map(*loaded)) return SAVE_LOAD_OUT_OF_RANGE;
     return SAVE_LOAD_OK;
+}
+
+// The one line a refused save gets, from the load and the continue list alike.
+static void say_refused(const char* name, SaveLoadResult why, const GameState& loaded) {
+    static const char* const k_why[] = {
+        "", "", "it is shorter than a save", "it is longer than a save", "its checksum does not hold",
+        "it holds values the game never writes", "its leader's name is not text",
+    };
+    if (why == SAVE_LOAD_NO_AREA_FILE) {
+        const char* area = sys_dat_file_name(AREA_FILE_FIRST + loaded.entry_area);
+        std::fprintf(stderr, "tarn: save %s refused: its area file DAT\\%s is missing\n", name, area ? area : "?");
+        return;
+    }
+    if (why < sizeof k_why / sizeof k_why[0]) std::fprintf(stderr, "tarn: save %s refused: %s\n", name, k_why[why]);
 }
 
 // The whole file read into g_save_buffer: one byte more than a save holds, so that a longer file
@@ -94,9 +126,7 @@ SaveLoadResult sys_load_save_slot() {
     const SaveLoadResult result = check_save_image(read_whole_save(name), &loaded);
     if (result == SAVE_LOAD_NO_FILE) return result;
     if (result != SAVE_LOAD_OK) {
-        static const char* const k_why[] = {"", "", "it is not as long as a save", "its checksum does not hold",
-                                            "it holds values the game never writes"};
-        std::fprintf(stderr, "tarn: save %s refused: %s\n", name, k_why[result]);
+        say_refused(name, result, loaded);
         sys_play_sound_effect(SOUND_REFUSED);
         return result;
     }
@@ -148,7 +178,12 @@ void sys_scan_save_slots() {
             if (checked != SAVE_LOAD_NO_FILE) {
                 g_save_slot_table[slot] = image.summary;
                 g_save_slot_table[slot].directory_index = static_cast<uint8_t>(i);
-                g_save_slot_damaged[slot] = checked != SAVE_LOAD_OK || !sys_save_summary_name_is_text(image.summary);
+                g_save_slot_damaged[slot] = checked != SAVE_LOAD_OK;
+                if (checked != SAVE_LOAD_OK) {
+                    char name[13];
+                    sys_save_file_name(name, static_cast<uint32_t>(slot));  // as the load names it
+                    say_refused(name, checked, image);
+                }
             }
             break;
         }

@@ -13,30 +13,37 @@
 enum SaveLoadResult : uint8_t {
     SAVE_LOAD_OK = 0,
     SAVE_LOAD_NO_FILE,
-    SAVE_LOAD_BAD_SIZE,
+    SAVE_LOAD_TOO_SHORT,
+    SAVE_LOAD_TOO_LONG,
     SAVE_LOAD_BAD_CHECKSUM,
     SAVE_LOAD_OUT_OF_RANGE,
+    SAVE_LOAD_BAD_NAME,         // the summary's leader name is not one the game writes
+    SAVE_LOAD_NO_AREA_FILE,     // the saved area's data file is not there
 };
 constexpr uint32_t SAVE_LOAD_ERROR_KIND = 2;
 
-// Loads slot g_save_slot. Only a save that is 4784 bytes long, whose checksum holds and whose
-// values are in range is copied into g_game_state (and its low player-flag byte into
-// g_player_flags); any other leaves both as they were. A checksum mismatch plays the refusal
-// sound.
+// Loads slot g_save_slot. Only a save that is 4784 bytes long, whose checksum holds, whose
+// values are in range, whose summary names its leader in text and whose area file is there is
+// copied into g_game_state (and its low player-flag byte into g_player_flags); any other leaves
+// both as they were, plays the refusal sound and says why on standard error
+// ("tarn: save NAME refused: REASON").
 SaveLoadResult sys_load_save_slot();
 
 // Whether a loaded image's values can be used as the indexes they become, and its money is
 // within the game's cap.
 bool sys_save_values_in_range(const GameState& state);
+// Whether the saved area's data file is there to be opened (an area whose file-name entry is
+// empty has no file to miss).
+bool sys_save_area_file_present(const GameState& state);
 // Whether the saved position lies on the saved area's map, read from the area's data file. An
-// area file that reads but holds no map fails; one that cannot be read at all is known to
-// nothing and passes (the area load reports it).
+// area file that reads but holds no map fails; one that is there but damaged passes (the area
+// load refuses it on its fatal screen).
 bool sys_save_position_on_map(const GameState& state);
 
 // Rebuilds g_save_slot_table from g_save_directory: slot s takes the summary of the first listed
 // file whose eighth name character is the hexadecimal digit s. Each file is read whole and put
-// through the load's checks and its summary's name through sys_save_summary_name_is_text; one
-// that fails marks its slot in g_save_slot_damaged.
+// through the load's own checks; one the load would refuse marks its slot in
+// g_save_slot_damaged, with the load's line on standard error.
 void sys_scan_save_slots();
 
 

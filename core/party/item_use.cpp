@@ -148,7 +148,16 @@ static constexpr uint8_t WARP_ITEM = 87;
 // Warps to the area of the furthest global flag 246..255 that is set; the camp menu performs it
 // when it closes.
 static uint8_t use_warp(int, bool) {
-    sys_add_item(0, WARP_ITEM, 1);  // the caller's use then leaves the count as it was
+    // The caller's use then leaves the count as it was. At the cap the put-back cannot go
+    // through sys_add_item, so the entry is raised past it by the one the caller takes at once.
+    if (!sys_add_item(0, WARP_ITEM, 1)) {
+        for (int i = 0; i < INVENTORY_ENTRIES; i++) {
+            if (g_inventory.ids[0][i] == WARP_ITEM && g_inventory.counts[0][i] == ITEM_COUNT_CAP) {
+                g_inventory.counts[0][i]++;
+                break;
+            }
+        }
+    }
     g_game_submode = static_cast<uint16_t>(g_game_submode + 1);  // the camp menu's leave step
     g_subscreen_state = 10;
     g_warp_area = 185;

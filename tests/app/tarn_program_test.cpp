@@ -262,10 +262,9 @@ std::string readme_keys(std::string script) {
     "300 down {Enter}\n302 up {Enter}\n"  /* start: the start menu, continue chosen as a save exists */ \
     "420 down {Enter}\n422 up {Enter}\n"  /* start on continue: the slot list */                        \
     "480 down {V}\n482 up {V}\n"          /* confirm on slot 0: load it? */                             \
-    "500 down {V}\n502 up {V}\n"          /* confirm: yes; area 0, the leader at (0, 0) */
+    "500 down {V}\n502 up {V}\n"          /* confirm: yes; area 0, the leader at the walkway's start (2, 2) */
 const char* const k_slice_pad_script =
     SLICE_CONTINUE
-    "620 down {down arrow}\n636 up {down arrow}\n"  // down: two cells along the diagonal to the walkway (2, 2)
     "650 down {keypad 3}\n731 up {keypad 3}\n"  // keypad 3: ten cells along +x to the walkway's end (12, 2)
     "745 down {keypad 9}\n746 up {keypad 9}\n"  // a tap of keypad 9 turns the leader to the actor at (12, 1)
     "755 down {V}\n757 up {V}\n"  // confirm: the actor's message
@@ -497,7 +496,6 @@ bool all_black(const std::string& png) {
 // the leader walks on, rather than the service opening again every frame.
 const char* const k_greeter_pad_script =
     SLICE_CONTINUE
-    "620 down {down arrow}\n636 up {down arrow}\n"  // down: to the walkway's start (2, 2)
     "650 down {keypad 3}\n682 up {keypad 3}\n"  // keypad 3: four cells along the walkway to (6, 2)
     "700 down {keypad 9}\n701 up {keypad 9}\n"  // a tap of keypad 9 turns the leader to the greeter at (6, 1)
     "710 down {V}\n712 up {V}\n"  // confirm: its message
@@ -778,7 +776,6 @@ TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
 // find the data as a disc root (TARN_DISC_ROOTS: a folder holding the program's file).
 const char* const k_inn_pad_script =
     SLICE_CONTINUE
-    "620 down {down arrow}\n636 up {down arrow}\n"  // down: to the walkway's start (2, 2)
     "650 down {keypad 3}\n731 up {keypad 3}\n"  // keypad 3: to the walkway's end (12, 2)
     "745 down {keypad 1}\n746 up {keypad 1}\n"  // keypad 1 turns to the item chest at (12, 3)
     "755 down {V}\n757 up {V}\n"  // confirm: it opens, its item's message

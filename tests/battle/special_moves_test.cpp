@@ -92,6 +92,7 @@ TEST(SpecialMoves, TheThreeStageBossCarriesItsStrengthIntoItsNextFight) {
 TEST(SpecialMoves, AfterASaveAndReloadTheStageStartsFromItsData) {
     g_boss_memory = BossMemory{};
     TempDir dir;
+    ASSERT_TRUE(kit_write_smallest_area_file(dir.path(), 0));  // where the save stands
     SaveLoadResult loaded = SAVE_LOAD_NO_FILE;
     SpeciesBattle b({21, 26, 26}, 18, false, [&] {
         const std::filesystem::path was = std::filesystem::current_path();

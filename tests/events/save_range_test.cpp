@@ -7,6 +7,7 @@
 #include "core/flow/save_load.h"
 #include "events/event_core.h"
 #include "support/builders/save_builder.h"
+#include "support/kits/field_kit.h"
 #include "support/doubles/save_doubles.h"
 #include "support/files/temp_dir.h"
 
@@ -24,6 +25,7 @@ const EventModule k_eight_states = {nothing, no_talk, evt_hook_return_false,
 TEST(SaveRangeTest, SceneIndexesOutsideTheirTablesRefuseTheSave) {
     TempDir dir;
     dir.enter();
+    ASSERT_TRUE(kit_write_smallest_area_file(dir.path(), 0));  // where the saves stand
     save_doubles_reset();
     const EventModule* saved = g_event_modules[6];
     g_event_modules[6] = &k_eight_states;

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
@@ -16,6 +18,7 @@
 
 #include "platform/files.h"
 #include "support/files/temp_dir.h"
+#include "support/files/write_limit.h"
 
 namespace {
 
@@ -117,6 +120,54 @@ TEST_F(FilesTest, OnlyStaleTemporariesOfTheGameAreRemoved) {
     for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(cwd.path() + "/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/" + dead_temp));
     EXPECT_FALSE(std::filesystem::exists(cwd.path() + "/" + old_live_temp));
+}
+
+// Where the game always runs under the same id (the first process of a container), the
+// temporaries of earlier runs killed mid-save carry this process's own id. None of them can be a
+// write under way at start-up, so they go too, and the next save finds its names free.
+TEST_F(FilesTest, OwnIdLeftoversFromEarlierRunsDoNotStopASave) {
+    const std::string own = "VIVUZA00.DAT.tarn-" + std::to_string(getpid()) + "-";
+    for (int n = 0; n < 256; ++n) cwd.write(own + std::to_string(n) + ".tmp", "half");
+    cwd.write("VIVUZA00.DAT", "old");
+    EXPECT_EQ(plat_remove_stale_temporaries(""), 256);
+    ASSERT_EQ(plat_replace_file("VIVUZA00.DAT", "new", 3), 0);
+    EXPECT_EQ(cwd.read("VIVUZA00.DAT"), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// A write that fails says so in one line on standard error, naming the file and the system's
+// reason, and leaves the old file as it was.
+TEST_F(FilesTest, AFailedReplaceSaysWhichFileAndWhy) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool full_disc;
+        std::string reason;
+    };
+    cwd.make_dir("FOLDER.DAT");
+    cwd.write("FULL.DAT", "old");
+    const Case cases[] = {
+        {"a folder in its place", "FOLDER.DAT", false, std::strerror(EISDIR)},
+        {"a full disc", "FULL.DAT", true, std::strerror(EFBIG)},
+        {"a name that is refused", "../UP.DAT", false, std::strerror(EINVAL)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string payload(4096, 'x');
+        testing::internal::CaptureStderr();
+        if (c.full_disc) {
+            const FileSizeLimit limit(1000);
+            EXPECT_EQ(plat_replace_file(c.name, payload.data(), static_cast<int32_t>(payload.size())), -1);
+        } else {
+            EXPECT_EQ(plat_replace_file(c.name, payload.data(), static_cast<int32_t>(payload.size())), -1);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(std::string("tarn: cannot write ") + c.name + ": ", 0), 0u) << said;
+        EXPECT_NE(said.find(": " + c.reason + "\n"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    EXPECT_EQ(cwd.read("FULL.DAT"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd.path()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(FilesTest, FirstCandidateHoldingTheProgramIsTheRoot) {

@@ -20,6 +20,7 @@
 #include "support/builders/save_builder.h"
 #include "support/files/temp_dir.h"
 #include "support/kits/ability_bench.h"
+#include "support/kits/field_kit.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ TEST(InformationPanel, PartyTargetDrawsTheNumberAndChangesNothing) {
 TEST(InformationPanel, RevealedKindComesBackWithALoadedSave) {
     TempDir dir;
     dir.enter();
+    ASSERT_TRUE(kit_write_smallest_area_file(dir.path(), 0));  // where the save stands
     SaveBuilder save;
     save.u8(0x6C8 + (KIND >> 3), 1 << (KIND & 7));
     save.write("VIVUZA00.DAT");

@@ -2,6 +2,8 @@
 // for everybody; kept in the game state across members, battles, a save and a load.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "battle/flow/battle_state.h"
 #include "battle/menus/command_menus.h"
 #include "core/data/game_state.h"
@@ -14,6 +16,7 @@
 #include "menus/services/save_writer.h"
 #include "platform/input.h"
 #include "support/files/temp_dir.h"
+#include "support/kits/field_kit.h"
 #include "support/kits/menu_battle.h"
 
 namespace {
@@ -41,6 +44,7 @@ struct Lists : MenuBattle {
 TEST(ListMemory, TheAbilityListsArePerPositionTheItemListIsShared) {
     TempDir dir;
     dir.enter();
+    ASSERT_TRUE(kit_write_smallest_area_file(dir.path(), 0));  // where the save stands
     {
         Lists m;
         ASSERT_TRUE(m.start());
@@ -63,6 +67,7 @@ TEST(ListMemory, TheAbilityListsArePerPositionTheItemListIsShared) {
         EXPECT_EQ(m.list_cursor(), 3);
         EXPECT_EQ(g_menu_windows[MENU_SLOT_LIST].bytes[2], 1) << "the category too";
         g_area_number = 0;
+        std::memcpy(sys_record_of_id(g_party_members[0])->name, "Lead", 5);  // the summary names the leader
         ASSERT_TRUE(menu_write_save_slot(0));
     }
     // A new battle on a fresh game state, loaded from that save.

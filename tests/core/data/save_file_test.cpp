@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/area_state.h"
 #include "core/data/flags.h"
 #include "core/data/game_state.h"
 #include "field/party/party_roster.h"
@@ -29,8 +30,11 @@
 #include "core/ui/text.h"
 #include "platform/files.h"
 #include "support/builders/dat_writer.h"
+#include "support/builders/sample_save.h"
 #include "support/builders/save_builder.h"
+#include "support/builders/table_builder.h"
 #include "support/doubles/save_doubles.h"
+#include "support/kits/field_kit.h"
 #include "support/builders/sound_bank_builder.h"
 #include "support/files/write_limit.h"
 
@@ -58,10 +62,17 @@ protected:
         g_save_slot = 0;
         g_restore_delay = 0;
         g_second_button_defaults = 0;
+        // The builder's saves stand in area 0: its file is there, in a data root of its own so
+        // that the save folder holds only what the tests put there.
+        data_ = dir_.string() + "_data";
+        ASSERT_TRUE(kit_write_smallest_area_file(data_, 0));
+        g_drive_prefix = data_ + "/";
     }
     void TearDown() override {
+        g_drive_prefix.clear();
         fs::current_path(old_dir_);
         fs::remove_all(dir_);
+        fs::remove_all(data_);
     }
 
     // A recognisable state that a refused load must leave alone.
@@ -93,6 +104,7 @@ protected:
 
     fs::path old_dir_;
     fs::path dir_;
+    std::string data_;
     SoundEffectProbe refusal_probe_{263};
 };
 
@@ -139,6 +151,7 @@ TEST_F(SaveFileTest, BuiltSaveLoadsAndRestoresTheState) {
         .u16(0xCBC + 16, 0x40)      // button map word 8
         .u8(0x10AF, 0x99);          // last byte of the community state
     b.write("VIVUZA03.DAT");
+    ASSERT_TRUE(kit_write_smallest_area_file(data_, 42, 0x13, 0x66));  // (0x12, 0x65) its last cell
     g_save_slot = 3;
     g_player_flags = 0xFF00;
 
@@ -188,18 +201,22 @@ TEST_F(SaveFileTest, AnyChangedByteIsRefusedAndLeavesTheStateAlone) {
 
 TEST_F(SaveFileTest, FilesOfAnyOtherLengthAreRefused) {
     const std::vector<uint8_t> good = SaveBuilder().file();
-    for (size_t size : {size_t(0), size_t(28), size_t(4272), size_t(4783), size_t(4785), size_t(7680)}) {
-        SCOPED_TRACE(size);
+    struct Case {
+        size_t size;
+        SaveLoadResult why;
+    };
+    const Case cases[] = {{0, SAVE_LOAD_TOO_SHORT},    {28, SAVE_LOAD_TOO_SHORT},   {4272, SAVE_LOAD_TOO_SHORT},
+                          {4783, SAVE_LOAD_TOO_SHORT}, {4785, SAVE_LOAD_TOO_LONG},  {7680, SAVE_LOAD_TOO_LONG},
+                          {20000, SAVE_LOAD_TOO_LONG}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
         std::vector<uint8_t> file = good;
-        file.resize(size, 0);
+        file.resize(c.size, 0);
         SaveBuilder::write_bytes("VIVUZA00.DAT", file);
         fill_sentinel_state();
-        EXPECT_EQ(sys_load_save_slot(), SAVE_LOAD_BAD_SIZE);
+        EXPECT_EQ(sys_load_save_slot(), c.why);
         expect_sentinel_state();
     }
-    // An empty file sums to 0 like an all-zero image: it must not pass as a game.
-    SaveBuilder::write_bytes("VIVUZA00.DAT", {});
-    EXPECT_NE(sys_load_save_slot(), SAVE_LOAD_OK);
 }
 
 TEST_F(SaveFileTest, MissingFileIsRefusedWithoutTheSound) {
@@ -233,6 +250,7 @@ TEST_F(SaveFileTest, ValuesThatBecomeIndexesAreChecked) {
         {"leader id 16", 0x682, 16, false},
         {"battle member 200", 0x687, 200, false},
     };
+    ASSERT_TRUE(kit_write_smallest_area_file(data_, 199));
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.what);
         SaveBuilder().u8(c.offset, c.value).write("VIVUZA00.DAT");
@@ -241,10 +259,10 @@ TEST_F(SaveFileTest, ValuesThatBecomeIndexesAreChecked) {
 }
 
 // Money only ever reaches its cap; the saved position must lie on the saved area's map, read
-// from the area's data file (a file that cannot be read leaves the position to the area load;
-// one without a map has no cell to stand on).
+// from the area's data file (a damaged file leaves the position to the area load, which refuses
+// it; one without a map has no cell to stand on).
 TEST_F(SaveFileTest, MoneyAndPositionMustBeValuesTheGameWrites) {
-    enum Area { NO_FILE, MAP, NO_MAP };
+    enum Area { DAMAGED, MAP, NO_MAP };
     struct Case {
         const char* what;
         Area area;
@@ -253,32 +271,31 @@ TEST_F(SaveFileTest, MoneyAndPositionMustBeValuesTheGameWrites) {
         bool loads;
     };
     const Case cases[] = {
-        {"money at its cap", NO_FILE, 0, 0, 9999999, true},
-        {"money past its cap", NO_FILE, 0, 0, 10000000, false},
+        {"money at its cap", MAP, 0, 0, 9999999, true},
+        {"money past its cap", MAP, 0, 0, 10000000, false},
         {"the map's last cell", MAP, 0xF8000, 0x90000, 5, true},
         {"past the map's width", MAP, 0x100000, 0x10000, 5, false},
         {"past the map's depth", MAP, 0x10000, 0xA0000, 5, false},
         {"before the map", MAP, -1, 0x10000, 5, false},
-        {"far off a map that cannot be read", NO_FILE, 0x7FFF0000, 0, 5, true},
+        {"far off a map in a damaged file", DAMAGED, 0x7FFF0000, 0, 5, true},
         {"in an area without a map", NO_MAP, 0, 0, 5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all("DAT");
-        if (c.area != NO_FILE) {
-            fs::create_directory("DAT");
-            Bytes header(0x30, 0);
-            header[0] = 16;  // width
-            header[1] = 10;  // depth
-            // The area without a map holds only other data, before where the map would go.
-            ASSERT_TRUE((c.area == MAP ? DatWriter().copy(DATA_FIELD_MAP, header) : DatWriter().copy(0, header))
-                            .write("DAT/AREA000.DAT"));
-        }
+        fs::create_directory("DAT");
+        Bytes header(0x30, 0);
+        header[0] = 16;  // width
+        header[1] = 10;  // depth
+        // The area without a map holds only other data, before where the map would go.
+        const DatWriter area = c.area == MAP      ? DatWriter().copy(DATA_FIELD_MAP, header)
+                               : c.area == NO_MAP ? DatWriter().copy(0, header)
+                                                  : DatWriter().copy(DATA_FIELD_MAP, header).tail({1, 2, 3});
+        ASSERT_TRUE(area.write("DAT/AREA000.DAT"));
         SaveBuilder().u32(0x028, static_cast<uint32_t>(c.x)).u32(0x02C, static_cast<uint32_t>(c.z))
             .u32(0x678, c.money).write("VIVUZA00.DAT");
         expect_range_check(c.loads);
     }
-    fs::remove_all("DAT");
 }
 
 TEST_F(SaveFileTest, TheFormationMustBeARowForThePartySize) {
@@ -430,41 +447,98 @@ TEST_F(SaveFileTest, ScanFillsSlotsBySecondDigitAndReadsTheSummary) {
     }
 }
 
-// The continue list draws a summary only from a file the load would take, with a name the game
-// writes: a name of 0xFF bytes, an empty name and a file of random bytes are listed as damaged,
-// and nothing of their bytes is drawn.
-TEST_F(SaveFileTest, DamagedSavesAreListedAsDamaged) {
-    const std::vector<uint8_t> ff_name(5, 0xFF);
-    SaveBuilder().bytes(0xCA0, ff_name).bytes(0xCA0 + 22, {0xFF, 0xFF, 0xFF, 0xFF}).write("VIVUZA00.DAT");
-    SaveBuilder().write("VIVUZA01.DAT");  // a zero-length name
-    std::minstd_rand bytes(7);
+// The continue list draws a summary only from a file the load would take: a slot is listed as
+// damaged exactly when the load refuses it, and the list and the load say the same line on
+// standard error. Nothing of a damaged file's bytes is drawn.
+TEST_F(SaveFileTest, TheListMarksDamagedExactlyTheSavesTheLoadRefuses) {
+    std::minstd_rand random_bytes(7);
     std::vector<uint8_t> noise(SAVE_FILE_SIZE);
-    for (uint8_t& b : noise) b = static_cast<uint8_t>(bytes());
-    SaveBuilder::write_bytes("VIVUZA02.DAT", noise);
-    SaveBuilder().bytes(0xCA0, {'Q', 0}).write("VIVUZA03.DAT");
-    ASSERT_EQ(sys_list_save_files(), 4);
-    sys_scan_save_slots();
-    for (int slot = 0; slot < 4; ++slot) {
-        EXPECT_NE(g_save_slot_table[slot].directory_index, SAVE_SLOT_EMPTY) << slot;
-        EXPECT_EQ(g_save_slot_damaged[slot], slot < 3) << slot;
-    }
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random_bytes());
+    std::vector<uint8_t> short_file = SaveBuilder().file(), long_file = short_file;
+    short_file.resize(SAVE_FILE_SIZE - 1);
+    long_file.resize(SAVE_FILE_SIZE + 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        SaveLoadResult why;
+        const char* reason;  // "" for a save that loads
+    };
+    const Case cases[] = {
+        {"0xFF name", SaveBuilder().bytes(0xCA0, std::vector<uint8_t>(5, 0xFF)).bytes(0xCA0 + 22, {0xFF, 0xFF, 0xFF, 0xFF}).file(),
+         SAVE_LOAD_BAD_NAME, "its leader's name is not text"},
+        {"empty name", SaveBuilder().bytes(0xCA0, {0, 0, 0, 0, 0}).file(), SAVE_LOAD_BAD_NAME, "its leader's name is not text"},
+        {"short", short_file, SAVE_LOAD_TOO_SHORT, "it is shorter than a save"},
+        {"long", long_file, SAVE_LOAD_TOO_LONG, "it is longer than a save"},
+        {"random bytes", noise, SAVE_LOAD_BAD_CHECKSUM, "its checksum does not hold"},
+        {"missing area file", SaveBuilder().u16(0x024, 1).file(), SAVE_LOAD_NO_AREA_FILE,
+         "its area file DAT\\AREA001.DAT is missing"},
+        {"one-glyph name", SaveBuilder().bytes(0xCA0, {'Q', 0}).file(), SAVE_LOAD_OK, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("VIVUZA03.DAT");
+        SaveBuilder::write_bytes("VIVUZA03.DAT", c.file);
+        const std::string line = c.reason[0] ? std::string("tarn: save VIVUZA03.DAT refused: ") + c.reason + "\n" : "";
+        ASSERT_EQ(sys_list_save_files(), 1);
+        testing::internal::CaptureStderr();
+        sys_scan_save_slots();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+        EXPECT_NE(g_save_slot_table[3].directory_index, SAVE_SLOT_EMPTY);
+        EXPECT_EQ(g_save_slot_damaged[3], c.why != SAVE_LOAD_OK);
 
-    g_save_slot = 0;
-    for (uint32_t first : {0u, 1u}) {
-        g_first_visible_slot = first;
+        g_save_slot = 3;
+        refusal_probe_.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sys_load_save_slot(), c.why);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+        EXPECT_EQ(refusal_sound_played(), c.why != SAVE_LOAD_OK);
+
+        g_save_slot = 3;
+        g_first_visible_slot = 2;
         const std::vector<std::string> list = text_trace_of([] { sys_draw_save_slot_list(32, 48, 0); });
-        for (uint32_t row = 0; row < 3; ++row) {
-            const uint32_t slot = first + row;
-            const int16_t y = static_cast<int16_t>(54 + 56 * row);
-            const std::vector<std::string> damaged =
-                text_trace_of([&] { sys_draw_damaged_save_slot_panel(static_cast<uint8_t>(slot), 48, y); });
-            EXPECT_EQ(trace_contains_run(list, damaged), slot < 3) << slot;
-        }
+        const std::vector<std::string> damaged = text_trace_of([] { sys_draw_damaged_save_slot_panel(3, 48, 110); });
+        EXPECT_EQ(trace_contains_run(list, damaged), c.why != SAVE_LOAD_OK);
     }
     // A save written to the slot takes the mark away.
     std::memcpy(g_save_buffer, SaveBuilder().file().data(), SAVE_FILE_SIZE);
-    ASSERT_EQ(sys_write_save_file("VIVUZA01.DAT", SAVE_FILE_SIZE), 0);
-    EXPECT_EQ(g_save_slot_damaged[1], 0);
+    ASSERT_EQ(sys_write_save_file("VIVUZA03.DAT", SAVE_FILE_SIZE), 0);
+    EXPECT_EQ(g_save_slot_damaged[3], 0);
+}
+
+// The sample's own save is one the game wrote: the list shows its slot with the leader's name,
+// level and play time, and it loads with the leader at the walkway's start.
+TEST_F(SaveFileTest, TheSampleSaveIsListedAsAPlayersSaveAndLoads) {
+    g_area_number = 7;
+    SaveBuilder::write_bytes(SAMPLE_SAVE_FILE, sample_slice_save().file());
+    EXPECT_EQ(g_area_number, 7) << "the builder keeps the live state";
+    ASSERT_EQ(sys_list_save_files(), 1);
+    testing::internal::CaptureStderr();
+    sys_scan_save_slots();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(g_save_slot_table[SAMPLE_SAVE_SLOT].directory_index, SAVE_SLOT_EMPTY);
+    EXPECT_EQ(g_save_slot_damaged[SAMPLE_SAVE_SLOT], 0);
+
+    // Slot 1 is the list's second row: its panel at (48, 110).
+    g_first_visible_slot = 0;
+    g_save_slot = SAMPLE_SAVE_SLOT;
+    const std::vector<std::string> list = text_trace_of([] { sys_draw_save_slot_list(32, 48, 0); });
+    const CharacterRecord leader = tbl_sample_character(0);
+    uint8_t name[CHARACTER_NAME_SIZE + 1] = {};
+    std::memcpy(name, leader.name, CHARACTER_NAME_SIZE);
+    ASSERT_NE(name[0], 0);
+    const std::vector<std::string> drawn_name = text_trace_of([&] { sys_draw_text(67, 112, 0, 5, name, sizeof name); });
+    const std::vector<std::string> level = text_trace_of([] { sys_draw_ascii_small(79, 134, 0, " 1"); });
+    const std::vector<std::string> time = text_trace_of([] { sys_draw_ascii_small(87, 147, 0, "00 12"); });
+    EXPECT_TRUE(trace_contains_run(list, drawn_name));
+    EXPECT_TRUE(trace_contains_run(list, level));
+    EXPECT_TRUE(trace_contains_run(list, time));
+
+    g_save_slot = SAMPLE_SAVE_SLOT;
+    ASSERT_EQ(sys_load_save_slot(), SAVE_LOAD_OK);
+    EXPECT_EQ(g_game_state.scene.module, 18);
+    EXPECT_EQ(g_game_state.entry_area, 0);
+    EXPECT_EQ(g_game_state.entry_x, 2 << 16);
+    EXPECT_EQ(g_game_state.entry_z, 2 << 16);
 }
 
 // The slot panel puts the name together in a buffer of its own: a name of lead bytes only (whose

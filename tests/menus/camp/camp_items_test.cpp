@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/data/game_state.h"
+#include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
@@ -11,6 +12,10 @@
 #include "menus/camp/camp_screens.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_input.h"
+#include "core/data/data_files.h"
+#include "field/map/map.h"
+#include "field/party/party_actor.h"
+#include "support/kits/field_kit.h"
 #include "support/kits/camp_frames.h"
 #include "support/kits/menu_sounds.h"
 
@@ -19,6 +24,7 @@ namespace {
 constexpr uint8_t HEAL_20 = 1;      // item 1 restores 20 HP to one member
 constexpr uint8_t PARTY_HEAL = 6;   // item 6 restores 100 HP to each member
 constexpr uint8_t PLAIN_ITEM = 2;
+constexpr uint8_t WARP_ITEM = 87;   // warps out of the area and is kept
 
 class CampItemsTest : public ::testing::Test {
 protected:
@@ -131,6 +137,35 @@ TEST_F(CampItemsTest, AWholePartyItemIsUsedAtOnceAndAnItemTheFieldCannotUseIsRef
     EXPECT_TRUE(sounds.played(MENU_SOUND_REFUSE));
     EXPECT_EQ(g_subscreen_state, 3);
     EXPECT_EQ(g_inventory.counts[0][1], 1);
+}
+
+// The warp item is never used up, whatever the count: at the cap its put-back cannot be an
+// ordinary add, and the one the menu takes must not come off the stack.
+TEST_F(CampItemsTest, TheWarpItemKeepsItsCountUpToTheCap) {
+    for (const uint8_t held : {uint8_t{1}, uint8_t{98}, uint8_t{99}}) {
+        SCOPED_TRACE(int(held));
+        SetUp();
+        g_item_records[WARP_ITEM].use_flags = 0x11;
+        g_inventory.ids[0][0] = WARP_ITEM;
+        g_inventory.counts[0][0] = held;
+        g_warp_area = 0;
+        // The item is used only with the leader on an exit cell.
+        FieldMapBuilder map(3, 3);
+        map.attribute(1, 1, 174);
+        const std::vector<uint8_t> bytes = map.bytes();
+        std::memset(g_field_map, 0, DATA_VRAM_STAGING - DATA_FIELD_MAP);
+        std::memcpy(g_field_map, bytes.data(), bytes.size());
+        ASSERT_TRUE(fld_open_field_map());
+        g_party_actors[0].head.x = g_party_actors[0].head.z = 0x18000;
+        MenuSoundProbe sounds;
+        open_items();
+        command(0);
+        camp_frame(CAMP_TEST_CONFIRM);
+        EXPECT_TRUE(sounds.played(MENU_SOUND_ACCEPT));
+        EXPECT_EQ(g_warp_area, 175) << "no flag set: the first warp area";
+        EXPECT_EQ(g_inventory.ids[0][0], WARP_ITEM);
+        EXPECT_EQ(g_inventory.counts[0][0], held);
+    }
 }
 
 TEST_F(CampItemsTest, DiscardEmptiesTheWholeStackOnYes) {

@@ -151,6 +151,7 @@ TEST_F(InnTest, PayRestAndSaveToSlot3ThenTheSaveLoadsBack) {
     FieldActor& keeper = innkeeper(5);
     g_money = 120;
     g_area_number = 17;
+    ASSERT_TRUE(kit_write_smallest_area_file(dir_.path(), 17, 32, 16));  // where the save stands
     g_party_actors[0].head.x = 0x123456;
     g_party_actors[0].head.facing = 5;
     g_event_scene_state.module = 2;

@@ -22,6 +22,7 @@
 #include "support/builders/save_builder.h"
 #include "support/files/temp_dir.h"
 #include "support/files/write_limit.h"
+#include "support/kits/field_kit.h"
 
 namespace fs = std::filesystem;
 
@@ -147,8 +148,10 @@ TEST_F(SaveWriterTest, SummaryShowsCharacter4As11UnlessThePartyFileIs5Or12) {
 TEST_F(SaveWriterTest, WrittenSlotLoadsBackToTheSameState) {
     g_money = 123456;
     g_area_number = 42;
+    ASSERT_TRUE(kit_write_smallest_area_file(dir_.path(), 42));  // where the save stands
     g_party_actors[0].head.x = 0x50000;
     g_character_records[0].hp = 77;
+    g_character_records[0].name[0] = 'K';  // the summary names the leader
     g_save_slot = 3;
     ASSERT_TRUE(menu_write_save_slot(3));
     const std::vector<uint8_t> file = read_file("VIVUZA03.DAT");

@@ -1,7 +1,9 @@
-// The save the sample's slice is continued from: story module 18 (which tells nothing) in area 0
-// at cell (0, 0), character 0 alone with the sample's first model set and the sample's starting
-// records, the default buttons, the global routines running. make_sample_data writes it as slot
-// 1's file; the program tests write it where they need it.
+// The save the sample's slice is continued from, written by the game's own save writer: story
+// module 18 (which tells nothing) in area 0 at the walkway's start, character 0 alone with the
+// sample's first model set and the sample's starting records, the default buttons, the global
+// routines running, twelve minutes played; its summary names the leader as any save's does.
+// make_sample_data writes it as slot 1's file; the program tests write it where they need it.
+// It is built in the calling process's live game state, which is put back afterwards.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,10 @@
 SaveBuilder::SaveBuilder() : image_(kImageSize, 0) {
     u8(0x685, 0xFF).u8(0x686, 0xFF).u8(0x687, 0xFF);  // second group empty
     u8(0x683, 0xFF).u8(0x684, 0xFF);                  // one field member, id 0
+    bytes(0xCA0, {'L', 'E', 'A', 'D'});               // the summary names its leader
 }
+
+SaveBuilder::SaveBuilder(const std::vector<uint8_t>& image) : image_(image) { image_.resize(kImageSize, 0); }
 
 SaveBuilder& SaveBuilder::u8(int offset, uint8_t v) {
     image_.at(offset) = v;

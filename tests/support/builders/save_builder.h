@@ -12,8 +12,11 @@ public:
     static constexpr int kFileSize = 4784;
     static constexpr int kChecksumAt = 0x70;
 
-    // A save that loads: story module 0, area 0, party file 0, party ids 0 then empty places.
+    // A save that loads (where its area's file is there): story module 0, area 0 at cell (0, 0),
+    // party file 0, party ids 0 then empty places, a summary naming its leader "LEAD".
     SaveBuilder();
+    // Starts from an image (its first 4272 bytes; the checksum word is made again by file()).
+    explicit SaveBuilder(const std::vector<uint8_t>& image);
 
     SaveBuilder& u8(int offset, uint8_t v);
     SaveBuilder& u16(int offset, uint16_t v);

@@ -1,6 +1,11 @@
 #include "support/kits/field_kit.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include "support/builders/dat_writer.h"
+#include "support/kits/area_files_kit.h"
 
 namespace {
 
@@ -289,4 +294,8 @@ KitBytes kit_party_model_set(const std::vector<std::vector<std::array<uint16_t, 
             for (size_t c = 0; c < 32; c++) put_u16(b, data + 20 + 64 * p + 2 * c, list[p][c]);
     }
     return b;
+}
+
+bool kit_write_smallest_area_file(const std::string& folder, int area, uint8_t width, uint8_t depth) {
+    return kit_write_area_file_with_map(folder.empty() ? std::string(".") : folder, area, FieldMapBuilder(width, depth));
 }

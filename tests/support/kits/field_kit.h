@@ -115,6 +115,11 @@ struct FieldMapBuilder {
     FieldMapHeader header_extra{};  // header fields the builder does not lay out (shade colours, ...)
 };
 
+// Writes `folder`/DAT/AREAnnn.DAT for `area` holding nothing but a flat, empty map of width x
+// depth cells: the least a save or an area change into that area finds there. False when it
+// cannot be written.
+bool kit_write_smallest_area_file(const std::string& folder, int area, uint8_t width = 16, uint8_t depth = 16);
+
 // Object model and sprite data for the data image (the animation layer's formats).
 //
 //   ObjectDataBuilder models;
