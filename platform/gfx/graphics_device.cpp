@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -284,9 +285,20 @@ int plat_init_graphics(PlatWindow window, int* fullscreen, int* device_index, co
 
     if (g_device_count == -1) enumerate_drivers();
 
+    // Only the set-up's first index comes from TARN.CFG; F7 later steps past the last on purpose.
+    static bool s_configured_index_checked = false;
+    const bool configured_index = !s_configured_index_checked;
+    s_configured_index_checked = true;
     for (;;) {
         // A damaged setting may hold a negative index: the software renderer as well.
-        if (*device_index > g_device_count || *device_index < 0) *device_index = 0;
+        if (*device_index > g_device_count || *device_index < 0) {
+            if (configured_index)
+                std::fprintf(stderr,
+                             "tarn: TARN.CFG names rendering device %d, which this machine does not have (0 to %d); "
+                             "device 0, the software renderer, is taken\n",
+                             *device_index, g_device_count);
+            *device_index = 0;
+        }
         const int dev = *device_index;
         const bool accelerated = dev != 0;
         if (!accelerated) g_render_flags |= RENDER_SOFTWARE;

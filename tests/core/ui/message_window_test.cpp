@@ -589,6 +589,7 @@ class MissingTextTest : public MessageWindowTest {
 protected:
     void SetUp() override {
         MessageWindowTest::SetUp();
+        text_frame_begin();  // the cases draw outside a frame of their own
         sys_forget_missing_texts();
         g_game_mode = GAME_MODE_FIELD;
         std::memset(g_name_strings, 0, sizeof g_name_strings);

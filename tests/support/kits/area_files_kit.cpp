@@ -23,15 +23,6 @@ bool kit_write_area_files(const std::string& folder) {
     return true;
 }
 
-bool kit_write_area_file_with_map(const std::string& folder, int area, const FieldMapBuilder& map) {
-    if (area < 0 || area >= AREA_COUNT) return false;
-    const char* name = sys_dat_file_name(AREA_FILE_FIRST + area);
-    if (!name) return false;
-    std::error_code error;
-    std::filesystem::create_directories(folder + "/DAT", error);
-    return DatWriter().copy(DATA_FIELD_MAP, map.bytes()).write(folder + "/DAT/" + name);
-}
-
 const std::string& kit_area_files_root() {
     static const TempDir dir;
     static const std::string root = kit_write_area_files(dir.path()) ? dir.path() + "/" : std::string();

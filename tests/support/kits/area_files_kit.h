@@ -10,13 +10,11 @@
 
 #include <string>
 
-struct FieldMapBuilder;
+#include "support/kits/field_kit.h"
 
 // Writes DAT/AREA000.DAT .. DAT/AREA199.DAT under `folder`; false when one cannot be written.
 bool kit_write_area_files(const std::string& folder);
-// Area `area`'s file under `folder` holding only `map`, for a save the load checks against its
-// map (a continue into that area).
-bool kit_write_area_file_with_map(const std::string& folder, int area, const FieldMapBuilder& map);
+// kit_write_area_file_with_map (field_kit.h) writes one area's file holding a map.
 
 // A folder of this process holding the files above, ending in '/' as g_drive_prefix does;
 // written at the first call and removed at exit.

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/data/area_state.h"
+#include "core/data/data_files.h"
 #include "support/builders/dat_writer.h"
-#include "support/kits/area_files_kit.h"
 
 namespace {
 
@@ -294,6 +295,15 @@ KitBytes kit_party_model_set(const std::vector<std::vector<std::array<uint16_t, 
             for (size_t c = 0; c < 32; c++) put_u16(b, data + 20 + 64 * p + 2 * c, list[p][c]);
     }
     return b;
+}
+
+bool kit_write_area_file_with_map(const std::string& folder, int area, const FieldMapBuilder& map) {
+    if (area < 0 || area >= AREA_COUNT) return false;
+    const char* name = sys_dat_file_name(AREA_FILE_FIRST + area);
+    if (!name) return false;
+    std::error_code error;
+    std::filesystem::create_directories(folder + "/DAT", error);
+    return DatWriter().copy(DATA_FIELD_MAP, map.bytes()).write(folder + "/DAT/" + name);
 }
 
 bool kit_write_smallest_area_file(const std::string& folder, int area, uint8_t width, uint8_t depth) {

@@ -115,6 +115,9 @@ struct FieldMapBuilder {
     FieldMapHeader header_extra{};  // header fields the builder does not lay out (shade colours, ...)
 };
 
+// Area `area`'s file under `folder` holding only `map`, for a save the load checks against its
+// map (a continue into that area).
+bool kit_write_area_file_with_map(const std::string& folder, int area, const FieldMapBuilder& map);
 // Writes `folder`/DAT/AREAnnn.DAT for `area` holding nothing but a flat, empty map of width x
 // depth cells: the least a save or an area change into that area finds there. False when it
 // cannot be written.
