@@ -3,8 +3,6 @@
 // or a black field walked on blind.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,58 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "support/builders/sample_save.h"
-#include "support/builders/save_builder.h"
+#include "app/sample_run.h"
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
 #include "tools/sample_areas.h"
 
 namespace {
 
-bool write_sample_data(const std::string& folder) {
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + folder + "' >/dev/null";
-    return std::system(tool.c_str()) == 0;
-}
-
-struct Outcome {
-    int code;
-    std::string output;  // standard output and error together
-};
-
-Outcome run_tarn(const std::string& dir, const std::string& settings) {
-    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                "TARN_BACKEND=headless " + settings + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
-    Outcome o{-1, {}};
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    char buf[256];
-    while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
-    const int status = pclose(p);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
-
-std::map<std::string, std::string> read_state_dump(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const size_t space = line.find(' ');
-        values[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    return values;
-}
-
 // Pad scripts in scan codes: Enter 0x1C start, V 0x2F confirm, 0xC8 up, 0xD0 down, 0x51 keypad 3.
 // Start twice (the lettering at once, then the start menu with its cursor on continue).
 #define TITLE_TO_START_MENU "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n"
 const char* const k_new_game = TITLE_TO_START_MENU "400 down 0xC8\n402 up 0xC8\n420 down 0x1C\n422 up 0x1C\n";
-// Continue, the slot list; confirm on the slot, confirm yes.
-#define CONTINUE_SLOT_0 TITLE_TO_START_MENU "420 down 0x1C\n422 up 0x1C\n480 down 0x2F\n482 up 0x2F\n500 down 0x2F\n502 up 0x2F\n"
 // The sample's own save, the README's: slot 1, down once in the list.
 const char* const k_continue_sample_save = TITLE_TO_START_MENU
     "420 down 0x1C\n422 up 0x1C\n460 down 0xD0\n462 up 0xD0\n480 down 0x2F\n482 up 0x2F\n500 down 0x2F\n502 up 0x2F\n";
 // From the walkway's end, one step along +x onto area 0's exit into area 1.
-const char* const k_exit_to_area_1 = CONTINUE_SLOT_0 "640 down 0x51\n650 up 0x51\n";
+const std::string k_exit_to_area_1 = std::string(k_sample_continue) + "640 down 0x51\n650 up 0x51\n";
 
 constexpr int k_screen_w = 640, k_screen_h = 480;
 constexpr int k_line_x = 2 * 160, k_line_y[2] = {2 * 100, 2 * 116};
@@ -117,23 +79,8 @@ std::string file_screen_mismatch(const std::vector<uint32_t>& px, const std::str
     return "";
 }
 
-std::vector<uint32_t> shot(const std::string& folder, int pass) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
-    std::vector<uint32_t> px;
-    EXPECT_TRUE(read_png(folder + name, &px)) << name;
-    return px;
-}
-
-// A save of the slice's party standing at area 0's walkway's end, the exit one cell on.
-void write_save_before_the_exit(const std::string& folder) {
-    SaveBuilder save = sample_slice_save();
-    save.u32(0x028, static_cast<uint32_t>(SAMPLE_EXIT_X - 1) << 16).u32(0x02C, static_cast<uint32_t>(SAMPLE_EXIT_Z) << 16);
-    SaveBuilder::write_bytes(folder + "/VIVUZA00.DAT", save.file());
-}
-
 struct Played {
-    Outcome outcome;
+    TarnOutcome outcome;
     std::map<std::string, std::string> state;
     std::vector<uint32_t> last_picture;
 };
@@ -143,16 +90,17 @@ struct Played {
 Played play_without(const TempDir& dir, const char* missing, const char* pad, int passes, bool save_before_exit = false) {
     const std::string data = dir.path() + "/data";
     Played r;
-    EXPECT_TRUE(write_sample_data(data));
-    if (save_before_exit) write_save_before_the_exit(data);
+    EXPECT_TRUE(tarn_write_sample_data(data));
+    // The walkway's end, the exit one cell on.
+    if (save_before_exit) write_sample_save_at(data, 0, SAMPLE_EXIT_X - 1, SAMPLE_EXIT_Z);
     EXPECT_TRUE(std::filesystem::remove(data + "/DAT/" + missing)) << missing;
     std::ofstream(dir.path() + "/pad.txt") << pad;
     const std::string dump = dir.path() + "/state.txt";
     const int last = passes - 10;
-    r.outcome = run_tarn(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
+    r.outcome = tarn_run(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
                                    dump + "' TARN_SCREENSHOTS=" + std::to_string(last) + " TARN_SCREENSHOT_DIR='" + dir.path() + "'");
-    r.state = read_state_dump(dump);
-    r.last_picture = shot(dir.path(), last);
+    r.state = tarn_read_state_dump(dump);
+    r.last_picture = tarn_shot_pixels(dir.path(), last);
     return r;
 }
 
@@ -171,7 +119,7 @@ TEST(MissingAreaFile, ANewGameAndAnExitStopOnTheScreenNamingTheFile) {
     };
     const Case cases[] = {
         {"a new game", "AREA024.DAT", k_new_game, false, "24"},
-        {"an exit", "AREA001.DAT", k_exit_to_area_1, true, "1"},
+        {"an exit", "AREA001.DAT", k_exit_to_area_1.c_str(), true, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

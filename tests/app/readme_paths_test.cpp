@@ -2,8 +2,6 @@
 // every text they draw is there, and the leader stays on drawn ground.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "support/files/temp_dir.h"
 #include "tools/sample_areas.h"
+#include "tarn_run.h"
 
 namespace {
 
@@ -47,48 +46,6 @@ struct PadScript {
     void press(int pass, Key k) { hold(pass, k, 2); }
     void tap(int pass, Key k) { hold(pass, k, 1); }  // turns the leader without a step
 };
-
-struct Outcome {
-    int code = -1;
-    std::string output;  // standard output and error together
-};
-
-struct TarnRun {
-    std::string folder;    // a copy of the sample of its own: the inn's save must not reach the others
-    std::string settings;  // environment settings
-};
-
-// The runs at once (the paths are long; each leg is a run of its own up to its end).
-std::vector<Outcome> run_tarn_together(const std::vector<TarnRun>& runs) {
-    std::vector<std::FILE*> pipes;
-    for (const TarnRun& r : runs) {
-        const std::string command = "cd '" + r.folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                    "TARN_BACKEND=headless " + r.settings + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
-        pipes.push_back(popen(command.c_str(), "r"));
-    }
-    std::vector<Outcome> outcomes;
-    for (std::FILE* p : pipes) {
-        Outcome o;
-        if (p) {
-            char buf[256];
-            while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
-            const int status = pclose(p);
-            o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        outcomes.push_back(o);
-    }
-    return outcomes;
-}
-
-std::map<std::string, std::string> read_state_dump(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        const size_t space = line.find(' ');
-        values[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    return values;
-}
 
 // The lines by which the program says a text it draws is empty or missing.
 std::string missing_text_lines(const std::string& output) {
@@ -123,11 +80,6 @@ std::string cell_text(Cell c) {
     std::ostringstream s;
     s << c.x << " " << c.z;
     return s.str();
-}
-
-bool write_sample_data(const std::string& folder) {
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + folder + "' >/dev/null";
-    return std::system(tool.c_str()) == 0;
 }
 
 // The continue as README tells it: Enter twice on the title, Enter on continue, down to slot 1,
@@ -218,10 +170,10 @@ std::string new_game_pad_script() {
 
 class ReadmePaths : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(write_sample_data(sample())); }
+    void SetUp() override { ASSERT_TRUE(tarn_write_sample_data(sample())); }
     std::string sample() const { return dir.path() + "/sample"; }
-    // A run of its own copy of the sample up to `passes` with `pad`; its state dump goes to
-    // `name`.txt.
+    // A run of its own copy of the sample (the inn's save must not reach the others) up to
+    // `passes` with `pad`; its state dump goes to `name`.txt.
     TarnRun run(const std::string& name, int passes, const std::string& pad) {
         const std::string folder = dir.path() + "/" + name;
         std::filesystem::copy(sample(), folder, std::filesystem::copy_options::recursive);
@@ -242,9 +194,9 @@ void ReadmePaths::play_the_paths() {
     // Where the save's leader stands decides the way to the walkway's start.
     PadScript load;
     continue_from_slot_1(load);
-    const std::vector<Outcome> probe = run_tarn_together({run("load", 600, load.text.str())});
+    const std::vector<TarnOutcome> probe = tarn_run_together({run("load", 600, load.text.str())});
     EXPECT_EQ(probe[0].code, 0) << probe[0].output;
-    auto state = read_state_dump(dump("load"));
+    auto state = tarn_read_state_dump(dump("load"));
     ASSERT_EQ(state["g_area_number"], "0") << probe[0].output;
     const Cell start = leader_cell(state);
     EXPECT_TRUE(on_drawn_ground("0", start)) << "the save's leader stands at " << cell_text(start);
@@ -272,7 +224,7 @@ void ReadmePaths::play_the_paths() {
     std::vector<TarnRun> runs;
     for (const Leg& leg : legs) runs.push_back(run(leg.name, leg.passes, pad));
     runs.push_back(run("new_game", PASS_NEW_GAME_DONE, new_game_pad_script()));
-    const std::vector<Outcome> outcomes = run_tarn_together(runs);
+    const std::vector<TarnOutcome> outcomes = tarn_run_together(runs);
 
     std::map<std::string, std::map<std::string, std::string>> states;
     for (size_t i = 0; i < outcomes.size(); i++) {
@@ -280,7 +232,7 @@ void ReadmePaths::play_the_paths() {
         SCOPED_TRACE(name);
         EXPECT_EQ(outcomes[i].code, 0) << outcomes[i].output;
         EXPECT_EQ(missing_text_lines(outcomes[i].output), "");
-        states[name] = read_state_dump(dump(name));
+        states[name] = tarn_read_state_dump(dump(name));
     }
     for (const Leg& leg : legs) {
         SCOPED_TRACE(leg.name);

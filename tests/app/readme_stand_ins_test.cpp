@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "app/pending.h"
+#include "tarn_run.h"
 
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The stand-ins the built tarn really links: the functions left in its stand-in section
 // (app/pending.h), however their source spells them; a real definition takes a name out.
@@ -48,7 +42,7 @@ std::set<std::string> linked_stand_in_names(bool& read_any) {
 // "- Subsystem: `name` `name` ..." lines.
 std::set<std::string> readme_names() {
     std::set<std::string> names;
-    std::istringstream readme(read_file(TARN_SOURCE_DIR "/README.md"));
+    std::istringstream readme(tarn_read_file(TARN_SOURCE_DIR "/README.md"));
     for (std::string l; std::getline(readme, l);) {
         const size_t colon = l.find(": `");
         if (l.rfind("  - ", 0) != 0 || colon == std::string::npos || l.find('`') < colon) continue;

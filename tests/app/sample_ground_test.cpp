@@ -22,25 +22,6 @@
 
 namespace {
 
-std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The payload of the data file's copy into the data image at `offset`; empty when it has none.
-std::vector<uint8_t> dat_copy(const std::vector<uint8_t>& b, uint32_t offset) {
-    auto u32 = [&b](size_t at) {
-        return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
-    };
-    for (size_t at = 0; at + 16 <= b.size();) {
-        const uint32_t size = u32(at + 8);
-        if (at + 16 + size > b.size()) break;
-        if (b[at] == 0 && u32(at + 4) == offset) return {b.begin() + at + 16, b.begin() + at + 16 + size};
-        at += 16 + size;
-    }
-    return {};
-}
-
 // Map header fields: width, depth, and the u16 offsets (in 4-byte units) of the cell index and
 // attribute grids.
 struct OpenMap {
@@ -54,7 +35,7 @@ struct OpenMap {
 };
 
 bool open_sample_map(const std::filesystem::path& dat, OpenMap* out) {
-    const std::vector<uint8_t> map = dat_copy(file_bytes(dat), DATA_FIELD_MAP);
+    const std::vector<uint8_t> map = tarn_dat_copy(tarn_file_bytes(dat), DATA_FIELD_MAP);
     if (map.size() < 0x30 || map.size() > DATA_VRAM_STAGING - DATA_FIELD_MAP) return false;
     std::memset(g_field_map, 0, DATA_VRAM_STAGING - DATA_FIELD_MAP);
     std::memcpy(g_field_map, map.data(), map.size());
@@ -71,7 +52,7 @@ const int8_t k_facing_offsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1
 // blocked.
 TEST(SampleGround, NoStepInAnySampleAreaLeadsOffItsDrawnGround) {
     TempDir dir;
-    ASSERT_TRUE(write_sample_data(dir.path()));
+    ASSERT_TRUE(tarn_write_sample_data(dir.path()));
     int areas = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/DAT")) {
         const std::string name = entry.path().filename().string();
@@ -118,7 +99,7 @@ struct Leg {
 
 class SampleEdges : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(write_sample_data(data())); }
+    void SetUp() override { ASSERT_TRUE(tarn_write_sample_data(data())); }
     std::string data() const { return dir.path() + "/data"; }
     // Each leg holds its key for `hold` passes from `first` on, one after another; the state
     // after each leg, the run ending 20 passes after its release.
@@ -136,10 +117,10 @@ protected:
             pass += hold + 20;
             const std::string dump = dir.path() + "/state.txt";
             std::filesystem::remove(dump);
-            const Outcome o = run_tarn(data(), "TARN_PASSES=" + std::to_string(pass) + " TARN_PAD_SCRIPT='" + dir.path() +
+            const TarnOutcome o = tarn_run(data(), "TARN_PASSES=" + std::to_string(pass) + " TARN_PAD_SCRIPT='" + dir.path() +
                                                    "/pad.txt' TARN_STATE_DUMP='" + dump + "'");
             ASSERT_EQ(o.code, 0) << o.output;
-            std::map<std::string, std::string> state = read_state_dump(dump);
+            std::map<std::string, std::string> state = tarn_read_state_dump(dump);
             states.push_back(state);
             EXPECT_EQ(state["leader_position"], std::to_string(leg.x) + " " + std::to_string(leg.z))
                 << "after the leg to " << leg.x << "," << leg.z << " at pass " << pass;

@@ -26,25 +26,6 @@
 
 namespace {
 
-std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The payload of the data file's copy into the data image at `offset`.
-std::vector<uint8_t> dat_copy(const std::vector<uint8_t>& b, uint32_t offset) {
-    auto u32 = [&b](size_t at) {
-        return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
-    };
-    for (size_t at = 0; at + 16 <= b.size();) {
-        const uint32_t size = u32(at + 8);
-        if (at + 16 + size > b.size()) break;
-        if (b[at] == 0 && u32(at + 4) == offset) return {b.begin() + at + 16, b.begin() + at + 16 + size};
-        at += 16 + size;
-    }
-    return {};
-}
-
 // A text as the printers take it: its bytes up to and with its zero.
 std::vector<uint8_t> text_of(const uint8_t* s, size_t size) {
     std::vector<uint8_t> t(s, s + strnlen(reinterpret_cast<const char*>(s), size));
@@ -106,7 +87,7 @@ const Box k_levels = {"level-up list", true, 25, 5, 85};
 
 TEST(SampleLettering, EveryNameFitsItsBoxWhole) {
     TempDir dir;
-    ASSERT_TRUE(write_sample_data(dir.path()));
+    ASSERT_TRUE(tarn_write_sample_data(dir.path()));
     struct Case {
         std::string label;
         std::vector<uint8_t> text;
@@ -114,7 +95,7 @@ TEST(SampleLettering, EveryNameFitsItsBoxWhole) {
     };
     std::vector<Case> cases;
     // The command names from the battle's table.
-    const std::vector<uint8_t> commands = file_bytes(dir.path() + "/" + "TABLES/BTLCMDS.TBL");
+    const std::vector<uint8_t> commands = tarn_file_bytes(dir.path() + "/" + "TABLES/BTLCMDS.TBL");
     TableFile table;
     const TableShape shape = {COMMAND_NAME_TABLE_FILE, COMMAND_NAME_SIZE, COMMAND_NAME_COUNT, COMMAND_NAME_COUNT};
     ASSERT_EQ(sys_parse_table(shape, commands.data(), commands.size(), &table), TBL_OK);
@@ -124,7 +105,7 @@ TEST(SampleLettering, EveryNameFitsItsBoxWhole) {
         cases.push_back({"command " + std::to_string(i), text_of(record, sizeof record), &k_caption});
     }
     // The foe of area 1's battles, from its area file.
-    const std::vector<uint8_t> groups = dat_copy(file_bytes(dir.path() + "/DAT/AREA001.DAT"), DATA_ENEMY_GROUPS);
+    const std::vector<uint8_t> groups = tarn_dat_copy(tarn_file_bytes(dir.path() + "/DAT/AREA001.DAT"), DATA_ENEMY_GROUPS);
     ASSERT_GE(groups.size(), ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE + sizeof(EnemyData));
     EnemyData foe;
     std::memcpy(&foe, &groups[ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE], sizeof foe);
@@ -164,17 +145,17 @@ int letter_pixels(const std::vector<uint32_t>& px, int x0, int y0, int x1, int y
 TEST(SampleLettering, TheBattlesCaptionStaysInsideItsBoxOnScreen) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
     dir.write("pad.txt", std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n");
     const std::string shots = TARN_BINARY_DIR "/screenshots/lettering";
     std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
     const std::string dump = dir.path() + "/state.txt";
-    const Outcome o = run_tarn(data, "TARN_PASSES=860 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=850 TARN_SCREENSHOT_DIR='" +
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=860 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=850 TARN_SCREENSHOT_DIR='" +
                                          shots + "' TARN_STATE_DUMP='" + dump + "'");
     ASSERT_EQ(o.code, 0) << o.output;
-    std::map<std::string, std::string> state = read_state_dump(dump);
+    std::map<std::string, std::string> state = tarn_read_state_dump(dump);
     ASSERT_EQ(state["g_game_mode"], "5");
     ASSERT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
     std::vector<uint32_t> px;

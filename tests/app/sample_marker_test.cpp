@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string shot(const std::string& folder, int pass) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
-    return folder + name;
-}
-
 // Pixels that differ between two screenshots inside the box x0 .. x1, y0 .. y1, and outside it.
 struct Changes {
     int inside = 0, outside = 0;
@@ -44,7 +38,7 @@ Changes changes(const std::string& a, const std::string& b, int x0, int y0, int 
 TEST(SampleMarker, StartShowsThePointerAndRingAmidTheActorsAndStartAgainEndsIt) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     write_sample_save_at(data, 0, SAMPLE_WALK_FROM_X, SAMPLE_WALK_FROM_Z);
     // Enter (start) at 640, keypad 2 walks the marker at 700, Enter again at 760.
     dir.write("pad.txt", std::string(k_sample_continue) +
@@ -54,24 +48,24 @@ TEST(SampleMarker, StartShowsThePointerAndRingAmidTheActorsAndStartAgainEndsIt) 
     std::filesystem::create_directories(shots);
     const std::string dump = dir.path() + "/state.txt";
     const std::string pad = " TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump + "'";
-    Outcome o = run_tarn(data, "TARN_PASSES=680" + pad);
+    TarnOutcome o = tarn_run(data, "TARN_PASSES=680" + pad);
     ASSERT_EQ(o.code, 0) << o.output;
-    EXPECT_EQ(read_state_dump(dump)["g_game_mode"], "11");
-    o = run_tarn(data, "TARN_PASSES=840 TARN_SCREENSHOTS=635,650,730,835 TARN_SCREENSHOT_DIR='" + shots + "'" + pad);
+    EXPECT_EQ(tarn_read_state_dump(dump)["g_game_mode"], "11");
+    o = tarn_run(data, "TARN_PASSES=840 TARN_SCREENSHOTS=635,650,730,835 TARN_SCREENSHOT_DIR='" + shots + "'" + pad);
     ASSERT_EQ(o.code, 0) << o.output;
-    std::map<std::string, std::string> state = read_state_dump(dump);
+    std::map<std::string, std::string> state = tarn_read_state_dump(dump);
     EXPECT_EQ(state["g_game_mode"], "2");
     EXPECT_EQ(state["leader_position"], std::to_string(SAMPLE_WALK_FROM_X) + " " + std::to_string(SAMPLE_WALK_FROM_Z));
 
     // Over the leader's head the pointer, at his feet the ring; everything else as before: the
     // innkeeper, the greeter and the chest of money stay drawn.
-    const Changes pointer = changes(shot(shots, 635), shot(shots, 650), 300, 150, 340, 195);
+    const Changes pointer = changes(tarn_shot_path(shots, 635), tarn_shot_path(shots, 650), 300, 150, 340, 195);
     EXPECT_GT(pointer.inside, 150);
-    const Changes ring = changes(shot(shots, 635), shot(shots, 650), 250, 195, 390, 280);
+    const Changes ring = changes(tarn_shot_path(shots, 635), tarn_shot_path(shots, 650), 250, 195, 390, 280);
     EXPECT_GT(ring.inside, 300);
-    EXPECT_EQ(changes(shot(shots, 635), shot(shots, 650), 250, 150, 390, 280).outside, 0);
+    EXPECT_EQ(changes(tarn_shot_path(shots, 635), tarn_shot_path(shots, 650), 250, 150, 390, 280).outside, 0);
     // Back on the leader with the marker gone: only the leader, who turned to watch it, differs.
-    EXPECT_EQ(changes(shot(shots, 635), shot(shots, 835), 295, 170, 345, 245).outside, 0);
+    EXPECT_EQ(changes(tarn_shot_path(shots, 635), tarn_shot_path(shots, 835), 295, 170, 345, 245).outside, 0);
 }
 
 }  // namespace

@@ -32,36 +32,11 @@
 #include "support/builders/table_builder.h"
 #include "tools/sample_areas.h"
 #include "tools/sample_ending.h"
+#include "tarn_run.h"
 
 namespace {
 
 bool all_black(const std::string& png);
-
-// The sample data root, written by the tool into `folder`.
-bool write_sample_data(const std::string& folder) {
-    const std::string tool = TARN_BINARY_DIR "/tools/make_sample_data '" + folder + "' >/dev/null";
-    return std::system(tool.c_str()) == 0;
-}
-
-struct Outcome {
-    int code;
-    std::string output;
-};
-
-// Runs tarn in `dir` with the given settings; standard output and error together.
-Outcome run_tarn(const std::string& dir, const std::string& settings) {
-    // A run that hangs (a named pipe opened for good) ends as a failure instead.
-    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                "TARN_BACKEND=headless " + settings + " timeout 300 '" TARN_BINARY_DIR "/app/tarn' 2>&1";
-    Outcome o{-1, {}};
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    char buf[256];
-    while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
-    const int status = pclose(p);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
 
 // Whether a screenshot pixel shows the 15-bit colour `c`, each channel within `tolerance`.
 bool near_colour(uint32_t px, uint16_t c, int tolerance = 12) {
@@ -82,8 +57,7 @@ uint32_t darkest_channel(uint32_t px) { return std::min({px >> 16 & 255, px >> 8
 
 // The payloads of one kind of chunk in a data file, with their parameters.
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> dat_chunks(const std::string& path, uint8_t kind) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> b = tarn_file_bytes(path);
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> out;
     auto u32 = [&b](size_t at) { return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24; };
     for (size_t at = 0; at + 16 <= b.size();) {
@@ -175,7 +149,7 @@ bool shows_letter(const std::vector<uint32_t>& px, const Shape& s, int x0, int y
 
 TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithItsStatus) {
     TempDir dir;
-    const Outcome o = run_tarn(dir.path(), "");
+    const TarnOutcome o = tarn_run(dir.path(), "");
     EXPECT_EQ(o.code, 2);
     EXPECT_NE(o.output.find("running headless"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("[错误] 请插入塔恩传说光盘！"), std::string::npos) << o.output;
@@ -184,7 +158,7 @@ TEST(TarnProgram, EmptyFolderShowsTheInsertDiscBoxAndEndsWithItsStatus) {
 TEST(TarnProgram, DataFolderWithoutTablesIsRefusedSayingWhatIsMissing) {
     TempDir dir;
     dir.write("KOSTAN.AVI", "");
-    const Outcome o = run_tarn(dir.path(), "");
+    const TarnOutcome o = tarn_run(dir.path(), "");
     EXPECT_EQ(o.code, 5);
     EXPECT_NE(o.output.find("[ERROR] The program tables are missing: TABLES\\ITEM.TBL"), std::string::npos)
         << o.output;
@@ -193,8 +167,8 @@ TEST(TarnProgram, DataFolderWithoutTablesIsRefusedSayingWhatIsMissing) {
 TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
-    const Outcome o = run_tarn(data, "TARN_PASSES=40 TARN_SCREENSHOTS=10,39 TARN_SCREENSHOT_DIR='" +
+    ASSERT_TRUE(tarn_write_sample_data(data));
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=40 TARN_SCREENSHOTS=10,39 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;  // a normal quit
     for (const char* shot : {"/shot_00010.png", "/shot_00039.png"}) {
@@ -207,8 +181,8 @@ TEST(TarnProgram, SampleDataRunsHeadlessAndWritesItsScreenshots) {
 TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
-    const Outcome o = run_tarn(data, "TARN_PASSES=600 TARN_SCREENSHOTS=599 TARN_SCREENSHOT_DIR='" +
+    ASSERT_TRUE(tarn_write_sample_data(data));
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=600 TARN_SCREENSHOTS=599 TARN_SCREENSHOT_DIR='" +
                                          dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
     std::vector<uint32_t> px;
@@ -274,27 +248,6 @@ const char* const k_slice_pad_script =
     "930 down {V}\n932 up {V}\n"  // confirm closes it
     "980 down {keypad 3}\n990 up {keypad 3}\n";  // keypad 3: onto the exit cell (13, 2), into area 1
 
-// The pixels of the screenshot of `pass` in `folder`.
-std::vector<uint32_t> shot_pixels(const std::string& folder, int pass) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
-    std::vector<uint32_t> px;
-    EXPECT_TRUE(read_png(folder + name, &px)) << name;
-    return px;
-}
-
-// The "name value..." lines of a TARN_STATE_DUMP file.
-std::map<std::string, std::string> read_state_dump(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t space = line.find(' ');
-        values[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
-    }
-    return values;
-}
-
 // Pixels that differ between two screenshots inside rows y0 .. y1.
 int changed_pixels(const std::string& a, const std::string& b, int y0, int y1) {
     std::vector<uint32_t> pa, pb;
@@ -319,7 +272,7 @@ void write_slice_save(const std::string& folder) { SaveBuilder::write_bytes(fold
 class TarnSlice : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(write_sample_data(data()));
+        ASSERT_TRUE(tarn_write_sample_data(data()));
         write_slice_save(data());
         dir.write("pad.txt", readme_keys(k_slice_pad_script));
     }
@@ -328,9 +281,9 @@ protected:
     std::map<std::string, std::string> play(uint32_t passes, const std::string& more = "") {
         const std::string dump = dir.path() + "/state.txt";
         std::filesystem::remove(dump);
-        outcome = run_tarn(data(), "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
+        outcome = tarn_run(data(), "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
                                        "/pad.txt' TARN_STATE_DUMP='" + dump + "' " + more);
-        return read_state_dump(dump);
+        return tarn_read_state_dump(dump);
     }
     // A run standing in the save folder, finding the data as a disc root (TARN_DISC_ROOTS: a
     // folder holding the program's file), with the pad script `pad` of the test's folder.
@@ -339,14 +292,14 @@ protected:
         std::ofstream(data() + "/TARN.EXE").put('\0');
         const std::string dump = dir.path() + "/state.txt";
         std::filesystem::remove(dump);
-        outcome = run_tarn(saves(), "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
+        outcome = tarn_run(saves(), "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
                                         " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "' " +
                                         more);
-        return read_state_dump(dump);
+        return tarn_read_state_dump(dump);
     }
     std::string saves() const { return dir.path() + "/saves"; }
     TempDir dir;
-    Outcome outcome;
+    TarnOutcome outcome;
 };
 
 std::string cell(int x, int z) { return std::to_string(x) + " " + std::to_string(z); }
@@ -374,11 +327,7 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
     EXPECT_EQ(state["g_chest_flags"], std::to_string(SAMPLE_CHEST_FLAG));
     EXPECT_EQ(state["g_inventory"], std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1");
 
-    auto shot = [&](int pass) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
-        return shots + name;
-    };
+    auto shot = [&](int pass) { return tarn_shot_path(shots, pass); };
     // The start menu: the new-game choice lit in the middle of the dimmed title picture.
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(shot(380), &px));
@@ -527,52 +476,30 @@ int green_pixels(const std::string& png) {
     return n;
 }
 
-// Several runs at once, each with its own settings, the outcomes in order: the attract demo's
-// stations lie thousands of passes apart. A run still going after `seconds` ends as a failure.
-std::vector<Outcome> run_tarn_together(const std::string& dir, const std::vector<std::string>& settings, int seconds = 300) {
-    std::vector<std::FILE*> pipes;
-    for (const std::string& s : settings) {
-        const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                    "TARN_BACKEND=headless " + s + " timeout " + std::to_string(seconds) + " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
-        pipes.push_back(popen(command.c_str(), "r"));
-    }
-    std::vector<Outcome> outcomes;
-    for (std::FILE* p : pipes) {
-        Outcome o{-1, {}};
-        if (p) {
-            char buf[256];
-            while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
-            const int status = pclose(p);
-            o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        outcomes.push_back(o);
-    }
-    return outcomes;
-}
-
 // The attract demo starts about 1310 passes in: its story module sends the party through areas
 // 4, 31 and 2 on the sample's timers and ends the game thread, and the title comes back.
 TEST(TarnProgram, IdleTheAttractDemoPlaysAreas4And31And2AndReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     struct Station {
         uint32_t passes;
         const char* area;
     } stations[] = {{1600, "4"}, {2200, "31"}, {3000, "2"}};
-    std::vector<std::string> settings;
+    // The stations lie thousands of passes apart: a run to each, all at once.
+    std::vector<TarnRun> runs;
     for (const Station& s : stations)
-        settings.push_back("TARN_PASSES=" + std::to_string(s.passes) + " TARN_STATE_DUMP='" + dir.path() + "/dump_" +
-                           std::to_string(s.passes) + ".txt'");
-    settings.push_back("TARN_PASSES=4700 TARN_SCREENSHOTS=1800,4699 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
-    const std::vector<Outcome> o = run_tarn_together(data, settings);
+        runs.push_back({data, "TARN_PASSES=" + std::to_string(s.passes) + " TARN_STATE_DUMP='" + dir.path() + "/dump_" +
+                                  std::to_string(s.passes) + ".txt'"});
+    runs.push_back({data, "TARN_PASSES=4700 TARN_SCREENSHOTS=1800,4699 TARN_SCREENSHOT_DIR='" + dir.path() + "'"});
+    const std::vector<TarnOutcome> o = tarn_run_together(runs);
     for (const Station& s : stations) {
         SCOPED_TRACE(s.passes);
-        const auto state = read_state_dump(dir.path() + "/dump_" + std::to_string(s.passes) + ".txt");
+        const auto state = tarn_read_state_dump(dir.path() + "/dump_" + std::to_string(s.passes) + ".txt");
         EXPECT_EQ(state.at("g_event_module"), "16");
         EXPECT_EQ(state.at("g_area_number"), s.area);
     }
-    const Outcome& last = o.back();
+    const TarnOutcome& last = o.back();
     EXPECT_EQ(last.code, 0) << last.output;
     EXPECT_GT(green_pixels(dir.path() + "/shot_01800.png"), 20000);  // area 4's ground
     EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_04699.png"));
@@ -591,13 +518,13 @@ const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n
 TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     dir.write("pad.txt", k_new_game_script);
     const std::string dump = dir.path() + "/state.txt";
-    const Outcome o = run_tarn(data, "TARN_PASSES=1300 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=1300 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
                                          "' TARN_SCREENSHOTS=600 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
-    auto state = read_state_dump(dump);
+    auto state = tarn_read_state_dump(dump);
     EXPECT_EQ(state["g_area_number"], "24");
     EXPECT_EQ(state["g_event_module"], "0");
     EXPECT_EQ(std::stoi(state["g_party_file"]) & 0x7F, 11);
@@ -614,20 +541,20 @@ TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
 TEST(TarnProgram, ADamagedAreaFileIsNamedOnScreen) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     // One chunk whose payload passes the end of the file.
     const uint8_t damaged[18] = {0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 'x', 'x'};
     std::ofstream(data + "/DAT/AREA024.DAT", std::ios::binary).write(reinterpret_cast<const char*>(damaged), sizeof damaged);
     dir.write("pad.txt", k_new_game_script);
     const std::string dump = dir.path() + "/state.txt";
-    const Outcome o = run_tarn(data, "TARN_PASSES=900 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=900 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
                                          dump + "' TARN_SCREENSHOTS=890 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
     EXPECT_NE(o.output.find("AREA024.DAT) refused"), std::string::npos) << o.output;
-    EXPECT_EQ(read_state_dump(dump)["g_game_mode"], "1");  // held at the load
+    EXPECT_EQ(tarn_read_state_dump(dump)["g_game_mode"], "1");  // held at the load
     // Two lines of the small ASCII font at (160, 100) and (160, 116), doubled on the 640 x 480
     // picture, and nothing else.
-    const std::vector<uint32_t> px = shot_pixels(dir.path(), 890);
+    const std::vector<uint32_t> px = tarn_shot_pixels(dir.path(), 890);
     ASSERT_EQ(px.size(), 640u * 480u);
     int inside = 0, outside = 0;
     for (int y = 0; y < 480; ++y) {
@@ -660,7 +587,7 @@ TEST(TarnProgram, ADamagedAreaFileIsNamedOnScreen) {
 TEST(TarnProgram, ANewGameFightsTheProloguesFirstBattleToItsEndAndWalksOn) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     std::string pad = k_new_game_script;
     for (int pass = 1300; pass <= 1700; pass += 40)
         pad += std::to_string(pass) + " down {A}\n" + std::to_string(pass + 2) + " down {V}\n" + std::to_string(pass + 4) +
@@ -671,11 +598,11 @@ TEST(TarnProgram, ANewGameFightsTheProloguesFirstBattleToItsEndAndWalksOn) {
     std::filesystem::create_directories(shots);
     auto play = [&](int passes, const std::string& more = "") {
         std::filesystem::remove(dump);
-        const Outcome o = run_tarn(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
+        const TarnOutcome o = tarn_run(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
                                              "/pad.txt' TARN_STATE_DUMP='" + dump + "' " + more);
         EXPECT_EQ(o.code, 0) << o.output;
         EXPECT_EQ(o.output.find("refused"), std::string::npos) << o.output;
-        return read_state_dump(dump);
+        return tarn_read_state_dump(dump);
     };
 
     // In the battle: both foes drawn beside the leader.
@@ -704,7 +631,7 @@ TEST(TarnProgram, ANewGameFightsTheProloguesFirstBattleToItsEndAndWalksOn) {
 TEST(TarnProgram, TheSampleSaveContinuesIntoArea0WhereTheCampCardsRowsStandApart) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     dir.write("pad.txt", readme_keys("60 down {Enter}\n62 up {Enter}\n300 down {Enter}\n302 up {Enter}\n"
                                      "420 down {Enter}\n422 up {Enter}\n"    // continue: the slot list
                                      "460 down {down arrow}\n462 up {down arrow}\n"  // slot 1
@@ -712,10 +639,10 @@ TEST(TarnProgram, TheSampleSaveContinuesIntoArea0WhereTheCampCardsRowsStandApart
                                      "620 down {Z}\n622 up {Z}\n"));  // the camp menu
     const std::string shots = TARN_BINARY_DIR "/screenshots/camp", dump = dir.path() + "/state.txt";
     std::filesystem::create_directories(shots);
-    const Outcome o = run_tarn(data, "TARN_PASSES=800 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=800 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
                                          "' TARN_SCREENSHOTS=799 TARN_SCREENSHOT_DIR='" + shots + "'");
     EXPECT_EQ(o.code, 0) << o.output;
-    auto state = read_state_dump(dump);
+    auto state = tarn_read_state_dump(dump);
     EXPECT_EQ(state["g_area_number"], "0");
     EXPECT_EQ(state["g_game_mode"], "3");  // the camp menu
     // The first member's card at (98, 62): its numbers at x + 22, rows y + 23, + 31, + 39; the
@@ -742,9 +669,9 @@ TEST(TarnProgram, TheSampleSaveContinuesIntoArea0WhereTheCampCardsRowsStandApart
 TEST(TarnProgram, StartDuringTheAttractDemoLeadsBackToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     dir.write("pad.txt", "1450 down 28\n1452 up 28\n");  // Enter: the start button
-    const Outcome o = run_tarn(data, "TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_PASSES=1700 "
+    const TarnOutcome o = tarn_run(data, "TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_PASSES=1700 "
                                      "TARN_SCREENSHOTS=1699 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
     EXPECT_EQ(o.code, 0) << o.output;
     EXPECT_TRUE(shows_title_picture(dir.path() + "/shot_01699.png"));
@@ -754,7 +681,7 @@ TEST(TarnProgram, DamagedPadScriptIsRefused) {
     TempDir dir;
     dir.write("KOSTAN.AVI", "");
     dir.write("pad.txt", "0 down 44\nbanana\n");
-    const Outcome o = run_tarn(dir.path(), "TARN_PAD_SCRIPT=pad.txt TARN_PASSES=5");
+    const TarnOutcome o = tarn_run(dir.path(), "TARN_PAD_SCRIPT=pad.txt TARN_PASSES=5");
     EXPECT_EQ(o.code, 7);
     EXPECT_NE(o.output.find("pad.txt:2: not a pad script line"), std::string::npos) << o.output;
 }
@@ -762,12 +689,12 @@ TEST(TarnProgram, DamagedPadScriptIsRefused) {
 TEST(TarnProgram, EachFailureEndsWithItsOwnStatus) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     ASSERT_TRUE(std::filesystem::remove(data + "/TABLES/PAUSE.TBL"));
-    Outcome o = run_tarn(data, "TARN_PASSES=5");
+    TarnOutcome o = tarn_run(data, "TARN_PASSES=5");
     EXPECT_EQ(o.code, 5) << o.output;
     EXPECT_NE(o.output.find("PAUSE.TBL"), std::string::npos) << o.output;
-    o = run_tarn(data, "TARN_BACKEND=nonesuch");
+    o = tarn_run(data, "TARN_BACKEND=nonesuch");
     EXPECT_EQ(o.code, 6) << o.output;
 }
 
@@ -806,9 +733,9 @@ TEST_F(TarnSlice, ASaveAtTheInnIsContinuedByTheNextRun) {
     const std::string dump = dir.path() + "/state.txt";
     auto run = [&](uint32_t passes, const char* pad, const std::string& more = "") {
         std::filesystem::remove(dump);
-        outcome = run_tarn(saves, "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
+        outcome = tarn_run(saves, "TARN_DISC_ROOTS='" + data() + "' TARN_PASSES=" + std::to_string(passes) +
                                       " TARN_PAD_SCRIPT='" + dir.path() + "/" + pad + "' TARN_STATE_DUMP='" + dump + "' " + more);
-        return read_state_dump(dump);
+        return tarn_read_state_dump(dump);
     };
     const std::string items = std::to_string(SAMPLE_CHEST_CATEGORY) + ":" + std::to_string(SAMPLE_CHEST_ITEM) + ":1";
     const std::string money = std::to_string(40u * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER));
@@ -865,8 +792,7 @@ std::map<std::string, std::string> disk_snapshot(const std::string& root) {
             files[name] = std::to_string(e.file_size()) + " " +
                           std::to_string(e.last_write_time().time_since_epoch().count());
         } else if (e.is_regular_file()) {
-            std::ifstream in(e.path(), std::ios::binary);
-            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+            files[name] = tarn_read_file(e.path().string());
         } else {
             files[name] = "special";
         }
@@ -941,13 +867,13 @@ TEST(TarnProgram, BadInputsAreRefusedWithTheirStatusAndMessageAndChangeNothing) 
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string data = dir.path() + "/data", other = dir.path() + "/other";
-        ASSERT_TRUE(write_sample_data(data));
+        ASSERT_TRUE(tarn_write_sample_data(data));
         std::filesystem::create_directories(other);
         c.prepare(data, other);
         const auto before = disk_snapshot(dir.path());
         std::string settings = c.settings;
         if (const size_t at = settings.find("$OTHER"); at != std::string::npos) settings.replace(at, 6, other);
-        const Outcome o = run_tarn(data, settings);
+        const TarnOutcome o = tarn_run(data, settings);
         EXPECT_EQ(o.code, c.code) << o.output;
         for (const char* piece : c.said) EXPECT_NE(o.output.find(piece), std::string::npos) << piece << "\n" << o.output;
         EXPECT_EQ(disk_snapshot(dir.path()), before);
@@ -957,12 +883,12 @@ TEST(TarnProgram, BadInputsAreRefusedWithTheirStatusAndMessageAndChangeNothing) 
 TEST(TarnProgram, WithoutItsTablesFolderEveryTableIsNamed) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     std::vector<std::string> tables;
     for (const auto& e : std::filesystem::directory_iterator(data + "/TABLES")) tables.push_back(e.path().filename());
     ASSERT_GE(tables.size(), 30u);
     std::filesystem::rename(data + "/TABLES", dir.path() + "/elsewhere");
-    const Outcome o = run_tarn(data, "");
+    const TarnOutcome o = tarn_run(data, "");
     EXPECT_EQ(o.code, 5);
     for (const std::string& t : tables) EXPECT_NE(o.output.find("TABLES\\" + t), std::string::npos) << t << "\n" << o.output;
 }
@@ -986,7 +912,7 @@ TEST(TarnProgram, SavesWithValuesTheGameNeverWritesAreRefusedWhole) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string data = dir.path() + "/data", saves = dir.path() + "/saves";
-        ASSERT_TRUE(write_sample_data(data));
+        ASSERT_TRUE(tarn_write_sample_data(data));
         std::ofstream(data + "/TARN.EXE").put('\0');
         std::filesystem::create_directories(saves);
         dir.write("continue.txt", readme_keys(k_continue_pad_script));
@@ -996,10 +922,10 @@ TEST(TarnProgram, SavesWithValuesTheGameNeverWritesAreRefusedWhole) {
                                               .u32(0x678, c.money)
                                               .file();
         SaveBuilder::write_bytes(saves + "/VIVUZA00.DAT", save);
-        const Outcome o = run_tarn(saves, "TARN_DISC_ROOTS='" + data + "' TARN_PASSES=600 TARN_PAD_SCRIPT='" +
+        const TarnOutcome o = tarn_run(saves, "TARN_DISC_ROOTS='" + data + "' TARN_PASSES=600 TARN_PAD_SCRIPT='" +
                                               dir.path() + "/continue.txt' TARN_STATE_DUMP='" + dir.path() + "/state.txt'");
         EXPECT_EQ(o.code, 0) << o.output;
-        const auto state = read_state_dump(dir.path() + "/state.txt");
+        const auto state = tarn_read_state_dump(dir.path() + "/state.txt");
         if (c.loads) {
             EXPECT_EQ(state.at("g_game_mode"), "2") << o.output;
             EXPECT_EQ(state.at("g_money"), std::to_string(c.money));
@@ -1008,8 +934,7 @@ TEST(TarnProgram, SavesWithValuesTheGameNeverWritesAreRefusedWhole) {
                 << o.output;
             EXPECT_NE(state.at("g_game_mode"), "2");
         }
-        std::ifstream in(saves + "/VIVUZA00.DAT", std::ios::binary);
-        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), save);
+        EXPECT_EQ(tarn_file_bytes(saves + "/VIVUZA00.DAT"), save);
     }
 }
 
@@ -1018,14 +943,14 @@ TEST(TarnProgram, SavesWithValuesTheGameNeverWritesAreRefusedWhole) {
 TEST(TarnProgram, TheSdlBackendWithoutADisplaySaysWhy) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
-    Outcome o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=");
+    ASSERT_TRUE(tarn_write_sample_data(data));
+    TarnOutcome o = tarn_run(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=");
     EXPECT_EQ(o.code, 3) << o.output;
     EXPECT_NE(o.output.find("tarn: no display to show a window on"), std::string::npos) << o.output;
-    o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=nonesuch");
+    o = tarn_run(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=nonesuch");
     EXPECT_EQ(o.code, 3) << o.output;
     EXPECT_NE(o.output.find("tarn: no window can be made: "), std::string::npos) << o.output;
-    o = run_tarn(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=dummy");
+    o = tarn_run(data, "TARN_BACKEND=sdl TARN_AUDIO=none TARN_PASSES=5 SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(o.code, 0) << o.output;
 }
 
@@ -1035,8 +960,8 @@ TEST(TarnProgram, TheSdlBackendWithoutADisplaySaysWhy) {
 TEST(TarnProgram, WithoutASoundDeviceTheGameSaysSoOnceAndRunsSilent) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
-    const Outcome o = run_tarn(data, "TARN_AUDIO=sdl SDL_AUDIODRIVER=alsa AUDIODEV=nonesuch TARN_PASSES=30");
+    ASSERT_TRUE(tarn_write_sample_data(data));
+    const TarnOutcome o = tarn_run(data, "TARN_AUDIO=sdl SDL_AUDIODRIVER=alsa AUDIODEV=nonesuch TARN_PASSES=30");
     EXPECT_EQ(o.code, 0) << o.output;
     EXPECT_EQ(o.output.find("ALSA lib"), std::string::npos) << o.output;
     const size_t line = o.output.find("tarn: no sound device (");
@@ -1050,8 +975,7 @@ TEST(TarnProgram, WithoutASoundDeviceTheGameSaysSoOnceAndRunsSilent) {
 // them would save it. Game-state offsets: 0x682 the field group, 0x685 the battle group, 0x74C
 // the party file.
 void make_party_of_three(const std::string& save) {
-    std::ifstream in(save, std::ios::binary);
-    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> image = tarn_file_bytes(save);
     image.resize(SaveBuilder::kImageSize);
     SaveBuilder().bytes(0, image).bytes(0x682, {0, 1, 2, 0, 1, 2}).u8(0x74C, 0x80).write(save);
 }
@@ -1098,7 +1022,7 @@ TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
     EXPECT_EQ(state["g_battle_phase"], "0 0 0 0");
     EXPECT_EQ(std::stol(state["g_money"]), 40L * SAMPLE_PURSE_UNITS - menu_inn_price(SAMPLE_INN_SHOP_NUMBER) + SAMPLE_FOE_MONEY);
 
-    auto shot = [&](int pass) { return shot_pixels(shots, pass); };
+    auto shot = [&](int pass) { return tarn_shot_pixels(shots, pass); };
     // The field: the leader as soon as the game has faded in, the followers behind it on the
     // walkway, each in the tunic of its own palette.
     EXPECT_GT(count_colour(shot(560), sample_tunic_colour(0), 0, 480), 100);
@@ -1140,7 +1064,7 @@ const char* const k_ending_pad_script =
 TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(write_sample_data(data));
+    ASSERT_TRUE(tarn_write_sample_data(data));
     SaveBuilder::write_bytes(data + "/VIVUZA00.DAT", sample_slice_save()
                                                          .u8(0x000, 17)
                                                          .u16(0x024, 199)
@@ -1153,15 +1077,15 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     std::filesystem::create_directories(shots);
     // Stations along the way, each run to its pass; the last run is the whole way with its pictures.
     const uint32_t stations[] = {2700, 10400, 12890, 13400};
-    std::vector<std::string> settings;
+    std::vector<TarnRun> runs;
     for (uint32_t n : stations)
-        settings.push_back("TARN_PASSES=" + std::to_string(n) + " TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
-                           dir.path() + "/dump_" + std::to_string(n) + ".txt'");
-    settings.back() += " TARN_SCREENSHOTS=2850,10350,10800,11200,12889,13399 TARN_SCREENSHOT_DIR='" + shots + "'";
+        runs.push_back({data, "TARN_PASSES=" + std::to_string(n) + " TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
+                                  dir.path() + "/dump_" + std::to_string(n) + ".txt'"});
+    runs.back().settings += " TARN_SCREENSHOTS=2850,10350,10800,11200,12889,13399 TARN_SCREENSHOT_DIR='" + shots + "'";
     // The whole way takes minutes in a sanitizer build.
-    const std::vector<Outcome> o = run_tarn_together(data, settings, 550);
-    auto state = [&](uint32_t n) { return read_state_dump(dir.path() + "/dump_" + std::to_string(n) + ".txt"); };
-    for (const Outcome& run : o) EXPECT_EQ(run.code, 0) << run.output;
+    const std::vector<TarnOutcome> o = tarn_run_together(runs, 550);
+    auto state = [&](uint32_t n) { return tarn_read_state_dump(dir.path() + "/dump_" + std::to_string(n) + ".txt"); };
+    for (const TarnOutcome& run : o) EXPECT_EQ(run.code, 0) << run.output;
     // Module state 2 (the phases), then phase, step and sub-step: the flight is over (its steps
     // 7 and 12 waited on the cue actor), the roll stands at its marker, the question is open.
     EXPECT_EQ(state(2700)["g_event_scene"], "2 2 1 0");
@@ -1174,11 +1098,11 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     EXPECT_NE((" " + question["g_menu_windows"]).find(" 1:"), std::string::npos) << question["g_menu_windows"];
     // The second answer: the game entry, no party loaded, the title's picture.
     EXPECT_EQ(state(13400)["g_party_file"], "255");
-    const Outcome& whole = o.back();
+    const TarnOutcome& whole = o.back();
     EXPECT_EQ(whole.output.find("not built yet"), std::string::npos) << whole.output;
     EXPECT_EQ(whole.output.find("refused"), std::string::npos) << whole.output;
 
-    auto shot = [&](int pass) { return shot_pixels(shots, pass); };
+    auto shot = [&](int pass) { return tarn_shot_pixels(shots, pass); };
     // The roll: the first lines in their palettes (1 gold, 0 white) between the bars, none on them.
     const std::vector<uint32_t> rolling = shot(2850);
     EXPECT_GT(count_colour(rolling, SAMPLE_CREDITS_INK[1], 60, 420), 150);

@@ -1,14 +1,20 @@
 // Running the real tarn program headless on the sample, for the tests of this folder.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "support/files/png_read.h"
 
 // The sample data root, written by the tool into `folder`.
 inline bool tarn_write_sample_data(const std::string& folder) {
@@ -17,24 +23,43 @@ inline bool tarn_write_sample_data(const std::string& folder) {
 }
 
 struct TarnOutcome {
-    int code;
+    int code = -1;
     std::string output;  // standard output and error together
 };
 
-// Runs tarn headless in `dir` with the given settings (VAR=value words); a run that hangs ends
-// as a failure.
+struct TarnRun {
+    std::string folder;    // where the program runs
+    std::string settings;  // environment settings, VAR=value words
+};
+
+// The runs at once, the outcomes in order. The settings a test does not give are unset, so the
+// caller's environment cannot reach the run; a run still going after `seconds` (a named pipe
+// opened for good, say) ends as a failure.
+inline std::vector<TarnOutcome> tarn_run_together(const std::vector<TarnRun>& runs, int seconds = 300) {
+    std::vector<std::FILE*> pipes;
+    for (const TarnRun& r : runs) {
+        const std::string command = "cd '" + r.folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
+                                    "-u TARN_AUDIO TARN_BACKEND=headless " + r.settings + " timeout " + std::to_string(seconds) +
+                                    " '" TARN_BINARY_DIR "/app/tarn' 2>&1";
+        pipes.push_back(popen(command.c_str(), "r"));
+    }
+    std::vector<TarnOutcome> outcomes;
+    for (std::FILE* p : pipes) {
+        TarnOutcome o;
+        if (p) {
+            char buf[256];
+            while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
+            const int status = pclose(p);
+            o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        outcomes.push_back(o);
+    }
+    return outcomes;
+}
+
+// One run headless in `dir` with the given settings.
 inline TarnOutcome tarn_run(const std::string& dir, const std::string& settings) {
-    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u TARN_DISC_ROOTS -u TARN_TABLES " +
-                                "-u TARN_AUDIO TARN_BACKEND=headless " + settings + " timeout 300 '" TARN_BINARY_DIR
-                                "/app/tarn' 2>&1";
-    TarnOutcome o{-1, {}};
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    char buf[256];
-    while (std::fgets(buf, sizeof(buf), p)) o.output += buf;
-    const int status = pclose(p);
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
+    return tarn_run_together({{dir, settings}}).front();
 }
 
 inline std::string tarn_read_file(const std::string& path) {
@@ -42,6 +67,25 @@ inline std::string tarn_read_file(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+inline std::vector<uint8_t> tarn_file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The payload of a data file's copy into the data image at `offset`; empty when it has none.
+inline std::vector<uint8_t> tarn_dat_copy(const std::vector<uint8_t>& b, uint32_t offset) {
+    auto u32 = [&b](size_t at) {
+        return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+    };
+    for (size_t at = 0; at + 16 <= b.size();) {
+        const uint32_t size = u32(at + 8);
+        if (at + 16 + size > b.size()) break;
+        if (b[at] == 0 && u32(at + 4) == offset) return {b.begin() + at + 16, b.begin() + at + 16 + size};
+        at += 16 + size;
+    }
+    return {};
 }
 
 // The "name values..." lines of a TARN_STATE_DUMP file.
@@ -53,4 +97,19 @@ inline std::map<std::string, std::string> tarn_read_state_dump(const std::string
         values[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
     }
     return values;
+}
+
+// The file of the screenshot of `pass` in `folder`.
+inline std::string tarn_shot_path(const std::string& folder, int pass) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/shot_%05d.png", pass);
+    return folder + name;
+}
+
+// The pixels of the screenshot of `pass` in `folder`.
+inline std::vector<uint32_t> tarn_shot_pixels(const std::string& folder, int pass) {
+    const std::string path = tarn_shot_path(folder, pass);
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(read_png(path, &px)) << path.substr(folder.size());
+    return px;
 }

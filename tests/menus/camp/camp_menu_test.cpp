@@ -358,32 +358,6 @@ TEST_F(CampMenuTest, LeavingKeepsEachBattleMembersMemoryAndNotesAFieldPartyChang
 
 }  // namespace
 
-namespace {
-
-// The glyph numbers of the glyph quads in a packet trace, in order.
-std::vector<unsigned> glyphs_of(const std::vector<std::string>& trace) {
-    std::vector<unsigned> glyphs;
-    for (const std::string& line : trace) {
-        const size_t at = line.find(" glyph=");
-        if (line.find("glyph_quad") != std::string::npos && at != std::string::npos)
-            glyphs.push_back(static_cast<unsigned>(std::stoul(line.substr(at + 7))));
-    }
-    return glyphs;
-}
-
-std::vector<unsigned> glyphs_of_text(const std::string& s) {
-    std::vector<unsigned> glyphs;
-    for (char c : s)
-        if (c != ' ') glyphs.push_back(static_cast<unsigned>(c - 38));
-    return glyphs;
-}
-
-bool holds_run(const std::vector<unsigned>& whole, const std::vector<unsigned>& part) {
-    return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
-}
-
-}  // namespace
-
 // The windows are drawn in the frame the menu opens them: the title names the entry under the
 // cursor from that frame on, never system text 0 (the field's examine text).
 TEST_F(CampMenuTest, TheFirstFrameTitlesTheCursorsEntryAndDrawsNoOtherText) {

@@ -50,28 +50,6 @@ std::vector<uint8_t> read_file(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The glyph numbers of the glyph quads in a packet trace, in order.
-std::vector<unsigned> glyphs_of(const std::vector<std::string>& trace) {
-    std::vector<unsigned> glyphs;
-    for (const std::string& line : trace) {
-        const size_t at = line.find(" glyph=");
-        if (line.find("glyph_quad") != std::string::npos && at != std::string::npos)
-            glyphs.push_back(static_cast<unsigned>(std::stoul(line.substr(at + 7))));
-    }
-    return glyphs;
-}
-
-std::vector<unsigned> glyphs_of_text(const std::string& s) {
-    std::vector<unsigned> glyphs;
-    for (char c : s)
-        if (c != ' ') glyphs.push_back(static_cast<unsigned>(c - 38));
-    return glyphs;
-}
-
-bool holds_run(const std::vector<unsigned>& whole, const std::vector<unsigned>& part) {
-    return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
-}
-
 bool opened(uint16_t message) {
     const auto& m = g_service_frames.messages;
     return std::find(m.begin(), m.end(), message) != m.end();

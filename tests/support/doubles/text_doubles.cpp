@@ -63,3 +63,24 @@ std::vector<std::string> text_trace_of(const std::function<void()>& draw) {
 bool trace_contains_run(const std::vector<std::string>& whole, const std::vector<std::string>& part) {
     return !part.empty() && std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
 }
+
+std::vector<unsigned> glyphs_of(const std::vector<std::string>& trace) {
+    std::vector<unsigned> glyphs;
+    for (const std::string& line : trace) {
+        const size_t at = line.find(" glyph=");
+        if (line.find("glyph_quad") != std::string::npos && at != std::string::npos)
+            glyphs.push_back(static_cast<unsigned>(std::stoul(line.substr(at + 7))));
+    }
+    return glyphs;
+}
+
+std::vector<unsigned> glyphs_of_text(const std::string& s) {
+    std::vector<unsigned> glyphs;
+    for (char c : s)
+        if (c != ' ') glyphs.push_back(static_cast<unsigned>(c - 38));
+    return glyphs;
+}
+
+bool holds_run(const std::vector<unsigned>& whole, const std::vector<unsigned>& part) {
+    return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
+}

@@ -19,3 +19,9 @@ std::vector<std::string> text_frame_trace();
 std::vector<std::string> text_trace_of(const std::function<void()>& draw);
 // True when `part` (not empty) appears in `whole` as one run of lines.
 bool trace_contains_run(const std::vector<std::string>& whole, const std::vector<std::string>& part);
+// The glyph numbers of the glyph quads in a packet trace, in order.
+std::vector<unsigned> glyphs_of(const std::vector<std::string>& trace);
+// The glyph numbers of a text of characters '&' to '~', its spaces (no quads) left out.
+std::vector<unsigned> glyphs_of_text(const std::string& s);
+// True when `part` appears in `whole` as one run.
+bool holds_run(const std::vector<unsigned>& whole, const std::vector<unsigned>& part);
