@@ -241,7 +241,9 @@ void ReadmePaths::play_the_paths() {
         EXPECT_EQ(s["g_game_mode"], "2");  // the field, walkable
         const Cell at = leader_cell(s);
         EXPECT_TRUE(on_drawn_ground(leg.area, at)) << cell_text(at);
-        if (leg.cell.x >= 0) EXPECT_EQ(cell_text(at), cell_text(leg.cell));
+        if (leg.cell.x >= 0) {
+            EXPECT_EQ(cell_text(at), cell_text(leg.cell));
+        }
     }
     // What the legs did: the night paid from the chest's money and the game saved; both chests
     // open and the item carried; the foe's money and experience won.

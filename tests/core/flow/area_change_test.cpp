@@ -365,7 +365,9 @@ TEST_F(AreaChangeTest, AnAreaWithoutAUsableFileStopsOnTheScreenNamingIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(path);
-        if (c.file == DAMAGED) ASSERT_TRUE(DatWriter().raw_chunk(DAT_CHUNK_COPY, 0, 64, {1, 2, 3}).write(path));
+        if (c.file == DAMAGED) {
+            ASSERT_TRUE(DatWriter().raw_chunk(DAT_CHUNK_COPY, 0, 64, {1, 2, 3}).write(path));
+        }
         plat_reset_threads();
         plat_init_thread_stacks();
         for (FrameBuffer& f : g_frame_buffers) plat_init_frame_buffer(&f);
