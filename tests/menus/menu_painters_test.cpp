@@ -169,9 +169,18 @@ TEST(SampleTableTexts, TheCommandRowsAndTheirBoxesHoldTextsThatFit) {
             EXPECT_LE(g.right, 3 + 101 - 2);
         }
     }
-    // The panels' labels, the formation names and the empty save slot (a member with no teacher,
-    // whose line is a system text).
+    // The formation names under the panel's marker, inside its 69-unit box at x + 3.
+    for (uint8_t f = 0; f < FORMATION_COUNT; f++) {
+        const std::vector<Span> spans = glyph_spans(text_trace_of([&] { sys_draw_party_formation_panel(0, 0, f, 0, 0); }));
+        EXPECT_FALSE(spans.empty()) << "formation " << int(f);
+        for (const Span& g : spans) EXPECT_LE(g.right, 3 + 69 - 2) << "formation " << int(f);
+    }
+    // The stat labels left of their values (at x + 48 and x + 120).
     g_character_records[0].teacher = 255;
+    const std::vector<Span> stats = glyph_spans(text_trace_of([] { sys_draw_stats_panel(0, 0, 0); }));
+    EXPECT_EQ(stats.size(), 8u);
+    for (const Span& g : stats) EXPECT_LE(g.right, g.left < 72 ? 48 : 120);
+    // The money panel, the empty save slot (a member with no teacher, whose line is a system text).
     text_trace_of([] {
         sys_draw_stats_panel(0, 0, 0);
         sys_draw_money_panel(0, 0, 0, 500);
