@@ -3,8 +3,14 @@
 #include <cstring>
 
 #include "core/data/table_file.h"
+#include "core/ui/text.h"
+#include "core/ui/text_report.h"
 
 uint8_t g_menu_labels[MENU_LABEL_COUNT][MENU_LABEL_SIZE + 1];
+
+const uint8_t* menu_label(uint8_t n) {
+    return n < MENU_LABEL_COUNT ? sys_checked_table_text(MENU_LABEL_TABLE_FILE, n, g_menu_labels[n]) : k_text_end;
+}
 
 const char* menu_load_label_table() {
     static const TableShape shape{MENU_LABEL_TABLE_FILE, MENU_LABEL_SIZE, MENU_LABEL_COUNT, MENU_LABEL_COUNT};

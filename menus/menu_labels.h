@@ -18,5 +18,8 @@ constexpr const char* MENU_LABEL_TABLE_FILE = "TABLES\\MENULBL.TBL";
 // Each label with a terminator after its 16 bytes.
 extern uint8_t g_menu_labels[MENU_LABEL_COUNT][MENU_LABEL_SIZE + 1];
 
+// Label n as a screen draws it: an empty one is named on standard error once.
+const uint8_t* menu_label(uint8_t n);
+
 // Null, or the name of the table file that failed.
 const char* menu_load_label_table();

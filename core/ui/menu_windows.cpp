@@ -15,6 +15,7 @@
 #include "core/data/table_file.h"
 #include "core/ui/subscreen_state.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "core/ui/window_toolkit.h"
 #include "platform/dispatch.h"
 
@@ -22,6 +23,10 @@ MenuWindow g_menu_windows[MENU_WINDOW_COUNT];
 MenuWindow* g_current_window;
 uint8_t g_menu_start_layer;
 uint8_t g_list_titles[5][LIST_TITLE_SIZE + 1];
+
+const uint8_t* sys_list_title(uint8_t category) {
+    return category < 5 ? sys_checked_table_text(LIST_TITLE_TABLE_FILE, category, g_list_titles[category]) : k_text_end;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scheduler
@@ -289,7 +294,7 @@ static void type2_inventory_list(MenuWindow& w) {
     v.check_kind = w.bytes[MW_LIST_CHECK_KIND];
     // The screen's selected party member's rights grey the entries.
     v.record = sys_record_of_party_position(g_subscreen_member);
-    v.title = g_list_titles[category];
+    v.title = sys_list_title(category);
     v.left[0] = k_list_left[0];
     v.left[1] = k_list_left[1];
     v.right[0] = k_list_right[0];

@@ -138,4 +138,6 @@ uint8_t sys_record_of_party_position(uint8_t position);
 constexpr const char* LIST_TITLE_TABLE_FILE = "TABLES\\LISTTITL.TBL";
 constexpr int LIST_TITLE_SIZE = 16;
 extern uint8_t g_list_titles[5][LIST_TITLE_SIZE + 1];
+// Title `category` as the list draws it (an empty one is named on standard error once).
+const uint8_t* sys_list_title(uint8_t category);
 const char* sys_load_list_title_table();

@@ -17,6 +17,7 @@
 #include "core/media/sound_driver.h"
 #include "core/data/table_file.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "core/ui/window_toolkit.h"
 #include "core/data/area_state.h"
 #include "core/party/ability_record.h"
@@ -34,6 +35,15 @@ uint8_t g_panel_titles[PANEL_TITLE_COUNT][PANEL_TEXT_SIZE + 1];
 PanelFrameLayout g_panel_frames[PANEL_FRAME_COUNT];
 FormationRecord g_formations[FORMATION_COUNT];
 MenuBackgroundSetting g_menu_backgrounds[MENU_BACKGROUND_COUNT];
+
+template <size_t N>
+static const uint8_t* table_text(const char* file, int n, const uint8_t (&table)[N][PANEL_TEXT_SIZE + 1]) {
+    if (n < 0 || n >= static_cast<int>(N)) return k_text_end;
+    return sys_checked_table_text(file, static_cast<uint16_t>(n), table[n]);
+}
+const uint8_t* sys_panel_label(int n) { return table_text(PANEL_LABEL_TABLE_FILE, n, g_panel_labels); }
+const uint8_t* sys_button_label(int n) { return table_text(BUTTON_LABEL_TABLE_FILE, n, g_button_labels); }
+const uint8_t* sys_panel_title(int n) { return table_text(PANEL_TITLE_TABLE_FILE, n, g_panel_titles); }
 
 namespace {
 
@@ -347,7 +357,7 @@ void sys_draw_character_panel(int16_t x, int16_t y, uint8_t record, bool greyed)
     else if (r.status & STATUS_CONDITION_2) label = PANEL_LABEL_CONDITION_20;
     if (label >= 0)
         sys_draw_small_text(static_cast<uint16_t>(x + 46), static_cast<uint16_t>(y + 23), k == 0 ? 1 : k, 16,
-                            g_panel_labels[label]);
+                            sys_panel_label(label));
 
     // The low-HP bit follows HP here, since every screen that shows HP draws this panel.
     if (r.hp < r.current.max_hp / 4) r.status |= CHAR_STATUS_LOW_HP;
@@ -376,7 +386,7 @@ void sys_draw_stats_panel(int16_t x, int16_t y, uint8_t record) {
     const int labels[4] = {PANEL_LABEL_STAT_1, PANEL_LABEL_STAT_2, PANEL_LABEL_STAT_4, PANEL_LABEL_STAT_3};
     for (int i = 0; i < 4; i++) {
         const int col = i / 2, row = i % 2;
-        text(x + 11 + 72 * col, y + 8 + 13 * row, 0, 16, g_panel_labels[labels[i]]);
+        text(x + 11 + 72 * col, y + 8 + 13 * row, 0, 16, sys_panel_label(labels[i]));
         ascii_small(x + 48 + 72 * col, y + 10 + 13 * row, 0, "%3ld", stat_value(*r, labels[i]));
     }
     if (r->teacher != 255) {
@@ -413,7 +423,7 @@ void sys_draw_experience_panel(int16_t x, int16_t y, uint8_t record, uint8_t nex
 void sys_draw_money_panel(int16_t x, int16_t y, uint8_t, uint32_t amount) {
     box(x + 3, y + 3, 101, 16);
     ascii_large(x + 4, y + 4, 0, "%7ld", static_cast<long>(amount));
-    text(x + 88, y + 4, 0, 16, g_panel_labels[PANEL_LABEL_CURRENCY]);
+    text(x + 88, y + 4, 0, 16, sys_panel_label(PANEL_LABEL_CURRENCY));
 }
 
 void sys_draw_play_time_panel(int16_t x, int16_t y) {
@@ -458,7 +468,7 @@ void sys_draw_button_row(int16_t x, int16_t y, uint8_t row, uint8_t cursor) {
         if (label >= BUTTON_LABEL_COUNT) continue;
         uint8_t attribute = TEXT_NORMAL;
         if ((cursor < count && i != cursor) || button_greyed(label)) attribute = TEXT_GREYED;
-        const uint8_t* name = g_button_labels[label];
+        const uint8_t* name = sys_button_label(label);
         text(bx + 22 - 6 * sys_count_text_chars(name), y + 3, attribute, 16, name);
     }
 }
@@ -467,7 +477,7 @@ void sys_draw_save_slot_panel(uint8_t slot, int16_t x, int16_t y, const SaveSlot
     box(x + 8, y, 200, 48);
     ascii_small(x + 9, y + 5, 0, "%lX", slot);
     if (!summary) {
-        text(x + 19, y + 2, 0, 16, g_panel_labels[PANEL_LABEL_EMPTY_SLOT]);
+        text(x + 19, y + 2, 0, 16, sys_panel_label(PANEL_LABEL_EMPTY_SLOT));
         return;
     }
     // Ids come from a save file: one past the face pictures draws no face.
@@ -530,7 +540,7 @@ void sys_draw_equip_compare_panel(uint8_t record, int16_t x, int16_t y, const ui
     for (int k = 0; k < 4; k++) {
         // Labels and values in the order of stats 1, 2, 4, 3, as the preview reports them.
         const int row_y = y + 28 + 13 * k;
-        text(x + 5, y + 26 + 13 * k, 0, 16, g_panel_labels[k]);
+        text(x + 5, y + 26 + 13 * k, 0, 16, sys_panel_label(k));
         ascii_small(x + 49, row_y, 0, "%3ld", stat_value(*r, k));
         if (!preview) continue;
         commit_draw_mode(0, MARKER_PAGE);
@@ -578,7 +588,7 @@ void sys_draw_equip_candidate_panel(int16_t x, int16_t y, uint8_t record, uint8_
         const int entry = labels[k];
         const uint16_t value = allowed ? values[entry] : stat_value(*r, entry);
         ascii_small(x + 44, y + 8 + 15 * k, allowed ? codes[entry] : uint8_t{TEXT_GREYED}, "%3ld", value);
-        text(x + 5, y + 6 + 15 * k, 0, 16, g_panel_labels[entry]);
+        text(x + 5, y + 6 + 15 * k, 0, 16, sys_panel_label(entry));
     }
     sys_draw_character_face(static_cast<int16_t>(x + 70), static_cast<int16_t>(y + 2), r->character_id,
                             allowed ? 0 : 1);
@@ -620,7 +630,8 @@ void sys_draw_party_formation_panel(int16_t x, int16_t y, uint8_t formation, uin
     box(x + 3, y + 3, 69, 48);
     uint8_t name[sizeof f.name + 1] = {};
     std::memcpy(name, f.name, sizeof f.name);
-    sys_draw_small_text(static_cast<uint16_t>(x + 22), static_cast<uint16_t>(y + 40), 0, 16, name);
+    sys_draw_small_text(static_cast<uint16_t>(x + 22), static_cast<uint16_t>(y + 40), 0, 16,
+                        sys_checked_table_text(FORMATION_TABLE_FILE, formation, name));
 
     const int32_t sine = plat_geo_sin(angle), cosine = plat_geo_cos(angle);
     VertCXYZ c[3];
@@ -720,7 +731,7 @@ void sys_draw_inventory_window(MenuWindow* window) {
     v.greyed = w.bytes[1] != 0;
     v.check_kind = w.bytes[0];
     v.record = sys_record_of_party_position(g_subscreen_member);
-    v.title = g_panel_titles[category];
+    v.title = sys_panel_title(category);
     for (int i = 0; i < 2; i++) {
         v.left[i] = frame(PANEL_FRAME_INVENTORY_LEFT + i);
         v.right[i] = frame(PANEL_FRAME_INVENTORY_RIGHT + i);
@@ -773,7 +784,7 @@ void sys_draw_equip_choice_window(MenuWindow* window) {
     v.mark = 255;
     v.check_kind = ITEM_CHECK_ANY;  // every entry gathered is wearable
     v.record = record;
-    v.title = g_panel_titles[category];
+    v.title = sys_panel_title(category);
     v.left[0] = v.left[1] = frame(PANEL_FRAME_INVENTORY_LEFT);
     v.right[0] = v.right[1] = frame(PANEL_FRAME_INVENTORY_RIGHT);
     sys_draw_item_list(v);
@@ -806,7 +817,7 @@ void sys_draw_ability_window(MenuWindow* window) {
                               icon, name, cost, greyed);
     }
     if (kind < 4) {
-        const uint8_t* title = g_panel_titles[PANEL_TITLE_ABILITY + kind];
+        const uint8_t* title = sys_panel_title(PANEL_TITLE_ABILITY + kind);
         text(x + 6 * (13 - sys_count_name_chars(title)), y + 7, 0, 16, title);
     }
     uint8_t& flash = w.bytes[1];

@@ -140,6 +140,11 @@ extern uint8_t g_panel_labels[PANEL_LABEL_COUNT][PANEL_TEXT_SIZE + 1];
 extern uint8_t g_button_labels[BUTTON_LABEL_COUNT][PANEL_TEXT_SIZE + 1];
 extern ButtonRow g_button_rows[BUTTON_ROW_COUNT];
 extern FacePicture g_face_pictures[FACE_PICTURE_COUNT];
+// The texts of the label, button and title tables as a screen draws them: an empty one is named on
+// standard error once. A number past its table answers the empty text.
+const uint8_t* sys_panel_label(int n);
+const uint8_t* sys_button_label(int n);
+const uint8_t* sys_panel_title(int n);
 // Reads the four panel tables; null, or the name of the file that failed.
 const char* sys_load_panel_tables();
 

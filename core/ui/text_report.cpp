@@ -1,6 +1,7 @@
 #include "core/ui/text_report.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/data/area_state.h"
 #include "core/data/mode_state.h"
@@ -13,6 +14,7 @@ struct SaidText {
     uint8_t source;
     uint16_t area;
     uint16_t number;
+    const char* table;  // the file's name without its folder, for table texts
 };
 constexpr int SAID_TEXTS = 512;
 SaidText s_said[SAID_TEXTS];
@@ -20,19 +22,22 @@ int s_said_count = 0;
 bool s_said_full = false;
 
 const char* const k_source_names[] = {"system text", "battle text", "area text", "insert text", "name string",
-                                      "character name", "leader's name"};
+                                      "character name", "leader's name", "table"};
 
 bool said_before(const SaidText& t) {
     for (int i = 0; i < s_said_count; i++)
-        if (s_said[i].source == t.source && s_said[i].area == t.area && s_said[i].number == t.number) return true;
+        if (s_said[i].source == t.source && s_said[i].area == t.area && s_said[i].number == t.number &&
+            std::strcmp(s_said[i].table, t.table) == 0)
+            return true;
     return false;
 }
 
 }  // namespace
 
-void sys_report_missing_text(TextSource source, uint16_t number, bool undefined) {
+static void report(TextSource source, uint16_t number, bool undefined, const char* table) {
     if (source == TextSource::LEADER_NAME) number = 0;
-    const SaidText t{static_cast<uint8_t>(source), source == TextSource::AREA ? g_area_number : uint16_t{0}, number};
+    const SaidText t{static_cast<uint8_t>(source), source == TextSource::AREA ? g_area_number : uint16_t{0}, number,
+                     table};
     if (said_before(t)) return;
     // A table full of them says so once and then stays quiet, so that standard error never floods.
     if (s_said_count == SAID_TEXTS) {
@@ -47,8 +52,21 @@ void sys_report_missing_text(TextSource source, uint16_t number, bool undefined)
         std::fprintf(stderr, "tarn: the leader's name is %s\n", what);
     else if (source == TextSource::AREA)
         std::fprintf(stderr, "tarn: area %u text %u is %s\n", unsigned{t.area}, unsigned{number}, what);
+    else if (source == TextSource::TABLE)
+        std::fprintf(stderr, "tarn: table %s entry %u is %s\n", table, unsigned{number}, what);
     else
         std::fprintf(stderr, "tarn: %s %u is %s\n", name, unsigned{number}, what);
+}
+
+void sys_report_missing_text(TextSource source, uint16_t number, bool undefined) {
+    report(source, number, undefined, "");
+}
+
+const uint8_t* sys_checked_table_text(const char* table, uint16_t entry, const uint8_t* text) {
+    if (text && sys_text_byte(text) != 0) return text;
+    const char* folder_end = std::strrchr(table, '\\');
+    report(TextSource::TABLE, entry, !text, folder_end ? folder_end + 1 : table);
+    return text;
 }
 
 const uint8_t* sys_checked_text(TextSource source, uint16_t number, const uint8_t* text) {

@@ -70,7 +70,7 @@ void menu_draw_item_list(MenuWindow* w) {
     v.greyed = w->bytes[BL_P1] != 0;
     v.check_kind = w->bytes[BL_P0];
     v.record = battle_record(g_subscreen_member);
-    v.title = g_panel_titles[category];
+    v.title = sys_panel_title(category);
     for (int i = 0; i < 2; i++) {
         v.left[i] = sys_panel_frame(PANEL_FRAME_INVENTORY_LEFT + i);
         v.right[i] = sys_panel_frame(PANEL_FRAME_INVENTORY_RIGHT + i);
@@ -118,7 +118,7 @@ void menu_draw_ability_list(MenuWindow* w) {
     sys_draw_window_box(i16(x + 3), i16(y + 122), 153, 8, 0, g_window_colour);
 
     const uint8_t* title = w->word[BL_E0] ? g_battle_list_table.dragon_title
-                           : kind < 4     ? g_panel_titles[PANEL_TITLE_ABILITY + kind]
+                           : kind < 4     ? sys_panel_title(PANEL_TITLE_ABILITY + kind)
                                           : nullptr;
     if (title)
         sys_draw_text(u16(x + 6 * (13 - sys_count_name_chars(title))), u16(y + 7), TEXT_NORMAL, BATTLE_LIST_TEXT_SIZE,
@@ -173,7 +173,7 @@ void menu_draw_character_detail(MenuWindow* w) {
     if (preview) sys_preview_equipment(record, static_cast<const uint8_t*>(w->list), codes, values);
     for (int k = 0; k < 4; k++) {
         const int row_y = y + 28 + 13 * k;
-        sys_draw_text(u16(x + 5), u16(y + 26 + 13 * k), TEXT_NORMAL, PANEL_TEXT_SIZE, g_panel_labels[k]);
+        sys_draw_text(u16(x + 5), u16(y + 26 + 13 * k), TEXT_NORMAL, PANEL_TEXT_SIZE, sys_panel_label(k));
         ascii_number(x + 49, row_y, TEXT_NORMAL, stat_value(r, k));
         if (!preview) continue;
         sys_commit_draw_mode(WINDOW_LAYER, MARKER_PAGE);
@@ -222,7 +222,7 @@ void menu_draw_item_list2(MenuWindow* w) {
     v.mark = 255;
     v.check_kind = ITEM_CHECK_ANY;  // every entry gathered is wearable
     v.record = record;
-    v.title = g_panel_titles[category];
+    v.title = sys_panel_title(category);
     v.left[0] = v.left[1] = sys_panel_frame(PANEL_FRAME_INVENTORY_LEFT);
     v.right[0] = v.right[1] = sys_panel_frame(PANEL_FRAME_INVENTORY_RIGHT);
     v.rows = BL_LIST_ROWS;

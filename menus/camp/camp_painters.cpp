@@ -8,6 +8,7 @@
 #include "core/ui/panel_painters.h"
 #include "core/data/table_file.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "core/ui/window_toolkit.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_helpers.h"
@@ -48,7 +49,7 @@ void menu_draw_attribute_values(MenuWindow* w) {
             mark = (g_frame_counter & 32) ? PANEL_LABEL_CONDITION_20 : PANEL_LABEL_CONDITION_80;
         else if (r.status & STATUS_FIRST_MARK) mark = PANEL_LABEL_CONDITION_80;
         else if (r.status & STATUS_SECOND_MARK) mark = PANEL_LABEL_CONDITION_20;
-        if (mark >= 0) sys_draw_small_text(u16(x + 46), u16(y + 23), fixed ? TEXT_GREYED : 1, 16, g_panel_labels[mark]);
+        if (mark >= 0) sys_draw_small_text(u16(x + 46), u16(y + 23), fixed ? TEXT_GREYED : 1, 16, sys_panel_label(mark));
 
         auto pick = [&](bool warn, bool worst) -> uint8_t {
             if (fixed) return TEXT_GREYED;
@@ -115,15 +116,19 @@ const char* menu_load_camp_choice_table() {
 // The rows of each label set, by label number; 0 ends a set.
 static const uint8_t k_choice_sets[7][3] = {{1, 2, 3}, {1, 4}, {1, 5, 6}, {1, 6}, {1}, {1, 7, 8}, {1, 7, 8}};
 
+static const uint8_t* choice_label(uint8_t n) {
+    return sys_checked_table_text(CAMP_CHOICE_TABLE_FILE, n, g_camp_choice_labels[n]);
+}
+
 void menu_draw_camp_choice_box(MenuWindow* w) {
     const uint8_t* set = k_choice_sets[w->bytes[CW_P2] < 7 ? w->bytes[CW_P2] : 0];
     int n = 0;
     while (n < 3 && set[n] != 0) ++n;
     const int x = w->x, y = w->y;
     sys_draw_window_box(i16(x + 3), i16(y + 3), 101, i16(16 * n + 25), 0, g_window_colour);
-    sys_draw_text(u16(x + 42), u16(y + 7), TEXT_NORMAL, CAMP_CHOICE_LABEL_SIZE, g_camp_choice_labels[0]);
+    sys_draw_text(u16(x + 42), u16(y + 7), TEXT_NORMAL, CAMP_CHOICE_LABEL_SIZE, choice_label(0));
     for (int i = 0; i < n; ++i) {
-        const uint8_t* label = g_camp_choice_labels[set[i]];
+        const uint8_t* label = choice_label(set[i]);
         const int ry = y + 26 + 16 * i;
         if (i == w->bytes[CW_P4]) {
             sys_draw_text(u16(x + 7), u16(ry), TEXT_GREYED, CAMP_CHOICE_LABEL_SIZE, label);

@@ -126,14 +126,14 @@ void menu_draw_teacher_list(MenuWindow* w) {
         const bool marked = e == w->bytes[SW_P4];
         list_row(y + 26 + step.offset + ROW_HEIGHT * r, e == w->bytes[SW_P3], [&](int ry, uint8_t colour) {
             const uint8_t c = colour == TEXT_NORMAL && marked ? static_cast<uint8_t>(TEXT_HIGHLIGHT) : colour;
-            if (complete) sys_draw_text(u16(x + 5), u16(ry), c, 16, g_menu_labels[MENU_LABEL_TEACHER_COMPLETE]);
+            if (complete) sys_draw_text(u16(x + 5), u16(ry), c, 16, menu_label(MENU_LABEL_TEACHER_COMPLETE));
             else sys_draw_item_icon(i16(x + 5), i16(ry + 3), ICON_NOT_COMPLETE, colour == TEXT_GREYED);
             sys_draw_text(u16(x + 19), u16(ry), c, 16, sys_system_text(u16(TEXT_TEACHER_NAMES + t)));
         });
     }
     box(x + 3, y + 3, 113, 20);
     box(x + 3, y + 146, 113, 8);
-    centred_title(x, y + 7, 113, g_menu_labels[MENU_LABEL_TEACHER_LIST]);
+    centred_title(x, y + 7, 113, menu_label(MENU_LABEL_TEACHER_LIST));
     // The scroll bar marks the rows that hold a teacher.
     uint8_t filled[TEACHER_COUNT];
     for (int e = 0; e < TEACHER_COUNT; ++e) filled[e] = e < count ? 1 : 0;
@@ -155,12 +155,12 @@ void menu_draw_teacher_pupils(MenuWindow* w) {
     }
     sys_draw_glyph_frame(i16(x), i16(y), 13, 10);
     box(x - 37, y + 3, 34, 16);
-    sys_draw_text(u16(x - 34), u16(y + 5), TEXT_NORMAL, 16, g_menu_labels[MENU_LABEL_PUPILS]);
+    sys_draw_text(u16(x - 34), u16(y + 5), TEXT_NORMAL, 16, menu_label(MENU_LABEL_PUPILS));
 }
 
 void menu_draw_item88_counter(int16_t x, int16_t y) {
     box(x + 3, y + 3, 85, 16);
-    sys_draw_text(u16(x + 8), u16(y + 4), TEXT_NORMAL, 16, g_menu_labels[MENU_LABEL_ITEM88]);
+    sys_draw_text(u16(x + 8), u16(y + 4), TEXT_NORMAL, 16, menu_label(MENU_LABEL_ITEM88));
     char count[8];
     std::snprintf(count, sizeof count, "%2d", sys_count_item(0, NOTE_ITEM, false));
     sys_draw_ascii_large(i16(x + 52), i16(y + 4), TEXT_NORMAL, count);

@@ -362,9 +362,9 @@ void menu_draw_shop_sell_quantity(MenuWindow* w) {
 // The box's title and its three rows are labels of the menu label table.
 void menu_draw_choice_box(MenuWindow* w) {
     sys_draw_window_box(i16(w->x + 3), i16(w->y + 3), 101, 3 * 16 + 25, 0, g_window_colour);
-    sys_draw_text(u16(w->x + 30), u16(w->y + 7), ATTR_NORMAL, MENU_LABEL_SIZE, g_menu_labels[MENU_LABEL_NOTE_CHOICE]);
+    sys_draw_text(u16(w->x + 30), u16(w->y + 7), ATTR_NORMAL, MENU_LABEL_SIZE, menu_label(MENU_LABEL_NOTE_CHOICE));
     for (int r = 0; r < 3; ++r) {
-        const uint8_t* label = g_menu_labels[MENU_LABEL_NOTE_CHOICE + 1 + r];
+        const uint8_t* label = menu_label(MENU_LABEL_NOTE_CHOICE + 1 + r);
         const int y = w->y + 26 + 16 * r;
         if (r == w->bytes[SW_P3]) {
             sys_draw_text(u16(w->x + 14), u16(y), ATTR_GREY, MENU_LABEL_SIZE, label);

@@ -26,8 +26,11 @@ protected:
         // Closing keeps a window's position and type bytes; tests start from clean records.
         std::memset(g_menu_windows, 0, sizeof g_menu_windows);
         sys_close_all_menu_windows();
-        // Button labels left by a test that loaded the sample tables would add glyphs.
+        // Labels and titles left by a test that loaded the sample tables would add glyphs.
         std::memset(g_button_labels, 0, sizeof g_button_labels);
+        std::memset(g_panel_labels, 0, sizeof g_panel_labels);
+        std::memset(g_panel_titles, 0, sizeof g_panel_titles);
+        std::memset(g_list_titles, 0, sizeof g_list_titles);
         text_frame_begin();
     }
     MenuWindow& open(uint8_t slot, uint8_t type, uint8_t layer, uint8_t state = 0) {

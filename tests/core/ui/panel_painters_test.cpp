@@ -18,6 +18,7 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/window_toolkit.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "menus/menus.h"
 #include "menus/window_types.h"
 #include "platform/backend.h"
@@ -120,6 +121,43 @@ TEST_F(PanelPaintersTest, PlayTimeColonBlinksOnceASecond) {
         EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_ascii_large(28, 4, 0, "03"); })));
         EXPECT_TRUE(contains_run(t, trace_of([] { sys_draw_ascii_large(60, 4, 0, "07"); })));
     }
+}
+
+// A table text a panel draws that holds nothing is named on standard error, once for the run
+// however often the panel is drawn; the texts that hold something say nothing.
+TEST_F(PanelPaintersTest, AnEmptyTableTextIsNamedOnceAsItIsDrawn) {
+    struct Case {
+        const char* what;
+        std::function<void()> empty;   // gives the drawn text nothing
+        std::function<void()> draw;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"button label", [] { g_button_labels[4][0] = 0; }, [] { sys_draw_button_row(0, 0, 2, 255); },
+         "tarn: table BUTTONS.TBL entry 4 is empty\n"},
+        {"currency sign", [] { g_panel_labels[PANEL_LABEL_CURRENCY][0] = 0; },
+         [] { sys_draw_money_panel(0, 0, 0, 120); }, "tarn: table PANELLBL.TBL entry 6 is empty\n"},
+        {"empty save slot", [] { g_panel_labels[PANEL_LABEL_EMPTY_SLOT][0] = 0; },
+         [] { sys_draw_save_slot_panel(1, 0, 0, nullptr); }, "tarn: table PANELLBL.TBL entry 7 is empty\n"},
+        {"formation name", [] { g_formations[3].name[0] = 0; },
+         [] { sys_draw_party_formation_panel(0, 0, 3, 0, 0); }, "tarn: table FORMATN.TBL entry 3 is empty\n"},
+    };
+    for (const Case& c : cases) {
+        // Every text filled first: the draw then says nothing.
+        for (int i = 0; i < PANEL_LABEL_COUNT; i++) std::memcpy(g_panel_labels[i], "AB", 3);
+        for (int i = 0; i < BUTTON_LABEL_COUNT; i++) std::memcpy(g_button_labels[i], "AB", 3);
+        for (FormationRecord& f : g_formations) std::memcpy(f.name, "AB", 3);
+        g_button_rows[2] = ButtonRow{2, {3, 4, 0, 0}};
+        sys_forget_missing_texts();
+        testing::internal::CaptureStderr();
+        c.draw();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        c.empty();
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; frame++) c.draw();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.what;
+    }
+    sys_forget_missing_texts();
 }
 
 TEST_F(PanelPaintersTest, ButtonRowGreysOtherButtonsAndUnavailableOnes) {

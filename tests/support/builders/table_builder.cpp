@@ -127,7 +127,11 @@ static TableBuilder sample_equipment(int count, const char* kind) {
 
 static TableBuilder sample_key_items() {
     TableBuilder t(sizeof(KeyItemRecord));
-    for (int id = 0; id < KEY_ITEM_COUNT; id++) t.add(KeyItemRecord{});
+    for (int id = 0; id < KEY_ITEM_COUNT; id++) {
+        KeyItemRecord r{};
+        if (id > 0) name_record(r.name, "Key " + std::to_string(id));
+        t.add(r);
+    }
     return t;
 }
 
@@ -183,11 +187,52 @@ static TableBuilder sample_frame_glyphs(int count) {
     return t;
 }
 
-// Inventory titles: empty texts.
-static TableBuilder sample_list_titles() {
-    TableBuilder t(LIST_TITLE_SIZE);
-    for (int i = 0; i < 5; i++) t.add_record();
+// Game texts of `size` bytes, one a record (a text of `size` bytes keeps no zero).
+static TableBuilder sample_text_table(int size, const std::vector<const char*>& texts) {
+    TableBuilder t(static_cast<uint32_t>(size));
+    for (const char* text : texts) {
+        const std::vector<uint8_t> bytes = glyph_text(text);
+        std::memcpy(t.add_record(), bytes.data(), std::min(bytes.size(), static_cast<size_t>(size)));
+    }
     return t;
+}
+
+// The inventory categories' titles, centred over a list 156 units wide.
+static const std::vector<const char*> k_category_titles = {"Items", "Weapons", "Armour", "Rings", "Key Items"};
+static TableBuilder sample_list_titles() { return sample_text_table(LIST_TITLE_SIZE, k_category_titles); }
+
+// The list painters' titles: the categories, then the ability lists' kinds.
+static TableBuilder sample_panel_titles() {
+    std::vector<const char*> titles = k_category_titles;
+    for (const char* kind : {"Skills", "Spells", "Arts", "Notes"}) titles.push_back(kind);
+    return sample_text_table(PANEL_TEXT_SIZE, titles);
+}
+
+// Panel texts: two-glyph stat labels (stats 1, 2, 4, 3: attack, defence, wisdom, agility) and
+// condition marks, the one-glyph currency sign and the empty save slot.
+static TableBuilder sample_panel_labels() {
+    return sample_text_table(PANEL_TEXT_SIZE, {"At", "Df", "Wi", "Ag", "Wk", "Ps", "G", "Empty"});
+}
+
+// The camp's arrangement box: its title, "by hand" first in every set, then each category's rules
+// and the abilities' (a row 7 glyphs at most inside the 101-unit box); 9 and 10 are in no set.
+static TableBuilder sample_camp_choices() {
+    return sample_text_table(CAMP_CHOICE_LABEL_SIZE,
+                             {"Sort", "Hand", "Type", "Count", "Attack", "Guard", "Weight", "Cost", "Level", "", ""});
+}
+
+// The service screens' labels: the teacher list's header and mark, the pupils box, the item-88
+// counter, the note box's title and its three rules.
+static TableBuilder sample_menu_labels() {
+    return sample_text_table(MENU_LABEL_SIZE, {"Teachers", "*", "Pupils", "Ink", "Sort", "Hand", "High", "Low"});
+}
+
+// The battle's fixed captions: attack, the extra round's suffix (after a name of five), observe,
+// the counters (plain and in stance), the critical hits by side, the lethal hit and the escape;
+// 3 to 5 are not shown. The narrow caption box holds five glyphs.
+static TableBuilder sample_fixed_captions() {
+    return sample_text_table(FIXED_CAPTION_SIZE, {"Fight", " +", "Look", "", "", "", "Reply", "Crit", "Crit", "Fatal",
+                                                  "Flee", "Parry"});
 }
 
 // The battle's command names, in command order: the glyph set's cell words, as their boxes hold
@@ -202,37 +247,24 @@ static TableBuilder sample_command_names() {
     return t;
 }
 
-// Battle captions: empty texts of `size` bytes.
-static TableBuilder sample_short_texts(int size, int count) {
-    TableBuilder t(size);
-    for (int i = 0; i < count; i++) t.add_record();
-    return t;
-}
-
-// Panel texts: empty texts; button rows of one button; faces side by side on their page.
-static TableBuilder sample_texts(int count) {
-    TableBuilder t(PANEL_TEXT_SIZE);
-    for (int i = 0; i < count; i++) t.add_record();
-    return t;
-}
-
-// Button labels: 0 and 1 name the settings screen's two buttons (leave, defaults), at most
-// three letters to fit a button.
+// Button labels, at most three letters to fit a 45-unit button: the settings screen's leave and
+// defaults, the camp's item, equipment, ability and formation commands, the shop's buy and sell,
+// the note's view and write, the mixing's process and finish. 17 and 19 are in no row.
 static TableBuilder sample_button_labels() {
-    TableBuilder t(PANEL_TEXT_SIZE);
-    for (int i = 0; i < BUTTON_LABEL_COUNT; i++) {
-        const std::vector<uint8_t> text = glyph_text(i == 0 ? "OK" : i == 1 ? "Std" : "");
-        std::memcpy(t.add_record(), text.data(), text.size());
-    }
-    return t;
+    return sample_text_table(PANEL_TEXT_SIZE, {"OK",  "Std", "Use", "Ord", "Out", "Key", "Buy", "Sel",
+                                               "Pen", "Eqp", "Top", "End", "Low", "Off", "Mov", "Gen",
+                                               "Frm", "",    "Swp", "",    "Mix", "See"});
 }
 
+// The button rows by screen: camp items, equipment and abilities take four buttons, the shop,
+// the note, the settings, the formation and the mixing two; row 5 is no screen's.
 static TableBuilder sample_button_rows() {
     TableBuilder t(sizeof(ButtonRow));
-    for (int i = 0; i < BUTTON_ROW_COUNT; i++) t.add(ButtonRow{1, {0, 0, 0, 0}});
-    // The settings screen's row: leave and defaults.
-    t.records[6 * sizeof(ButtonRow)] = 2;
-    t.records[6 * sizeof(ButtonRow) + 2] = 1;
+    const ButtonRow rows[BUTTON_ROW_COUNT] = {
+        {4, {2, 3, 4, 5}},   {4, {9, 10, 12, 13}}, {4, {2, 3, 14, 15}}, {2, {6, 7, 0, 0}}, {2, {21, 8, 0, 0}},
+        {1, {0, 0, 0, 0}},   {2, {0, 1, 0, 0}},    {2, {16, 18, 0, 0}}, {2, {20, 11, 0, 0}},
+    };
+    for (const ButtonRow& r : rows) t.add(r);
     return t;
 }
 
@@ -276,7 +308,14 @@ static TableBuilder sample_panel_frames() {
 
 static TableBuilder sample_formations() {
     TableBuilder t(sizeof(FormationRecord));
-    for (int i = 0; i < FORMATION_COUNT; i++) t.add(FormationRecord{{}, {{0, 0}, {-12, 0}, {12, 0}}});
+    // Names of four glyphs at most, under the panel's marker: one, two or three members.
+    static const char* const k_names[FORMATION_COUNT] = {"Solo", "Duo1", "Duo2", "Duo3", "Tri1",
+                                                         "Tri2", "Tri3", "Tri4", "Tri5", "Tri6"};
+    for (int i = 0; i < FORMATION_COUNT; i++) {
+        FormationRecord r{{}, {{0, 0}, {-12, 0}, {12, 0}}};
+        name_record(r.name, k_names[i]);
+        t.add(r);
+    }
     return t;
 }
 
@@ -716,11 +755,11 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {FRAME_SET_0_TABLE_FILE, sample_frame_glyphs(FRAME_SET_0_COUNT)},
         {FRAME_SET_1_TABLE_FILE, sample_frame_glyphs(64)},
         {LIST_TITLE_TABLE_FILE, sample_list_titles()},
-        {PANEL_LABEL_TABLE_FILE, sample_texts(PANEL_LABEL_COUNT)},
+        {PANEL_LABEL_TABLE_FILE, sample_panel_labels()},
         {BUTTON_LABEL_TABLE_FILE, sample_button_labels()},
         {BUTTON_ROW_TABLE_FILE, sample_button_rows()},
         {FACE_TABLE_FILE, sample_faces()},
-        {PANEL_TITLE_TABLE_FILE, sample_texts(PANEL_TITLE_COUNT)},
+        {PANEL_TITLE_TABLE_FILE, sample_panel_titles()},
         {PANEL_FRAME_TABLE_FILE, sample_panel_frames()},
         {FORMATION_TABLE_FILE, sample_formations()},
         {MENU_BACKGROUND_TABLE_FILE, sample_menu_backgrounds()},
@@ -737,12 +776,12 @@ bool tbl_write_sample_tables(const std::string& data_root) {
         {MEMBER_ANIMATION_TABLE_FILE, sample_member_animations()},
         {SCRIPT_ANIMATION_TABLE_FILE, sample_script_animations()},
         {MEMBER_BUBBLE_TABLE_FILE, sample_member_bubbles()},
-        {CAMP_CHOICE_TABLE_FILE, sample_texts(CAMP_CHOICE_LABEL_COUNT)},
-        {MENU_LABEL_TABLE_FILE, sample_texts(MENU_LABEL_COUNT)},
+        {CAMP_CHOICE_TABLE_FILE, sample_camp_choices()},
+        {MENU_LABEL_TABLE_FILE, sample_menu_labels()},
 
         {ZONE_MUSIC_TABLE_FILE, sample_zone_music()},
         {COMMAND_NAME_TABLE_FILE, sample_command_names()},
-        {FIXED_CAPTION_TABLE_FILE, sample_short_texts(FIXED_CAPTION_SIZE, FIXED_CAPTION_COUNT)},
+        {FIXED_CAPTION_TABLE_FILE, sample_fixed_captions()},
         {GAME_OVER_TABLE_FILE, sample_game_over()},
         {AREA_OBJECT_TABLE_FILE, sample_area_objects()},
         {BATTLE_SCRIPT_TABLE_FILE, sample_battle_script()},
