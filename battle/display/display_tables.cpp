@@ -7,6 +7,7 @@
 #include "battle/display/gene_menu_table.h"
 #include "core/data/table_file.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 
 uint8_t g_command_names[COMMAND_NAME_COUNT][COMMAND_NAME_SIZE + 1];
 uint8_t g_fixed_captions[FIXED_CAPTION_COUNT][FIXED_CAPTION_SIZE + 1];
@@ -40,5 +41,5 @@ const char* btl_load_display_tables() {
 }
 
 const uint8_t* btl_fixed_caption(uint8_t n) {
-    return n < FIXED_CAPTION_COUNT ? g_fixed_captions[n] : k_text_end;
+    return n < FIXED_CAPTION_COUNT ? sys_checked_table_text(FIXED_CAPTION_TABLE_FILE, n, g_fixed_captions[n]) : k_text_end;
 }
