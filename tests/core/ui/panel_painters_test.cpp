@@ -142,6 +142,7 @@ TEST_F(PanelPaintersTest, AnEmptyTableTextIsNamedOnceAsItIsDrawn) {
         {"formation name", [] { g_formations[3].name[0] = 0; },
          [] { sys_draw_party_formation_panel(0, 0, 3, 0, 0); }, "tarn: table FORMATN.TBL entry 3 is empty\n"},
     };
+    text_frame_begin();  // the draws go into a frame of their own
     for (const Case& c : cases) {
         // Every text filled first: the draw then says nothing.
         for (int i = 0; i < PANEL_LABEL_COUNT; i++) std::memcpy(g_panel_labels[i], "AB", 3);
