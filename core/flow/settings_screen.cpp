@@ -288,7 +288,6 @@ static void settings_options() {
 }
 
 static void settings_keys() {
-    draw_action_list();
     const uint16_t now = g_pad1.pressed;
     const int action = g_subscreen_cursor - SETTINGS_ROW_FIRST_ACTION;
     if (now & ASSIGNABLE) {
@@ -333,4 +332,7 @@ static const SettingsFn g_settings_table[] = {
 void sys_run_settings_screen() {
     dispatch(g_settings_table, g_subscreen_substate);
     draw_screen();
+    // After the screen's background, which would cover it on the same layer; it shows the
+    // buttons as this frame's keys left them.
+    if (g_subscreen_substate == SETTINGS_KEYS) draw_action_list();
 }
