@@ -12,6 +12,7 @@
 #include "core/flow/start_menu.h"
 #include "core/data/table_file.h"
 #include "core/ui/text.h"
+#include "core/ui/window_toolkit.h"
 #include "core/flow/transitions.h"
 #include "core/ui/subscreen_state.h"
 #include "platform/dispatch.h"
@@ -144,7 +145,12 @@ static int button_index(uint16_t bit) {
     return n;
 }
 
+// The list stands over the values of the option rows below the second; its box hides them, so
+// that no two texts are drawn over each other.
+constexpr int16_t ACTION_BOX_X = 160, ACTION_BOX_Y = 92, ACTION_BOX_W = 132, ACTION_BOX_H = 114;
+
 static void draw_action_list() {
+    sys_draw_window_box(ACTION_BOX_X, ACTION_BOX_Y, ACTION_BOX_W, ACTION_BOX_H, 0, g_window_colour);
     for (int i = 0; i < KEY_ACTION_COUNT; i++) {
         const int y = 98 + 18 * i;
         const uint8_t attribute = g_subscreen_cursor == SETTINGS_ROW_FIRST_ACTION + i ? TEXT_HIGHLIGHT : TEXT_NORMAL;
@@ -288,7 +294,6 @@ static void settings_options() {
 }
 
 static void settings_keys() {
-    draw_action_list();
     const uint16_t now = g_pad1.pressed;
     const int action = g_subscreen_cursor - SETTINGS_ROW_FIRST_ACTION;
     if (now & ASSIGNABLE) {
@@ -333,4 +338,7 @@ static const SettingsFn g_settings_table[] = {
 void sys_run_settings_screen() {
     dispatch(g_settings_table, g_subscreen_substate);
     draw_screen();
+    // After the screen's background, which would cover it on the same layer; it shows the
+    // buttons as this frame's keys left them.
+    if (g_subscreen_substate == SETTINGS_KEYS) draw_action_list();
 }

@@ -16,6 +16,7 @@
 #include "core/flow/game_loop.h"
 #include "core/data/game_state.h"
 #include "core/ui/pad_repeat.h"
+#include "core/ui/panel_painters.h"
 #include "core/flow/start_menu.h"
 #include "core/data/table_file.h"
 #include "menus/subscreen_state.h"
@@ -277,6 +278,46 @@ TEST_F(SettingsScreenTest, TheHelpLineFollowsTheCursorAndTheDashRowTellsOfAutoRu
     pass();
     EXPECT_TRUE(drawn("glyph=1202"));
     EXPECT_FALSE(drawn("glyph=1197"));
+}
+
+// The Buttons row's list comes after the full-screen background on the same layer, and in the
+// frame of a press it already shows the new assignment.
+TEST_F(SettingsScreenTest, TheKeyListIsDrawnOverTheBackgroundWithThisFramesAssignment) {
+    const MenuBackgroundSetting saved = g_menu_backgrounds[0];
+    g_menu_backgrounds[0] = MenuBackgroundSetting{};
+    g_menu_backgrounds[0].count = 1;
+    g_menu_backgrounds[0].cells[0] = MenuBackgroundCell{0, 0, 32, 240};
+    std::memcpy(g_settings_texts[SETTINGS_TEXT_ACTIONS], glyph_text("{g:1300}").data(), 3);
+    // The second value of the background's row, at x 164, under the list's first row.
+    std::memcpy(g_settings_texts[SETTINGS_TEXT_VALUES + SETTINGS_VALUE_SLOTS * (SETTINGS_ROW_BACKGROUND - SETTINGS_ROW_TEXT_SPEED) + 1],
+                glyph_text("{g:1301}").data(), 3);
+    at(SETTINGS_KEYS, SETTINGS_ROW_FIRST_ACTION);
+    pass(0x80);  // the field action (V) takes dash's button (C)
+    g_menu_backgrounds[0] = saved;
+    int last_background = -1, first_action = -1;
+    for (int i = 0; i < static_cast<int>(last.size()); i++) {
+        if (last[i].find("L1 sprite") == 0 && last[i].find("size=32,240") != std::string::npos) last_background = i;
+        if (first_action < 0 && last[i].find("glyph=1300") != std::string::npos) first_action = i;
+    }
+    ASSERT_GE(last_background, 0);
+    ASSERT_GE(first_action, 0);
+    EXPECT_GT(first_action, last_background);
+    // The list's box comes between: it hides the option values the list stands over.
+    int box = -1, last_value = -1;
+    for (int i = 0; i < first_action; i++) {
+        if (box < 0 && last[i].find("textured_quad") != std::string::npos && last[i].find("(160,92,") != std::string::npos) box = i;
+        if (last[i].find("glyph=1301") != std::string::npos) last_value = i;
+    }
+    EXPECT_GT(box, last_value);
+    EXPECT_GT(last_value, last_background);
+    // The 12 x 12 ASCII letters beside the rows: C (cell 4, 3) on the first, V (cell 2, 4) on dash's.
+    bool first_row_c = false, second_row_v = false;
+    for (const std::string& l : last) {
+        first_row_c |= l.find("(272,99,") != std::string::npos && l.find("uv=48,36") != std::string::npos;
+        second_row_v |= l.find("(272,117,") != std::string::npos && l.find("uv=24,48") != std::string::npos;
+    }
+    EXPECT_TRUE(first_row_c);
+    EXPECT_TRUE(second_row_v);
 }
 
 TEST_F(SettingsScreenTest, ASettingsTableWithABadCountIsRefusedByName) {
