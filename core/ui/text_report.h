@@ -19,7 +19,9 @@ enum class TextSource : uint8_t {
     ABILITY_NAME, // an ability record's name
 };
 
-// Says "tarn: <source> <number> is empty" (or "is undefined"), once per text for the run.
+// Says "tarn: <source> <number> is empty" (or "is undefined"), once per text for the run; the
+// record sources word it by their record ("tarn: item 2:5's name is empty", "tarn: area 1 enemy
+// 0's name is empty", "tarn: ability 12's name is empty").
 void sys_report_missing_text(TextSource source, uint16_t number, bool undefined);
 // The same for `text` when it holds nothing; answers `text`.
 const uint8_t* sys_checked_text(TextSource source, uint16_t number, const uint8_t* text);
