@@ -21,6 +21,7 @@
 #include "core/ui/panel_painters.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "field/party/party_actor.h"
 #include "platform/dispatch.h"
 #include "platform/input.h"
@@ -468,7 +469,7 @@ void dropped_items() {
         const uint16_t item = g_drop_items[i];
         const int category = item >> 8, id = item & 0xFF;
         sys_draw_item_icon(static_cast<int16_t>(x), static_cast<int16_t>(y + 2), sys_item_icon(category, id), false);
-        sys_draw_text(static_cast<uint16_t>(x + 10), static_cast<uint16_t>(y), 0, 16, sys_item_record(category, id));
+        sys_draw_text(static_cast<uint16_t>(x + 10), static_cast<uint16_t>(y), 0, 16, sys_checked_item_name(category, id));
         if (g_drop_counts[i] > 1) {
             char s[8];
             std::snprintf(s, sizeof s, "*%2d", g_drop_counts[i]);
@@ -484,8 +485,9 @@ void levels() {
     int16_t y = 44;
     for (int i = 0; i < g_battle_party_count && i < PARTY_ACTOR_COUNT; i++, y = static_cast<int16_t>(y + 16)) {
         const PartyActor& a = g_party_actors[i];
-        const CharacterRecord& r = g_character_records[a.record_index < CHARACTER_RECORD_COUNT ? a.record_index : 0];
-        sys_draw_text(25, static_cast<uint16_t>(y), 0, 5, r.name);
+        const uint8_t record = a.record_index < CHARACTER_RECORD_COUNT ? a.record_index : 0;
+        const CharacterRecord& r = g_character_records[record];
+        sys_draw_text(25, static_cast<uint16_t>(y), 0, 5, sys_checked_text(TextSource::RECORD_NAME, record, r.name));
         if (r.level >= 99) {
             sys_draw_text(85, static_cast<uint16_t>(y), 0, 255, sys_system_text(65));
             continue;

@@ -10,9 +10,9 @@
 #include "core/data/game_state.h"
 #include "core/media/commit.h"
 #include "core/media/palettes.h"
-#include "core/ui/window_toolkit.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "core/ui/window_toolkit.h"
 #include "field/party/party_actor.h"
 #include "platform/packets.h"
@@ -162,6 +162,12 @@ uint8_t name_attribute(uint16_t status) {
     return BTL_ATTR_NORMAL;
 }
 
+// A member's name from its battle copy of the character record; an empty one is said under the
+// record it was copied from.
+const uint8_t* member_name(const PartyActor& a) {
+    return sys_checked_text(TextSource::RECORD_NAME, a.record_index, a.character.name);
+}
+
 uint8_t hp_attribute(uint16_t status) {
     if (status & BTL_STATUS_OUT) return BTL_ATTR_OUT;
     if (status & BTL_STATUS_CRITICAL) return BTL_ATTR_WARNING;
@@ -181,7 +187,8 @@ void btl_draw_caption_box(uint8_t command) {
     if (command >= COMMAND_NAME_COUNT) return;
     const int16_t x = k_name_box[command][0], y = k_name_box[command][1];
     window_frame(x, y, 37, 5, 10);
-    sys_draw_text(static_cast<uint16_t>(x + 8), static_cast<uint16_t>(y + 3), 0, 8, g_command_names[command]);
+    sys_draw_text(static_cast<uint16_t>(x + 8), static_cast<uint16_t>(y + 3), 0, 8,
+                  sys_checked_table_text(COMMAND_NAME_TABLE_FILE, command, g_command_names[command]));
 }
 
 void btl_draw_party_status(int16_t x, int16_t y) {
@@ -202,7 +209,7 @@ void btl_draw_party_status(int16_t x, int16_t y) {
             if (w.bytes[6] != 0) line(m + w.bytes[4], y + 14, m + w.bytes[4] + w.bytes[6], y + 14, {200, 0, 0}, true);
         }
         sys_draw_small_text(static_cast<uint16_t>(m - 14), static_cast<uint16_t>(y + 5), name_attribute(r.status), 5,
-                            r.name);
+                            member_name(g_party_actors[i]));
         btl_draw_label(static_cast<int16_t>(m + 38), static_cast<int16_t>(y + 6), 1);
         btl_draw_label(static_cast<int16_t>(m - 16), static_cast<int16_t>(y + 14), 0);
         btl_draw_number(static_cast<int16_t>(m + 52), static_cast<int16_t>(y + 15), hp_attribute(r.status), r.hp);
@@ -289,7 +296,8 @@ static void enemy_panel(int x, int y, uint8_t enemy_id, bool checked) {
         sprite(x + 36, y + 12, 10 * 6 + 176, 216, 6, 5, 0);
     }
     if (!checked || btl_enemy_name_shown(static_cast<uint8_t>(enemy_id - 3)))
-        sys_draw_small_text(static_cast<uint16_t>(x + 4), static_cast<uint16_t>(y + 3), 0, 8, e.name);
+        sys_draw_small_text(static_cast<uint16_t>(x + 4), static_cast<uint16_t>(y + 3), 0, 8,
+                            sys_checked_text(TextSource::ENEMY_NAME, e.enemy_data, e.name));
     const Rgb c = window_rgb(1);
     frame_lines(x + 2, y + 2, x + 73, y + 18, c, checked ? c : darkened(c));
 }
@@ -302,7 +310,8 @@ void btl_draw_member_panel(int16_t x, int16_t y, uint8_t member) {
     const CharacterRecord& r = g_party_actors[member].character;
     panel_shadow(x, y);
     panel_body(x, y, false);
-    sys_draw_small_text(static_cast<uint16_t>(x + 4), static_cast<uint16_t>(y + 2), name_attribute(r.status), 5, r.name);
+    sys_draw_small_text(static_cast<uint16_t>(x + 4), static_cast<uint16_t>(y + 2), name_attribute(r.status), 5,
+                        member_name(g_party_actors[member]));
     btl_draw_label(static_cast<int16_t>(x + 2), static_cast<int16_t>(y + 10), 0);
     const uint8_t attribute = hp_attribute(r.status);
     btl_draw_number(static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 12), attribute, r.hp);

@@ -117,7 +117,7 @@ uint16_t stat_value(const CharacterRecord& r, int label) {
 const uint8_t* worn_name(const CharacterRecord& r, int slot) {
     const uint8_t ids[6] = {r.weapon, r.armour[0], r.armour[1], r.armour[2], r.accessories[0], r.accessories[1]};
     if (ids[slot] == 0) return nullptr;
-    return sys_item_record(k_slot_categories[slot], ids[slot]);  // the name leads every record
+    return sys_checked_item_name(k_slot_categories[slot], ids[slot]);
 }
 
 bool button_greyed(uint8_t label) {
@@ -347,7 +347,7 @@ void sys_draw_character_panel(int16_t x, int16_t y, uint8_t record, bool greyed)
     box(x + 3, y + 3, 125, 48, greyed ? BOX_DIMMED : 0);
     sys_draw_character_face(static_cast<int16_t>(x + 86), static_cast<int16_t>(y + 2), r.character_id,
                             greyed ? 1 : (r.status & STATUS_BLUE_FACE) ? 2 : 0);
-    text(x + 20, y + 3, k, 5, r.name);
+    text(x + 20, y + 3, k, 5, sys_checked_text(TextSource::RECORD_NAME, record, r.name));
     ascii_small(x + 22, y + 23, k, "%3ld", r.level);
 
     int label = -1;
@@ -532,7 +532,7 @@ void sys_draw_equip_compare_panel(uint8_t record, int16_t x, int16_t y, const ui
     const CharacterRecord* r = record_at(record);
     if (!r) return;
     box(x + 4, y + 4, 120, 163);
-    text(x + 32, y + 7, 0, 5, r->name);
+    text(x + 32, y + 7, 0, 5, sys_checked_text(TextSource::RECORD_NAME, record, r->name));
     uint8_t codes[4] = {};
     uint16_t values[4] = {};
     const bool preview = !no_preview && ids;
@@ -806,7 +806,7 @@ void sys_draw_ability_window(MenuWindow* window) {
         const bool raised = cursor || row == w.bytes[5];
         const uint8_t colour = cursor ? TEXT_HIGHLIGHT : greyed ? TEXT_GREYED : TEXT_NORMAL;
         const uint8_t icon = sys_ability_icon(sys_ability_level(id));
-        const uint8_t* name = btl_ability_record(id)->name;
+        const uint8_t* name = sys_checked_ability_name(id);
         const uint8_t cost = sys_ability_cost(record, id, false);
         const int row_y = y + 26 + 13 * row;
         // A raised row keeps a grey copy in its place, as in the item lists.

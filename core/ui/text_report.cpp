@@ -5,6 +5,8 @@
 
 #include "core/data/area_state.h"
 #include "core/data/mode_state.h"
+#include "core/party/ability_record.h"
+#include "core/party/items.h"
 #include "core/ui/text.h"
 
 namespace {
@@ -22,7 +24,8 @@ int s_said_count = 0;
 bool s_said_full = false;
 
 const char* const k_source_names[] = {"system text", "battle text", "area text", "insert text", "name string",
-                                      "character name", "leader's name", "table"};
+                                      "character name", "leader's name", "table", "item", "item", "enemy",
+                                      "ability"};
 
 bool said_before(const SaidText& t) {
     for (int i = 0; i < s_said_count; i++)
@@ -36,8 +39,9 @@ bool said_before(const SaidText& t) {
 
 static void report(TextSource source, uint16_t number, bool undefined, const char* table) {
     if (source == TextSource::LEADER_NAME) number = 0;
-    const SaidText t{static_cast<uint8_t>(source), source == TextSource::AREA ? g_area_number : uint16_t{0}, number,
-                     table};
+    // Area texts and enemy definitions are the current area's own.
+    const bool of_area = source == TextSource::AREA || source == TextSource::ENEMY_NAME;
+    const SaidText t{static_cast<uint8_t>(source), of_area ? g_area_number : uint16_t{0}, number, table};
     if (said_before(t)) return;
     // A table full of them says so once and then stays quiet, so that standard error never floods.
     if (s_said_count == SAID_TEXTS) {
@@ -54,6 +58,13 @@ static void report(TextSource source, uint16_t number, bool undefined, const cha
         std::fprintf(stderr, "tarn: area %u text %u is %s\n", unsigned{t.area}, unsigned{number}, what);
     else if (source == TextSource::TABLE)
         std::fprintf(stderr, "tarn: table %s entry %u is %s\n", table, unsigned{number}, what);
+    else if (source == TextSource::ITEM_NAME || source == TextSource::ITEM_DESCRIPTION)
+        std::fprintf(stderr, "tarn: item %u:%u's %s is %s\n", unsigned{number} >> 8, unsigned{number} & 0xFFu,
+                     source == TextSource::ITEM_NAME ? "name" : "description", what);
+    else if (source == TextSource::ENEMY_NAME)
+        std::fprintf(stderr, "tarn: area %u enemy %u's name is %s\n", unsigned{t.area}, unsigned{number}, what);
+    else if (source == TextSource::ABILITY_NAME)
+        std::fprintf(stderr, "tarn: ability %u's name is %s\n", unsigned{number}, what);
     else
         std::fprintf(stderr, "tarn: %s %u is %s\n", name, unsigned{number}, what);
 }
@@ -73,6 +84,24 @@ const uint8_t* sys_checked_text(TextSource source, uint16_t number, const uint8_
     if (!text) sys_report_missing_text(source, number, true);
     else if (sys_text_byte(text) == 0) sys_report_missing_text(source, number, text == k_text_end);
     return text;
+}
+
+const uint8_t* sys_checked_item_name(int category, int id) {
+    if (category < 0 || category > 4) category = 0;  // as sys_item_record reads them
+    static const int k_counts[5] = {ITEM_COUNT, WEAPON_COUNT, ARMOUR_COUNT, ACCESSORY_COUNT, KEY_ITEM_COUNT};
+    const uint8_t* name = sys_item_record(category, id);
+    const bool defined = id >= 0 && id < k_counts[category];
+    if (!defined || sys_text_byte(name) == 0)
+        report(TextSource::ITEM_NAME, static_cast<uint16_t>(category << 8 | (id & 0xFF)), !defined, "");
+    return name;
+}
+
+const uint8_t* sys_checked_ability_name(int ability) {
+    const uint8_t* name = btl_ability_record(ability)->name;
+    const bool defined = ability >= 0 && ability < ABILITY_COUNT;
+    if (!defined || sys_text_byte(name) == 0)
+        report(TextSource::ABILITY_NAME, static_cast<uint16_t>(ability), !defined, "");
+    return name;
 }
 
 TextSource sys_system_text_source() { return g_game_mode == GAME_MODE_BATTLE ? TextSource::BATTLE : TextSource::SYSTEM; }

@@ -14,6 +14,7 @@
 #include "core/media/palettes.h"
 #include "core/data/table_file.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "platform/packets.h"
 
 FrameGlyphRecord g_frame_glyphs_0[FRAME_SET_0_COUNT];
@@ -270,7 +271,7 @@ static void draw_line_name(int16_t x, int16_t y, uint8_t colour, const uint8_t* 
 void sys_draw_item_line(int16_t x, int16_t y, uint8_t colour, uint8_t category, uint8_t id,
                         uint8_t count, bool greyed) {
     sys_draw_item_icon(x, static_cast<int16_t>(y + 2), sys_item_kind_icon(sys_item_icon(category, id) & 15), greyed);
-    draw_line_name(x, y, colour, sys_item_record(category, id));
+    draw_line_name(x, y, colour, sys_checked_item_name(category, id));
     if (count > 1) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "*%2d", count);

@@ -12,6 +12,7 @@
 #include "core/ui/message_frame.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
 #include "effects/games/games.h"
@@ -63,7 +64,7 @@ uint8_t hidden_boxes() { return self().behaviour_flags; }
 
 uint8_t& gift_count(uint8_t k) { return g_story_work_bytes[k]; }
 uint8_t held(uint8_t id) { return sys_count_item(0, id, false); }
-const uint8_t* item_name(uint8_t id) { return sys_item_record(0, id); }
+const uint8_t* item_name(uint8_t id) { return sys_checked_item_name(0, id); }
 
 void window_quad(float x0, float y0, float x1, float y1, uint8_t u0, uint8_t v0, uint8_t u1, uint8_t v1, int clut_x) {
     fx_draw_textured_rect(fx_to_layer(WINDOW_LAYER), x0, y0, x1, y1, u0, v0, u1, v1,

@@ -8,6 +8,7 @@
 #include "core/media/sound_driver.h"
 #include "core/party/items.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "effects/effects.h"
 #include "effects/fx_draw.h"
 #include "extras/fishing/fishing.h"
@@ -286,7 +287,8 @@ static void gauge_run() {
 // The rod's name and the lure's by turns, and the technique level over the lure.
 static void gauge_names() {
     const uint8_t id = (g_frame_counter & 64) ? g_fishing_rod : g_fishing_lure;
-    sys_draw_text(138, 200, TEXT_NORMAL, 8, sys_accessory_def(id)->name);
+    constexpr int ACCESSORIES = 3;  // rods and lures are accessories
+    sys_draw_text(138, 200, TEXT_NORMAL, 8, sys_checked_item_name(ACCESSORIES, id));
     const EffectObject& l = lure();
     const int level = lure_level(l) - g_lure_record->base_level;
     if (level > 0)

@@ -7,6 +7,7 @@
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "effects/effects.h"
 #include "extras/fishing/fish.h"
 #include "extras/fishing/fishing.h"
@@ -64,7 +65,7 @@ static void window(int x, int y, int w, int h) {
 
 // One row of tackle: its icon and name, raised (a shadow two pixels lower, the icon greyed).
 static void tackle_row(int x, int y, uint8_t id, bool raised) {
-    const uint8_t* name = sys_accessory_def(id)->name;
+    const uint8_t* name = sys_checked_item_name(CATEGORY_ACCESSORY, id);
     if (raised) {
         menu_draw_item_icon(s16(x), s16(y + 2 + 2), id, CATEGORY_ACCESSORY, true);
         sys_draw_text(static_cast<uint16_t>(x + 12), static_cast<uint16_t>(y + 2), TEXT_SHADOW, 8, name);
@@ -96,7 +97,7 @@ static void count_label(int x, int y, uint8_t count) {
 
 static void list_row(int x, int y, int16_t slot, bool raised) {
     const uint8_t id = sys_inventory_ids(CATEGORY_ACCESSORY)[slot];
-    const uint8_t* name = sys_accessory_def(id)->name;
+    const uint8_t* name = sys_checked_item_name(CATEGORY_ACCESSORY, id);
     if (raised) sys_draw_text(static_cast<uint16_t>(x + 5), static_cast<uint16_t>(y + 2), TEXT_SHADOW, 8, name);
     sys_draw_text(static_cast<uint16_t>(x + 5), static_cast<uint16_t>(y), TEXT_NORMAL, 8, name);
     count_label(x + 104, y, sys_inventory_counts(CATEGORY_ACCESSORY)[slot]);

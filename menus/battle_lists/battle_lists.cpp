@@ -11,6 +11,7 @@
 #include "core/ui/message_window.h"
 #include "core/ui/panel_painters.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "menus/menu_helpers.h"
 #include "menus/menu_painters.h"
 #include "menus/subscreen_state.h"
@@ -107,7 +108,7 @@ void menu_draw_ability_list(MenuWindow* w) {
         const bool raised = picked || e == w->bytes[BL_P4];
         const uint8_t colour = picked ? TEXT_HIGHLIGHT : greyed ? TEXT_GREYED : TEXT_NORMAL;
         const uint8_t icon = sys_ability_icon(sys_ability_level(id));
-        const uint8_t* name = btl_ability_record(id)->name;
+        const uint8_t* name = sys_checked_ability_name(id);
         const uint8_t cost = sys_ability_cost(member, id, true);
         const int row_y = y + 26 + offset + 13 * r;
         if (raised) sys_draw_ability_line(i16(x + 7), i16(row_y), TEXT_GREYED, icon, name, cost, greyed);
@@ -165,7 +166,7 @@ void menu_draw_character_detail(MenuWindow* w) {
     CharacterRecord& r = g_character_records[record];
     const uint8_t flags = w->bytes[BL_P5];
     sys_draw_window_box(i16(x + 4), i16(y + 4), 120, 163, 0, g_window_colour);
-    sys_draw_text(u16(x + 32), u16(y + 7), TEXT_NORMAL, 5, r.name);
+    sys_draw_text(u16(x + 32), u16(y + 7), TEXT_NORMAL, 5, sys_checked_text(TextSource::RECORD_NAME, record, r.name));
     sys_recalc_character_stats(&r);
     uint8_t codes[4] = {};
     uint16_t values[4] = {};

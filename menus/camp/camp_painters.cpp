@@ -34,13 +34,14 @@ void menu_draw_attribute_values(MenuWindow* w) {
     const int count = w->bytes[CW_P2] < 8 ? w->bytes[CW_P2] : 8;
     for (int i = 0; i < count; ++i) {
         if (ids[i] >= CHARACTER_ID_COUNT) continue;
-        const CharacterRecord& r = g_character_records[g_character_slot_of_id[ids[i]]];
+        const uint8_t record = g_character_slot_of_id[ids[i]];
+        const CharacterRecord& r = g_character_records[record];
         const int x = w->x + 7, y = w->y + 6 + CARD_SPACING * i;
         const bool fixed = (r.roster & ROSTER_KEPT) != 0;
         const uint8_t plain = fixed ? TEXT_GREYED : TEXT_NORMAL;
         sys_draw_window_box(i16(x + 3), i16(y + 3), 125, 48, fixed ? BOX_DIMMED : 0, g_window_colour);
         sys_draw_character_face(i16(x + 86), i16(y + 2), r.character_id, fixed ? 1 : 0);
-        sys_draw_text(u16(x + 20), u16(y + 3), plain, 5, r.name);
+        sys_draw_text(u16(x + 20), u16(y + 3), plain, 5, sys_checked_text(TextSource::RECORD_NAME, record, r.name));
         sys_draw_small_icon(i16(x + 8), i16(y + 23), LEVEL_ICON, fixed);
         number(x + 22, y + 23, plain, "%3ld", r.level);
 

@@ -11,6 +11,7 @@
 #include "core/ui/panel_painters.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "menus/apprentice/teachers.h"
 #include "menus/menu_helpers.h"
 #include "menus/menu_labels.h"
@@ -51,7 +52,7 @@ void list_row(int y, bool raised, Draw draw) {
 
 void ability_row(int x, int y, uint8_t id, uint8_t cost, bool raised, bool marked) {
     const uint8_t icon = sys_ability_icon(sys_ability_level(id));
-    const uint8_t* name = btl_ability_record(id)->name;
+    const uint8_t* name = sys_checked_ability_name(id);
     list_row(y, raised, [&](int ry, uint8_t colour) {
         const uint8_t c = colour == TEXT_NORMAL && marked ? static_cast<uint8_t>(TEXT_HIGHLIGHT) : colour;
         sys_draw_ability_line(i16(x), i16(ry), c, icon, name, cost, false);
@@ -104,8 +105,9 @@ void menu_draw_skill_slots(MenuWindow* w) {
         ability_row(x + 7, y + 26 + ROW_HEIGHT * slot, id, sys_ability_cost(record, id, false),
                     slot == w->bytes[SW_P3] || slot == w->bytes[SW_P4], slot == w->bytes[SW_P4]);
     }
-    const uint8_t n = sys_count_name_chars(r.name);
-    sys_draw_text(u16(x + 76 - 6 * (n < 5 ? n : 5)), u16(y + 7), TEXT_NORMAL, 5, r.name);
+    const uint8_t* name = sys_checked_text(TextSource::RECORD_NAME, record, r.name);
+    const uint8_t n = sys_count_name_chars(name);
+    sys_draw_text(u16(x + 76 - 6 * (n < 5 ? n : 5)), u16(y + 7), TEXT_NORMAL, 5, name);
     const uint8_t arrows = w->bytes[SW_P5];
     sys_draw_frame_layout(i16(x), i16(y), g_panel_frames[PANEL_FRAME_ABILITY_LEFT + ((arrows >> 1) & 1)].entries, FRAME_SET_1);
     sys_draw_frame_layout(i16(x), i16(y), g_panel_frames[PANEL_FRAME_ABILITY_RIGHT + (arrows & 1)].entries, FRAME_SET_1);

@@ -10,6 +10,7 @@
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
 #include "core/media/sound_driver.h"
+#include "core/ui/text_report.h"
 #include "menus/menu_input.h"
 #include "menus/menu_labels.h"
 #include "menus/services/shop.h"
@@ -146,7 +147,7 @@ static void ascii(int x, int y, const char* format, long value) {
     sys_draw_ascii_small(i16(x), i16(y), 0, text);
 }
 
-static const uint8_t* item_name(uint8_t category, uint8_t id) { return sys_item_record(category, id); }
+static const uint8_t* item_name(uint8_t category, uint8_t id) { return sys_checked_item_name(category, id); }
 
 static void draw_item(int x, int y, uint8_t category, uint8_t id, uint8_t attribute, bool dim, int icon_dx, int icon_dy) {
     sys_draw_item_icon(i16(x + icon_dx), i16(y + icon_dy), sys_item_kind_icon(sys_item_icon(category, id)), dim);

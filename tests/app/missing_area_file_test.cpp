@@ -1,6 +1,6 @@
-// A missing area file, through the real tarn program on the sample: at a new game, a continue and
-// an exit, the game stops on the fatal file screen naming the file, never on another area's map
-// or a black field walked on blind.
+// A missing area file, through the real tarn program on the sample: at a new game and an exit the
+// game stops on the fatal file screen naming the file, and a continue of a save in that area is
+// refused by the continue list; never another area's map or a black field walked on blind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -134,21 +134,19 @@ TEST(MissingAreaFile, ANewGameAndAnExitStopOnTheScreenNamingTheFile) {
     }
 }
 
-// The README's continue with area 0's file gone: either the load refuses the save, naming the
-// file, and the game never enters the field; or the area load stops on the screen naming it.
-TEST(MissingAreaFile, AContinueIntoAnAreaWithoutItsFileIsRefusedOrStopsOnTheScreen) {
+// The README's continue with area 0's file gone: the continue list marks the save damaged and
+// names the file, once as it lists the slot and once more when the slot is chosen; the game
+// never loads an area and stays in the start menu (never the file screen, never walking).
+TEST(MissingAreaFile, AContinueOfASaveWithoutItsAreaFileIsRefusedByTheList) {
     TempDir dir;
     const Played r = play_without(dir, "AREA000.DAT", k_continue_sample_save, 800);
     EXPECT_EQ(r.outcome.code, 0) << r.outcome.output;
-    EXPECT_NE(r.state.at("g_game_mode"), "2") << r.outcome.output;  // never walking
-    const std::string name = "DAT\\AREA000.DAT";
-    if (r.outcome.output.find("FILE NOT FOUND") == std::string::npos) {
-        EXPECT_NE(r.outcome.output.find("refused"), std::string::npos) << r.outcome.output;
-        EXPECT_NE(r.outcome.output.find("AREA000.DAT"), std::string::npos) << r.outcome.output;
-        return;
-    }
-    EXPECT_NE(r.outcome.output.find("FILE NOT FOUND " + name + "\n"), std::string::npos) << r.outcome.output;
-    EXPECT_EQ(r.state.at("g_game_mode"), "1");
-    EXPECT_EQ(r.state.at("g_area_number"), "0");
-    EXPECT_EQ(file_screen_mismatch(r.last_picture, "FILE NOT FOUND", name), "");
+    const std::string refused = std::string("tarn: save ") + SAMPLE_SAVE_FILE + " refused: its area file DAT\\AREA000.DAT is missing\n";
+    size_t said = 0;
+    for (size_t at = r.outcome.output.find(refused); at != std::string::npos; at = r.outcome.output.find(refused, at + 1)) said++;
+    EXPECT_EQ(said, 2u) << r.outcome.output;
+    EXPECT_EQ(r.outcome.output.find("FILE NOT FOUND"), std::string::npos) << r.outcome.output;
+    EXPECT_EQ(r.state.at("g_area_number"), "65535");  // no area loaded
+    EXPECT_NE(r.state.at("g_game_mode"), "2");
+    EXPECT_NE(file_screen_mismatch(r.last_picture, "FILE NOT FOUND", "DAT\\AREA000.DAT"), "");
 }

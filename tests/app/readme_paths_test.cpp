@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "battle/actors/enemy_records.h"
+#include "support/builders/sample_save.h"
+#include "support/builders/save_builder.h"
 #include "support/files/temp_dir.h"
 #include "tools/sample_areas.h"
 #include "tarn_run.h"
@@ -55,6 +59,63 @@ std::string missing_text_lines(const std::string& output) {
         if (line.rfind("tarn: ", 0) == 0 && (line.find(" is empty") != std::string::npos || line.find(" is undefined") != std::string::npos))
             said += line + "\n";
     return said;
+}
+
+// The sample's written files patched in a run's copy, as a data author might leave them.
+uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+// Byte `at` of record `entry` of the table file TABLES\`file` (docs/table_files.md) made 0: the
+// record's text there is empty.
+void empty_table_text(const std::string& folder, const std::string& file, int entry, int at = 0) {
+    const std::string path = folder + "/TABLES/" + file;
+    std::vector<uint8_t> b = tarn_file_bytes(path);
+    ASSERT_GE(b.size(), 16u) << path;
+    const size_t byte = u32_at(b, 12) + size_t{u32_at(b, 4)} * entry + at;
+    ASSERT_LT(byte, b.size()) << path;
+    b[byte] = 0;
+    SaveBuilder::write_bytes(path, b);
+}
+
+// Enemy definition `enemy` given an empty name in every data file of the folder that copies the
+// enemy tables into the data image (the area's file and the area's battle file); answers how
+// many files did.
+int empty_enemy_name(const std::string& folder, int enemy) {
+    const size_t name = ENEMY_GROUP_ROWS * ENEMY_GROUP_ROW_SIZE + sizeof(EnemyData) * enemy;
+    int patched = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/DAT")) {
+        std::vector<uint8_t> b = tarn_file_bytes(entry.path().string());
+        bool changed = false;
+        // Chunks: kind, three bytes, the data image offset, the size, four bytes, the payload.
+        for (size_t at = 0; at + 16 <= b.size();) {
+            const uint32_t size = u32_at(b, at + 8);
+            if (at + 16 + size > b.size()) break;
+            if (b[at] == 0 && u32_at(b, at + 4) == DATA_ENEMY_GROUPS && name < size) {
+                b[at + 16 + name] = 0;
+                changed = true;
+            }
+            at += 16 + size;
+        }
+        if (changed) {
+            SaveBuilder::write_bytes(entry.path().string(), b);
+            patched++;
+        }
+    }
+    return patched;
+}
+
+// The save game's offsets (the game state's): character record 0, whose name leads it, and the
+// inventory's first item id and count.
+constexpr int SAVE_RECORD_0 = 0x090;
+constexpr int SAVE_ITEM_ID_0 = 0x774, SAVE_ITEM_COUNT_0 = 0x774 + 4 * 128;
+
+// The sample's save that the paths continue (slot 1) changed by `change`, its checksum made again.
+void patch_sample_save(const std::string& folder, const std::function<void(SaveBuilder&)>& change) {
+    const std::string path = folder + "/" + SAMPLE_SAVE_FILE;
+    SaveBuilder save(tarn_file_bytes(path));
+    change(save);
+    SaveBuilder::write_bytes(path, save.file());
 }
 
 struct Cell {
@@ -102,6 +163,11 @@ constexpr int PASS_CAMP_LEFT = 2350;   // every camp entry opened and left
 constexpr int PASS_AT_EXIT = 2670;     // talked to the actor and opened the chest, before the exit
 constexpr int PASS_IN_AREA_1 = 2800;   // arrived in area 1
 constexpr int PASS_AFTER_BATTLE = 3520;  // the battle won and rewarded, a cell walked on
+// The camp menu's entries: entry e opened at pass camp_entry_pass(e) and left 45 passes on.
+constexpr int CAMP_ENTRIES = 6;
+constexpr int camp_entry_pass(int entry) { return 1780 + 90 * entry; }
+constexpr int PASS_IN_CAMP_ENTRY = 35;  // passes after the opening, the entry's screen up
+constexpr int PASS_IN_BATTLE = 2935;    // the command input up, before the automatic command
 
 std::string continue_pad_script(int approach_passes) {
     PadScript s;
@@ -123,8 +189,8 @@ std::string continue_pad_script(int approach_passes) {
     s.press(1570, KEY_V);        // saved; the inn closes by itself
     // The camp menu: each of entries 0 to 5 opened and left, entry 6 highlighted, the menu left.
     s.press(1720, KEY_Z);
-    for (int entry = 0; entry < 6; entry++) {
-        const int at = 1780 + 90 * entry;
+    for (int entry = 0; entry < CAMP_ENTRIES; entry++) {
+        const int at = camp_entry_pass(entry);
         s.press(at, KEY_V);
         s.press(at + 45, KEY_X);
         s.press(at + 80, KEY_RIGHT);
@@ -173,14 +239,22 @@ protected:
     void SetUp() override { ASSERT_TRUE(tarn_write_sample_data(sample())); }
     std::string sample() const { return dir.path() + "/sample"; }
     // A run of its own copy of the sample (the inn's save must not reach the others) up to
-    // `passes` with `pad`; its state dump goes to `name`.txt.
-    TarnRun run(const std::string& name, int passes, const std::string& pad) {
+    // `passes` with `pad`; its state dump goes to `name`.txt, its pictures of `shots` into its
+    // folder.
+    TarnRun run(const std::string& name, int passes, const std::string& pad, const std::vector<int>& shots = {}) {
         const std::string folder = dir.path() + "/" + name;
         std::filesystem::copy(sample(), folder, std::filesystem::copy_options::recursive);
         dir.write(name + ".pad", pad);
-        return {folder, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() + "/" + name +
-                            ".pad' TARN_STATE_DUMP='" + dump(name) + "'"};
+        std::string settings = "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() + "/" + name +
+                               ".pad' TARN_STATE_DUMP='" + dump(name) + "'";
+        if (!shots.empty()) {
+            std::string list;
+            for (int pass : shots) list += (list.empty() ? "" : ",") + std::to_string(pass);
+            settings += " TARN_SCREENSHOTS=" + list + " TARN_SCREENSHOT_DIR='" + folder + "'";
+        }
+        return {folder, settings};
     }
+    std::string folder(const std::string& name) const { return dir.path() + "/" + name; }
     std::string dump(const std::string& name) const { return dir.path() + "/" + name + ".txt"; }
     void play_the_paths();
     TempDir dir;
@@ -189,6 +263,45 @@ protected:
 // The continue: the chests, the talk, the inn's rest and save, the camp menu's every entry, the
 // exit into area 1, the random battle, its victory and rewards; and the new game's prologue.
 TEST_F(ReadmePaths, TheContinueAndTheNewGameDrawEveryTextAndKeepTheLeaderOnTheGround) { play_the_paths(); }
+
+// Each kind of name the paths draw straight from a record or a table, emptied in a copy of the
+// sample, is named by the part of the paths that draws it: the check above would catch it.
+TEST_F(ReadmePaths, ANameTheyDrawEmptyIsNamedOnStandardError) {
+    struct Case {
+        const char* name;
+        int passes;
+        std::function<void(const std::string& folder)> empty;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"command", PASS_IN_BATTLE, [](const std::string& f) { empty_table_text(f, "BTLCMDS.TBL", 0); },
+         "tarn: table BTLCMDS.TBL entry 0 is empty"},
+        {"foe", PASS_IN_BATTLE, [](const std::string& f) { EXPECT_GT(empty_enemy_name(f, 0), 0); },
+         "tarn: area 1 enemy 0's name is empty"},
+        {"member", camp_entry_pass(0) - 2,
+         [](const std::string& f) { patch_sample_save(f, [](SaveBuilder& s) { s.u8(SAVE_RECORD_0, 0); }); },
+         "tarn: character name 0 is empty"},
+        {"item", camp_entry_pass(0) + PASS_IN_CAMP_ENTRY,
+         [](const std::string& f) {
+             empty_table_text(f, "ITEM.TBL", SAMPLE_CHEST_ITEM);
+             patch_sample_save(f, [](SaveBuilder& s) { s.u8(SAVE_ITEM_ID_0, SAMPLE_CHEST_ITEM).u8(SAVE_ITEM_COUNT_0, 1); });
+         },
+         "tarn: item 0:" + std::to_string(SAMPLE_CHEST_ITEM) + "'s name is empty"},
+    };
+    const std::string pad = continue_pad_script(0);  // the sample's leader stands at the walkway's start
+    std::vector<TarnRun> runs;
+    for (const Case& c : cases) {
+        runs.push_back(run(c.name, c.passes, pad));
+        c.empty(folder(c.name));
+    }
+    const std::vector<TarnOutcome> outcomes = tarn_run_together(runs);
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(outcomes[i].code, 0) << outcomes[i].output;
+        EXPECT_NE(missing_text_lines(outcomes[i].output).find(cases[i].line + "\n"), std::string::npos)
+            << outcomes[i].output;
+    }
+}
 
 void ReadmePaths::play_the_paths() {
     // Where the save's leader stands decides the way to the walkway's start.
@@ -221,18 +334,58 @@ void ReadmePaths::play_the_paths() {
         {"battle", PASS_AFTER_BATTLE, "1", {-1, -1}},
     };
     const std::string pad = continue_pad_script(approach);
+    // The camp leg's pictures: the main list before each entry and the entry's screen after it.
+    std::vector<int> camp_shots;
+    for (int entry = 0; entry < CAMP_ENTRIES; entry++) {
+        camp_shots.push_back(camp_entry_pass(entry) - 2);
+        camp_shots.push_back(camp_entry_pass(entry) + PASS_IN_CAMP_ENTRY);
+    }
     std::vector<TarnRun> runs;
-    for (const Leg& leg : legs) runs.push_back(run(leg.name, leg.passes, pad));
+    std::vector<std::string> names;
+    for (const Leg& leg : legs) {
+        runs.push_back(run(leg.name, leg.passes, pad, leg.name == std::string("camp") ? camp_shots : std::vector<int>{}));
+        names.push_back(leg.name);
+    }
     runs.push_back(run("new_game", PASS_NEW_GAME_DONE, new_game_pad_script()));
+    names.push_back("new_game");
+    // And a run that stops inside each camp entry, for the windows it has open.
+    for (int entry = 0; entry < CAMP_ENTRIES; entry++) {
+        names.push_back("camp_entry_" + std::to_string(entry));
+        runs.push_back(run(names.back(), camp_entry_pass(entry) + PASS_IN_CAMP_ENTRY, pad));
+    }
     const std::vector<TarnOutcome> outcomes = tarn_run_together(runs);
 
     std::map<std::string, std::map<std::string, std::string>> states;
     for (size_t i = 0; i < outcomes.size(); i++) {
-        const std::string name = i < std::size(legs) ? legs[i].name : "new_game";
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(names[i]);
         EXPECT_EQ(outcomes[i].code, 0) << outcomes[i].output;
         EXPECT_EQ(missing_text_lines(outcomes[i].output), "");
-        states[name] = tarn_read_state_dump(dump(name));
+        states[names[i]] = tarn_read_state_dump(dump(names[i]));
+    }
+    // Each camp entry opened: the camp mode still, the entry's own panel among the open windows
+    // (slot:type:state; the settings screen draws without windows of its own), and a picture
+    // that is no longer the main list's.
+    const char* const entry_windows[CAMP_ENTRIES] = {
+        " 13:6:12:",  // the inventory list
+        " 16:6:17:",  // the ability list
+        " 13:6:16:",  // the equipment comparison
+        " 18:6:13:",  // the formation screen's command row
+        " 12:6:5:",   // the first member's stats panel
+        nullptr,
+    };
+    for (int entry = 0; entry < CAMP_ENTRIES; entry++) {
+        SCOPED_TRACE("camp entry " + std::to_string(entry));
+        auto& s = states["camp_entry_" + std::to_string(entry)];
+        EXPECT_EQ(s["g_game_mode"], "3");
+        if (entry_windows[entry]) {
+            EXPECT_NE((" " + s["g_menu_windows"] + " ").find(entry_windows[entry]), std::string::npos) << s["g_menu_windows"];
+        }
+        const std::vector<uint32_t> list = tarn_shot_pixels(folder("camp"), camp_entry_pass(entry) - 2);
+        const std::vector<uint32_t> screen = tarn_shot_pixels(folder("camp"), camp_entry_pass(entry) + PASS_IN_CAMP_ENTRY);
+        ASSERT_EQ(list.size(), screen.size());
+        size_t changed = 0;
+        for (size_t i = 0; i < list.size(); i++) changed += list[i] != screen[i];
+        EXPECT_GT(changed, list.size() / 10) << changed << " of " << list.size() << " pixels changed";
     }
     for (const Leg& leg : legs) {
         SCOPED_TRACE(leg.name);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "battle/actors/enemy_records.h"
 #include "battle/actors/enemy_setup.h"
 #include "battle/rules/combatants.h"
+#include "core/data/area_state.h"
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"
 #include "core/ui/menu_windows.h"
+#include "core/ui/text_report.h"
 #include "field/party/party_actor.h"
 #include "platform/frame_loop.h"
 #include "platform/packets.h"
@@ -212,6 +215,60 @@ TEST(StatusDisplay, UnknownEnemyShowsThePlaceholderAndOnlyTheHighestPanelOfAKind
     EXPECT_EQ(count_containing(known, "textured_quad"), 2) << "gauge and drain";
     EXPECT_EQ(count_containing(known, "(242,70,0.01 uv=128,216) (297,70,0.01 uv=135,216)"), 1);
     EXPECT_EQ(count_containing(known, "glyph"), 0) << "the lower panel of the kind carries no name";
+}
+
+// A name a battle panel draws that holds nothing is named on standard error, once for the run
+// however often it is drawn; the name of an enemy whose panel does not show it is never named.
+TEST(StatusDisplay, AnEmptyNameIsNamedOnceAsItIsDrawnAndAHiddenOneNever) {
+    struct Case {
+        const char* what;
+        std::function<void()> empty;  // gives the drawn name nothing
+        std::function<void()> draw;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a command's name", [] { g_command_names[2][0] = 0; }, [] { btl_draw_caption_box(2); },
+         "tarn: table BTLCMDS.TBL entry 2 is empty\n"},
+        {"a member in the status panel", [] { g_party_actors[1].character.name[0] = 0; },
+         [] { btl_draw_party_status(65, 200); }, "tarn: character name 4 is empty\n"},
+        {"a member's own panel", [] { g_party_actors[0].character.name[0] = 0; },
+         [] { btl_draw_member_panel(40, 40, 0); }, "tarn: character name 3 is empty\n"},
+        {"an enemy's panel over it", [] { g_enemy_combatants[1].name[0] = 0; },
+         [] { btl_draw_enemy_name_panel(40, 40, 4); }, "tarn: area 6 enemy 5's name is empty\n"},
+        {"the panel that names an enemy's kind", [] { g_enemy_combatants[0].name[0] = 0; },
+         [] { btl_draw_enemy_name_panel_checked(236, 40, 3); }, "tarn: area 6 enemy 2's name is empty\n"},
+        {"a panel that leaves the kind's name to another", [] { g_enemy_combatants[1].name[0] = 0; },
+         [] { btl_draw_enemy_name_panel_checked(236, 60, 4); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleHarness h;
+        g_area_number = 6;
+        for (int i = 0; i < COMMAND_NAME_COUNT; i++) std::memcpy(g_command_names[i], "AB", 3);
+        for (int slot = 0; slot < 2; slot++) {
+            h.member(slot, 0, 50, 50);
+            std::memcpy(g_party_actors[slot].character.name, "AB", 3);
+            g_party_actors[slot].record_index = static_cast<uint8_t>(3 + slot);
+            EnemyCombatant& e = g_enemy_combatants[slot];
+            e.head.flags = OBJ_ACTIVE;
+            e.head.slot = static_cast<uint8_t>(3 + slot);
+            e.seen_index = 1;  // one kind: the higher panel names it
+            e.hp = e.stats.max_hp = 40;
+            e.enemy_data = static_cast<uint8_t>(2 + 3 * slot);
+            std::memcpy(e.name, "AB", 3);
+        }
+        btl_build_enemy_name_list();
+        sys_forget_missing_texts();
+        testing::internal::CaptureStderr();
+        traced(c.draw);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        c.empty();
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; frame++) traced(c.draw);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    sys_forget_missing_texts();
+    g_area_number = 0;
 }
 
 // Out of action counts a slot no longer in use: a runaway's panel leaves once its gauge is still,

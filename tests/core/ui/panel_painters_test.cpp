@@ -161,6 +161,46 @@ TEST_F(PanelPaintersTest, AnEmptyTableTextIsNamedOnceAsItIsDrawn) {
     sys_forget_missing_texts();
 }
 
+// A name a panel draws from a character record or an item definition that holds nothing is named
+// on standard error, once for the run.
+TEST_F(PanelPaintersTest, AnEmptyNameIsNamedOnceAsItIsDrawn) {
+    struct Case {
+        const char* what;
+        std::function<void()> empty;  // gives the drawn name nothing
+        std::function<void()> draw;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a member's status panel", [] { g_character_records[1].name[0] = 0; },
+         [] { sys_draw_character_panel(0, 0, 1, false); }, "tarn: character name 1 is empty\n"},
+        {"a worn weapon", [] { g_weapon_records[7].name[0] = 0; }, [] { sys_draw_equipment_panel(0, 0, 1); },
+         "tarn: item 1:7's name is empty\n"},
+        {"a worn accessory", [] { g_accessory_records[3].name[0] = 0; }, [] { sys_draw_equipment_panel(0, 0, 1); },
+         "tarn: item 3:3's name is empty\n"},
+        {"the compared member", [] { g_character_records[1].name[0] = 0; },
+         [] { sys_draw_equip_compare_panel(1, 0, 0, nullptr, 1, nullptr); }, "tarn: character name 1 is empty\n"},
+    };
+    text_frame_begin();  // the draws go into a frame of their own
+    for (const Case& c : cases) {
+        CharacterRecord& r = g_character_records[1];
+        std::memcpy(r.name, "AB", 3);
+        r.weapon = 7;
+        r.accessories[1] = 3;
+        std::memcpy(g_weapon_records[7].name, "AB", 3);
+        std::memcpy(g_accessory_records[3].name, "AB", 3);
+        for (int i = 0; i < PANEL_LABEL_COUNT; i++) std::memcpy(g_panel_labels[i], "AB", 3);
+        sys_forget_missing_texts();
+        testing::internal::CaptureStderr();
+        c.draw();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        c.empty();
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; frame++) c.draw();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.what;
+    }
+    sys_forget_missing_texts();
+}
+
 TEST_F(PanelPaintersTest, ButtonRowGreysOtherButtonsAndUnavailableOnes) {
     for (uint8_t label : {3, 8, 18}) std::memcpy(g_button_labels[label], "AB", 3);
     g_button_rows[2] = ButtonRow{3, {3, 8, 18, 0}};

@@ -12,6 +12,7 @@
 #include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
+#include "core/ui/text_report.h"
 #include "field/map/map.h"
 #include "support/doubles/core_doubles.h"
 #include "support/kits/field_kit.h"
@@ -257,6 +258,26 @@ TEST_F(ItemTests, ItemLineShowsACountAboveOne) {
             EXPECT_EQ(got.back(), "L1 sprite8 semi rgb=128,128,128 (135,22,0.01) uv=144,0 clut=0x7802");
         }
     }
+}
+
+// An item line whose record's name holds nothing, or whose id is past its category's table, names
+// the item on standard error, once for the run.
+TEST_F(ItemTests, ItemLineNamesAnItemWithoutAName) {
+    std::memcpy(g_weapon_records[4].name, "\x27\x28", 3);
+    struct Case {
+        uint8_t category, id;
+        const char* line;
+    };
+    const Case cases[] = {{1, 4, ""}, {1, 5, "tarn: item 1:5's name is empty\n"},
+                          {4, 16, "tarn: item 4:16's name is undefined\n"}};
+    sys_forget_missing_texts();
+    text_frame_begin();  // the draws go into a frame of their own
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; frame++) sys_draw_item_line(10, 20, 0, c.category, c.id, 1, false);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << int(c.category) << ":" << int(c.id);
+    }
+    sys_forget_missing_texts();
 }
 
 TEST(ListScrollbar, TicksForFilledEntriesAndAThumbForTheVisibleRows) {

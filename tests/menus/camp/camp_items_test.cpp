@@ -2,12 +2,16 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/data/game_state.h"
 #include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
+#include "core/ui/panel_painters.h"
 #include "menus/camp/camp_menu.h"
 #include "menus/camp/camp_screens.h"
 #include "menus/camp/camp_windows.h"
@@ -15,6 +19,9 @@
 #include "core/data/data_files.h"
 #include "field/map/map.h"
 #include "field/party/party_actor.h"
+#include "core/ui/text_report.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 #include "support/kits/field_kit.h"
 #include "support/kits/camp_frames.h"
 #include "support/kits/menu_sounds.h"
@@ -30,6 +37,7 @@ class CampItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::memset(g_item_records, 0, sizeof g_item_records);
+        for (ItemRecord& r : g_item_records) std::memcpy(r.name, "\x27\x28", 3);
         g_item_records[HEAL_20].use_flags = 0x01;
         g_item_records[PARTY_HEAL].use_flags = 0x11;
         camp_frames_reset({0, 1});
@@ -282,3 +290,46 @@ TEST_F(CampItemsTest, KeyItemsAreOnlyBrowsedAndCategoriesKeepTheirRows) {
 }
 
 }  // namespace
+
+// The text line names what the data lacks: an item under the cursor whose record names no
+// description (the line then shows text 0, its "nothing") or names an empty one is said, once;
+// an item with its text and an empty row say nothing.
+TEST_F(CampItemsTest, AnItemUnderTheCursorWithoutADescriptionIsNamed) {
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= 40; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    texts[31] = {0};
+    const std::vector<uint8_t> block = system_text_block(texts);
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+    constexpr uint8_t UNDESCRIBED = 3, EMPTY_TEXT = 4;
+    g_item_records[HEAL_20].description = 30;
+    g_item_records[EMPTY_TEXT].description = 31;
+    const uint8_t rows[] = {HEAL_20, UNDESCRIBED, 0, EMPTY_TEXT};
+    for (int r = 0; r < 4; ++r) {
+        g_inventory.ids[0][r] = rows[r];
+        g_inventory.counts[0][r] = rows[r] ? 1 : 0;
+    }
+    for (int position = 0; position < 2; ++position) std::memcpy(member(position).name, "\x27\x28", 3);
+    for (auto& label : g_panel_labels) std::memcpy(label, "\x27\x28", 3);
+    for (auto& title : g_panel_titles) std::memcpy(title, "\x27\x28", 3);
+    sys_forget_missing_texts();
+    testing::internal::CaptureStderr();
+    open_items();
+    command(0);
+    camp_frames(3);
+    EXPECT_EQ(slot(CAMP_SLOT_TEXT).word[0], 30);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the commands, the list and a described item";
+    testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; ++twice) {
+        press_down(3);
+        EXPECT_EQ(slot(CAMP_SLOT_TEXT).word[0], 31);
+        for (int up = 0; up < 3; ++up) {
+            camp_frame(MENU_KEY_UP);
+            camp_frame();
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarn: item 0:3's description is undefined\n"
+              "tarn: system text 31 is empty\n"
+              "tarn: item 0:4's description is empty\n");
+    sys_forget_missing_texts();
+}
