@@ -293,4 +293,34 @@ TEST(SampleLettering, TheBattlesCaptionStaysInsideItsBoxOnScreen) {
     EXPECT_EQ(letter_pixels(px, left - 30, top, left, bottom), 0);
 }
 
+// The same battle fought with the automatic command: the victory caption ends with its '!' (the
+// last of 18 glyphs from x 24, so in the cell at 228 to 240, with nothing after it), and the
+// levels row shows its words between its numbers ("To Lv" from 85 before the level at 133,
+// "needs EXP" from 157 before the experience at 227).
+TEST(SampleLettering, TheVictoryCaptionKeepsItsExclamationMarkAndTheLevelsRowItsWords) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(tarn_write_sample_data(data));
+    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
+    std::string pad = std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n";
+    pad += "860 down 0x1E\n862 down 0x2F\n864 up 0x2F\n864 up 0x1E\n";  // A held, V: the automatic command
+    for (int pass : {950, 995, 1040}) pad += std::to_string(pass) + " down 0x2F\n" + std::to_string(pass + 2) + " up 0x2F\n";
+    dir.write("pad.txt", pad);
+    const std::string shots = TARN_BINARY_DIR "/screenshots/lettering_victory";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=1060 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=985,1050 TARN_SCREENSHOT_DIR='" +
+                                         shots + "'");
+    ASSERT_EQ(o.code, 0) << o.output;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_00985.png", &px));
+    EXPECT_GT(letter_pixels(px, 2 * 24, 2 * 20, 2 * 228, 2 * 34), 400) << "no caption";
+    EXPECT_GT(letter_pixels(px, 2 * 228, 2 * 20, 2 * 240, 2 * 34), 6) << "the caption's '!' is not drawn";
+    EXPECT_EQ(letter_pixels(px, 2 * 240, 2 * 20, 2 * 290, 2 * 34), 0);
+    ASSERT_TRUE(read_png(shots + "/shot_01050.png", &px));
+    const int top = 2 * 44, bottom = 2 * 58;
+    EXPECT_GT(letter_pixels(px, 2 * 85, top, 2 * 133, bottom), 30) << "no words before the level";
+    EXPECT_GT(letter_pixels(px, 2 * 157, top, 2 * 227, bottom), 30) << "no words before the experience";
+}
+
 }  // namespace

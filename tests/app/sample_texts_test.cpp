@@ -46,7 +46,7 @@ TEST(SampleTexts, TheEncoderGivesEveryCharacterItsGlyphOrRefusesIt) {
     EXPECT_EQ(glyph_text("a b\nc{c:2}d{/c}{n:3}{g:2560}{b:22}"),
               (std::vector<uint8_t>{'a', 32, 'b', 1, 'c', 5, 2, 'd', 6, 7, 3, 0x8A, 0x00, 22, 0}));
     // What has no glyph stops the program, with the text named.
-    for (const char* bad : {"tab\there", "caf\xC3\xA9", "del\x7F", "open { brace", "{g:2561}", "{q:1}", "{c:}", "{b:256}"})
+    for (const char* bad : {"tab\there", "caf\xC3\xA9", "del\x7F", "open { brace", "{g:32768}", "{q:1}", "{c:}", "{b:256}"})
         EXPECT_DEATH(glyph_text(bad), "glyph_text: .*") << bad;
 }
 

@@ -49,7 +49,7 @@ std::vector<uint8_t> glyph_text(const std::string& notation) {
             const bool numbered = body.size() > 2 && body[1] == ':';
             char* end = nullptr;
             const long value = numbered ? std::strtol(body.c_str() + 2, &end, 10) : 0;
-            if (numbered && (*end != 0 || value < 0 || value > (body[0] == 'g' ? 2560 : 255)))
+            if (numbered && (*end != 0 || value < 0 || value > (body[0] == 'g' ? 32767 : 255)))
                 refuse(notation, i, "a code whose number does not fit");
             if (body == "/c") {
                 out.push_back(6);

@@ -9,9 +9,9 @@
 // Characters '&' to '~' stand for themselves (one-byte glyphs 0..88), ' ' is the space and
 // '\n' code 1. The five characters the one-byte range leaves out, '!' '"' '#' '$' '%', are the
 // first two-byte glyphs, GLYPH_PUNCTUATION_FIRST on in that order. Braces hold the rest:
-//   {g:N}  glyph N (one byte below 90, else two bytes)    {c:N}  code 5 N (attribute N)
-//   {/c}   code 6 (previous attribute)                      {n:N}  code 7 N (name string N)
-//   {b:N}  the raw byte N
+//   {g:N}  glyph N (one byte below 90, else two bytes; up to 32767, past any glyph set)
+//   {c:N}  code 5 N (attribute N)     {/c}   code 6 (previous attribute)
+//   {n:N}  code 7 N (name string N)   {b:N}  the raw byte N
 // The result ends with the zero byte. Any other character (a control code, a byte of 127 or
 // more, '{' outside a code) or a damaged brace stops the program with the notation named: a
 // text must never lose a letter unseen.

@@ -81,8 +81,8 @@ bool TableBuilder::write(const std::string& path) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The synthetic sample set: plain numbers with a visible pattern, no game content. Names stay
-// empty.
+// The synthetic sample set: plain numbers with a visible pattern and plain names, no game
+// content.
 
 static std::string table_path(const std::string& root, const char* name) {
     std::string path = root + "/";
