@@ -2,7 +2,9 @@
 // its party's names measured by the game's own printers, and a battle on screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +17,14 @@
 #include "battle/display/battle_display.h"
 #include "core/data/data_files.h"
 #include "core/data/table_file.h"
+#include "core/flow/settings_screen.h"
+#include "core/party/items.h"
+#include "core/ui/message_window.h"
 #include "core/ui/text.h"
 #include "platform/packets.h"
+#include "support/builders/sample_art.h"
 #include "support/builders/system_sheet.h"
+#include "support/builders/system_texts.h"
 #include "support/builders/table_builder.h"
 #include "support/files/png_read.h"
 #include "support/files/temp_dir.h"
@@ -59,6 +66,28 @@ Drawn draw(bool large, uint16_t x, uint8_t limit, const std::vector<uint8_t>& te
         if (at != std::string::npos && std::sscanf(line.c_str() + at, " (%d,", &right) == 1) d.right = std::max(d.right, right);
     }
     return d;
+}
+
+// The cells a printer put down, each as [left, right) in screen units.
+std::vector<std::pair<int, int>> cells(bool large, uint16_t x, const std::vector<uint8_t>& text) {
+    g_cur_frame = &g_frame_buffers[0];
+    plat_clear_ordering_table(g_cur_frame->ot.entry, OT_LAYERS);
+    plat_reset_frame_lists();
+    if (large)
+        sys_draw_text(x, 100, 0, 255, text.data());
+    else
+        sys_draw_small_text(x, 100, 0, 255, text.data());
+    plat_link_layers_into_ot();
+    std::vector<std::pair<int, int>> out;
+    for (const std::string& line : trace_ordering_table(&g_cur_frame->ot)) {
+        if (line.find("glyph_quad") == std::string::npos) continue;
+        const size_t first = line.find(" ("), second = line.find(" (", first + 1);
+        int left = 0, right = 0;
+        if (second != std::string::npos && std::sscanf(line.c_str() + first, " (%d,", &left) == 1 &&
+            std::sscanf(line.c_str() + second, " (%d,", &right) == 1)
+            out.push_back({left, right});
+    }
+    return out;
 }
 
 // Glyphs of a text of glyphs and spaces (a space moves the pen and draws nothing).
@@ -124,6 +153,104 @@ TEST(SampleLettering, EveryNameFitsItsBoxWhole) {
     }
 }
 
+// A system text of a block, as the game finds it.
+std::vector<uint8_t> system_text_of(const std::vector<uint8_t>& block, uint16_t id) {
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+    const uint8_t* t = sys_system_text(id);
+    std::vector<uint8_t> text;
+    for (size_t i = 0; t[i]; i++) text.push_back(t[i]);
+    text.push_back(0);
+    return text;
+}
+
+// Every item of every category the sample's tables define has a description, in the field's
+// block and in the battle's under the same id, that fits the one-line banner: the camp's text
+// line, a 280-unit frame whose text starts 7 units in.
+TEST(SampleLettering, EveryItemsDescriptionFitsTheBanner) {
+    TempDir dir;
+    ASSERT_TRUE(tarn_write_sample_data(dir.path()));
+    const std::vector<uint8_t> blocks[2] = {sample_system_texts(), sample_battle_texts()};
+    ASSERT_LE(blocks[0].size(), DATA_CLUT_BACKUP - DATA_SYSTEM_TEXT);
+    ASSERT_LE(blocks[1].size(), DATA_CLUT_BACKUP - DATA_SYSTEM_TEXT);
+    const int counts[5] = {ITEM_COUNT, WEAPON_COUNT, ARMOUR_COUNT, ACCESSORY_COUNT, KEY_ITEM_COUNT};
+    constexpr int frame_x = 20, text_x = frame_x + 7, bound = frame_x + 280 - 4;
+    setenv("TARN_TABLES", dir.path().c_str(), 1);
+    const char* refused = sys_load_item_tables();
+    unsetenv("TARN_TABLES");
+    ASSERT_EQ(refused, nullptr) << refused;
+    for (int c = 0; c < 5; c++) {
+        for (int id = 1; id < counts[c]; id++) {
+            const uint16_t text_id = sys_item_description_id(c, id);
+            ASSERT_NE(text_id, 0) << "category " << c << " item " << id << " has no description";
+            for (const std::vector<uint8_t>& block : blocks) {
+                const std::vector<uint8_t> text = system_text_of(block, text_id);
+                const Drawn d = draw(true, text_x, 255, text);
+                EXPECT_GT(d.glyphs, 0) << "category " << c << " item " << id;
+                EXPECT_EQ(d.glyphs, glyph_count(text)) << "category " << c << " item " << id;
+                EXPECT_LE(d.right, bound) << "category " << c << " item " << id << ": text " << text_id;
+            }
+        }
+    }
+}
+
+// The levels window after a battle: the name at 25, text 21 from 85, the next level ("%2d") at
+// 133 and the experience still needed ("%6d") at 227, in a frame from 20 to 300. The text's
+// glyphs stay clear of both numbers; at level 99 text 65 stands alone in the row.
+TEST(SampleLettering, TheLevelRowsWordsStandClearOfItsNumbers) {
+    const std::vector<uint8_t> block = sample_battle_texts();
+    const std::vector<uint8_t> row = system_text_of(block, 21);
+    const std::vector<std::pair<int, int>> drawn = cells(true, 85, row);
+    EXPECT_EQ(static_cast<int>(drawn.size()), glyph_count(row));
+    int before = 0, after = 0;
+    for (const auto& [left, right] : drawn) {
+        EXPECT_GE(left, 85);
+        EXPECT_LE(right, 296);
+        EXPECT_TRUE(right <= 133 || left >= 133 + 2 * 12) << "over the level at " << left << ".." << right;
+        EXPECT_TRUE(right <= 227 || left >= 227 + 6 * 12) << "over the experience at " << left << ".." << right;
+        (right <= 133 ? before : after)++;
+    }
+    EXPECT_GT(before, 0) << "nothing says what the level number is";
+    EXPECT_GT(after, 0) << "nothing says what the experience is";
+    // The words as the glyph set letters them: "To Lv" before the level, "needs EXP" after it.
+    const std::string words = sample_cell_word_notation("To Lv") + "  " + sample_cell_word_notation("needs EXP");
+    EXPECT_EQ(row, glyph_text(words));
+    const std::vector<uint8_t> top = system_text_of(block, 65);
+    const std::vector<std::pair<int, int>> highest = cells(true, 85, top);
+    ASSERT_FALSE(highest.empty());
+    EXPECT_LE(highest.back().second, 296);
+}
+
+// The settings screen's option list at (28, 64): each row's values from x 124, 40 units apart;
+// the current value under the cursor is drawn with the large printer, the others with the small.
+// Enlarged, a value stays left of its neighbour, and the last inside the frame (20 to 300).
+TEST(SampleLettering, EachSettingValueFitsBesideItsNeighboursWhenEnlarged) {
+    TempDir dir;
+    ASSERT_TRUE(tarn_write_sample_data(dir.path()));
+    const std::vector<uint8_t> bytes = tarn_file_bytes(dir.path() + "/TABLES/SETTLBL.TBL");
+    TableFile table;
+    const TableShape shape = {SETTINGS_TEXT_TABLE_FILE, SETTINGS_TEXT_SIZE, SETTINGS_TEXT_COUNT, SETTINGS_TEXT_COUNT};
+    ASSERT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &table), TBL_OK);
+    const int values_by_row[5] = {3, 4, 4, 2, 2};  // text speed, window colour, background, option, auto-run
+    constexpr int list_x = 28, first = list_x + 96, step = 40, frame_right = 300;
+    for (int row = 0; row < 5; row++) {
+        const int n = values_by_row[row];
+        for (int v = 0; v < n; v++) {
+            uint8_t record[SETTINGS_TEXT_SIZE];
+            ASSERT_TRUE(sys_table_record(table, static_cast<uint32_t>(SETTINGS_TEXT_VALUES + SETTINGS_VALUE_SLOTS * row + v),
+                                         record, sizeof record));
+            const std::vector<uint8_t> text = text_of(record, sizeof record);
+            const int x = first + step * v, next = v + 1 < n ? x + step : frame_right - 4;
+            for (bool large : {true, false}) {
+                const std::vector<std::pair<int, int>> drawn = cells(large, static_cast<uint16_t>(x), text);
+                ASSERT_FALSE(drawn.empty()) << "row " << row << " value " << v;
+                EXPECT_EQ(static_cast<int>(drawn.size()), glyph_count(text)) << "row " << row << " value " << v;
+                EXPECT_LE(drawn.back().second, next) << "row " << row << " value " << v << (large ? " enlarged" : "")
+                                                     << " runs into what follows";
+            }
+        }
+    }
+}
+
 bool near_colour(uint32_t px, uint16_t c, int tolerance = 12) {
     const int want[3] = {(c & 31) * 255 / 31, ((c >> 5) & 31) * 255 / 31, ((c >> 10) & 31) * 255 / 31};
     for (int i = 0; i < 3; i++) {
@@ -164,6 +291,36 @@ TEST(SampleLettering, TheBattlesCaptionStaysInsideItsBoxOnScreen) {
     EXPECT_GT(letter_pixels(px, left, top, right, bottom), 40);
     EXPECT_EQ(letter_pixels(px, right + 2, top, right + 14, bottom), 0);
     EXPECT_EQ(letter_pixels(px, left - 30, top, left, bottom), 0);
+}
+
+// The same battle fought with the automatic command: the victory caption ends with its '!' (the
+// last of 18 glyphs from x 24, so in the cell at 228 to 240, with nothing after it), and the
+// levels row shows its words between its numbers ("To Lv" from 85 before the level at 133,
+// "needs EXP" from 157 before the experience at 227).
+TEST(SampleLettering, TheVictoryCaptionKeepsItsExclamationMarkAndTheLevelsRowItsWords) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(tarn_write_sample_data(data));
+    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
+    std::string pad = std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n";
+    pad += "860 down 0x1E\n862 down 0x2F\n864 up 0x2F\n864 up 0x1E\n";  // A held, V: the automatic command
+    for (int pass : {950, 995, 1040}) pad += std::to_string(pass) + " down 0x2F\n" + std::to_string(pass + 2) + " up 0x2F\n";
+    dir.write("pad.txt", pad);
+    const std::string shots = TARN_BINARY_DIR "/screenshots/lettering_victory";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=1060 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=985,1050 TARN_SCREENSHOT_DIR='" +
+                                         shots + "'");
+    ASSERT_EQ(o.code, 0) << o.output;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_00985.png", &px));
+    EXPECT_GT(letter_pixels(px, 2 * 24, 2 * 20, 2 * 228, 2 * 34), 400) << "no caption";
+    EXPECT_GT(letter_pixels(px, 2 * 228, 2 * 20, 2 * 240, 2 * 34), 6) << "the caption's '!' is not drawn";
+    EXPECT_EQ(letter_pixels(px, 2 * 240, 2 * 20, 2 * 290, 2 * 34), 0);
+    ASSERT_TRUE(read_png(shots + "/shot_01050.png", &px));
+    const int top = 2 * 44, bottom = 2 * 58;
+    EXPECT_GT(letter_pixels(px, 2 * 85, top, 2 * 133, bottom), 30) << "no words before the level";
+    EXPECT_GT(letter_pixels(px, 2 * 157, top, 2 * 227, bottom), 30) << "no words before the experience";
 }
 
 }  // namespace

@@ -155,6 +155,11 @@ bool gameloop_write_sample_files(const std::string& root, TextRenderer render) {
         .tiles(832 / TILE, 256 / TILE, 4, menu_page_tiles())
         .copy(DATA_CLUT_BACKUP + (3 * CLUT_WIDTH + 32) * 2, choice_colours())
         .copy(DATA_CLUT_BACKUP + (11 * CLUT_WIDTH) * 2, choice_colours());
+    // The camp menu's data, loaded each time it opens: the large icons of the menus' page (the
+    // settings entry's among them), which the title's pages cover while the title runs.
+    DatWriter status;
+    status.tiles(MENU_ICON_X32, (256 + MENU_ICON_ROWS_12_TO_19) / TILE, 2, menu_icon_tiles(render, MENU_ICON_ROWS_12_TO_19))
+        .tiles(MENU_ICON_X32, (256 + MENU_ICON_ROWS_FROM_20) / TILE, 2, menu_icon_tiles(render, MENU_ICON_ROWS_FROM_20));
     return first.write((dat / "FIRST.DAT").string()) && demo.write((dat / "DEMO.DAT").string()) &&
-           start.write((dat / "START.DAT").string());
+           start.write((dat / "START.DAT").string()) && status.write((dat / "STATUS.DAT").string());
 }

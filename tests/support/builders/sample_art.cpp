@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "support/builders/glyph_encoder.h"
 
@@ -161,17 +163,48 @@ TextPicture condensed(const TextPicture& t, int width) {
 
 }  // namespace
 
-const char* const k_sample_cell_words[SAMPLE_CELL_WORD_COUNT] = {"Attack", "Ability", "Item", "Observe",
-                                                                 "Guard",  "Auto",    "Flee"};
+const SampleCellWord k_sample_cell_words[SAMPLE_CELL_WORD_COUNT] = {
+    {"Attack", 2}, {"Ability", 2}, {"Item", 2}, {"Observe", 2}, {"Guard", 2}, {"Auto", 2}, {"Flee", 2},
+    {"Slow", 3},   {"Fast", 3},    {"Blue", 3}, {"Moss", 3},    {"Rust", 3},  {"Grey", 3}, {"None", 3},
+    {"Line", 3},   {"Dots", 3},    {"Grid", 3}, {"To Lv", 4},   {"needs EXP", 5},
+};
+
+namespace {
+
+int first_glyph_of_word(int word) {
+    int glyph = TEXT_GLYPH_COUNT;
+    for (int w = 0; w < word; w++) glyph += k_sample_cell_words[w].cells;
+    return glyph;
+}
+
+int word_number(const std::string& word) {
+    for (int w = 0; w < SAMPLE_CELL_WORD_COUNT; w++)
+        if (word == k_sample_cell_words[w].word) return w;
+    std::fprintf(stderr, "sample_art: no cell word \"%s\"\n", word.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+int sample_glyph_count() { return first_glyph_of_word(SAMPLE_CELL_WORD_COUNT); }
 
 std::vector<uint8_t> sample_cell_word_text(int word) {
     std::vector<uint8_t> text;
-    for (int k = 0; k < SAMPLE_CELL_WORD_CELLS; k++) {
-        const std::vector<uint8_t> code = glyph_code(TEXT_GLYPH_COUNT + SAMPLE_CELL_WORD_CELLS * word + k);
+    for (int k = 0; k < k_sample_cell_words[word].cells; k++) {
+        const std::vector<uint8_t> code = glyph_code(first_glyph_of_word(word) + k);
         text.insert(text.end(), code.begin(), code.end());
     }
     text.push_back(0);
     return text;
+}
+
+std::vector<uint8_t> sample_cell_word_text(const std::string& word) { return sample_cell_word_text(word_number(word)); }
+
+std::string sample_cell_word_notation(const std::string& word) {
+    const int w = word_number(word);
+    std::string notation;
+    for (int k = 0; k < k_sample_cell_words[w].cells; k++) notation += "{g:" + std::to_string(first_glyph_of_word(w) + k) + "}";
+    return notation;
 }
 
 std::vector<uint8_t> text_glyph_set(TextRenderer render) {
@@ -181,11 +214,10 @@ std::vector<uint8_t> text_glyph_set(TextRenderer render) {
     std::array<int, 4> box = text_ink_box(render("Hg", em));
     while (em > 4 && box[3] - box[1] + 1 > GLYPH_CELL) box = text_ink_box(render("Hg", --em));
     const int top = (GLYPH_CELL - (box[3] - box[1] + 1)) / 2 - box[1];
-    const int count = TEXT_GLYPH_COUNT + SAMPLE_CELL_WORD_COUNT * SAMPLE_CELL_WORD_CELLS;
-    std::vector<uint8_t> out(static_cast<size_t>(count) * GLYPH_CELL * GLYPH_ROW_BYTES, 0);
+    std::vector<uint8_t> out(static_cast<size_t>(sample_glyph_count()) * GLYPH_CELL * GLYPH_ROW_BYTES, 0);
     const Ink ink = {GLYPH_BODY, GLYPH_EDGE, GLYPH_SHADOW};
     for (int n = 0; n < TEXT_GLYPH_COUNT; n++) {
-        const char c = static_cast<char>(n + 38);
+        const char c = n < GLYPH_ONE_BYTE_COUNT ? static_cast<char>(n + 38) : GLYPH_PUNCTUATION[n - GLYPH_PUNCTUATION_FIRST];
         if (c == 127) continue;  // no letter: the glyph stays blank
         const TextPicture t = render(std::string(1, c), em);
         TexelImage cell(GLYPH_CELL, GLYPH_CELL);
@@ -194,13 +226,12 @@ std::vector<uint8_t> text_glyph_set(TextRenderer render) {
     }
     // The words, at the letters' size and baseline, squeezed into their cells with a texel
     // clear at each end and room for the shadow.
-    constexpr int word_width = SAMPLE_CELL_WORD_CELLS * GLYPH_CELL;
     for (int w = 0; w < SAMPLE_CELL_WORD_COUNT; w++) {
-        const TextPicture t = condensed(render(k_sample_cell_words[w], em), word_width - 3);
+        const int cells = k_sample_cell_words[w].cells, word_width = cells * GLYPH_CELL;
+        const TextPicture t = condensed(render(k_sample_cell_words[w].word, em), word_width - 3);
         TexelImage im(word_width, GLYPH_CELL);
         im.letter(t, 1 + (word_width - 3 - t.width) / 2, top, ink);
-        for (int k = 0; k < SAMPLE_CELL_WORD_CELLS; k++)
-            put_glyph(out, TEXT_GLYPH_COUNT + SAMPLE_CELL_WORD_CELLS * w + k, im, k * GLYPH_CELL);
+        for (int k = 0; k < cells; k++) put_glyph(out, first_glyph_of_word(w) + k, im, k * GLYPH_CELL);
     }
     return out;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/builders/glyph_encoder.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // A line of text: coverage 0..255 per pixel, row-major, with the baseline's row.
@@ -71,18 +73,32 @@ constexpr uint16_t rgb15(int r, int g, int b) { return static_cast<uint16_t>(r |
 Bytes colour_bytes(const std::vector<uint16_t>& colours);
 
 // The glyph set drawn by `render`: glyphs 0 to 89 (the one-byte codes 38 to 127, so that text
-// in the glyph code's ASCII range reads as written), 24 x 24 pixels of 4 bits, the low nibble
-// on the left, each letter centred in its cell: colour 1 the letters, 3 their edge, 2 the
-// shadow. After them the cell words, two glyphs each.
+// in the glyph code's ASCII range reads as written) and the punctuation the encoder puts after
+// them (glyph_encoder.h), 24 x 24 pixels of 4 bits, the low nibble on the left, each letter
+// centred in its cell: colour 1 the letters, 3 their edge, 2 the shadow. After them the cell
+// words, each across its glyphs.
 std::vector<uint8_t> text_glyph_set(TextRenderer render);
-constexpr int TEXT_GLYPH_COUNT = 90;
+constexpr int TEXT_GLYPH_COUNT = GLYPH_CHARACTER_COUNT;
 
-// Words too long for the boxes that draw them one glyph a letter (the battle's command names,
-// whose boxes hold two cells): each is lettered across SAMPLE_CELL_WORD_CELLS glyphs of its
-// own, condensed to fit, glyph TEXT_GLYPH_COUNT + 2 i onwards for word i.
-constexpr int SAMPLE_CELL_WORD_COUNT = 7;
-constexpr int SAMPLE_CELL_WORD_CELLS = 2;
-extern const char* const k_sample_cell_words[SAMPLE_CELL_WORD_COUNT];
+// Words too long for the boxes that draw them one glyph a letter, each lettered across `cells`
+// glyphs of its own at the letters' size, condensed where it would not fit: the battle's command
+// names (boxes of two cells), the settings values that the cursor enlarges (three cells in a
+// 40-unit column) and the levels window's words (around its numbers). Word i's glyphs follow
+// those of word i - 1 from glyph TEXT_GLYPH_COUNT on; the command names come first, in command
+// order.
+struct SampleCellWord {
+    const char* word;
+    int cells;
+};
+constexpr int SAMPLE_CELL_WORD_COUNT = 19;
+constexpr int SAMPLE_COMMAND_WORD_COUNT = 7;
+extern const SampleCellWord k_sample_cell_words[SAMPLE_CELL_WORD_COUNT];
 // Word i's game text: its glyphs and the zero byte.
 std::vector<uint8_t> sample_cell_word_text(int word);
+// The word spelled `word` (the program stops on a word the table lacks), as its game text and
+// as encoder notation ({g:N} codes).
+std::vector<uint8_t> sample_cell_word_text(const std::string& word);
+std::string sample_cell_word_notation(const std::string& word);
+// Glyphs of the whole set, cell words included.
+int sample_glyph_count();
 constexpr uint8_t GLYPH_BODY = 1, GLYPH_SHADOW = 2, GLYPH_EDGE = 3;

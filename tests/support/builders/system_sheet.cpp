@@ -14,8 +14,11 @@ constexpr Ink TEXT_INK = {1, 3, 2};
 constexpr Ink SMALL_INK = {1, 3, 0};
 
 // The symbols of the large icons: the battle's commands (attack, ability, item, observe, guard,
-// automatic, flee) and five more.
-const char* const k_icon_symbols[12] = {"!", "*", "+", "?", "#", "A", ">", "D", "E", "S", "M", "O"};
+// automatic, flee), five more on the system sheet, icons 12 to 19 on the menu page (19 the
+// settings) and the one every icon from 20 shows.
+constexpr int ICON_SYMBOLS = 21;
+const char* const k_icon_symbols[ICON_SYMBOLS] = {"!", "*", "+", "?", "#", "A", ">", "D", "E", "S", "M",
+                                                  "O", "B", "C", "F", "G", "H", "K", "L", "=", "X"};
 
 // Characters `first` to `last`, each in a cell of `cell` pixels: character c in cell
 // n = c - origin at (cell x (n % per_row), cell x (n / per_row)), on the cell's row `baseline`,
@@ -46,7 +49,7 @@ void icon(TexelImage& im, TextRenderer render, int n, int x, int y, int size) {
     im.disc(x + c, y + c, r, 3);
     im.disc(x + c, y + c, r - 1, 1);
     const int inset = size / 5;
-    im.letter_fitted(render, k_icon_symbols[n % 12], x + inset, y + inset, size - 2 * inset, size - 2 * inset, {2, 2, 0});
+    im.letter_fitted(render, k_icon_symbols[n % ICON_SYMBOLS], x + inset, y + inset, size - 2 * inset, size - 2 * inset, {2, 2, 0});
 }
 
 // 3 x 5 digits (and the unknown mark), one bit per texel, the top row in the high bits.
@@ -103,8 +106,8 @@ std::vector<uint16_t> row480() {
         table(t)[1] = c.body, table(t)[2] = c.shadow, table(t)[3] = c.edge;
     }
     // The icons' discs, symbols and rims.
-    table(8)[1] = rgb15(6, 12, 26), table(8)[2] = rgb15(31, 31, 31), table(8)[3] = rgb15(1, 2, 8);
-    table(9)[1] = rgb15(26, 8, 6), table(9)[2] = rgb15(31, 31, 31), table(9)[3] = rgb15(8, 1, 1);
+    table(8)[1] = large_icon_disc_colour(8), table(8)[2] = rgb15(31, 31, 31), table(8)[3] = rgb15(1, 2, 8);
+    table(9)[1] = large_icon_disc_colour(9), table(9)[2] = rgb15(31, 31, 31), table(9)[3] = rgb15(8, 1, 1);
     // Gauges: an enemy's and what drains away (table 11), the party's (table 14).
     const uint16_t enemy[6] = {rgb15(31, 16, 12), rgb15(26, 6, 4), rgb15(14, 2, 2),
                                rgb15(31, 31, 18), rgb15(31, 24, 6), rgb15(20, 12, 2)};
@@ -190,8 +193,20 @@ void add_system_colours(DatWriter& dat) {
 
 uint16_t system_text_colour(int attribute) { return k_text_colours[attribute & 7].body; }
 
+uint16_t large_icon_disc_colour(int table) { return table == 9 ? rgb15(26, 8, 6) : rgb15(6, 12, 26); }
+
 std::vector<uint16_t> command_icon_tiles(TextRenderer render) {
     TexelImage strip(PAGE, 32);
     for (int n = 0; n < 7; n++) icon(strip, render, n, 32 * n, 0, 24);
+    return image_tiles(strip, 4);
+}
+
+std::vector<uint16_t> menu_icon_tiles(TextRenderer render, int rows) {
+    TexelImage strip(PAGE, 32);
+    if (rows == MENU_ICON_ROWS_12_TO_19) {
+        for (int n = 12; n < 20; n++) icon(strip, render, n, (20 * n + 16) % PAGE, 100 - rows, 16);
+    } else {
+        icon(strip, render, 20, 168, 240 - rows, 16);
+    }
     return image_tiles(strip, 4);
 }

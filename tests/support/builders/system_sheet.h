@@ -27,7 +27,18 @@ constexpr uint8_t SYSTEM_SHEET_X32 = 960 / 32;
 void add_system_colours(DatWriter& dat);
 // Body colour of text attribute n's table (row 480, colour 1).
 uint16_t system_text_colour(int attribute);
+// The disc of the large icons drawn with colour table 8 or 9 (row 480, colour 1 of the table).
+uint16_t large_icon_disc_colour(int table);
 
 // The battle's big command icons: 24 x 24 at u = 32 x icon, v 224, on the 4-bit page at
 // (256, 256), as 2 tiles for DatWriter::tiles at (256 / 32, 480 / 32).
 std::vector<uint16_t> command_icon_tiles(TextRenderer render);
+
+// The large icons that the menus' page holds (texture page word 30, the 4-bit page at (896,
+// 256)): icons 12 to 19 at u = (20 x icon + 16) mod 256, v 100, and the one of every icon from 20
+// at u 168, v 240, 16 x 16 each. Each band is one row of 2 tiles, of page rows `rows` to
+// rows + 32, for DatWriter::tiles at (MENU_ICON_X32, (256 + rows) / 32).
+constexpr int MENU_ICON_ROWS_12_TO_19 = 96;
+constexpr int MENU_ICON_ROWS_FROM_20 = 224;
+constexpr uint8_t MENU_ICON_X32 = 896 / 32;
+std::vector<uint16_t> menu_icon_tiles(TextRenderer render, int rows);

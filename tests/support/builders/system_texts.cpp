@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/builders/glyph_encoder.h"
+#include "support/builders/sample_art.h"
 
 namespace {
 void put_u16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -17,12 +18,74 @@ void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 using TextList = std::map<uint16_t, std::string>;
 
-std::vector<uint8_t> block_of(const TextList& list) {
+// Item descriptions, one line of the 22 glyphs a banner holds: category 0 by what using the item
+// does, weapons and armour by their bonus, accessories by their kind.
+constexpr uint16_t TEXT_ITEM_EFFECTS = 400;   // + effect routine
+constexpr uint16_t TEXT_WEAPONS = 440;        // + attack bonus
+constexpr uint16_t TEXT_ARMOUR = 450;         // + defence bonus
+constexpr uint16_t TEXT_RING = 460, TEXT_COST_RING = 461, TEXT_LURE = 462, TEXT_ROD = 463;
+constexpr uint16_t TEXT_KEY_ITEM = 470;
+
+// By item use routine: what it does to the one it is used on (or to the party).
+const char* const k_item_effects[] = {
+    "Of no use.",            "Heals 20 HP.",          "Heals 40 HP.",          "Heals 100 HP.",
+    "Heals all HP.",         "The party: +100 HP.",   "Restores 20 AP.",       "Restores 100 AP.",
+    "Heals 5 HP; may cure.", "Cures a condition.",    "Cures a condition.",    "Cures a condition.",
+    "Cures two conditions.", "Revives a fallen one.", "Cures and heals all.",  "Max HP +1.",
+    "Max AP +1.",            "Attack +1.",            "Defence +1.",           "Agility +1.",
+    "Wisdom +1.",            "Max gauge +1.",         "Heals all, at a cost.", "Heals 1 HP.",
+    "Restores 5 AP.",        "Heals 80 HP.",          "The party: +80 HP.",    "The party: +240 HP.",
+    "Cures the party.",      "Restores 40 AP.",       "Restores 5 AP.",        "Heals 5 HP.",
+    "Warps you away.",       "Supplies for a trip.",
+};
+constexpr int ITEM_EFFECT_COUNT = sizeof k_item_effects / sizeof k_item_effects[0];
+
+// The game's use routine of each category-0 item id (the item use table of core/party/item_use.cpp).
+const uint8_t k_item_routines[] = {
+    0,  1,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 0,  0,  0,  0,  0,  0,  0,
+    0,  0,  15, 16, 17, 18, 19, 20, 21, 0,  0,  0,  31, 8,  0,  0,  3,  1,  31, 22, 0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  23, 1,  0,  2,  30, 0,  25, 0,  26, 27, 23, 1,  28,
+    30, 25, 6,  0,  0,  0,  27, 14, 0,  0,  0,  0,  0,  0,  0,  0,  0,  31, 32, 0,  0,  3,  33,
+};
+constexpr int ITEM_ROUTINE_COUNT = sizeof k_item_routines;
+
+void add_item_descriptions(TextList& t) {
+    for (int r = 0; r < ITEM_EFFECT_COUNT; r++) t[static_cast<uint16_t>(TEXT_ITEM_EFFECTS + r)] = k_item_effects[r];
+    for (int bonus = 0; bonus < 10; bonus++) {
+        t[static_cast<uint16_t>(TEXT_WEAPONS + bonus)] = "A sword: attack +" + std::to_string(bonus) + ".";
+        t[static_cast<uint16_t>(TEXT_ARMOUR + bonus)] = "Armour: defence +" + std::to_string(bonus) + ".";
+    }
+    t[TEXT_RING] = "A plain ring.";
+    t[TEXT_COST_RING] = "Arts cost less.";
+    t[TEXT_LURE] = "A lure for fishing.";
+    t[TEXT_ROD] = "A rod for fishing.";
+    t[TEXT_KEY_ITEM] = "A key item.";
+}
+
+std::vector<uint8_t> block_of(TextList list) {
+    add_item_descriptions(list);
     std::map<uint16_t, std::vector<uint8_t>> texts;
     for (const auto& [id, text] : list) texts[id] = glyph_text(text);
     return system_text_block(texts);
 }
 }  // namespace
+
+uint16_t sample_item_description(int category, int id) {
+    switch (category) {
+    case 0: return static_cast<uint16_t>(TEXT_ITEM_EFFECTS + (id >= 0 && id < ITEM_ROUTINE_COUNT ? k_item_routines[id] : 0));
+    case 1: return static_cast<uint16_t>(TEXT_WEAPONS + id % 10);
+    case 2: return static_cast<uint16_t>(TEXT_ARMOUR + id % 10);
+    case 3: return id == 25 || id == 26 ? TEXT_COST_RING : id >= 28 && id <= 45 ? TEXT_LURE : id >= 46 && id <= 51 ? TEXT_ROD : TEXT_RING;
+    default: return TEXT_KEY_ITEM;
+    }
+}
+
+std::string sample_item_description_text(uint16_t text_id) {
+    TextList t;
+    add_item_descriptions(t);
+    const auto it = t.find(text_id);
+    return it == t.end() ? std::string() : it->second;
+}
 
 std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint8_t>>& texts) {
     constexpr uint32_t BANKS = 4, BANK_AT = 4 * BANKS;
@@ -179,8 +242,10 @@ std::vector<uint8_t> sample_battle_texts() {
         // The command lists' help line opens on text 0x4000 and each list writes its own over
         // it: a blank line, not the victory caption of bank 0.
         {0x4000, " "},
-        // The levels window: "Lv", the level, "Next", the experience still needed.
-        {21, " Lv    Next"},
+        // The levels window's row: the name, this text from x 85, the next level ("%2d" at 133)
+        // and the experience still needed ("%6d" at 227): "Alpha  To Lv  2  needs EXP  70". The
+        // words are cell words, lettered around the two numbers.
+        {21, sample_cell_word_notation("To Lv") + "  " + sample_cell_word_notation("needs EXP")},
         {65, "Highest level"},
     };
     for (uint16_t id : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45})

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 // Four bank offsets (u32), then the banks: bank n holds ids n x 0x4000 and on, and a bank that
@@ -17,3 +18,10 @@ std::vector<uint8_t> sample_system_texts();
 // The sample's battle texts: a battle's data file brings its own block (the same ids mean other
 // things there), and the field's block comes back when the battle is torn down.
 std::vector<uint8_t> sample_battle_texts();
+
+// The system text that describes item `id` (1 and up) of inventory category 0 to 4 in the
+// sample's item tables, and its wording. Both blocks hold the descriptions under the same ids,
+// as the camp's and the shop's lists show them in the field and the battle's item list in a
+// battle.
+uint16_t sample_item_description(int category, int id);
+std::string sample_item_description_text(uint16_t text_id);

@@ -42,6 +42,7 @@
 #include "support/kits/field_kit.h"
 #include "support/builders/glyph_encoder.h"
 #include "support/builders/sample_art.h"
+#include "support/builders/system_texts.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -80,8 +81,8 @@ bool TableBuilder::write(const std::string& path) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The synthetic sample set: plain numbers with a visible pattern, no game content. Names stay
-// empty.
+// The synthetic sample set: plain numbers with a visible pattern and plain names, no game
+// content.
 
 static std::string table_path(const std::string& root, const char* name) {
     std::string path = root + "/";
@@ -103,6 +104,7 @@ static TableBuilder sample_items() {
         ItemRecord r{};
         if (id > 0) name_record(r.name, id < 8 ? std::string(k_names[id]) : "Item " + std::to_string(id));
         r.use_flags = id == 0 ? 0 : 0x03;  // field and battle
+        if (id > 0) r.description = sample_item_description(0, id);
         r.price = static_cast<uint16_t>(10 * id);
         t.add(r);
     }
@@ -110,7 +112,7 @@ static TableBuilder sample_items() {
 }
 
 template <typename Record>
-static TableBuilder sample_equipment(int count, const char* kind) {
+static TableBuilder sample_equipment(int category, int count, const char* kind) {
     TableBuilder t(sizeof(Record));
     for (int id = 0; id < count; id++) {
         Record r{};
@@ -118,6 +120,7 @@ static TableBuilder sample_equipment(int count, const char* kind) {
         r.class_mask = 0xFF;
         r.weight = id == 0 ? 0 : 1;
         r.price = static_cast<uint16_t>(20 * id);
+        if (id > 0) r.description = sample_item_description(category, id);
         if constexpr (requires { r.attack; }) r.attack = static_cast<uint8_t>(id % 10);
         if constexpr (requires { r.defence; }) r.defence = static_cast<uint8_t>(id % 10);
         t.add(r);
@@ -130,6 +133,7 @@ static TableBuilder sample_key_items() {
     for (int id = 0; id < KEY_ITEM_COUNT; id++) {
         KeyItemRecord r{};
         if (id > 0) name_record(r.name, "Key " + std::to_string(id));
+        if (id > 0) r.description = sample_item_description(4, id);
         t.add(r);
     }
     return t;
@@ -238,7 +242,7 @@ static TableBuilder sample_fixed_captions() {
 // The battle's command names, in command order: the glyph set's cell words, as their boxes hold
 // two glyphs.
 static TableBuilder sample_command_names() {
-    static_assert(SAMPLE_CELL_WORD_COUNT == COMMAND_NAME_COUNT);
+    static_assert(SAMPLE_COMMAND_WORD_COUNT == COMMAND_NAME_COUNT);
     TableBuilder t(COMMAND_NAME_SIZE);
     for (int i = 0; i < COMMAND_NAME_COUNT; i++) {
         const std::vector<uint8_t> text = sample_cell_word_text(i);
@@ -269,7 +273,9 @@ static TableBuilder sample_button_rows() {
 }
 
 // Settings texts: the option rows' labels and values, the actions, the divider and the buttons
-// (by bit, 0x04 to 0x80), in plain words short enough for their columns.
+// (by bit, 0x04 to 0x80), in plain words short enough for their columns. The values stand 40
+// units apart and the one under the cursor is drawn with the large printer, 12 units a glyph:
+// three glyphs at most, a longer name as a cell word of three glyphs.
 static TableBuilder sample_settings_texts() {
     static const char* const k_texts[SETTINGS_TEXT_COUNT] = {
         "Speed", "Window", "Pattern", "Option", "Run", "Buttons",
@@ -279,8 +285,10 @@ static TableBuilder sample_settings_texts() {
         "B2", "B3", "B4", "B5", "B6", "B7",
     };
     TableBuilder t(SETTINGS_TEXT_SIZE);
-    for (const char* text : k_texts) {
-        const std::vector<uint8_t> bytes = glyph_text(text);
+    for (int i = 0; i < SETTINGS_TEXT_COUNT; i++) {
+        const std::string text = k_texts[i];
+        const bool value = i >= SETTINGS_TEXT_VALUES && i < SETTINGS_TEXT_ACTIONS;
+        const std::vector<uint8_t> bytes = value && text.size() > 3 ? sample_cell_word_text(text) : glyph_text(text);
         std::memcpy(t.add_record(), bytes.data(), std::min(bytes.size(), size_t{SETTINGS_TEXT_SIZE}));
     }
     return t;
@@ -745,9 +753,9 @@ bool tbl_write_sample_tables(const std::string& data_root) {
     for (int r = 0; r < CHARACTER_RECORD_COUNT; r++) resistance_bonus.add_record();
     const std::pair<const char*, TableBuilder> files[] = {
         {ITEM_TABLE_FILE, sample_items()},
-        {WEAPON_TABLE_FILE, sample_equipment<WeaponRecord>(WEAPON_COUNT, "Sword")},
-        {ARMOUR_TABLE_FILE, sample_equipment<ArmourRecord>(ARMOUR_COUNT, "Armour")},
-        {ACCESSORY_TABLE_FILE, sample_equipment<AccessoryRecord>(ACCESSORY_COUNT, "Ring")},
+        {WEAPON_TABLE_FILE, sample_equipment<WeaponRecord>(1, WEAPON_COUNT, "Sword")},
+        {ARMOUR_TABLE_FILE, sample_equipment<ArmourRecord>(2, ARMOUR_COUNT, "Armour")},
+        {ACCESSORY_TABLE_FILE, sample_equipment<AccessoryRecord>(3, ACCESSORY_COUNT, "Ring")},
         {KEY_ITEM_TABLE_FILE, sample_key_items()},
         {LEVEL_TABLE_FILE, sample_levels()},
         {INITIAL_CHARACTER_TABLE_FILE, sample_characters()},
