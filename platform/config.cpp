@@ -1,9 +1,11 @@
 // The configuration file "TARN.CFG": full-screen flag, rendering device, key table.
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/frame_loop.h"
@@ -12,8 +14,9 @@
 namespace {
 
 // One segment of the file: a line of up to 19 characters, or the next 19 of a longer line.
-// False at the end of the file. *ends_line says whether the segment was the rest of its line.
-bool read_segment(std::FILE* f, char segment[20], bool* ends_line) {
+// Its length (it may hold NUL bytes), or -1 at the end of the file. *ends_line says whether the
+// segment was the rest of its line.
+int read_segment(std::FILE* f, char segment[20], bool* ends_line) {
     int n = 0;
     int c = 0;
     while (n < 19 && (c = std::fgetc(f)) != EOF && c != '\n') {
@@ -28,18 +31,51 @@ bool read_segment(std::FILE* f, char segment[20], bool* ends_line) {
             std::ungetc(c, f);
             *ends_line = false;
         }
-        return true;
+        return n;
     }
-    return c != EOF || n > 0;
+    return c != EOF || n > 0 ? n : -1;
 }
 
-// Whether the segment is one decimal number and nothing else but blanks.
-bool whole_number(const char* s) {
+// A segment as a terminal may show it: printable ASCII stays, a backslash or a quote is escaped,
+// any other byte (a control character, a NUL, a byte of another encoding) becomes \xNN.
+std::string escaped(const char* s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == '\\' || b == '"') {
+            out += '\\';
+            out += static_cast<char>(b);
+        } else if (b >= 0x20 && b < 0x7F) {
+            out += static_cast<char>(b);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// A file of another kind (random bytes, a picture) has a damaged line in nearly every segment:
+// the first few are named, the rest counted in one line.
+constexpr int k_damaged_lines_named = 3;
+
+// One damaged line's complaint, unless enough have been named already.
+[[gnu::format(printf, 2, 3)]] void say_damaged(int* damaged, const char* format, ...) {
+    if (++*damaged > k_damaged_lines_named) return;
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+// Whether the segment of n bytes is one decimal number and nothing else but blanks.
+bool whole_number(const char* s, int n) {
     char* end = nullptr;
     std::strtol(s, &end, 10);
     if (end == s) return false;
     while (*end == ' ' || *end == '\t') ++end;
-    return *end == 0;
+    return end == s + n;
 }
 
 // The C library's decimal reading (0 when not a number), held to the range of an int: a
@@ -85,24 +121,25 @@ void plat_read_config() {
     int segments = 0;
     int line = 1;  // the file's line the segment comes from
     int lines_past_table = 0;
+    int damaged = 0;
     bool ends_line = true;
     char segment[20];
-    for (; read_segment(f, segment, &ends_line); line += ends_line ? 1 : 0) {
+    for (int n; (n = read_segment(f, segment, &ends_line)) >= 0; line += ends_line ? 1 : 0) {
         ++segments;
         if (segments == 1) {
             // A flag: any other value would make F8 toggle between two full-screen values.
             g_fullscreen = decimal(segment) != 0 ? 1 : 0;
-            if (!whole_number(segment))
-                std::fprintf(stderr, "tarn: TARN.CFG line %d (full screen) is not a number: \"%s\"; %s is taken\n",
-                             line, segment, g_fullscreen ? "full screen" : "windowed");
+            if (!whole_number(segment, n))
+                say_damaged(&damaged, "tarn: TARN.CFG line %d (full screen) is not a number: \"%s\"; %s is taken\n",
+                            line, escaped(segment, n).c_str(), g_fullscreen ? "full screen" : "windowed");
         } else if (segments == 2) {
-            if (!whole_number(segment)) {
+            if (!whole_number(segment, n)) {
                 // Read as 0 this would be the software renderer, the device that draws the least:
                 // a damaged line takes the device a missing file gives.
                 g_device_index = 1;
-                std::fprintf(stderr,
-                             "tarn: TARN.CFG line %d (rendering device) is not a number: \"%s\"; device 1 is taken\n",
-                             line, segment);
+                say_damaged(&damaged,
+                            "tarn: TARN.CFG line %d (rendering device) is not a number: \"%s\"; device 1 is taken\n",
+                            line, escaped(segment, n).c_str());
                 continue;
             }
             // No device has a negative index; past the last one is left to the device set-up,
@@ -110,8 +147,8 @@ void plat_read_config() {
             const int device = decimal(segment);
             g_device_index = std::max(device, 0);
             if (device < 0)
-                std::fprintf(stderr, "tarn: TARN.CFG line %d names no rendering device: %d; device 0 is taken\n",
-                             line, device);
+                say_damaged(&damaged, "tarn: TARN.CFG line %d names no rendering device: %d; device 0 is taken\n",
+                            line, device);
         } else {
             const int at = (segments - 3) * 2;
             // Lines past the 64th have no place in the table.
@@ -120,19 +157,26 @@ void plat_read_config() {
                 continue;
             }
             int a = 0, b = 0;
-            const int got = std::sscanf(segment, "%d %d", &a, &b);
+            int got = std::sscanf(segment, "%d %d", &a, &b);
+            // A line of one number gives its byte; one that only begins with a number is damaged
+            // and gives none, so that a file of another kind leaves the table as it was.
+            if (got == 1 && !whole_number(segment, n)) got = 0;
             if (got >= 1) image[at] = static_cast<uint8_t>(a & 0xFF);
             if (got >= 2) image[at + 1] = static_cast<uint8_t>(b & 0xFF);
             if (got < 2) {
-                std::fprintf(stderr,
-                             "tarn: TARN.CFG line %d is not a key line of two numbers: \"%s\"; key entry %d keeps "
-                             "%sthe default's %s\n",
-                             line, segment, at / 4, got == 1 ? "the high byte of " : "",
-                             at % 4 == 0 ? "scan code" : "pad bits");
+                say_damaged(&damaged,
+                            "tarn: TARN.CFG line %d is not a key line of two numbers: \"%s\"; key entry %d keeps "
+                            "%sthe default's %s\n",
+                            line, escaped(segment, n).c_str(), at / 4, got == 1 ? "the high byte of " : "",
+                            at % 4 == 0 ? "scan code" : "pad bits");
             }
         }
     }
     std::fclose(f);
+    // The first two segments are named whenever damaged, so the lines counted here are key lines.
+    if (damaged > k_damaged_lines_named)
+        std::fprintf(stderr, "tarn: TARN.CFG has %d more damaged key line(s); their key entries keep the default's "
+                     "bytes they do not give\n", damaged - k_damaged_lines_named);
     if (lines_past_table > 0)
         std::fprintf(stderr, "tarn: TARN.CFG has %d key line(s) past the 64th, which the key table has no room for; "
                      "ignored\n", lines_past_table);

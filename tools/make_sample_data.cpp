@@ -1,13 +1,18 @@
 // make_sample_data DIR: writes a small, clearly synthetic data root for tarn to run on when no
 // game data is at hand: what start-up looks for, synthetic program tables and a note saying
 // what it is, a small playable slice of two areas with a random battle in the second (and a
-// save in slot 1 that continues in it), and the ending's area and pictures. Its lettering is drawn with a real font, so that a screenshot
+// save in slot 1 that continues in it, unless slot 1 holds one the game loads), and the ending's
+// area and pictures. Its lettering is drawn with a real font, so that a screenshot
 // shows words.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "core/data/save_file.h"
+#include "core/flow/save_load.h"
+#include "platform/files.h"
 #include "support/builders/gameloop_sample_files.h"
 #include "support/builders/table_builder.h"
 #include "tools/avi_writer.h"
@@ -23,6 +28,35 @@ namespace {
 bool write_file(const std::filesystem::path& path, const std::string& contents) {
     std::ofstream out(path, std::ios::binary);
     out << contents;
+    return static_cast<bool>(out);
+}
+
+// The sample's save as slot 1's file. A slot-1 save the game loads is the player's (run.sh
+// writes the sample again every run) and stays as it is; one the game refuses (an older
+// sample's, a damaged one) could never be continued, so the sample's takes its place and the
+// player is told. The game's own load decides, in the folder as the game runs in it: once the
+// rest of the sample is written, since it looks for the saved area's file.
+bool write_sample_save(const std::filesystem::path& root) {
+    std::error_code ec;
+    const std::filesystem::path back = std::filesystem::current_path(ec);
+    if (ec) return false;
+    std::filesystem::current_path(root, ec);
+    if (ec) return false;
+    g_save_slot = SAMPLE_SAVE_SLOT;
+    // A refused save is named on standard error by the load, with its reason.
+    const SaveLoadResult checked = sys_load_save_slot();
+    // The file the load read, in whatever case its name is written.
+    const std::string found = plat_resolve_path("", SAMPLE_SAVE_FILE);
+    std::filesystem::current_path(back, ec);
+    if (ec) return false;
+    if (checked == SAVE_LOAD_OK) return true;
+    const std::filesystem::path file = root / (found.empty() ? std::string(SAMPLE_SAVE_FILE) : found);
+    if (checked != SAVE_LOAD_NO_FILE)
+        std::fprintf(stderr, "make_sample_data: %s cannot be continued (the line above says why); the sample's save "
+                     "takes its place\n", file.c_str());
+    const std::vector<uint8_t> save = sample_slice_save().file();
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
     return static_cast<bool>(out);
 }
 
@@ -62,15 +96,8 @@ int main(int argc, char** argv) {
     // The ending: area 199, its lettering and emblems.
     ok &= sample_write_ending_files(root.string(), sample_font_text);
     sample_font_close();
-    // A save to continue: area 0's field with its actor, chests, inn and the exit to area 1. A
-    // slot-1 save already there is the player's (run.sh writes the sample again every run) and
-    // stays.
-    if (!std::filesystem::exists(root / SAMPLE_SAVE_FILE, ec)) {
-        const std::vector<uint8_t> save = sample_slice_save().file();
-        std::ofstream out(root / SAMPLE_SAVE_FILE, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
-        ok &= static_cast<bool>(out);
-    }
+    // A save to continue: area 0's field with its actor, chests, inn and the exit to area 1.
+    ok &= write_sample_save(root);
     // Windowed, rendering device 1, the default keys. A TARN.CFG already there is the player's
     // (keys bound in it) and stays, as the save does.
     if (!std::filesystem::exists(root / "TARN.CFG", ec)) ok &= write_file(root / "TARN.CFG", "0\n1\n");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 
 #include "support/files/temp_dir.h"
@@ -60,7 +62,8 @@ TEST_F(Refusals, EachRefusalSaysWhyInOneLine) {
 }
 
 // What a damaged TARN.CFG says is taken is what the game runs with: the device the state dump
-// names, and keys that reach the start menu.
+// names, and keys that reach the start menu; a file of another kind is named in a few lines of
+// plain text.
 TEST_F(Refusals, ADamagedTarnCfgRunsOnWhatItSaysIsTaken) {
     std::ofstream(data() + "/TARN.CFG", std::ios::binary) << "0\nfast\n0 0\n";
     dir.write("pad.txt", k_enter_on_the_title);
@@ -71,6 +74,31 @@ TEST_F(Refusals, ADamagedTarnCfgRunsOnWhatItSaysIsTaken) {
     EXPECT_EQ(state["g_device_index"].substr(0, 2), "1 ") << state["g_device_index"];
     EXPECT_EQ(state["g_game_mode"], "1") << o.output;  // the start menu
     EXPECT_EQ(state["g_game_submode"], "1") << o.output;
+
+    // A file of random bytes: a few lines of text that name what it held, a count of the rest,
+    // and the game runs on what they say is taken.
+    std::mt19937 random(1108);
+    std::string bytes(600, 0);
+    for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+    std::ofstream(data() + "/TARN.CFG", std::ios::binary) << bytes;
+    const TarnOutcome r = tarn_run(data(), "TARN_PASSES=700 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
+                                           dump() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    for (char c : r.output) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
+    int named = 0, counted = 0;
+    std::stringstream said(r.output);
+    for (std::string l; std::getline(said, l);) {
+        if (l.rfind("tarn: TARN.CFG line ", 0) == 0) ++named;
+        if (l.rfind("tarn: TARN.CFG has ", 0) == 0 && l.find(" more damaged key line(s); their key entries keep the "
+                                                                "default's bytes they do not give") != std::string::npos)
+            ++counted;
+    }
+    EXPECT_EQ(named, 3) << r.output;
+    EXPECT_EQ(counted, 1) << r.output;
+    state = tarn_read_state_dump(dump());
+    EXPECT_EQ(state["g_device_index"].substr(0, 2), "1 ") << state["g_device_index"];
+    EXPECT_EQ(state["g_game_mode"], "1") << r.output;  // Enter, the default's start, still opens the start menu
+    EXPECT_EQ(state["g_game_submode"], "1") << r.output;
 }
 
 // The sample tool runs on every run.sh: a TARN.CFG already there is the player's and stays, and

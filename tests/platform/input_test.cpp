@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -233,7 +236,7 @@ TEST_F(ConfigTest, LongLinesCountAsSeveralSegments) {
 // what is taken; a sound file says nothing.
 TEST_F(ConfigTest, DamagedLinesSayWhatIsWrongAndWhatIsTaken) {
     struct Case {
-        const char* contents;
+        std::string contents;
         const char* said;  // null: nothing
         int fullscreen, device;
         bool default_table;
@@ -257,6 +260,11 @@ TEST_F(ConfigTest, DamagedLinesSayWhatIsWrongAndWhatIsTaken) {
          "tarn: TARN.CFG line 3 is not a key line of two numbers: \"57\"; key entry 0 keeps the high byte "
          "of the default's scan code\n",
          0, 1, false},
+        // One that only begins with a number gives nothing.
+        {"0\n1\n57up\n",
+         "tarn: TARN.CFG line 3 is not a key line of two numbers: \"57up\"; key entry 0 keeps the default's scan "
+         "code\n",
+         0, 1, true},
         // No key reaches a button: none at all, one past the keyboard's 255 codes, one giving only
         // the two bits no button has.
         {"0\n1\n0 0\n", "tarn: TARN.CFG binds no key to a button; the default key table is taken\n", 0, 1, true},
@@ -264,6 +272,27 @@ TEST_F(ConfigTest, DamagedLinesSayWhatIsWrongAndWhatIsTaken) {
          true},
         {"0\n1\n200 0\n0 6\n0 0\n", "tarn: TARN.CFG binds no key to a button; the default key table is taken\n", 0,
          1, true},
+        // What a damaged line held is shown as text: control characters, bytes past ASCII and a
+        // NUL as \xNN, a backslash and a quote escaped.
+        {"\xFF\xFE\n\x1B[2J\n",
+         "tarn: TARN.CFG line 1 (full screen) is not a number: \"\\xFF\\xFE\"; windowed is taken\n"
+         "tarn: TARN.CFG line 2 (rendering device) is not a number: \"\\x1B[2J\"; device 1 is taken\n",
+         0, 1, true},
+        {std::string("1\0x\n2\n", 6), "tarn: TARN.CFG line 1 (full screen) is not a number: \"1\\x00x\"; full screen is taken\n",
+         1, 2, true},
+        {"0\n1\nC:\\\"x\"\t\n0 16\n",
+         "tarn: TARN.CFG line 3 is not a key line of two numbers: \"C:\\\\\\\"x\\\"\\x09\"; key entry 0 keeps the "
+         "default's scan code\n",
+         0, 1, true},
+        // Past the first three damaged lines, the rest are counted in one line.
+        {"0\nfast\nup\ndown\nleft\nright\nfire\n",
+         "tarn: TARN.CFG line 2 (rendering device) is not a number: \"fast\"; device 1 is taken\n"
+         "tarn: TARN.CFG line 3 is not a key line of two numbers: \"up\"; key entry 0 keeps the default's scan code\n"
+         "tarn: TARN.CFG line 4 is not a key line of two numbers: \"down\"; key entry 0 keeps the default's pad "
+         "bits\n"
+         "tarn: TARN.CFG has 3 more damaged key line(s); their key entries keep the default's bytes they do not "
+         "give\n",
+         0, 1, true},
     };
     for (const Case& c : cases) {
         g_fullscreen = 1;
@@ -286,6 +315,32 @@ TEST_F(ConfigTest, DamagedLinesSayWhatIsWrongAndWhatIsTaken) {
     plat_read_config();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "tarn: TARN.CFG has 6 key line(s) past the 64th, which the key table has no room for; ignored\n");
+}
+
+// A file that is no configuration at all (random bytes here) is named in a few lines of text a
+// terminal shows as it is, and the game gets the defaults for what it cannot read.
+TEST_F(ConfigTest, ARandomByteFileIsNamedInAFewEscapedLines) {
+    std::mt19937 random(1108);
+    std::string bytes(600, 0);
+    for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+    dir.write("TARN.CFG", bytes);
+    ::testing::internal::CaptureStderr();
+    plat_read_config();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    for (char c : said) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c) << "\n" << said;
+    std::vector<std::string> lines;
+    std::stringstream in(said);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u) << said;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(lines[i].rfind("tarn: TARN.CFG line ", 0), 0u) << lines[i];
+    EXPECT_NE(lines[0].find("(full screen) is not a number"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("(rendering device) is not a number"), std::string::npos) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex("tarn: TARN.CFG has [0-9]+ more damaged key line\\(s\\); their key "
+                                                      "entries keep the default's bytes they do not give")))
+        << lines[3];
+    EXPECT_EQ(g_fullscreen, 0);
+    EXPECT_EQ(g_device_index, 1);
+    EXPECT_TRUE(is_default_table());
 }
 
 }  // namespace
