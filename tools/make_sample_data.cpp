@@ -51,9 +51,19 @@ bool write_sample_save(const std::filesystem::path& root) {
     if (ec) return false;
     if (checked == SAVE_LOAD_OK) return true;
     const std::filesystem::path file = root / (found.empty() ? std::string(SAMPLE_SAVE_FILE) : found);
-    if (checked != SAVE_LOAD_NO_FILE)
-        std::fprintf(stderr, "make_sample_data: %s cannot be continued (the line above says why); the sample's save "
-                     "takes its place\n", file.c_str());
+    if (checked != SAVE_LOAD_NO_FILE) {
+        // Kept aside, not lost: it may be a save of the player's real game copied in by mistake.
+        std::filesystem::path aside = file;
+        aside += ".refused";
+        std::filesystem::rename(file, aside, ec);
+        if (ec) {
+            std::fprintf(stderr, "make_sample_data: cannot keep %s aside as %s: %s\n", file.c_str(), aside.c_str(),
+                         ec.message().c_str());
+            return false;
+        }
+        std::fprintf(stderr, "make_sample_data: %s cannot be continued (the line above says why); it is kept as %s "
+                     "and the sample's save takes its place\n", file.c_str(), aside.c_str());
+    }
     const std::vector<uint8_t> save = sample_slice_save().file();
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));

@@ -1,5 +1,5 @@
 // The sample tool's save in slot 1: written where slot 1 holds none or one the game refuses
-// (saying so, with the reason), never over one the game loads.
+// (that one kept aside, saying so with the reason), never over one the game loads.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,11 +88,14 @@ TEST(SampleSaveSlot, ARefusedSaveGivesWayToTheSamplesAndALoadableOneStays) {
             EXPECT_NE(o.output.find("tarn: save VIVUZA01.DAT " + std::string(c.reason)), std::string::npos)
                 << c.label << "\n" << o.output;
             EXPECT_NE(o.output.find("make_sample_data: " + data + "/VIVUZA01.DAT cannot be continued (the line above "
-                                    "says why); the sample's save takes its place\n"),
+                                    "says why); it is kept as " + data + "/VIVUZA01.DAT.refused and the sample's save "
+                                    "takes its place\n"),
                       std::string::npos)
                 << c.label << "\n" << o.output;
+            EXPECT_EQ(tarn_file_bytes(data + "/VIVUZA01.DAT.refused"), c.before) << c.label;
         } else {
             EXPECT_EQ(o.output, data + "\n") << c.label;  // only the folder's name
+            EXPECT_FALSE(std::filesystem::exists(data + "/VIVUZA01.DAT.refused")) << c.label;
         }
     }
 }
