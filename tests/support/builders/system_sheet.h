@@ -42,3 +42,22 @@ constexpr int MENU_ICON_ROWS_12_TO_19 = 96;
 constexpr int MENU_ICON_ROWS_FROM_20 = 224;
 constexpr uint8_t MENU_ICON_X32 = 896 / 32;
 std::vector<uint16_t> menu_icon_tiles(TextRenderer render, int rows);
+
+// The face pictures on the same page (texture page word 30), in the rows its icons leave free:
+// picture n 40 x 48 at u = 40 x (n % 6), v = FACE_ROWS + 48 x (n / 6), in the colour table
+// (FACE_CLUT_X, 480 + FACE_CLUT_ROW): a face on a plate of the picture's own colour, over the
+// initial of the sample's character of that id (the picture's number where none has it). As
+// three rows of 2 tiles for DatWriter::tiles at (MENU_ICON_X32, (256 + FACE_ROWS) / 32).
+constexpr int FACE_ROWS = 128;
+constexpr int FACE_CLUT_X = 192, FACE_CLUT_ROW = 1;
+std::vector<uint16_t> face_tiles(TextRenderer render);
+// Colour 2 of the faces' table: their skin, the colour that shows a face drawn.
+uint16_t face_skin_colour();
+
+// The small icons (texture page word 47, the 4-bit page at (960, 256)): icon n 16 x 8 at
+// u 16 n, v 216, in the text's colour table (0, 480); icon 0, the cards' level mark, says "Lv".
+// One row of 2 tiles of page rows 192 to 223, for DatWriter::tiles at (SMALL_ICON_X32,
+// (256 + 192) / 32).
+constexpr uint8_t SMALL_ICON_X32 = 960 / 32;
+constexpr int SMALL_ICON_ROWS = 192;
+std::vector<uint16_t> small_icon_tiles(TextRenderer render);
