@@ -160,12 +160,12 @@ bool gameloop_write_sample_files(const std::string& root, TextRenderer render) {
         .copy(DATA_CLUT_BACKUP + (11 * CLUT_WIDTH) * 2, choice_colours());
     // The camp menu's data, loaded each time it opens: the large icons of the menus' page (the
     // settings entry's among them) and the faces, which the title's pages cover while the title
-    // runs, and the small icons.
+    // runs, and the small icons, which stand where the battle's labels do.
     DatWriter status;
     status.tiles(MENU_ICON_X32, (256 + MENU_ICON_ROWS_12_TO_19) / TILE, 2, menu_icon_tiles(render, MENU_ICON_ROWS_12_TO_19))
         .tiles(MENU_ICON_X32, (256 + MENU_ICON_ROWS_FROM_20) / TILE, 2, menu_icon_tiles(render, MENU_ICON_ROWS_FROM_20))
         .tiles(MENU_ICON_X32, (256 + FACE_ROWS) / TILE, 2, faces)
-        .tiles(SMALL_ICON_X32, (256 + SMALL_ICON_ROWS) / TILE, 2, small_icon_tiles(render));
+        .tiles(SYSTEM_SHEET_X32, SHEET_BAND_ROWS / TILE, 2, sheet_band_tiles(render, true));
     // The service screens' data (the shop, the inn and the rest): the faces their member panels
     // and the inn's save slots show.
     DatWriter shop;

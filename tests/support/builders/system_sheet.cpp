@@ -66,21 +66,21 @@ void small_digit(TexelImage& im, int d, int x, int y) {
 }
 
 // The item icons that stand for an item's kind (the icon table: items 6, weapons 8, armour 10, 9
-// and 11 by slot, accessories 12, lures 20, rods 21), drawn as what they are: '#' the outline
-// (10), 'o' the body (8), '+' its highlight (9).
+// and 11 by slot, accessories 12, lures 20, rods 21), drawn as what they are: 'o' the body (8),
+// '+' its highlight (9), '#' a dark edge (10), which the windows' blue all but hides.
 struct DrawnIcon {
     int icon;
     const char* rows[8];
 };
 const DrawnIcon k_drawn_icons[] = {
     {6, {"..#++#..", "...##...", "..#oo#..", ".#oooo#.", "#o+oooo#", "#oooooo#", "#oooooo#", ".######."}},   // a flask
-    {8, {"......##", ".....#+#", "....#+#.", ".#.#+#..", "..#+#...", "..##....", ".#..#...", "#......."}},   // a sword
+    {8, {"......++", ".....++#", "....++#.", ".o.++#..", "..oo#...", "..oo....", ".o..o...", "o......."}},   // a sword
     {10, {".##..##.", "#o####o#", "#oooooo#", ".#o++o#.", ".#oooo#.", ".#oooo#.", ".#oooo#.", ".######."}},  // mail
     {9, {"..####..", ".#o+oo#.", "#o+oooo#", "#oooooo#", "#o####o#", "#o#..#o#", "##....##", "........"}},   // a helm
     {11, {".####...", ".#oo#...", ".#oo#...", ".#oo#...", ".#oo##..", ".#oooo#.", ".#ooo+o#", ".#######"}},  // a boot
-    {12, {"...##...", "..#++#..", "..####..", ".#....#.", "#......#", "#......#", ".#....#.", "..####.."}},  // a ring
+    {12, {"...++...", "..+oo+..", "..oooo..", ".oo..oo.", "oo....oo", "oo....oo", ".oo..oo#", "..oooo#."}},  // a ring
     {20, {"........", "..##...#", ".#oo#.##", "#o+oo#o#", "#oooo#o#", ".#oo#.##", "..##...#", "........"}},  // a lure
-    {21, {".......#", "......#.", ".....#..", "....#...", "...#...#", "..#....#", ".#.....#", "##.....#"}},  // a rod
+    {21, {".......o", "......o+", ".....o.+", "....o..+", "...o...+", "..o....o", ".oo....o", "oo......"}},  // a rod
 };
 
 // An item icon of 8 x 8: the drawn ones above, the others (abilities' elements and the like) a
@@ -190,7 +190,9 @@ std::vector<uint16_t> rows481_482() {
 
 }  // namespace
 
-std::vector<uint16_t> system_sheet_tiles(TextRenderer render) {
+namespace {
+
+TexelImage system_sheet_page(TextRenderer render) {
     TexelImage page(PAGE, PAGE);
     // The 8 x 8 letters keep the cell's last row clear: the rows of a card stand 8 apart.
     cell_font(page, render, 32, 127, 32, 8, 5, 32, SMALL_INK);
@@ -218,7 +220,23 @@ std::vector<uint16_t> system_sheet_tiles(TextRenderer render) {
     for (int j = 0; j < 16; j++)
         for (int i = 0; i < 16; i++) page.put(i, 240 + j, (i + j) % 8 == 0 ? 2 : 1);
     for (int n = 0; 8 * (n + 7) + 8 <= PAGE; n++) item_icon(page, n, 8 * (n + 7), 248);
-    return image_tiles(page, 4);
+    return page;
+}
+
+}  // namespace
+
+std::vector<uint16_t> system_sheet_tiles(TextRenderer render) { return image_tiles(system_sheet_page(render), 4); }
+
+std::vector<uint16_t> sheet_band_tiles(TextRenderer render, bool small_icons) {
+    TexelImage page = system_sheet_page(render);
+    if (small_icons) {
+        page.fill(0, 216, 16, 8, 0);
+        page.letter_fitted(render, "Lv", 0, 216, 16, 8, TEXT_INK);
+    }
+    TexelImage band(PAGE, 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < PAGE; x++) band.put(x, y, page.get(x, SHEET_BAND_ROWS + y));
+    return image_tiles(band, 4);
 }
 
 void add_system_colours(DatWriter& dat) {
@@ -281,10 +299,4 @@ std::vector<uint16_t> face_tiles(TextRenderer render) {
         band.letter_fitted(render, initial, x + 12, y + 31, 16, 15, {2, 0, 1});
     }
     return image_tiles(band, 4);
-}
-
-std::vector<uint16_t> small_icon_tiles(TextRenderer render) {
-    TexelImage strip(PAGE, 32);
-    strip.letter_fitted(render, "Lv", 0, 216 - SMALL_ICON_ROWS, 16, 8, TEXT_INK);
-    return image_tiles(strip, 4);
 }
