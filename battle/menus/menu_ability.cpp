@@ -11,6 +11,7 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "field/party/party_actor.h"
 #include "menus/subscreen_state.h"
 #include "platform/dispatch.h"
@@ -99,7 +100,7 @@ void list_input() {
         menu_sound(MENU_SOUND_CURSOR);
     w.word[AB_TOP] = static_cast<uint16_t>(top);
     const uint8_t ability = highlighted_ability();
-    menu_help_system_text(btl_ability_record(ability)->description);
+    menu_help_system_text(sys_checked_ability_description(ability));
     if (w.word[AB_SCROLL] != 0) return;
     if (menu_cancel()) {
         remember_position();

@@ -13,6 +13,7 @@
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "field/party/party_actor.h"
 #include "menus/subscreen_state.h"
 #include "platform/dispatch.h"
@@ -103,7 +104,7 @@ void list_input() {
         menu_sound(MENU_SOUND_CURSOR);
     w.bytes[IT_TOP] = static_cast<uint8_t>(top);
     const uint8_t id = highlighted_item();
-    menu_help_system_text(sys_item_description_id(category(), id));
+    menu_help_system_text(sys_checked_item_description(category(), id));
     if (w.word[IT_SCROLL] != 0) return;
     if (up_at_top) {
         menu_sound(MENU_SOUND_CURSOR);
@@ -298,7 +299,7 @@ void slot_items_input() {
                          ITEM_MAX_TOP))
         menu_sound(MENU_SOUND_CURSOR);
     s.bytes[SI_TOP] = static_cast<uint8_t>(top);
-    menu_help_system_text(sys_item_description_id(s.bytes[SI_CATEGORY], s.bytes[SI_ITEM]));
+    menu_help_system_text(sys_checked_item_description(s.bytes[SI_CATEGORY], s.bytes[SI_ITEM]));
     if (menu_cancel()) {
         menu_sound(MENU_SOUND_CANCEL);
         slot_items_reset();
@@ -329,7 +330,7 @@ void use_slot() {
     menu_sound(MENU_SOUND_ACCEPT);
     menu_member().condition_word |= COND_EQUIPPED_ITEM;
     menu_action().argument = word;
-    menu_help_system_text(sys_item_description_id(word >> 8, word & 0xFF));
+    menu_help_system_text(sys_checked_item_description(word >> 8, word & 0xFF));
     detail().sub_state = 1;
     menu_cursor_off();
     menu_close_window(MENU_SLOT_CHOICE);

@@ -7,6 +7,7 @@
 #include "core/data/mode_state.h"
 #include "core/party/ability_record.h"
 #include "core/party/items.h"
+#include "core/ui/message_window.h"
 #include "core/ui/text.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool s_said_full = false;
 
 const char* const k_source_names[] = {"system text", "battle text", "area text", "insert text", "name string",
                                       "character name", "leader's name", "table", "item", "item", "enemy",
-                                      "ability"};
+                                      "ability", "ability"};
 
 bool said_before(const SaidText& t) {
     for (int i = 0; i < s_said_count; i++)
@@ -63,8 +64,9 @@ static void report(TextSource source, uint16_t number, bool undefined, const cha
                      source == TextSource::ITEM_NAME ? "name" : "description", what);
     else if (source == TextSource::ENEMY_NAME)
         std::fprintf(stderr, "tarn: area %u enemy %u's name is %s\n", unsigned{t.area}, unsigned{number}, what);
-    else if (source == TextSource::ABILITY_NAME)
-        std::fprintf(stderr, "tarn: ability %u's name is %s\n", unsigned{number}, what);
+    else if (source == TextSource::ABILITY_NAME || source == TextSource::ABILITY_DESCRIPTION)
+        std::fprintf(stderr, "tarn: ability %u's %s is %s\n", unsigned{number},
+                     source == TextSource::ABILITY_NAME ? "name" : "description", what);
     else
         std::fprintf(stderr, "tarn: %s %u is %s\n", name, unsigned{number}, what);
 }
@@ -86,14 +88,42 @@ const uint8_t* sys_checked_text(TextSource source, uint16_t number, const uint8_
     return text;
 }
 
-const uint8_t* sys_checked_item_name(int category, int id) {
-    if (category < 0 || category > 4) category = 0;  // as sys_item_record reads them
+// Categories past 4 read as items, as sys_item_record and the other lookups read them.
+static int item_category(int category) { return category < 0 || category > 4 ? 0 : category; }
+
+static bool item_defined(int category, int id) {
     static const int k_counts[5] = {ITEM_COUNT, WEAPON_COUNT, ARMOUR_COUNT, ACCESSORY_COUNT, KEY_ITEM_COUNT};
+    return id >= 0 && id < k_counts[item_category(category)];
+}
+
+static uint16_t item_number(int category, int id) {
+    return static_cast<uint16_t>(item_category(category) << 8 | (id & 0xFF));
+}
+
+// A description a record names: said when the record is past its table or names no text (text 0,
+// which a banner leaves blank and the battle's help line shows as battle text 0) or one past the
+// texts, and when its text holds nothing.
+static void check_description(TextSource source, uint16_t number, bool defined, uint16_t text) {
+    if (!defined || text == 0) {
+        report(source, number, true, "");
+        return;
+    }
+    const uint8_t* s = sys_system_text(text);
+    if (sys_text_byte(s) == 0) report(source, number, s == k_text_end, "");
+}
+
+const uint8_t* sys_checked_item_name(int category, int id) {
     const uint8_t* name = sys_item_record(category, id);
-    const bool defined = id >= 0 && id < k_counts[category];
-    if (!defined || sys_text_byte(name) == 0)
-        report(TextSource::ITEM_NAME, static_cast<uint16_t>(category << 8 | (id & 0xFF)), !defined, "");
+    const bool defined = item_defined(category, id);
+    if (!defined || sys_text_byte(name) == 0) report(TextSource::ITEM_NAME, item_number(category, id), !defined, "");
     return name;
+}
+
+uint16_t sys_checked_item_description(int category, int id) {
+    const uint16_t text = sys_item_description_id(category, id);
+    if (id != 0)
+        check_description(TextSource::ITEM_DESCRIPTION, item_number(category, id), item_defined(category, id), text);
+    return text;
 }
 
 const uint8_t* sys_checked_ability_name(int ability) {
@@ -102,6 +132,14 @@ const uint8_t* sys_checked_ability_name(int ability) {
     if (!defined || sys_text_byte(name) == 0)
         report(TextSource::ABILITY_NAME, static_cast<uint16_t>(ability), !defined, "");
     return name;
+}
+
+uint16_t sys_checked_ability_description(int ability) {
+    const uint16_t text = btl_ability_record(ability)->description;
+    if (ability != 0)
+        check_description(TextSource::ABILITY_DESCRIPTION, static_cast<uint16_t>(ability),
+                          ability > 0 && ability < ABILITY_COUNT, text);
+    return text;
 }
 
 TextSource sys_system_text_source() { return g_game_mode == GAME_MODE_BATTLE ? TextSource::BATTLE : TextSource::SYSTEM; }

@@ -17,6 +17,7 @@ enum class TextSource : uint8_t {
     ITEM_DESCRIPTION,  // the system text an item definition names as its description; numbered as ITEM_NAME
     ENEMY_NAME,   // an enemy definition of the current area's battles, by its index
     ABILITY_NAME, // an ability record's name
+    ABILITY_DESCRIPTION,  // the system text an ability record names as its description
 };
 
 // Says "tarn: <source> <number> is empty" (or "is undefined"), once per text for the run; the
@@ -33,6 +34,14 @@ const uint8_t* sys_checked_table_text(const char* table, uint16_t entry, const u
 const uint8_t* sys_checked_item_name(int category, int id);
 // The same for ability `ability`'s name: "tarn: ability <ability>'s name is empty".
 const uint8_t* sys_checked_ability_name(int ability);
+// The system text id of the description of item `id` of `category` (sys_item_description_id),
+// said when the item is past its table or names no text or one past the texts ("tarn: item
+// <category>:<id>'s description is undefined") or names an empty text ("... is empty"; the text
+// itself is said as a system or battle text). Id 0 is an empty row, not an item: its id is
+// answered without a word.
+uint16_t sys_checked_item_description(int category, int id);
+// The same for ability `ability`'s description: "tarn: ability <ability>'s description is ...".
+uint16_t sys_checked_ability_description(int ability);
 // The system-text source of the texts now in the region: a battle brings its own.
 TextSource sys_system_text_source();
 // Forgets what was said (a test's fresh start).

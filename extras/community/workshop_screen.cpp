@@ -10,6 +10,7 @@
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "events/global_events.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
@@ -116,7 +117,7 @@ void mini_commu_list_pick() {
     cursor_window().y = static_cast<int16_t>(w.y + 13 * (row() - w.bytes[MW_LIST_FIRST] + 2));
     const uint8_t id = id_at_cursor();
     if (id != 0)
-        sys_draw_text(29, 21, TEXT_NORMAL, 255, sys_system_text(sys_item_description_id(tab(), id)));
+        sys_draw_text(29, 21, TEXT_NORMAL, 255, sys_system_text(sys_checked_item_description(tab(), id)));
 
     const uint16_t keys = menu_repeat_keys(MENU_KEY_LEFT | MENU_KEY_RIGHT | MENU_KEY_UP | MENU_KEY_DOWN |
                                            MENU_KEY_PAGE_UP | MENU_KEY_PAGE_DOWN);

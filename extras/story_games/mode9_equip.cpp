@@ -10,6 +10,7 @@
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"
+#include "core/ui/text_report.h"
 #include "extras/story_games/mode9.h"
 #include "extras/story_games/story_windows.h"
 #include "menus/menu_helpers.h"
@@ -104,7 +105,7 @@ void mini_bate_equip_pick_slot() {
     cursor.active = 1;
     cursor.x = static_cast<int16_t>(compare.x + 6);
     cursor.y = static_cast<int16_t>(compare.y + 13 * row() + 87);
-    set_bars(sys_item_description_id(category_of(row()), worn(row())), TEXT_PICK_SLOT);
+    set_bars(sys_checked_item_description(category_of(row()), worn(row())), TEXT_PICK_SLOT);
     if (menu_confirm_pressed()) {
         sys_play_sound_effect(MENU_SOUND_PICK);
         window(W_LIST).bytes[L_CURSOR] = 0;
@@ -158,7 +159,7 @@ void mini_bate_equip_pick_item() {
     cursor.x = static_cast<int16_t>(list.x + 7);
     cursor.y = static_cast<int16_t>(list.y + 13 * (list.bytes[L_CURSOR] - list.bytes[L_FIRST] + 2));
     const uint8_t candidate = list.bytes[L_SELECTED];
-    set_bars(sys_item_description_id(category_of(row()), candidate), TEXT_PICK_ITEM);
+    set_bars(sys_checked_item_description(category_of(row()), candidate), TEXT_PICK_ITEM);
     mini_bate_equip_preview();
     if (menu_confirm_pressed()) {
         if (candidate == 0 || !mini_bate_equip_apply()) {

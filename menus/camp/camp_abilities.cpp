@@ -8,6 +8,7 @@
 #include "core/party/characters.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "field/party/party.h"
 #include "menus/camp/camp_menu.h"
 #include "menus/camp/camp_screens.h"
@@ -197,7 +198,7 @@ void point_at_row(uint8_t r) {
 
 void show_description() {
     const uint8_t id = id_at(row());
-    menu_camp_text(id ? btl_ability_record(id)->description : 0);
+    menu_camp_text(id ? sys_checked_ability_description(id) : 0);
 }
 
 // Up and down over the ten rows; the row is remembered for the member and kind.

@@ -6,6 +6,7 @@
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "menus/camp/camp_menu.h"
 #include "menus/camp/camp_screens.h"
 #include "menus/camp/camp_windows.h"
@@ -115,7 +116,7 @@ bool take_off(uint8_t position, int slot) {
 
 uint16_t worn_description(uint8_t position, int slot) {
     const uint8_t id = *menu_equipment_slot(menu_camp_member_record(position), slot);
-    return id ? sys_item_description_id(menu_slot_category(slot), id) : 0;
+    return id ? sys_checked_item_description(menu_slot_category(slot), id) : 0;
 }
 
 void point_at_slot() {
@@ -291,7 +292,7 @@ void equip_candidates() {
     if (w.bytes[CANDIDATE_ROW] >= INVENTORY_ENTRIES) w.bytes[CANDIDATE_ROW] = 0;
     menu_camp_point(w.x + 7, w.y + 13 * (w.bytes[CANDIDATE_ROW] - w.bytes[CANDIDATE_FIRST] + 2));
     const uint8_t candidate = w.bytes[CANDIDATE_ID];
-    menu_camp_text(candidate ? sys_item_description_id(menu_slot_category(chosen_slot()), candidate) : 0);
+    menu_camp_text(candidate ? sys_checked_item_description(menu_slot_category(chosen_slot()), candidate) : 0);
     menu_preview_equip_candidate();
     const uint16_t keys = menu_repeat_keys(MENU_KEY_UP | MENU_KEY_DOWN | MENU_KEY_PAGE_UP | MENU_KEY_PAGE_DOWN);
     if (keys) {

@@ -6,8 +6,6 @@
 #include "core/party/item_use.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
-#include "core/ui/message_window.h"
-#include "core/ui/text.h"
 #include "core/ui/text_report.h"
 #include "core/ui/window_toolkit.h"
 #include "menus/camp/camp_menu.h"
@@ -103,18 +101,10 @@ void point_at_row() {
     menu_camp_point(w.x + 7, w.y + 13 * (row() - w.bytes[LIST_FIRST] + 2));
 }
 
-// The description of the entry under the cursor. An item that names none shows the line's text 0
-// ("nothing") and one whose text is empty an empty line: either way the data lacks it, so it is
-// said.
+// The description of the entry under the cursor; an empty row leaves the line blank.
 void show_description() {
     const uint8_t id = id_at(row());
-    const uint16_t text = id ? sys_item_description_id(category(), id) : 0;
-    if (id != 0) {
-        const uint16_t item = static_cast<uint16_t>(category() << 8 | id);
-        if (text == 0) sys_report_missing_text(TextSource::ITEM_DESCRIPTION, item, true);
-        else if (sys_text_byte(sys_system_text(text)) == 0) sys_report_missing_text(TextSource::ITEM_DESCRIPTION, item, false);
-    }
-    menu_camp_text(text);
+    menu_camp_text(id ? sys_checked_item_description(category(), id) : 0);
 }
 
 void name_picked_item() { sys_set_name_string(0, 16, sys_item_record(category(), id_at(pick()))); }

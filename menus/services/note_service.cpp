@@ -7,6 +7,7 @@
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "menus/menu_helpers.h"
 #include "menus/menu_input.h"
 #include "menus/services/service_mode.h"
@@ -57,7 +58,7 @@ uint8_t member_record() {
 
 uint8_t* skill_list() { return g_character_records[member_record()].abilities[NOTE_LIST_KIND]; }
 
-uint16_t description_of(uint8_t ability) { return ability ? btl_ability_record(ability)->description : 0; }
+uint16_t description_of(uint8_t ability) { return ability ? sys_checked_ability_description(ability) : 0; }
 
 bool holds_note_item() { return sys_count_item(0, NOTE_ITEM, false) > 0; }
 

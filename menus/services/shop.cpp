@@ -9,6 +9,7 @@
 #include "core/ui/pad_repeat.h"
 #include "core/media/sound_driver.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "field/party/party.h"
 #include "menus/menu_helpers.h"
 #include "menus/menu_input.h"
@@ -263,7 +264,7 @@ static void buy_choose() {
         m.bytes[SW_P3] = e.category == 0 ? 0 : icon;
         m.bytes[SW_P4] = e.id;
     }
-    menu_service_title(has_entry ? sys_item_description_id(e.category, e.id) : 0);
+    menu_service_title(has_entry ? sys_checked_item_description(e.category, e.id) : 0);
     list.bytes[SW_P4] = static_cast<uint8_t>(g_shop_buy_row);
     if (list.sub_state == 0) menu_service_point(list.x, list.y + 8 + 13 * g_shop_buy_row);
 
@@ -517,7 +518,7 @@ static void sell_choose() {
     const uint8_t count = g_inventory.counts[category][row];
     g_shop_item_category = category;
     g_shop_item_id = id;
-    menu_service_title(id && count ? sys_item_description_id(category, id) : 0);
+    menu_service_title(id && count ? sys_checked_item_description(category, id) : 0);
     if (w.sub_state == 0 && w.word[1] == 0) {
         menu_service_point(w.x, w.y + 8 + 13 * (row - w.bytes[LIST_FIRST]));
         if (menu_cancel_pressed()) {

@@ -13,6 +13,7 @@
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 #include "extras/fishing/fishing_panels.h"
 #include "menus/menu_helpers.h"
 #include "menus/menu_input.h"
@@ -87,7 +88,7 @@ void description_banner() {
     mini_draw_framed_box(20, 18, 280, 19, 0);
     const TradeOffer* o = offer_at(row());
     if (o && !(s().offer_cursor & (TRADE_CURSOR_CHOSEN | TRADE_CURSOR_INACTIVE)))
-        text(24, 20, TEXT_NORMAL, sys_system_text(sys_item_description_id(o->category, o->item)));
+        text(24, 20, TEXT_NORMAL, sys_system_text(sys_checked_item_description(o->category, o->item)));
 }
 
 void sound(uint16_t id) { sys_play_sound_effect(id); }

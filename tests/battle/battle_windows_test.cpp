@@ -23,6 +23,7 @@
 #include "field/party/party_actor.h"
 #include "platform/frame_loop.h"
 #include "platform/packets.h"
+#include "support/doubles/text_doubles.h"
 #include "support/kits/battle_harness.h"
 #include "support/kits/packet_trace.h"
 
@@ -258,14 +259,7 @@ TEST(StatusDisplay, AnEmptyNameIsNamedOnceAsItIsDrawnAndAHiddenOneNever) {
             std::memcpy(e.name, "AB", 3);
         }
         btl_build_enemy_name_list();
-        sys_forget_missing_texts();
-        testing::internal::CaptureStderr();
-        traced(c.draw);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        c.empty();
-        testing::internal::CaptureStderr();
-        for (int frame = 0; frame < 3; frame++) traced(c.draw);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        expect_named_once_when_emptied([&c] { traced(c.draw); }, c.empty, c.line);
     }
     sys_forget_missing_texts();
     g_area_number = 0;

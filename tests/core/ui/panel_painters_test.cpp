@@ -149,14 +149,8 @@ TEST_F(PanelPaintersTest, AnEmptyTableTextIsNamedOnceAsItIsDrawn) {
         for (int i = 0; i < BUTTON_LABEL_COUNT; i++) std::memcpy(g_button_labels[i], "AB", 3);
         for (FormationRecord& f : g_formations) std::memcpy(f.name, "AB", 3);
         g_button_rows[2] = ButtonRow{2, {3, 4, 0, 0}};
-        sys_forget_missing_texts();
-        testing::internal::CaptureStderr();
-        c.draw();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
-        c.empty();
-        testing::internal::CaptureStderr();
-        for (int frame = 0; frame < 3; frame++) c.draw();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.what;
+        SCOPED_TRACE(c.what);
+        expect_named_once_when_emptied(c.draw, c.empty, c.line);
     }
     sys_forget_missing_texts();
 }
@@ -189,14 +183,8 @@ TEST_F(PanelPaintersTest, AnEmptyNameIsNamedOnceAsItIsDrawn) {
         std::memcpy(g_weapon_records[7].name, "AB", 3);
         std::memcpy(g_accessory_records[3].name, "AB", 3);
         for (int i = 0; i < PANEL_LABEL_COUNT; i++) std::memcpy(g_panel_labels[i], "AB", 3);
-        sys_forget_missing_texts();
-        testing::internal::CaptureStderr();
-        c.draw();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
-        c.empty();
-        testing::internal::CaptureStderr();
-        for (int frame = 0; frame < 3; frame++) c.draw();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.what;
+        SCOPED_TRACE(c.what);
+        expect_named_once_when_emptied(c.draw, c.empty, c.line);
     }
     sys_forget_missing_texts();
 }

@@ -1,9 +1,13 @@
 // The community's music list, workshop and record screens, a frame at a time with the pad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/data/mode_state.h"
 #include "core/media/sound_driver.h"
@@ -11,13 +15,16 @@
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/message_window.h"
+#include "core/ui/text_report.h"
 #include "events/global_events.h"
 #include "extras/community/commu_screens.h"
 #include "extras/community/community.h"
 #include "extras/extras.h"
 #include "field/field.h"
 #include "menus/menu_input.h"
+#include "support/builders/glyph_encoder.h"
 #include "support/builders/silent_mpeg.h"
+#include "support/builders/system_texts.h"
 #include "support/doubles/text_doubles.h"
 #include "support/files/temp_dir.h"
 #include "support/kits/menu_sounds.h"
@@ -211,6 +218,50 @@ TEST_F(CommuScreens, TheItemListRefusesAnEmptySlotAndAFlagBit3ItemAndHandsOverAn
         EXPECT_TRUE(ended());
     }
     g_item_records[12].use_flags = 0;
+}
+
+// The item list's help line names what the data lacks for the item under the cursor: a
+// description its definition does not name (text 0, drawn as it stands) or one whose text is
+// empty, once; a described item and an empty row say nothing.
+TEST_F(CommuScreens, AnItemUnderTheCursorWithoutADescriptionIsNamed) {
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= 240; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    texts[31] = {0};
+    const std::vector<uint8_t> block = system_text_block(texts);
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+    std::vector<ItemRecord> items(g_item_records, g_item_records + ITEM_COUNT);  // as the other tests leave them
+    for (ItemRecord& r : g_item_records) std::memcpy(r.name, "\x27\x28", 3);
+    uint8_t titles[sizeof g_list_titles];
+    std::memcpy(titles, g_list_titles, sizeof titles);
+    for (auto& title : g_list_titles) std::memcpy(title, "\x27\x28", 3);
+    const uint8_t rows[] = {12, 13, 0, 14};
+    const uint16_t descriptions[] = {30, 0, 0, 31};
+    g_inventory = Inventory{};
+    for (int r = 0; r < 4; ++r) {
+        g_inventory.ids[0][r] = rows[r];
+        g_inventory.counts[0][r] = rows[r] ? 1 : 0;
+        g_item_records[rows[r]].description = descriptions[r];
+    }
+    g_commu_members[3] = {1, 4, 0, 0, 0};
+    start(25, 4, 3);
+    frame();
+    g_mode_request = 0;
+    for (int i = 0; i < 11; ++i) frame();
+    ASSERT_EQ(g_menu_windows[0].sub_state, 0);
+    sys_forget_missing_texts();
+    testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; ++twice) {
+        for (int down = 0; down < 3; ++down) press(MENU_KEY_DOWN);
+        ASSERT_EQ(g_menu_windows[0].bytes[MW_LIST_CURSOR], 3);
+        for (int up = 0; up < 3; ++up) press(MENU_KEY_UP);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarn: item 0:13's description is undefined\n"
+              "tarn: system text 31 is empty\n"
+              "tarn: item 0:14's description is empty\n");
+    sys_forget_missing_texts();
+    std::copy(items.begin(), items.end(), g_item_records);
+    std::memcpy(g_list_titles, titles, sizeof titles);
 }
 
 TEST_F(CommuScreens, RecordPagesRunLeaveThenJoinThenEventsAndEmptyLogsHandOverToRoutine6) {

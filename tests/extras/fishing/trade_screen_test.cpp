@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/program_tables.h"
+#include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/data/area_state.h"
 #include "core/data/mode_state.h"
@@ -15,9 +17,12 @@
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/text.h"
+#include "core/ui/text_report.h"
 #include "core/ui/window_toolkit.h"
 #include "menus/trade/trade_tables.h"
 #include "platform/files.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 #include "support/builders/table_builder.h"
 #include "support/doubles/text_doubles.h"
 #include "support/files/temp_dir.h"
@@ -120,6 +125,41 @@ TEST_F(TradeScreen, OpensWithItsOffersAndPicksOnlyAnOfferTheFishAllow) {
     tap(CANCEL);
     EXPECT_EQ(s().step, 0);
     EXPECT_EQ(s().offer_cursor, 1);
+}
+
+// The banner names what the data lacks for the offer under the cursor: a description its item
+// does not name (text 0, drawn as it stands) or one whose text is empty, once; a described
+// offer says nothing.
+TEST_F(TradeScreen, AnOfferedItemWithoutADescriptionIsNamed) {
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= 40; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    texts[31] = {0};
+    const std::vector<uint8_t> block = system_text_block(texts);
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+    g_item_records[20].description = 30;
+    g_accessory_records[29].description = 0;
+    g_armour_records[3].description = 31;
+    sys_forget_missing_texts();
+    testing::internal::CaptureStderr();
+    open();
+    fishing_pass();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the list and a described offer";
+    testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; ++twice) {
+        tap(DOWN);
+        fishing_pass();
+        tap(DOWN);
+        fishing_pass();
+        ASSERT_EQ(row(), 2);
+        tap(UP);
+        tap(UP);
+        fishing_pass();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarn: item 3:29's description is undefined\n"
+              "tarn: system text 31 is empty\n"
+              "tarn: item 2:3's description is empty\n");
+    sys_forget_missing_texts();
 }
 
 TEST_F(TradeScreen, QuantityStaysWithinWhatTheFishAndTheHoldingAllow) {

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/species/boss_memory.h"
+#include "core/data/data_files.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
+#include "core/ui/text_report.h"
 #include "extras/extras.h"
 #include "extras/story_games/mode9.h"
 #include "story_games_kit.h"
 #include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 
 namespace {
 
@@ -133,6 +138,40 @@ TEST_F(BateEquip, AnEmptySlotAndTheWornItemChangeNothing) {
     EXPECT_EQ(bag_count(1, 5), 1);
     EXPECT_EQ(std::vector<uint8_t>(g_inventory.ids[1], g_inventory.ids[1] + 128), bag);
     EXPECT_EQ(g_subscreen_substate, 0);
+}
+
+// The help bar names what the data lacks for the piece under the cursor, worn or in the list: a
+// description its definition does not name (text 0: the bar stays blank) or one whose text is
+// empty, once; a described piece and an empty slot say nothing.
+TEST_F(BateEquip, APieceUnderTheCursorWithoutADescriptionIsNamed) {
+    g_weapon_records[4].description = 0;
+    g_weapon_records[5].description = 31;
+    g_weapon_records[6].description = 30;
+    g_armour_records[7].description = 30;
+    open();
+    std::map<uint16_t, std::vector<uint8_t>> texts;  // the bars' own texts among them
+    for (uint16_t id = 0; id <= 240; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    texts[31] = {0};
+    const std::vector<uint8_t> block = system_text_block(texts);
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+    sys_forget_missing_texts();
+    testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; ++twice) {
+        world->tap(KIT_DOWN);  // the third armour slot: described
+        world->tap(KIT_UP);    // the weapon: naming no text
+        to_weapon_list(0);     // weapon 5: an empty text
+        world->tap(KIT_DOWN);  // weapon 6: described
+        world->tap(KIT_DOWN);  // an empty row
+        world->pass();
+        ASSERT_EQ(window(0).bytes[5], 0);
+        world->tap(KIT_CANCEL);
+        ASSERT_EQ(g_subscreen_substate, 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarn: item 1:4's description is undefined\n"
+              "tarn: system text 31 is empty\n"
+              "tarn: item 1:5's description is empty\n");
+    sys_forget_missing_texts();
 }
 
 TEST_F(BateEquip, ASwapWithNoRoomForTheOldPieceIsRefused) {

@@ -2,17 +2,23 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "battle/rules/battle_tables.h"
+#include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/party/characters.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"
+#include "core/ui/text_report.h"
 #include "menus/camp/camp_menu.h"
 #include "menus/camp/camp_screens.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_input.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 #include "support/kits/camp_frames.h"
 #include "support/kits/menu_sounds.h"
 
@@ -262,6 +268,50 @@ TEST_F(CampAbilitiesTest, TheGeneListPagesBetweenItsTwoFirstRows) {
     camp_frame(CAMP_TEST_CANCEL);
     ASSERT_TRUE(until([] { return g_subscreen_state == 2; }));
     EXPECT_EQ(slot(16).x, 150);
+}
+
+// The text line names what the data lacks for the ability under the cursor: a description its
+// record does not name (text 0: the line stays blank) or one whose text is empty, once; a
+// described ability and an empty row say nothing.
+TEST_F(CampAbilitiesTest, AnAbilityUnderTheCursorWithoutADescriptionIsNamed) {
+    constexpr uint8_t DESCRIBED = 70, UNDESCRIBED = 71, EMPTY_TEXT = 72;
+    g_ability_records[UNDESCRIBED].description = 0;
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= 60; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    texts[500 + DESCRIBED] = glyph_text("HEAL");
+    texts[500 + EMPTY_TEXT] = {0};
+    const std::vector<uint8_t> block = system_text_block(texts);
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+    for (AbilityRecord& a : g_ability_records) std::memcpy(a.name, "\x27\x28", 3);
+    for (auto& label : g_panel_labels) std::memcpy(label, "\x27\x28", 3);
+    for (auto& title : g_panel_titles) std::memcpy(title, "\x27\x28", 3);
+    for (int position = 0; position < 2; ++position) std::memcpy(member(position).name, "\x27\x28", 3);
+    const uint8_t rows[] = {DESCRIBED, UNDESCRIBED, 0, EMPTY_TEXT};
+    for (int r = 0; r < 4; ++r) member(0).abilities[0][r] = rows[r];
+    sys_forget_missing_texts();
+    testing::internal::CaptureStderr();
+    open_abilities();
+    command_to_list(0);
+    camp_frames(3);
+    EXPECT_EQ(slot(CAMP_SLOT_TEXT).word[0], 500 + DESCRIBED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the commands, the list and a described ability";
+    testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; ++twice) {
+        for (int down = 0; down < 3; ++down) {
+            camp_frame(MENU_KEY_DOWN);
+            camp_frame();
+        }
+        EXPECT_EQ(slot(CAMP_SLOT_TEXT).word[0], 500 + EMPTY_TEXT);
+        for (int up = 0; up < 3; ++up) {
+            camp_frame(MENU_KEY_UP);
+            camp_frame();
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarn: ability 71's description is undefined\n"
+              "tarn: system text 572 is empty\n"
+              "tarn: ability 72's description is empty\n");
+    sys_forget_missing_texts();
 }
 
 }  // namespace

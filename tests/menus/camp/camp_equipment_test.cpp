@@ -2,16 +2,23 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "core/data/game_state.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
+#include "core/data/data_files.h"
 #include "core/ui/menu_windows.h"
+#include "core/ui/panel_painters.h"
+#include "core/ui/text_report.h"
 #include "menus/camp/camp_menu.h"
 #include "menus/camp/camp_screens.h"
 #include "menus/camp/camp_windows.h"
 #include "menus/menu_input.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 #include "support/kits/camp_frames.h"
 #include "support/kits/menu_sounds.h"
 
@@ -264,6 +271,87 @@ TEST_F(CampEquipmentTest, CandidatesFollowSlotKindAndClassAndOneRowServesBothAcc
     camp_frame(MENU_KEY_DOWN);
     camp_frame(CAMP_TEST_CONFIRM);
     EXPECT_EQ(slot(14).bytes[CW_P3], 2);
+}
+
+// The text line names what the data lacks for the piece under the cursor, worn or a candidate:
+// a description its definition does not name (text 0: the line stays blank) or one whose text is
+// empty, once; a described piece and an empty slot or row say nothing.
+TEST_F(CampEquipmentTest, APieceUnderTheCursorWithoutADescriptionIsNamed) {
+    constexpr uint16_t TEXT = 30, EMPTY_TEXT = 31, NO_TEXT = 0, NO_PIECE = 0xFFFF;
+    struct Case {
+        const char* what;
+        uint16_t worn, candidate;  // the descriptions of the worn helmet and the one in the bag
+        bool candidates;           // the candidate list entered, its first row under the cursor
+        int rows_down;             // then the cursor this many rows down
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a described piece worn", TEXT, NO_PIECE, false, 0, ""},
+        {"a worn piece naming no text", NO_TEXT, NO_PIECE, false, 0, "tarn: item 2:30's description is undefined\n"},
+        {"a worn piece with an empty text", EMPTY_TEXT, NO_PIECE, false, 0,
+         "tarn: system text 31 is empty\ntarn: item 2:30's description is empty\n"},
+        {"an empty slot", NO_PIECE, TEXT, false, 0, ""},
+        {"a described candidate", NO_PIECE, TEXT, true, 0, ""},
+        {"a candidate naming no text", NO_PIECE, NO_TEXT, true, 0, "tarn: item 2:32's description is undefined\n"},
+        {"a candidate with an empty text", NO_PIECE, EMPTY_TEXT, true, 0,
+         "tarn: system text 31 is empty\ntarn: item 2:32's description is empty\n"},
+        {"an empty candidate row", NO_PIECE, TEXT, true, 1, ""},
+    };
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= 60; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    texts[EMPTY_TEXT] = {0};
+    const std::vector<uint8_t> block = system_text_block(texts);
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.what);
+        std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+        for (auto& label : g_panel_labels) std::memcpy(label, "\x27\x28", 3);
+        for (auto& title : g_panel_titles) std::memcpy(title, "\x27\x28", 3);
+        for (int position = 0; position < 2; ++position) std::memcpy(member(position).name, "\x27\x28", 3);
+        weapon(10, 5, 4, class_of(0));
+        g_weapon_records[10].description = TEXT;
+        member(0).weapon = 10;
+        for (uint8_t id : {30, 32}) {
+            armour(id, 4, 0, class_of(0), 2);
+            std::memcpy(g_armour_records[id].name, "\x27\x28", 3);
+        }
+        std::memcpy(g_weapon_records[10].name, "\x27\x28", 3);
+        if (c.worn != NO_PIECE) {
+            g_armour_records[30].description = c.worn;
+            member(0).armour[0] = 30;
+        }
+        if (c.candidate != NO_PIECE) {
+            g_armour_records[32].description = c.candidate;
+            bag(2, 0, 32);
+        }
+        sys_forget_missing_texts();
+        testing::internal::CaptureStderr();
+        open_equipment();
+        to_slot(0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the commands, the panels and the described weapon";
+        testing::internal::CaptureStderr();
+        for (int twice = 0; twice < 2; ++twice) {
+            camp_frame(MENU_KEY_DOWN);
+            camp_frame();
+            ASSERT_EQ(slot(13).bytes[CW_P2], 1);
+            if (c.candidates) {
+                camp_frame(CAMP_TEST_CONFIRM);
+                ASSERT_EQ(g_subscreen_state, 6);
+                camp_frame();
+                for (int down = 0; down < c.rows_down; ++down) {
+                    camp_frame(MENU_KEY_DOWN);
+                    camp_frame();
+                }
+                EXPECT_EQ(slot(14).bytes[CW_P5], c.rows_down ? 0 : 32);
+                camp_frame(CAMP_TEST_CANCEL);
+                ASSERT_EQ(g_subscreen_state, 5);
+            }
+            camp_frame(MENU_KEY_UP);
+            camp_frame();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    sys_forget_missing_texts();
 }
 
 }  // namespace

@@ -3,18 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "battle/rules/battle_tables.h"
+#include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/data/mode_state.h"
 #include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
 #include "core/ui/panel_painters.h"
+#include "core/ui/text_report.h"
 #include "field/actors/field_actor.h"
 #include "menus/menu_input.h"
 #include "menus/services/service_mode.h"
+#include "support/builders/glyph_encoder.h"
+#include "support/builders/system_texts.h"
 #include "support/kits/menu_sounds.h"
 #include "support/kits/service_frames.h"
 
@@ -223,6 +229,54 @@ TEST_F(NoteServiceTest, TheChoiceBoxSortsAndArrangesByHand) {
     EXPECT_TRUE(at(1, 0));
     service_frame(CANCEL);
     ASSERT_TRUE(service_frames_until([] { return g_game_submode == 2; }));
+}
+
+// The title names what the data lacks for the ability under the cursor, in the slots and in the
+// shared list: a description its record does not name (text 0: the title stays blank) or one
+// whose text is empty, once; a described ability and an empty slot or entry say nothing.
+TEST_F(NoteServiceTest, AnAbilityUnderTheCursorWithoutADescriptionIsNamed) {
+    constexpr uint8_t DESCRIBED = 21, UNDESCRIBED = 22, EMPTY_TEXT = 23, IN_THE_LIST = 24;
+    constexpr uint16_t TEXT = 150, EMPTY = 151;
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= TEXT; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    texts[EMPTY] = {0};
+    const std::vector<uint8_t> block = system_text_block(texts);
+    std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+    for (AbilityRecord& a : g_ability_records) std::memcpy(a.name, "\x27\x28", 3);
+    for (auto& label : g_panel_labels) std::memcpy(label, "\x27\x28", 3);
+    for (auto& title : g_panel_titles) std::memcpy(title, "\x27\x28", 3);
+    std::memcpy(g_character_records[0].name, "\x27\x28", 3);
+    g_ability_records[DESCRIBED].description = TEXT;
+    g_ability_records[EMPTY_TEXT].description = EMPTY;
+    sys_add_key_item(15);
+    const uint8_t rows[] = {DESCRIBED, UNDESCRIBED, 0, EMPTY_TEXT};
+    for (int r = 0; r < 4; ++r) slots()[r] = rows[r];
+    g_note_list[1] = IN_THE_LIST;  // naming no text; entry 0 is empty
+    sys_forget_missing_texts();
+    testing::internal::CaptureStderr();
+    to_buttons();
+    to_slots();
+    service_frame();
+    EXPECT_EQ(g_menu_windows[0].word[0], TEXT);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the buttons, the panels and a described ability";
+    testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; ++twice) {
+        move_to(g_menu_windows[SLOT_SKILLS].bytes[3], 3);
+        service_frame();
+        EXPECT_EQ(g_menu_windows[0].word[0], EMPTY);
+        move_to(g_menu_windows[SLOT_SKILLS].bytes[3], 0);
+    }
+    to_entry(2, 0);
+    service_frame();
+    EXPECT_EQ(g_menu_windows[0].word[0], 0) << "an empty entry";
+    move_to(g_menu_windows[SLOT_LIST].bytes[3], 1);
+    service_frame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarn: ability 22's description is undefined\n"
+              "tarn: system text 151 is empty\n"
+              "tarn: ability 23's description is empty\n"
+              "tarn: ability 24's description is undefined\n");
+    sys_forget_missing_texts();
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/party/characters.h"
 #include "core/data/mode_state.h"
+#include "core/data/data_files.h"
 #include "core/data/game_state.h"
 #include "core/party/items.h"
 #include "core/ui/menu_windows.h"
+#include "core/ui/panel_painters.h"
+#include "core/ui/text_report.h"
 #include "field/actors/field_actor.h"
 #include "menus/services/service_mode.h"
 #include "menus/services/service_windows.h"
@@ -18,7 +22,9 @@
 #include "platform/input.h"
 #include "support/doubles/service_doubles.h"
 #include "support/kits/service_frames.h"
+#include "support/builders/glyph_encoder.h"
 #include "support/builders/sound_bank_builder.h"
+#include "support/builders/system_texts.h"
 #include "support/doubles/text_doubles.h"
 
 namespace {
@@ -294,6 +300,62 @@ TEST_F(ShopTest, CancelClosesTheShopAndTheModeLeaves) {
     EXPECT_EQ(g_subscreen_state, 4);
     ASSERT_TRUE(service_frames_until([] { return g_game_submode == 2; }));
     for (const MenuWindow& w : g_menu_windows) EXPECT_EQ(w.active, 0);
+}
+
+// The title names what the data lacks for the item under the cursor, to buy or to sell: a
+// description its definition does not name (text 0: the title stays blank) or one whose text is
+// empty, once; a described item and an empty row of the bag say nothing.
+TEST_F(ShopTest, AnItemUnderTheCursorWithoutADescriptionIsNamed) {
+    constexpr uint16_t TEXT = 150, EMPTY_TEXT = 151, NO_TEXT = 0;
+    struct Case {
+        const char* what;
+        bool sell;
+        uint16_t description;  // item 5's in the stock's first row, item 6's in the bag's
+        bool empty_row;        // selling: the cursor on the bag's empty second row
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a described item to buy", false, TEXT, false, ""},
+        {"an item to buy naming no text", false, NO_TEXT, false, "tarn: item 0:5's description is undefined\n"},
+        {"an item to buy with an empty text", false, EMPTY_TEXT, false,
+         "tarn: system text 151 is empty\ntarn: item 0:5's description is empty\n"},
+        {"a described item to sell", true, TEXT, false, ""},
+        {"an item to sell naming no text", true, NO_TEXT, false, "tarn: item 0:6's description is undefined\n"},
+        {"an item to sell with an empty text", true, EMPTY_TEXT, false,
+         "tarn: system text 151 is empty\ntarn: item 0:6's description is empty\n"},
+        {"an empty row of the bag", true, TEXT, true, ""},
+    };
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint16_t id = 0; id <= TEXT; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    texts[EMPTY_TEXT] = {0};
+    const std::vector<uint8_t> block = system_text_block(texts);
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.what);
+        std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
+        for (ItemRecord& r : g_item_records) std::memcpy(r.name, "\x27\x28", 3);
+        for (WeaponRecord& r : g_weapon_records) std::memcpy(r.name, "\x27\x28", 3);
+        for (auto& label : g_panel_labels) std::memcpy(label, "\x27\x28", 3);
+        for (auto& title : g_panel_titles) std::memcpy(title, "\x27\x28", 3);
+        g_weapon_records[20].description = TEXT;
+        g_item_records[c.sell ? 6 : 5].description = c.description;
+        g_inventory.ids[0][0] = 6;
+        g_inventory.counts[0][0] = 1;
+        sys_forget_missing_texts();
+        testing::internal::CaptureStderr();
+        if (c.sell) open_sell();
+        else open_buy();
+        service_frame();
+        EXPECT_EQ(g_menu_windows[0].word[0], c.description);
+        if (c.empty_row) {
+            service_frame(PAD_DOWN);
+            service_frame();
+            EXPECT_EQ(g_menu_windows[0].word[0], 0);
+        }
+        for (int frame = 0; frame < 3; ++frame) service_frame();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    sys_forget_missing_texts();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 #include "battle/flow/battle_state.h"
 #include "battle/display/battle_windows.h"
 #include "core/ui/menu_windows.h"
 #include "field/map/map_attributes.h"
 #include "menus/window_types.h"
 #include "core/ui/window_toolkit.h"
+#include "core/ui/text_report.h"
 
 #define WEAK __attribute__((weak))
 
@@ -83,4 +86,16 @@ std::vector<unsigned> glyphs_of_text(const std::string& s) {
 
 bool holds_run(const std::vector<unsigned>& whole, const std::vector<unsigned>& part) {
     return std::search(whole.begin(), whole.end(), part.begin(), part.end()) != whole.end();
+}
+
+void expect_named_once_when_emptied(const std::function<void()>& draw, const std::function<void()>& empty,
+                                    const std::string& line) {
+    sys_forget_missing_texts();
+    testing::internal::CaptureStderr();
+    draw();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "with the text filled";
+    empty();
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; frame++) draw();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
 }

@@ -25,3 +25,8 @@ std::vector<unsigned> glyphs_of(const std::vector<std::string>& trace);
 std::vector<unsigned> glyphs_of_text(const std::string& s);
 // True when `part` appears in `whole` as one run.
 bool holds_run(const std::vector<unsigned>& whole, const std::vector<unsigned>& part);
+
+// The empty-text report as a screen meets it: `draw` with its text filled says nothing; after
+// `empty` takes the text away, three frames of `draw` say `line` once (no line: "").
+void expect_named_once_when_emptied(const std::function<void()>& draw, const std::function<void()>& empty,
+                                    const std::string& line);
