@@ -23,7 +23,11 @@ bool write(const std::string& root, int file, const DatWriter& dat) {
 
 bool sample_write_battle_files(const std::string& root, TextRenderer render) {
     DatWriter battle;
-    battle.copy(DATA_SYSTEM_TEXT, sample_battle_texts()).tiles(256 / 32, 480 / 32, 2, command_icon_tiles(render));
+    // The battle's texts, its command icons and its labels on the system sheet, where the camp
+    // menu's file puts its small icons.
+    battle.copy(DATA_SYSTEM_TEXT, sample_battle_texts())
+        .tiles(256 / 32, 480 / 32, 2, command_icon_tiles(render))
+        .tiles(SYSTEM_SHEET_X32, SHEET_BAND_ROWS / 32, 2, sheet_band_tiles(render, false));
     DatWriter common;
     common.copy(DATA_SYSTEM_TEXT, sample_system_texts());
     return write(root, FILE_BATTLE, battle) && write(root, FILE_BATTLE_LATE, battle) &&

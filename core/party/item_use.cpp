@@ -229,6 +229,8 @@ static const uint8_t k_item_use_routine[ITEM_COUNT] = {
     3,  33,                                  // 90-91
 };
 
+uint8_t sys_item_use_routine(uint8_t item_id) { return item_id < ITEM_COUNT ? k_item_use_routine[item_id] : 0; }
+
 uint8_t sys_use_item(int target, uint8_t item_id, bool battle) {
     if (item_id >= ITEM_COUNT || sys_item_use_flags(0, item_id) == 0) return ITEM_NOT_USABLE;
     return sys_item_use_handlers[k_item_use_routine[item_id]](target, battle);

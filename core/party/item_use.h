@@ -20,6 +20,9 @@ extern const ItemUseFn sys_item_use_handlers[ITEM_USE_ROUTINES];
 
 // target: a character record index, or with `battle` a party actor index.
 uint8_t sys_use_item(int target, uint8_t item_id, bool battle);
+// The use routine of a category-0 item (an index into sys_item_use_handlers); 0, the routine of
+// no use, for an id past the table.
+uint8_t sys_item_use_routine(uint8_t item_id);
 
 // One row per character record and level: row index = record x 99 + level.
 struct LevelTableRow {

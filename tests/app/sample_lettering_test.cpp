@@ -251,6 +251,45 @@ TEST(SampleLettering, EachSettingValueFitsBesideItsNeighboursWhenEnlarged) {
     }
 }
 
+// The settings screen's button list: each action's name at 168, the divider at 232, the symbol
+// of the action's button at 248 and the key's letter (the 12 x 12 ASCII font) at 272, all with
+// the large printer, in a box to 292. The name stays left of the divider, the divider left of
+// the symbol, the symbol left of the letter; the six names and the six symbols differ.
+TEST(SampleLettering, TheButtonListsTextsStandInTheirColumns) {
+    TempDir dir;
+    ASSERT_TRUE(tarn_write_sample_data(dir.path()));
+    const std::vector<uint8_t> bytes = tarn_file_bytes(dir.path() + "/TABLES/SETTLBL.TBL");
+    TableFile table;
+    const TableShape shape = {SETTINGS_TEXT_TABLE_FILE, SETTINGS_TEXT_SIZE, SETTINGS_TEXT_COUNT, SETTINGS_TEXT_COUNT};
+    ASSERT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &table), TBL_OK);
+    auto text = [&table](int i) {
+        uint8_t record[SETTINGS_TEXT_SIZE];
+        EXPECT_TRUE(sys_table_record(table, static_cast<uint32_t>(i), record, sizeof record));
+        return text_of(record, sizeof record);
+    };
+    struct Column {
+        const char* what;
+        int first, count, x, bound, most_glyphs;
+    };
+    const Column columns[3] = {{"action", SETTINGS_TEXT_ACTIONS, 6, 168, 232, 5},
+                               {"divider", SETTINGS_TEXT_DIVIDER, 1, 232, 248, 1},
+                               {"button", SETTINGS_TEXT_BUTTONS, 6, 248, 272, 2}};
+    for (const Column& c : columns) {
+        std::vector<std::vector<uint8_t>> seen;
+        for (int i = c.first; i < c.first + c.count; i++) {
+            SCOPED_TRACE(std::string(c.what) + " text " + std::to_string(i));
+            const std::vector<uint8_t> t = text(i);
+            const std::vector<std::pair<int, int>> drawn = cells(true, static_cast<uint16_t>(c.x), t);
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(static_cast<int>(drawn.size()), glyph_count(t)) << "not drawn whole";
+            EXPECT_LE(static_cast<int>(drawn.size()), c.most_glyphs);
+            EXPECT_LE(drawn.back().second, c.bound) << "runs into the next column";
+            for (const std::vector<uint8_t>& other : seen) EXPECT_NE(t, other) << "two of them read alike";
+            seen.push_back(t);
+        }
+    }
+}
+
 bool near_colour(uint32_t px, uint16_t c, int tolerance = 12) {
     const int want[3] = {(c & 31) * 255 / 31, ((c >> 5) & 31) * 255 / 31, ((c >> 10) & 31) * 255 / 31};
     for (int i = 0; i < 3; i++) {
@@ -321,6 +360,55 @@ TEST(SampleLettering, TheVictoryCaptionKeepsItsExclamationMarkAndTheLevelsRowIts
     const int top = 2 * 44, bottom = 2 * 58;
     EXPECT_GT(letter_pixels(px, 2 * 85, top, 2 * 133, bottom), 30) << "no words before the level";
     EXPECT_GT(letter_pixels(px, 2 * 157, top, 2 * 227, bottom), 30) << "no words before the experience";
+}
+
+// A 0x00RRGGBB pixel of the body colour of text attribute 0 (white) or 2 (the highlight).
+bool letter_ink(uint32_t px) {
+    for (int attribute : {0, 2}) {
+        const uint16_t c = system_text_colour(attribute);
+        bool near = true;
+        for (int i = 0; i < 3; i++)
+            near = near && std::abs(static_cast<int>((px >> (16 - 8 * i)) & 255) - ((c >> (5 * i)) & 31) * 255 / 31) <= 24;
+        if (near) return true;
+    }
+    return false;
+}
+
+// The button list on screen, from the start menu's Settings (its cursor on the first action):
+// every row's name, divider, symbol and letter show, and nothing is drawn in the gaps between
+// them (x 229 to 232, 244 to 248 and 260 to 272, in the game's units).
+TEST(SampleLettering, TheButtonListsColumnsStandApartOnScreen) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(tarn_write_sample_data(data));
+    dir.write("pad.txt", "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n400 down 0xD0\n402 up 0xD0\n"
+                         "420 down 0x1C\n422 up 0x1C\n520 down 0xC8\n522 up 0xC8\n540 down 0x2F\n542 up 0x2F\n");
+    const std::string shots = TARN_BINARY_DIR "/screenshots/lettering_buttons";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=570 TARN_PAD_SCRIPT='" + dir.path() +
+                                             "/pad.txt' TARN_SCREENSHOTS=560 TARN_SCREENSHOT_DIR='" + shots + "'");
+    ASSERT_EQ(o.code, 0) << o.output;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_00560.png", &px));
+    ASSERT_EQ(px.size(), 640u * 480u);
+    auto ink = [&px](int x0, int x1, int y) {
+        int n = 0;
+        for (int j = 2 * y; j < 2 * (y + 13); j++)
+            for (int i = 2 * x0; i < 2 * x1; i++) n += letter_ink(px[static_cast<size_t>(j) * 640 + i]);
+        return n;
+    };
+    for (int row = 0; row < 6; row++) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const int y = 98 + 18 * row;
+        EXPECT_GT(ink(168, 229, y), 60) << "no name";
+        EXPECT_GT(ink(232, 244, y), 4) << "no divider";
+        EXPECT_GT(ink(248, 260, y), 20) << "no symbol";
+        EXPECT_GT(ink(272, 284, y), 20) << "no letter";
+        EXPECT_EQ(ink(229, 232, y), 0) << "the name reaches the divider";
+        EXPECT_EQ(ink(244, 248, y), 0) << "the divider reaches the symbol";
+        EXPECT_EQ(ink(260, 272, y), 0) << "the symbol reaches the letter";
+    }
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ TEST(SampleTexts, TheItemsDescriptionsSayWhatTheirUseDoes) {
         checked++;
     }
     EXPECT_GT(checked, 60);
+    // Past the game's table no routine: such an id is described as of no use.
+    EXPECT_EQ(sys_item_use_routine(ITEM_COUNT), 0);
+    EXPECT_EQ(sys_item_use_routine(255), 0);
+    EXPECT_EQ(sample_item_description(0, ITEM_COUNT), sample_item_description(0, 0));
 }
 
 }  // namespace

@@ -328,7 +328,7 @@ TEST_F(SettingsScreenTest, ASettingsTableWithABadCountIsRefusedByName) {
     ASSERT_TRUE(plat_select_backend("headless"));
     plat_headless_reset();
     EXPECT_EQ(app_load_program_tables(), nullptr);
-    EXPECT_EQ(g_settings_texts[SETTINGS_TEXT_ACTIONS][0], 'A');  // "Action 1"
+    EXPECT_EQ(g_settings_texts[SETTINGS_TEXT_ACTIONS][0], 'T');  // the sample's "Talk"
 
     TableBuilder short_table(SETTINGS_TEXT_SIZE);
     for (int i = 0; i < SETTINGS_TEXT_COUNT - 1; i++) short_table.add_record();

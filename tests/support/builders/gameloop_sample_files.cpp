@@ -147,19 +147,30 @@ bool gameloop_write_sample_files(const std::string& root, TextRenderer render) {
     demo.copy(DATA_CLUT_BACKUP + 4 * CLUT_WIDTH * 2, title_colours())
         .tiles(320 / TILE, 0, 16, image_tiles(strip_picture(render), 8))
         .tiles(576 / TILE, 256 / TILE, 12, image_tiles(lettering_pages(render), 8));
-    // The start menu's data: the same texts, the choices and the menus' pages (the start menu's
-    // backdrop draws only the emblem and the large lettering of the title's pages).
+    // The start menu's data: the same texts, the choices, the menus' pages (the start menu's
+    // backdrop draws only the emblem and the large lettering of the title's pages) and the faces
+    // the continue list's slots show.
+    const std::vector<uint16_t> faces = face_tiles(render);
     DatWriter start;
     start.copy(DATA_SYSTEM_TEXT, sample_system_texts())
         .tiles(896 / TILE, 0, 1, choice_tiles(render))
         .tiles(832 / TILE, 256 / TILE, 4, menu_page_tiles())
+        .tiles(MENU_ICON_X32, (256 + FACE_ROWS) / TILE, 2, faces)
         .copy(DATA_CLUT_BACKUP + (3 * CLUT_WIDTH + 32) * 2, choice_colours())
         .copy(DATA_CLUT_BACKUP + (11 * CLUT_WIDTH) * 2, choice_colours());
     // The camp menu's data, loaded each time it opens: the large icons of the menus' page (the
-    // settings entry's among them), which the title's pages cover while the title runs.
+    // settings entry's among them) and the faces, which the title's pages cover while the title
+    // runs, and the small icons, which stand where the battle's labels do.
     DatWriter status;
     status.tiles(MENU_ICON_X32, (256 + MENU_ICON_ROWS_12_TO_19) / TILE, 2, menu_icon_tiles(render, MENU_ICON_ROWS_12_TO_19))
-        .tiles(MENU_ICON_X32, (256 + MENU_ICON_ROWS_FROM_20) / TILE, 2, menu_icon_tiles(render, MENU_ICON_ROWS_FROM_20));
+        .tiles(MENU_ICON_X32, (256 + MENU_ICON_ROWS_FROM_20) / TILE, 2, menu_icon_tiles(render, MENU_ICON_ROWS_FROM_20))
+        .tiles(MENU_ICON_X32, (256 + FACE_ROWS) / TILE, 2, faces)
+        .tiles(SYSTEM_SHEET_X32, SHEET_BAND_ROWS / TILE, 2, sheet_band_tiles(render, true));
+    // The service screens' data (the shop, the inn and the rest): the faces their member panels
+    // and the inn's save slots show.
+    DatWriter shop;
+    shop.tiles(MENU_ICON_X32, (256 + FACE_ROWS) / TILE, 2, faces);
     return first.write((dat / "FIRST.DAT").string()) && demo.write((dat / "DEMO.DAT").string()) &&
-           start.write((dat / "START.DAT").string()) && status.write((dat / "STATUS.DAT").string());
+           start.write((dat / "START.DAT").string()) && status.write((dat / "STATUS.DAT").string()) &&
+           shop.write((dat / "SHOP.DAT").string());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -142,6 +143,47 @@ void put_glyph(std::vector<uint8_t>& out, int n, const TexelImage& im, int x0) {
     }
 }
 
+// A pad symbol as coverage, 4 x 4 samples a texel: a stroke of 3 texels around the shape, its
+// box `size` texels a side.
+TextPicture symbol_picture(int symbol, int size) {
+    TextPicture t;
+    t.width = t.height = t.baseline = size;
+    t.coverage.assign(static_cast<size_t>(size) * size, 0);
+    const double c = size / 2.0, r = size / 2.0 - 0.5, stroke = 3.0;
+    auto inside = [&](double x, double y) {
+        const double dx = x - c, dy = y - c;
+        switch (symbol) {
+        case SAMPLE_SYMBOL_TRIANGLE: {
+            // Apex up; a point's depth inside is its least distance to the three sides.
+            const double top = -r, base = r * 0.8, half = r * 1.05;
+            const double slope = half / (base - top), len = std::sqrt(1 + slope * slope);
+            const double to_base = base - dy, to_side = (slope * (dy - top) - std::abs(dx)) / len;
+            const double depth = std::min(to_base, to_side);
+            return dy >= top && depth >= 0 && depth <= stroke;
+        }
+        case SAMPLE_SYMBOL_CIRCLE: {
+            const double d = std::sqrt(dx * dx + dy * dy);
+            return d <= r && d >= r - stroke;
+        }
+        case SAMPLE_SYMBOL_CROSS:
+            return std::abs(dx) <= r * 0.85 && std::abs(dy) <= r * 0.85 &&
+                   (std::abs(dx - dy) <= stroke * 0.72 || std::abs(dx + dy) <= stroke * 0.72);
+        default: {
+            const double d = std::max(std::abs(dx), std::abs(dy));
+            return d <= r * 0.85 && d >= r * 0.85 - stroke;
+        }
+        }
+    };
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            int hits = 0;
+            for (int j = 0; j < 4; j++)
+                for (int i = 0; i < 4; i++) hits += inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4);
+            t.coverage[static_cast<size_t>(y) * size + x] = static_cast<uint8_t>(hits * 255 / 16);
+        }
+    return t;
+}
+
 // The picture squeezed along x to at most `width` pixels, each new column the mean of the
 // coverage it takes in; narrower pictures stay as they are.
 TextPicture condensed(const TextPicture& t, int width) {
@@ -166,7 +208,8 @@ TextPicture condensed(const TextPicture& t, int width) {
 const SampleCellWord k_sample_cell_words[SAMPLE_CELL_WORD_COUNT] = {
     {"Attack", 2}, {"Ability", 2}, {"Item", 2}, {"Observe", 2}, {"Guard", 2}, {"Auto", 2}, {"Flee", 2},
     {"Slow", 3},   {"Fast", 3},    {"Blue", 3}, {"Moss", 3},    {"Rust", 3},  {"Grey", 3}, {"None", 3},
-    {"Line", 3},   {"Dots", 3},    {"Grid", 3}, {"To Lv", 4},   {"needs EXP", 5},
+    {"Line", 3},   {"Dots", 3},    {"Grid", 3}, {"To Lv", 4},   {"needs EXP", 5}, {"Regroup", 5},
+    {"L1", 1},     {"R1", 1},
 };
 
 namespace {
@@ -186,7 +229,11 @@ int word_number(const std::string& word) {
 
 }  // namespace
 
-int sample_glyph_count() { return first_glyph_of_word(SAMPLE_CELL_WORD_COUNT); }
+int sample_glyph_count() { return first_glyph_of_word(SAMPLE_CELL_WORD_COUNT) + SAMPLE_SYMBOL_COUNT; }
+
+int sample_symbol_glyph(int symbol) { return first_glyph_of_word(SAMPLE_CELL_WORD_COUNT) + symbol; }
+
+std::string sample_symbol_notation(int symbol) { return "{g:" + std::to_string(sample_symbol_glyph(symbol)) + "}"; }
 
 std::vector<uint8_t> sample_cell_word_text(int word) {
     std::vector<uint8_t> text;
@@ -232,6 +279,15 @@ std::vector<uint8_t> text_glyph_set(TextRenderer render) {
         TexelImage im(word_width, GLYPH_CELL);
         im.letter(t, 1 + (word_width - 3 - t.width) / 2, top, ink);
         for (int k = 0; k < cells; k++) put_glyph(out, first_glyph_of_word(w) + k, im, k * GLYPH_CELL);
+    }
+    // The pad symbols, as tall as a capital and centred on it.
+    const std::array<int, 4> capital = text_ink_box(render("H", em));
+    const int size = std::min(GLYPH_CELL - 3, capital[3] - capital[1] + 2);
+    for (int symbol = 0; symbol < SAMPLE_SYMBOL_COUNT; symbol++) {
+        TexelImage cell(GLYPH_CELL, GLYPH_CELL);
+        const int at = top + capital[1] + (capital[3] - capital[1] - size) / 2;
+        cell.letter(symbol_picture(symbol, size), (GLYPH_CELL - size - 1) / 2, std::max(0, at), ink);
+        put_glyph(out, sample_symbol_glyph(symbol), cell, 0);
     }
     return out;
 }

@@ -83,14 +83,16 @@ constexpr int TEXT_GLYPH_COUNT = GLYPH_CHARACTER_COUNT;
 // Words too long for the boxes that draw them one glyph a letter, each lettered across `cells`
 // glyphs of its own at the letters' size, condensed where it would not fit: the battle's command
 // names (boxes of two cells), the settings values that the cursor enlarges (three cells in a
-// 40-unit column) and the levels window's words (around its numbers). Word i's glyphs follow
+// 40-unit column), the levels window's words (around its numbers), the settings screen's action
+// names past five letters (five cells before the divider) and its shoulder buttons' symbols (one
+// cell, as the face buttons' are, clear of the key's letter). Word i's glyphs follow
 // those of word i - 1 from glyph TEXT_GLYPH_COUNT on; the command names come first, in command
 // order.
 struct SampleCellWord {
     const char* word;
     int cells;
 };
-constexpr int SAMPLE_CELL_WORD_COUNT = 19;
+constexpr int SAMPLE_CELL_WORD_COUNT = 22;
 constexpr int SAMPLE_COMMAND_WORD_COUNT = 7;
 extern const SampleCellWord k_sample_cell_words[SAMPLE_CELL_WORD_COUNT];
 // Word i's game text: its glyphs and the zero byte.
@@ -99,6 +101,17 @@ std::vector<uint8_t> sample_cell_word_text(int word);
 // as encoder notation ({g:N} codes).
 std::vector<uint8_t> sample_cell_word_text(const std::string& word);
 std::string sample_cell_word_notation(const std::string& word);
-// Glyphs of the whole set, cell words included.
+// The pad's face-button symbols, one glyph each after the cell words, drawn as shapes as tall
+// as a capital: the settings screen's button list shows them.
+enum : int {
+    SAMPLE_SYMBOL_TRIANGLE,
+    SAMPLE_SYMBOL_CIRCLE,
+    SAMPLE_SYMBOL_CROSS,
+    SAMPLE_SYMBOL_SQUARE,
+    SAMPLE_SYMBOL_COUNT,
+};
+int sample_symbol_glyph(int symbol);
+std::string sample_symbol_notation(int symbol);
+// Glyphs of the whole set, cell words and symbols included.
 int sample_glyph_count();
 constexpr uint8_t GLYPH_BODY = 1, GLYPH_SHADOW = 2, GLYPH_EDGE = 3;

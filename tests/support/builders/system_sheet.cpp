@@ -6,6 +6,8 @@
 
 #include "core/data/data_files.h"
 #include "core/media/palettes.h"
+#include "core/party/character_record.h"
+#include "support/builders/table_builder.h"
 
 namespace {
 
@@ -63,8 +65,36 @@ void small_digit(TexelImage& im, int d, int x, int y) {
             if (k_small_digits[d] >> (14 - 3 * j - i) & 1) im.put(x + i, y + j, 1);
 }
 
-// An item icon of 8 x 8: shape by icon number, filled (8), outlined (10), with a highlight (9).
+// The item icons that stand for an item's kind (the icon table: items 6, weapons 8, armour 10, 9
+// and 11 by slot, accessories 12, lures 20, rods 21), drawn as what they are: 'o' the body (8),
+// '+' its highlight (9), '#' a dark edge (10), which the windows' blue all but hides.
+struct DrawnIcon {
+    int icon;
+    const char* rows[8];
+};
+const DrawnIcon k_drawn_icons[] = {
+    {6, {"..#++#..", "...##...", "..#oo#..", ".#oooo#.", "#o+oooo#", "#oooooo#", "#oooooo#", ".######."}},   // a flask
+    {8, {"......++", ".....++#", "....++#.", ".o.++#..", "..oo#...", "..oo....", ".o..o...", "o......."}},   // a sword
+    {10, {".##..##.", "#o####o#", "#oooooo#", ".#o++o#.", ".#oooo#.", ".#oooo#.", ".#oooo#.", ".######."}},  // mail
+    {9, {"..####..", ".#o+oo#.", "#o+oooo#", "#oooooo#", "#o####o#", "#o#..#o#", "##....##", "........"}},   // a helm
+    {11, {".####...", ".#oo#...", ".#oo#...", ".#oo#...", ".#oo##..", ".#oooo#.", ".#ooo+o#", ".#######"}},  // a boot
+    {12, {"...++...", "..+oo+..", "..oooo..", ".oo..oo.", "oo....oo", "oo....oo", ".oo..oo#", "..oooo#."}},  // a ring
+    {20, {"........", "..##...#", ".#oo#.##", "#o+oo#o#", "#oooo#o#", ".#oo#.##", "..##...#", "........"}},  // a lure
+    {21, {".......o", "......o+", ".....o.+", "....o..+", "...o...+", "..o....o", ".oo....o", "oo......"}},  // a rod
+};
+
+// An item icon of 8 x 8: the drawn ones above, the others (abilities' elements and the like) a
+// shape by icon number, filled (8), outlined (10), with a highlight (9).
 void item_icon(TexelImage& im, int n, int x, int y) {
+    for (const DrawnIcon& d : k_drawn_icons) {
+        if (d.icon != n) continue;
+        for (int j = 0; j < 8; j++)
+            for (int i = 0; i < 8; i++) {
+                const char c = d.rows[j][i];
+                if (c != '.') im.put(x + i, y + j, c == '#' ? 10 : c == 'o' ? 8 : 9);
+            }
+        return;
+    }
     for (int j = 0; j < 8; j++)
         for (int i = 0; i < 8; i++) {
             const int dx = std::abs(2 * i - 7), dy = std::abs(2 * j - 7);  // from the centre, in half texels
@@ -128,6 +158,13 @@ const uint16_t k_window_colours[4][2] = {
     {rgb15(9, 9, 10), rgb15(7, 7, 8)},
 };
 
+constexpr int FACE_PICTURES = 12, FACE_W = 40, FACE_H = 48;
+// The plates of the face pictures, by picture: a colour each, none of them light.
+const uint16_t k_face_plates[FACE_PICTURES] = {
+    rgb15(4, 10, 22), rgb15(20, 6, 6),  rgb15(4, 16, 8),  rgb15(16, 8, 20), rgb15(20, 14, 2), rgb15(2, 16, 18),
+    rgb15(14, 14, 14), rgb15(22, 8, 14), rgb15(8, 8, 8),  rgb15(10, 14, 4), rgb15(6, 6, 20), rgb15(20, 10, 8),
+};
+
 // Row 481: the window pattern's tables (opaque and see-through of each window colour, with the
 // border line's colour at 32 c + 20) and the frame pieces' grey ramp (table 11); row 482
 // grey-blue ramps for the menu backgrounds.
@@ -144,12 +181,18 @@ std::vector<uint16_t> rows481_482() {
         rows[static_cast<size_t>(176 + i)] = rgb15(2 * i, 2 * i, 2 * i + 1);
         for (int t = 0; t < 16; t++) rows[static_cast<size_t>(CLUT_WIDTH + 16 * t + i)] = rgb15(i, i + 1, 2 * i);
     }
+    // The faces' table: outline, skin, hair, then the twelve pictures' plates.
+    uint16_t* face = &rows[static_cast<size_t>(CLUT_WIDTH * (FACE_CLUT_ROW - 1) + FACE_CLUT_X)];
+    face[1] = rgb15(2, 2, 3), face[2] = face_skin_colour(), face[3] = rgb15(9, 5, 2);
+    for (int n = 0; n < FACE_PICTURES; n++) face[4 + n] = k_face_plates[n];
     return rows;
 }
 
 }  // namespace
 
-std::vector<uint16_t> system_sheet_tiles(TextRenderer render) {
+namespace {
+
+TexelImage system_sheet_page(TextRenderer render) {
     TexelImage page(PAGE, PAGE);
     // The 8 x 8 letters keep the cell's last row clear: the rows of a card stand 8 apart.
     cell_font(page, render, 32, 127, 32, 8, 5, 32, SMALL_INK);
@@ -177,7 +220,23 @@ std::vector<uint16_t> system_sheet_tiles(TextRenderer render) {
     for (int j = 0; j < 16; j++)
         for (int i = 0; i < 16; i++) page.put(i, 240 + j, (i + j) % 8 == 0 ? 2 : 1);
     for (int n = 0; 8 * (n + 7) + 8 <= PAGE; n++) item_icon(page, n, 8 * (n + 7), 248);
-    return image_tiles(page, 4);
+    return page;
+}
+
+}  // namespace
+
+std::vector<uint16_t> system_sheet_tiles(TextRenderer render) { return image_tiles(system_sheet_page(render), 4); }
+
+std::vector<uint16_t> sheet_band_tiles(TextRenderer render, bool small_icons) {
+    TexelImage page = system_sheet_page(render);
+    if (small_icons) {
+        page.fill(0, 216, 16, 8, 0);
+        page.letter_fitted(render, "Lv", 0, 216, 16, 8, TEXT_INK);
+    }
+    TexelImage band(PAGE, 32);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < PAGE; x++) band.put(x, y, page.get(x, SHEET_BAND_ROWS + y));
+    return image_tiles(band, 4);
 }
 
 void add_system_colours(DatWriter& dat) {
@@ -209,4 +268,35 @@ std::vector<uint16_t> menu_icon_tiles(TextRenderer render, int rows) {
         icon(strip, render, 20, 168, 240 - rows, 16);
     }
     return image_tiles(strip, 4);
+}
+
+uint16_t face_skin_colour() { return rgb15(30, 23, 17); }
+
+std::vector<uint16_t> face_tiles(TextRenderer render) {
+    // The initial of the sample's character whose id is the picture's number.
+    char initials[FACE_PICTURES] = {};
+    for (int r = 0; r < CHARACTER_RECORD_COUNT; r++) {
+        const CharacterRecord c = tbl_sample_character(r);
+        if (c.character_id < FACE_PICTURES) initials[c.character_id] = static_cast<char>(c.name[0]);
+    }
+    initials[11] = initials[4];  // picture 11 is character 4's later face
+    TexelImage band(PAGE, 96);
+    for (int n = 0; n < FACE_PICTURES; n++) {
+        const int x = FACE_W * (n % 6), y = FACE_H * (n / 6);
+        band.fill(x, y, FACE_W, FACE_H, 1);
+        band.fill(x + 1, y + 1, FACE_W - 2, FACE_H - 2, static_cast<uint8_t>(4 + n));
+        // The head: a disc of skin with a rim, dark hair over its top, two eyes and a mouth.
+        const int cx = x + 20, cy = y + 17;
+        band.disc(cx, cy, 12, 1);
+        band.disc(cx, cy, 11, 2);
+        for (int j = cy - 11; j < cy - 3; j++)
+            for (int i = cx - 11; i <= cx + 11; i++)
+                if (band.get(i, j) == 2 && (j < cy - 6 || std::abs(i - cx) > 7)) band.put(i, j, 3);
+        band.fill(cx - 5, cy, 2, 3, 1);
+        band.fill(cx + 4, cy, 2, 3, 1);
+        band.fill(cx - 3, cy + 6, 7, 1, 3);
+        const std::string initial = initials[n] ? std::string(1, initials[n]) : std::to_string(n);
+        band.letter_fitted(render, initial, x + 12, y + 31, 16, 15, {2, 0, 1});
+    }
+    return image_tiles(band, 4);
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "core/party/item_use.h"
 #include "support/builders/glyph_encoder.h"
 #include "support/builders/sample_art.h"
+#include "support/builders/table_builder.h"
 
 namespace {
 void put_u16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -39,15 +41,7 @@ const char* const k_item_effects[] = {
     "Warps you away.",       "Supplies for a trip.",
 };
 constexpr int ITEM_EFFECT_COUNT = sizeof k_item_effects / sizeof k_item_effects[0];
-
-// The game's use routine of each category-0 item id (the item use table of core/party/item_use.cpp).
-const uint8_t k_item_routines[] = {
-    0,  1,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 0,  0,  0,  0,  0,  0,  0,
-    0,  0,  15, 16, 17, 18, 19, 20, 21, 0,  0,  0,  31, 8,  0,  0,  3,  1,  31, 22, 0,  0,  0,
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  23, 1,  0,  2,  30, 0,  25, 0,  26, 27, 23, 1,  28,
-    30, 25, 6,  0,  0,  0,  27, 14, 0,  0,  0,  0,  0,  0,  0,  0,  0,  31, 32, 0,  0,  3,  33,
-};
-constexpr int ITEM_ROUTINE_COUNT = sizeof k_item_routines;
+static_assert(ITEM_EFFECT_COUNT == ITEM_USE_ROUTINES, "one description for each use routine");
 
 void add_item_descriptions(TextList& t) {
     for (int r = 0; r < ITEM_EFFECT_COUNT; r++) t[static_cast<uint16_t>(TEXT_ITEM_EFFECTS + r)] = k_item_effects[r];
@@ -72,10 +66,11 @@ std::vector<uint8_t> block_of(TextList list) {
 
 uint16_t sample_item_description(int category, int id) {
     switch (category) {
-    case 0: return static_cast<uint16_t>(TEXT_ITEM_EFFECTS + (id >= 0 && id < ITEM_ROUTINE_COUNT ? k_item_routines[id] : 0));
+    // What the game does when the item is used picks its words.
+    case 0: return static_cast<uint16_t>(TEXT_ITEM_EFFECTS + (id >= 0 && id < 256 ? sys_item_use_routine(static_cast<uint8_t>(id)) : 0));
     case 1: return static_cast<uint16_t>(TEXT_WEAPONS + id % 10);
     case 2: return static_cast<uint16_t>(TEXT_ARMOUR + id % 10);
-    case 3: return id == 25 || id == 26 ? TEXT_COST_RING : id >= 28 && id <= 45 ? TEXT_LURE : id >= 46 && id <= 51 ? TEXT_ROD : TEXT_RING;
+    case 3: return id == 25 || id == 26 ? TEXT_COST_RING : tbl_sample_is_lure(id) ? TEXT_LURE : tbl_sample_is_rod(id) ? TEXT_ROD : TEXT_RING;
     default: return TEXT_KEY_ITEM;
     }
 }

@@ -42,6 +42,7 @@
 #include "support/kits/field_kit.h"
 #include "support/builders/glyph_encoder.h"
 #include "support/builders/sample_art.h"
+#include "support/builders/system_sheet.h"
 #include "support/builders/system_texts.h"
 
 uint8_t* TableBuilder::add_record() {
@@ -111,13 +112,33 @@ static TableBuilder sample_items() {
     return t;
 }
 
+uint8_t tbl_sample_icon_kind(int category, int id) {
+    if (id <= 0) return 0;
+    switch (category) {
+    case 1: return 1;
+    case 2: return static_cast<uint8_t>(2 + (id - 1) % 3);
+    case 3: return tbl_sample_is_lure(id) ? 10 : tbl_sample_is_rod(id) ? 11 : 5;
+    default: return 0;
+    }
+}
+
+// A piece's name: what it is by its kind, and its number. Eight glyphs at most, as the lists
+// put the count 99 units after the name's start.
+static std::string equipment_name(int category, int id) {
+    static const char* const k_armour[3] = {"Mail", "Helm", "Boots"};
+    const uint8_t kind = tbl_sample_icon_kind(category, id);
+    const char* word = category == 1 ? "Sword" : category == 2 ? k_armour[kind - 2] : kind == 10 ? "Lure" : kind == 11 ? "Rod" : "Ring";
+    return std::string(word) + " " + std::to_string(id);
+}
+
 template <typename Record>
-static TableBuilder sample_equipment(int category, int count, const char* kind) {
+static TableBuilder sample_equipment(int category, int count) {
     TableBuilder t(sizeof(Record));
     for (int id = 0; id < count; id++) {
         Record r{};
-        if (id > 0) name_record(r.name, std::string(kind) + " " + std::to_string(id));
+        if (id > 0) name_record(r.name, equipment_name(category, id));
         r.class_mask = 0xFF;
+        r.icon = tbl_sample_icon_kind(category, id);
         r.weight = id == 0 ? 0 : 1;
         r.price = static_cast<uint16_t>(20 * id);
         if (id > 0) r.description = sample_item_description(category, id);
@@ -275,20 +296,28 @@ static TableBuilder sample_button_rows() {
 // Settings texts: the option rows' labels and values, the actions, the divider and the buttons
 // (by bit, 0x04 to 0x80), in plain words short enough for their columns. The values stand 40
 // units apart and the one under the cursor is drawn with the large printer, 12 units a glyph:
-// three glyphs at most, a longer name as a cell word of three glyphs.
+// three glyphs at most, a longer name as a cell word of three glyphs. The button list draws an
+// action's name at 168, the divider at 232 and the button's symbol at 248, the key's letter at
+// 272: names of five glyphs at most (a longer one a cell word of five), a divider of one glyph,
+// symbols of one, clear of the letter. The actions, in screen order: talk (the field action),
+// dash, the leader's own action, the camp menu, looking around, regrouping; the buttons the pad's
+// shoulder buttons L1 and R1 (cell words) and its four face buttons (drawn symbols).
 static TableBuilder sample_settings_texts() {
-    static const char* const k_texts[SETTINGS_TEXT_COUNT] = {
+    static const std::string k_texts[SETTINGS_TEXT_COUNT] = {
         "Speed", "Window", "Pattern", "Option", "Run", "Buttons",
         "Slow", "Mid", "Fast", "", "Blue", "Moss", "Rust", "Grey", "None", "Line", "Dots", "Grid",
         "Off", "On", "", "", "Off", "On", "", "",
-        "Action 1", "Action 2", "Action 3", "Action 4", "Action 5", "Action 6", "-",
-        "B2", "B3", "B4", "B5", "B6", "B7",
+        "Talk", "Dash", "Act", "Camp", "Look", "Regroup", "-",
+        sample_cell_word_notation("L1"), sample_cell_word_notation("R1"), sample_symbol_notation(SAMPLE_SYMBOL_TRIANGLE), sample_symbol_notation(SAMPLE_SYMBOL_CIRCLE),
+        sample_symbol_notation(SAMPLE_SYMBOL_CROSS), sample_symbol_notation(SAMPLE_SYMBOL_SQUARE),
     };
     TableBuilder t(SETTINGS_TEXT_SIZE);
     for (int i = 0; i < SETTINGS_TEXT_COUNT; i++) {
-        const std::string text = k_texts[i];
+        const std::string& text = k_texts[i];
         const bool value = i >= SETTINGS_TEXT_VALUES && i < SETTINGS_TEXT_ACTIONS;
-        const std::vector<uint8_t> bytes = value && text.size() > 3 ? sample_cell_word_text(text) : glyph_text(text);
+        const bool action = i >= SETTINGS_TEXT_ACTIONS && i < SETTINGS_TEXT_DIVIDER;
+        const std::vector<uint8_t> bytes = (value && text.size() > 3) || (action && text.size() > 5) ? sample_cell_word_text(text)
+                                                                                                    : glyph_text(text);
         std::memcpy(t.add_record(), bytes.data(), std::min(bytes.size(), size_t{SETTINGS_TEXT_SIZE}));
     }
     return t;
@@ -297,7 +326,7 @@ static TableBuilder sample_settings_texts() {
 static TableBuilder sample_faces() {
     TableBuilder t(sizeof(FacePicture));
     for (int i = 0; i < FACE_PICTURE_COUNT; i++)
-        t.add(FacePicture{static_cast<uint8_t>(40 * (i % 6)), static_cast<uint8_t>(48 * (i / 6)), 0, 1});
+        t.add(FacePicture{static_cast<uint8_t>(40 * (i % 6)), static_cast<uint8_t>(FACE_ROWS + 48 * (i / 6)), FACE_CLUT_X, FACE_CLUT_ROW});
     return t;
 }
 
@@ -753,9 +782,9 @@ bool tbl_write_sample_tables(const std::string& data_root) {
     for (int r = 0; r < CHARACTER_RECORD_COUNT; r++) resistance_bonus.add_record();
     const std::pair<const char*, TableBuilder> files[] = {
         {ITEM_TABLE_FILE, sample_items()},
-        {WEAPON_TABLE_FILE, sample_equipment<WeaponRecord>(1, WEAPON_COUNT, "Sword")},
-        {ARMOUR_TABLE_FILE, sample_equipment<ArmourRecord>(2, ARMOUR_COUNT, "Armour")},
-        {ACCESSORY_TABLE_FILE, sample_equipment<AccessoryRecord>(3, ACCESSORY_COUNT, "Ring")},
+        {WEAPON_TABLE_FILE, sample_equipment<WeaponRecord>(1, WEAPON_COUNT)},
+        {ARMOUR_TABLE_FILE, sample_equipment<ArmourRecord>(2, ARMOUR_COUNT)},
+        {ACCESSORY_TABLE_FILE, sample_equipment<AccessoryRecord>(3, ACCESSORY_COUNT)},
         {KEY_ITEM_TABLE_FILE, sample_key_items()},
         {LEVEL_TABLE_FILE, sample_levels()},
         {INITIAL_CHARACTER_TABLE_FILE, sample_characters()},

@@ -35,6 +35,14 @@ struct TableBuilder {
 struct CharacterRecord;
 CharacterRecord tbl_sample_character(int index);
 
+// The icon kind the sample gives item `id` of inventory category 0 to 4: 1 the weapons; 2, 3
+// and 4 the armour of armour slots 1, 2 and 3 in turn (mail, helm, boots); 5 the accessories,
+// 10 the lures and 11 the rods among them; 0 the rest. The kind decides which slot a piece fits.
+uint8_t tbl_sample_icon_kind(int category, int id);
+// The accessories that are fishing tackle.
+constexpr bool tbl_sample_is_lure(int id) { return id >= 28 && id <= 45; }
+constexpr bool tbl_sample_is_rod(int id) { return id >= 46 && id <= 51; }
+
 // The sample's split gate quads (49 records in their parts' cells).
 TableBuilder tbl_sample_split_gate();
 
