@@ -165,7 +165,7 @@ std::vector<uint8_t> system_text_of(const std::vector<uint8_t>& block, uint16_t 
 
 // Every item of every category the sample's tables define has a description, in the field's
 // block and in the battle's under the same id, that fits the one-line banner: the camp's text
-// line, a 280-unit frame whose text starts 7 units in.
+// line, a 280-unit frame whose text starts 7 units in; an empty row's is blank.
 TEST(SampleLettering, EveryItemsDescriptionFitsTheBanner) {
     TempDir dir;
     ASSERT_TRUE(tarn_write_sample_data(dir.path()));
@@ -179,6 +179,15 @@ TEST(SampleLettering, EveryItemsDescriptionFitsTheBanner) {
     unsetenv("TARN_TABLES");
     ASSERT_EQ(refused, nullptr) << refused;
     for (int c = 0; c < 5; c++) {
+        // The empty row shows record 0's: a blank line in both blocks, never text 0 (a battle's
+        // first victory caption).
+        const uint16_t blank = sys_item_description_id(c, 0);
+        ASSERT_NE(blank, 0) << "category " << c << "'s empty row";
+        for (const std::vector<uint8_t>& block : blocks) {
+            const std::vector<uint8_t> text = system_text_of(block, blank);
+            ASSERT_FALSE(text.empty() || text[0] == 0) << "category " << c << "'s empty row";
+            EXPECT_EQ(draw(true, text_x, 255, text).glyphs, 0) << "category " << c << "'s empty row";
+        }
         for (int id = 1; id < counts[c]; id++) {
             const uint16_t text_id = sys_item_description_id(c, id);
             ASSERT_NE(text_id, 0) << "category " << c << " item " << id << " has no description";
@@ -360,6 +369,28 @@ TEST(SampleLettering, TheVictoryCaptionKeepsItsExclamationMarkAndTheLevelsRowIts
     const int top = 2 * 44, bottom = 2 * 58;
     EXPECT_GT(letter_pixels(px, 2 * 85, top, 2 * 133, bottom), 30) << "no words before the level";
     EXPECT_GT(letter_pixels(px, 2 * 157, top, 2 * 227, bottom), 30) << "no words before the experience";
+}
+
+// The same battle's item list, the bag empty: the help line of its empty rows is blank (record
+// 0's description), not the battle's text 0, its first victory caption.
+TEST(SampleLettering, TheBattlesItemListLeavesTheHelpLineOfAnEmptyRowBlank) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_TRUE(tarn_write_sample_data(data));
+    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
+    std::string pad = std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n";
+    pad += "900 down 0xD0\n910 down 0x2F\n912 up 0x2F\n914 up 0xD0\n";  // down held, V: the item command
+    dir.write("pad.txt", pad);
+    const std::string shots = TARN_BINARY_DIR "/screenshots/lettering_items";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=980 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=970 TARN_SCREENSHOT_DIR='" +
+                                         shots + "'");
+    ASSERT_EQ(o.code, 0) << o.output;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(read_png(shots + "/shot_00970.png", &px));
+    EXPECT_GT(letter_pixels(px, 2 * 130, 2 * 66, 2 * 190, 2 * 80), 40) << "the list's title: the list is not open";
+    EXPECT_EQ(letter_pixels(px, 2 * 24, 2 * 20, 2 * 290, 2 * 34), 0) << "the help line of an empty row is not blank";
 }
 
 // A 0x00RRGGBB pixel of the body colour of text attribute 0 (white) or 2 (the highlight).

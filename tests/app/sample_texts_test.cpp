@@ -160,7 +160,7 @@ TEST(SampleTexts, TheItemsDescriptionsSayWhatTheirUseDoes) {
     // Past the game's table no routine: such an id is described as of no use.
     EXPECT_EQ(sys_item_use_routine(ITEM_COUNT), 0);
     EXPECT_EQ(sys_item_use_routine(255), 0);
-    EXPECT_EQ(sample_item_description(0, ITEM_COUNT), sample_item_description(0, 0));
+    EXPECT_EQ(sample_item_description_text(sample_item_description(0, ITEM_COUNT)), "Of no use.");
 }
 
 }  // namespace

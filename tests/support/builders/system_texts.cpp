@@ -54,6 +54,9 @@ void add_item_descriptions(TextList& t) {
     t[TEXT_LURE] = "A lure for fishing.";
     t[TEXT_ROD] = "A rod for fishing.";
     t[TEXT_KEY_ITEM] = "A key item.";
+    // The lists' empty rows show record 0's description: a blank line, not text 0 (in a battle's
+    // block the first victory caption).
+    t[SAMPLE_TEXT_EMPTY_ROW] = " ";
 }
 
 std::vector<uint8_t> block_of(TextList list) {
@@ -65,6 +68,7 @@ std::vector<uint8_t> block_of(TextList list) {
 }  // namespace
 
 uint16_t sample_item_description(int category, int id) {
+    if (id == 0) return SAMPLE_TEXT_EMPTY_ROW;
     switch (category) {
     // What the game does when the item is used picks its words.
     case 0: return static_cast<uint16_t>(TEXT_ITEM_EFFECTS + (id >= 0 && id < 256 ? sys_item_use_routine(static_cast<uint8_t>(id)) : 0));

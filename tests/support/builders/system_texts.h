@@ -19,9 +19,10 @@ std::vector<uint8_t> sample_system_texts();
 // things there), and the field's block comes back when the battle is torn down.
 std::vector<uint8_t> sample_battle_texts();
 
-// The system text that describes item `id` (1 and up) of inventory category 0 to 4 in the
-// sample's item tables, and its wording. Both blocks hold the descriptions under the same ids,
-// as the camp's and the shop's lists show them in the field and the battle's item list in a
-// battle.
+// The system text that describes item `id` of inventory category 0 to 4 in the sample's item
+// tables, and its wording. Both blocks hold the descriptions under the same ids, as the camp's
+// and the shop's lists show them in the field and the battle's item list in a battle. Id 0, the
+// empty row, and ability 0 are described by a blank line.
+constexpr uint16_t SAMPLE_TEXT_EMPTY_ROW = 399;
 uint16_t sample_item_description(int category, int id);
 std::string sample_item_description_text(uint16_t text_id);

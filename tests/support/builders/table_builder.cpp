@@ -105,7 +105,7 @@ static TableBuilder sample_items() {
         ItemRecord r{};
         if (id > 0) name_record(r.name, id < 8 ? std::string(k_names[id]) : "Item " + std::to_string(id));
         r.use_flags = id == 0 ? 0 : 0x03;  // field and battle
-        if (id > 0) r.description = sample_item_description(0, id);
+        r.description = sample_item_description(0, id);
         r.price = static_cast<uint16_t>(10 * id);
         t.add(r);
     }
@@ -141,7 +141,7 @@ static TableBuilder sample_equipment(int category, int count) {
         r.icon = tbl_sample_icon_kind(category, id);
         r.weight = id == 0 ? 0 : 1;
         r.price = static_cast<uint16_t>(20 * id);
-        if (id > 0) r.description = sample_item_description(category, id);
+        r.description = sample_item_description(category, id);
         if constexpr (requires { r.attack; }) r.attack = static_cast<uint8_t>(id % 10);
         if constexpr (requires { r.defence; }) r.defence = static_cast<uint8_t>(id % 10);
         t.add(r);
@@ -154,7 +154,7 @@ static TableBuilder sample_key_items() {
     for (int id = 0; id < KEY_ITEM_COUNT; id++) {
         KeyItemRecord r{};
         if (id > 0) name_record(r.name, "Key " + std::to_string(id));
-        if (id > 0) r.description = sample_item_description(4, id);
+        r.description = sample_item_description(4, id);
         t.add(r);
     }
     return t;
@@ -422,10 +422,13 @@ static TableBuilder sample_cast_voices() {
     return t;
 }
 
-// Abilities usable in battle on one enemy, with patterned costs and powers; record 0 empty.
+// Abilities usable in battle on one enemy, with patterned costs and powers; record 0 empty but
+// for the blank description an empty list row shows.
 static TableBuilder sample_abilities() {
     TableBuilder t(sizeof(AbilityRecord));
-    t.add_record();
+    AbilityRecord none{};
+    none.description = SAMPLE_TEXT_EMPTY_ROW;
+    t.add(none);
     for (int n = 1; n < ABILITY_COUNT; n++) {
         AbilityRecord r{};
         r.usage = 0x02;
