@@ -78,7 +78,7 @@ TEST(HelpLine, AnEntryUnderTheCursorWithoutADescriptionIsNamed) {
          "tarn: battle text 151 is empty\ntarn: item 0:7's description is empty\n"},
         {"an item naming a text past the texts", 0x3000, TEXT, TEXT, item_list, 0x3000,
          "tarn: battle text 12288 is undefined\ntarn: item 0:7's description is undefined\n"},
-        {"an empty row of the items", TEXT, TEXT, TEXT, empty_item_row, NO_TEXT, ""},
+        {"an empty row of the items", TEXT, TEXT, TEXT, empty_item_row, SAMPLE_TEXT_EMPTY_ROW, ""},
         {"a weapon for the slot naming no text", TEXT, NO_TEXT, TEXT, slot_items, NO_TEXT,
          "tarn: item 1:60's description is undefined\n"},
         {"a worn weapon used, with an empty text", TEXT, EMPTY_TEXT, TEXT, worn_item, EMPTY_TEXT,
@@ -87,10 +87,10 @@ TEST(HelpLine, AnEntryUnderTheCursorWithoutADescriptionIsNamed) {
         {"an ability naming no text", TEXT, TEXT, NO_TEXT, ability_list, NO_TEXT,
          "tarn: ability 70's description is undefined\n"},
     };
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    for (uint16_t id = 0; id <= TEXT; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    std::map<uint16_t, std::vector<uint8_t>> texts = numbered_texts(TEXT);
     for (uint16_t id = 0x4000; id <= 0x4040; ++id) texts[id] = glyph_text("H" + std::to_string(id));
     texts[EMPTY_TEXT] = {0};
+    texts[SAMPLE_TEXT_EMPTY_ROW] = glyph_text(" ");  // record 0's, shown on an empty row
     const std::vector<uint8_t> block = system_text_block(texts);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,6 +109,8 @@ TEST(HelpLine, AnEntryUnderTheCursorWithoutADescriptionIsNamed) {
         g_ability_records[HEAL].description = c.heal;
         g_inventory.ids[0][0] = POTION;
         g_inventory.counts[0][0] = 1;
+        g_inventory.ids[1][0] = SWORD;  // a second one in the bag: the slot's list holds it
+        g_inventory.counts[1][0] = 1;
         std::memcpy(r.name, "\x27\x28", 3);
         std::memcpy(g_item_records[POTION].name, "\x27\x28", 3);
         std::memcpy(g_weapon_records[SWORD].name, "\x27\x28", 3);

@@ -224,8 +224,7 @@ TEST_F(CommuScreens, TheItemListRefusesAnEmptySlotAndAFlagBit3ItemAndHandsOverAn
 // description its definition does not name (text 0, drawn as it stands) or one whose text is
 // empty, once; a described item and an empty row say nothing.
 TEST_F(CommuScreens, AnItemUnderTheCursorWithoutADescriptionIsNamed) {
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    for (uint16_t id = 0; id <= 240; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    std::map<uint16_t, std::vector<uint8_t>> texts = numbered_texts(240);
     texts[31] = {0};
     const std::vector<uint8_t> block = system_text_block(texts);
     std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());

@@ -149,9 +149,9 @@ TEST_F(BateEquip, APieceUnderTheCursorWithoutADescriptionIsNamed) {
     g_weapon_records[6].description = 30;
     g_armour_records[7].description = 30;
     open();
-    std::map<uint16_t, std::vector<uint8_t>> texts;  // the bars' own texts among them
-    for (uint16_t id = 0; id <= 240; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    std::map<uint16_t, std::vector<uint8_t>> texts = numbered_texts(240);  // the bars' own texts among them
     texts[31] = {0};
+    texts[SAMPLE_TEXT_EMPTY_ROW] = glyph_text(" ");  // record 0's, shown on an empty row
     const std::vector<uint8_t> block = system_text_block(texts);
     std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
     sys_forget_missing_texts();

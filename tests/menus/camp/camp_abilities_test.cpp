@@ -276,8 +276,7 @@ TEST_F(CampAbilitiesTest, TheGeneListPagesBetweenItsTwoFirstRows) {
 TEST_F(CampAbilitiesTest, AnAbilityUnderTheCursorWithoutADescriptionIsNamed) {
     constexpr uint8_t DESCRIBED = 70, UNDESCRIBED = 71, EMPTY_TEXT = 72;
     g_ability_records[UNDESCRIBED].description = 0;
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    for (uint16_t id = 0; id <= 60; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    std::map<uint16_t, std::vector<uint8_t>> texts = numbered_texts(60);
     texts[500 + DESCRIBED] = glyph_text("HEAL");
     texts[500 + EMPTY_TEXT] = {0};
     const std::vector<uint8_t> block = system_text_block(texts);

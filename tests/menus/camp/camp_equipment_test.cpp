@@ -297,8 +297,7 @@ TEST_F(CampEquipmentTest, APieceUnderTheCursorWithoutADescriptionIsNamed) {
          "tarn: system text 31 is empty\ntarn: item 2:32's description is empty\n"},
         {"an empty candidate row", NO_PIECE, TEXT, true, 1, ""},
     };
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    for (uint16_t id = 0; id <= 60; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    std::map<uint16_t, std::vector<uint8_t>> texts = numbered_texts(60);
     texts[EMPTY_TEXT] = {0};
     const std::vector<uint8_t> block = system_text_block(texts);
     for (const Case& c : cases) {

@@ -295,8 +295,7 @@ TEST_F(CampItemsTest, KeyItemsAreOnlyBrowsedAndCategoriesKeepTheirRows) {
 // description (the line then shows text 0, its "nothing") or names an empty one is said, once;
 // an item with its text and an empty row say nothing.
 TEST_F(CampItemsTest, AnItemUnderTheCursorWithoutADescriptionIsNamed) {
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    for (uint16_t id = 0; id <= 40; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    std::map<uint16_t, std::vector<uint8_t>> texts = numbered_texts(40);
     texts[31] = {0};
     const std::vector<uint8_t> block = system_text_block(texts);
     std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());

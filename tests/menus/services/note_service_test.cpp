@@ -237,8 +237,7 @@ TEST_F(NoteServiceTest, TheChoiceBoxSortsAndArrangesByHand) {
 TEST_F(NoteServiceTest, AnAbilityUnderTheCursorWithoutADescriptionIsNamed) {
     constexpr uint8_t DESCRIBED = 21, UNDESCRIBED = 22, EMPTY_TEXT = 23, IN_THE_LIST = 24;
     constexpr uint16_t TEXT = 150, EMPTY = 151;
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    for (uint16_t id = 0; id <= TEXT; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    std::map<uint16_t, std::vector<uint8_t>> texts = numbered_texts(TEXT);
     texts[EMPTY] = {0};
     const std::vector<uint8_t> block = system_text_block(texts);
     std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());

@@ -325,8 +325,7 @@ TEST_F(ShopTest, AnItemUnderTheCursorWithoutADescriptionIsNamed) {
          "tarn: system text 151 is empty\ntarn: item 0:6's description is empty\n"},
         {"an empty row of the bag", true, TEXT, true, ""},
     };
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    for (uint16_t id = 0; id <= TEXT; ++id) texts[id] = glyph_text("T" + std::to_string(id));
+    std::map<uint16_t, std::vector<uint8_t>> texts = numbered_texts(TEXT);
     texts[EMPTY_TEXT] = {0};
     const std::vector<uint8_t> block = system_text_block(texts);
     for (const Case& c : cases) {

@@ -251,3 +251,9 @@ std::vector<uint8_t> sample_battle_texts() {
         t[id] = "Battle text " + std::to_string(id);
     return block_of(t);
 }
+
+std::map<uint16_t, std::vector<uint8_t>> numbered_texts(uint16_t last) {
+    std::map<uint16_t, std::vector<uint8_t>> texts;
+    for (uint32_t id = 0; id <= last; id++) texts[static_cast<uint16_t>(id)] = glyph_text("T" + std::to_string(id));
+    return texts;
+}

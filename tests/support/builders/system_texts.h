@@ -11,6 +11,8 @@
 // is given no text shares bank 0. A bank is a u16 offset per entry from 0 to the largest given,
 // each from the bank's start, then the texts. An entry without a text gets the empty text.
 std::vector<uint8_t> system_text_block(const std::map<uint16_t, std::vector<uint8_t>>& texts);
+// Texts 0 .. last, each reading "T" and its number, for tests that tell drawn texts apart.
+std::map<uint16_t, std::vector<uint8_t>> numbered_texts(uint16_t last);
 
 // The sample data's system texts outside battles (the field, the inn, the shop, the continue and
 // settings screens), in plain words.

@@ -338,9 +338,7 @@ void BattleHarness::store_records() {
 }
 
 void BattleHarness::system_texts(uint16_t last) {
-    std::map<uint16_t, std::vector<uint8_t>> texts;
-    for (uint16_t id = 0; id <= last; id++) texts[id] = glyph_text("T" + std::to_string(id));
-    const std::vector<uint8_t> block = system_text_block(texts);
+    const std::vector<uint8_t> block = system_text_block(numbered_texts(last));
     std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
 }
 
