@@ -49,9 +49,7 @@ TEST(SampleCampIcons, EveryCampEntryShowsItsIconAndTheCursorEnlargesIt) {
         passes += (entry ? "," : "") + std::to_string(pass - 2);
     }
     dir.write("pad.txt", pad);
-    const std::string shots = TARN_BINARY_DIR "/screenshots/camp_icons";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("camp_icons");
     const std::string dump = dir.path() + "/state.txt";
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=842 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=" + passes +
                                              " TARN_SCREENSHOT_DIR='" + shots + "' TARN_STATE_DUMP='" + dump + "'");

@@ -61,19 +61,12 @@ void write_equipped_save(const std::string& data) {
     SaveBuilder::write_bytes(data + "/VIVUZA00.DAT", save.file());
 }
 
-std::string fresh_shots(const std::string& name) {
-    const std::string shots = TARN_BINARY_DIR "/screenshots/" + name;
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
-    return shots;
-}
-
 // A run of the sample's save with `pad` after the continue, pictures at `passes`.
 TarnRun run_of(const TempDir& dir, const std::string& data, const std::string& name, const std::string& pad, int last,
                const std::string& passes) {
     dir.write(name + ".txt", std::string(k_sample_continue) + pad);
     return {data, "TARN_PASSES=" + std::to_string(last) + " TARN_PAD_SCRIPT='" + dir.path() + "/" + name +
-                      ".txt' TARN_SCREENSHOTS=" + passes + " TARN_SCREENSHOT_DIR='" + fresh_shots("camp_" + name) +
+                      ".txt' TARN_SCREENSHOTS=" + passes + " TARN_SCREENSHOT_DIR='" + tarn_fresh_shots("camp_" + name) +
                       "' TARN_STATE_DUMP='" + dir.path() + "/" + name + ".dump'"};
 }
 
@@ -226,7 +219,7 @@ TEST(SampleCampScreens, TheCardsShowTheirLevelMarkAndFace) {
     plat_link_layers_into_ot();
     screen_fill(0x000000);
     plat_draw_ordering_table(&g_cur_frame->ot.entry[OT_LAYERS - 1]);
-    EXPECT_TRUE(write_screen_png(fresh_shots("camp_cards") + "/cards.png"));
+    EXPECT_TRUE(write_screen_png(tarn_fresh_shots("camp_cards") + "/cards.png"));
     std::vector<uint32_t> px(640 * 480);
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) px[static_cast<size_t>(y) * 640 + x] = screen_rgb(x, y);

@@ -323,9 +323,7 @@ TEST(SampleLettering, TheBattlesCaptionStaysInsideItsBoxOnScreen) {
     ASSERT_TRUE(tarn_write_sample_data(data));
     write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
     dir.write("pad.txt", std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n");
-    const std::string shots = TARN_BINARY_DIR "/screenshots/lettering";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("lettering");
     const std::string dump = dir.path() + "/state.txt";
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=860 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=850 TARN_SCREENSHOT_DIR='" +
                                          shots + "' TARN_STATE_DUMP='" + dump + "'");
@@ -354,9 +352,7 @@ TEST(SampleLettering, TheVictoryCaptionKeepsItsExclamationMarkAndTheLevelsRowIts
     pad += "860 down 0x1E\n862 down 0x2F\n864 up 0x2F\n864 up 0x1E\n";  // A held, V: the automatic command
     for (int pass : {950, 995, 1040}) pad += std::to_string(pass) + " down 0x2F\n" + std::to_string(pass + 2) + " up 0x2F\n";
     dir.write("pad.txt", pad);
-    const std::string shots = TARN_BINARY_DIR "/screenshots/lettering_victory";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("lettering_victory");
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=1060 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=985,1050 TARN_SCREENSHOT_DIR='" +
                                          shots + "'");
     ASSERT_EQ(o.code, 0) << o.output;
@@ -381,9 +377,7 @@ TEST(SampleLettering, TheBattlesItemListLeavesTheHelpLineOfAnEmptyRowBlank) {
     std::string pad = std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n";
     pad += "900 down 0xD0\n910 down 0x2F\n912 up 0x2F\n914 up 0xD0\n";  // down held, V: the item command
     dir.write("pad.txt", pad);
-    const std::string shots = TARN_BINARY_DIR "/screenshots/lettering_items";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("lettering_items");
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=980 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=970 TARN_SCREENSHOT_DIR='" +
                                          shots + "'");
     ASSERT_EQ(o.code, 0) << o.output;
@@ -414,9 +408,7 @@ TEST(SampleLettering, TheButtonListsColumnsStandApartOnScreen) {
     ASSERT_TRUE(tarn_write_sample_data(data));
     dir.write("pad.txt", "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n400 down 0xD0\n402 up 0xD0\n"
                          "420 down 0x1C\n422 up 0x1C\n520 down 0xC8\n522 up 0xC8\n540 down 0x2F\n542 up 0x2F\n");
-    const std::string shots = TARN_BINARY_DIR "/screenshots/lettering_buttons";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("lettering_buttons");
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=570 TARN_PAD_SCRIPT='" + dir.path() +
                                              "/pad.txt' TARN_SCREENSHOTS=560 TARN_SCREENSHOT_DIR='" + shots + "'");
     ASSERT_EQ(o.code, 0) << o.output;

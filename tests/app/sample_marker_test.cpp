@@ -43,9 +43,7 @@ TEST(SampleMarker, StartShowsThePointerAndRingAmidTheActorsAndStartAgainEndsIt) 
     // Enter (start) at 640, keypad 2 walks the marker at 700, Enter again at 760.
     dir.write("pad.txt", std::string(k_sample_continue) +
                              "640 down 0x1C\n642 up 0x1C\n700 down 0x50\n716 up 0x50\n760 down 0x1C\n762 up 0x1C\n");
-    const std::string shots = TARN_BINARY_DIR "/screenshots/marker";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("marker");
     const std::string dump = dir.path() + "/state.txt";
     const std::string pad = " TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump + "'";
     TarnOutcome o = tarn_run(data, "TARN_PASSES=680" + pad);

@@ -44,13 +44,6 @@ void expect_the_action_list(const std::string& shots, int before, int after) {
     }
 }
 
-std::string fresh_shots(const char* name) {
-    const std::string shots = std::string(TARN_BINARY_DIR "/screenshots/") + name;
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
-    return shots;
-}
-
 // Title, start menu: down from Continue to Settings and Enter; the screen fades in.
 TEST(SettingsKeys, TheButtonsRowShowsItsActionsFromTheStartMenu) {
     TempDir dir;
@@ -59,7 +52,7 @@ TEST(SettingsKeys, TheButtonsRowShowsItsActionsFromTheStartMenu) {
     dir.write("pad.txt", "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n400 down 0xD0\n402 up 0xD0\n"
                          "420 down 0x1C\n422 up 0x1C\n" +
                              to_buttons_row(520));
-    const std::string shots = fresh_shots("settings_keys_start");
+    const std::string shots = tarn_fresh_shots("settings_keys_start");
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=570 TARN_PAD_SCRIPT='" + dir.path() +
                                              "/pad.txt' TARN_SCREENSHOTS=530,560 TARN_SCREENSHOT_DIR='" + shots + "'");
     ASSERT_EQ(o.code, 0) << o.output;
@@ -77,7 +70,7 @@ TEST(SettingsKeys, TheButtonsRowShowsItsActionsFromTheCampMenu) {
                              "640 down 0x2C\n642 up 0x2C\n700 down 0xCB\n702 up 0xCB\n710 down 0xCB\n712 up 0xCB\n"
                              "730 down 0x2F\n732 up 0x2F\n" +
                              to_buttons_row(780));
-    const std::string shots = fresh_shots("settings_keys_camp");
+    const std::string shots = tarn_fresh_shots("settings_keys_camp");
     const std::string dump = dir.path() + "/state.txt";
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=830 TARN_PAD_SCRIPT='" + dir.path() +
                                              "/pad.txt' TARN_SCREENSHOTS=720,790,820 TARN_SCREENSHOT_DIR='" + shots +

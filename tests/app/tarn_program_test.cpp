@@ -316,9 +316,7 @@ TEST_F(TarnSlice, TheLeaderWalksTalksOpensTheChestAndLeavesIntoArea1) {
     EXPECT_EQ(state["leader_position"], cell(SAMPLE_WALK_FROM_X + SAMPLE_WALK_CELLS, SAMPLE_WALK_FROM_Z));
     EXPECT_EQ(state["g_chest_flags"], "");
 
-    const std::string shots = TARN_BINARY_DIR "/screenshots/slice";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("slice");
     state = play(1100, "TARN_SCREENSHOTS=250,380,600,645,740,800,900,1099 TARN_SCREENSHOT_DIR='" + shots + "'");
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(state["g_area_number"], "1");
@@ -1010,9 +1008,7 @@ TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
     ASSERT_TRUE(std::filesystem::exists(saves() + "/VIVUZA00.DAT")) << outcome.output;
     make_party_of_three(saves() + "/VIVUZA00.DAT");
 
-    const std::string shots = TARN_BINARY_DIR "/screenshots/party";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("party");
     std::string passes = "560,640,765,1030,1080,1190,1270";
     for (int pass = 1044; pass <= 1140; pass += 4) passes += "," + std::to_string(pass);
     auto state = play_saved(1600, "party.txt", "TARN_SCREENSHOTS=" + passes + " TARN_SCREENSHOT_DIR='" + shots + "'");
@@ -1072,9 +1068,7 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
                                                          .u32(0x02C, SAMPLE_ENDING_Z << 16)
                                                          .file());
     dir.write("pad.txt", readme_keys(k_ending_pad_script));
-    const std::string shots = TARN_BINARY_DIR "/screenshots/ending";
-    std::filesystem::remove_all(shots);
-    std::filesystem::create_directories(shots);
+    const std::string shots = tarn_fresh_shots("ending");
     // Stations along the way, each run to its pass; the last run is the whole way with its pictures.
     const uint32_t stations[] = {2700, 10400, 12890, 13400};
     std::vector<TarnRun> runs;

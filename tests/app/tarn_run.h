@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -112,4 +113,12 @@ inline std::vector<uint32_t> tarn_shot_pixels(const std::string& folder, int pas
     std::vector<uint32_t> px;
     EXPECT_TRUE(read_png(path, &px)) << path.substr(folder.size());
     return px;
+}
+
+// An empty folder build/screenshots/NAME for a run's pictures, kept after the test for review.
+inline std::string tarn_fresh_shots(const std::string& name) {
+    const std::string shots = TARN_BINARY_DIR "/screenshots/" + name;
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots);
+    return shots;
 }
