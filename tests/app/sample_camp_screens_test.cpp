@@ -61,6 +61,13 @@ void write_equipped_save(const std::string& data) {
     SaveBuilder::write_bytes(data + "/VIVUZA00.DAT", save.file());
 }
 
+// Z opens the camp menu; right four times to the status view, V into it and V on the member:
+// its detail stands from pass 830.
+std::string to_the_status_view() {
+    return press(620, KEY_Z) + press(700, KEY_RIGHT) + press(710, KEY_RIGHT) + press(720, KEY_RIGHT) + press(730, KEY_RIGHT) +
+           press(750, KEY_V) + press(790, KEY_V);
+}
+
 // A run of the sample's save with `pad` after the continue, pictures at `passes`.
 TarnRun run_of(const TempDir& dir, const std::string& data, const std::string& name, const std::string& pad, int last,
                const std::string& passes) {
@@ -104,9 +111,7 @@ TEST(SampleCampScreens, FacesShowInTheContinueListTheCampAndTheInn) {
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(tarn_write_sample_data(data));
     write_equipped_save(data);
-    // Z opens the camp menu; right four times to the status view, V into it and V on the member.
-    const std::string status = press(620, KEY_Z) + press(700, KEY_RIGHT) + press(710, KEY_RIGHT) + press(720, KEY_RIGHT) +
-                               press(730, KEY_RIGHT) + press(750, KEY_V) + press(790, KEY_V);
+    const std::string status = to_the_status_view();
     // Two cells along +x, face the innkeeper, talk, the inn's greeting, down to save: the slots.
     std::string inn;
     for (int p = 650; p < 666; p++) inn += std::to_string(p) + " down " + std::to_string(KEY_PAD_3) + "\n";
@@ -131,8 +136,7 @@ TEST(SampleCampScreens, TheSlotsAndTheItemListShowTheirIcons) {
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(tarn_write_sample_data(data));
     write_equipped_save(data);
-    const std::string status = press(620, KEY_Z) + press(700, KEY_RIGHT) + press(710, KEY_RIGHT) + press(720, KEY_RIGHT) +
-                               press(730, KEY_RIGHT) + press(750, KEY_V) + press(790, KEY_V);
+    const std::string status = to_the_status_view();
     const std::string items = press(620, KEY_Z) + press(700, KEY_V) + press(740, KEY_V);
     const std::vector<TarnOutcome> o = tarn_run_together({run_of(dir, data, "icons_status", status, 840, "830"),
                                                           run_of(dir, data, "icons_items", items, 780, "770")});

@@ -229,16 +229,22 @@ TEST(SampleLettering, TheLevelRowsWordsStandClearOfItsNumbers) {
     EXPECT_LE(highest.back().second, 296);
 }
 
+// The settings screen's texts as the sample writes them into `dir`; `table` reads from `bytes`.
+bool read_sample_settings_texts(const TempDir& dir, std::vector<uint8_t>* bytes, TableFile* table) {
+    if (!tarn_write_sample_data(dir.path())) return false;
+    *bytes = tarn_file_bytes(dir.path() + "/TABLES/SETTLBL.TBL");
+    const TableShape shape = {SETTINGS_TEXT_TABLE_FILE, SETTINGS_TEXT_SIZE, SETTINGS_TEXT_COUNT, SETTINGS_TEXT_COUNT};
+    return sys_parse_table(shape, bytes->data(), bytes->size(), table) == TBL_OK;
+}
+
 // The settings screen's option list at (28, 64): each row's values from x 124, 40 units apart;
 // the current value under the cursor is drawn with the large printer, the others with the small.
 // Enlarged, a value stays left of its neighbour, and the last inside the frame (20 to 300).
 TEST(SampleLettering, EachSettingValueFitsBesideItsNeighboursWhenEnlarged) {
     TempDir dir;
-    ASSERT_TRUE(tarn_write_sample_data(dir.path()));
-    const std::vector<uint8_t> bytes = tarn_file_bytes(dir.path() + "/TABLES/SETTLBL.TBL");
+    std::vector<uint8_t> bytes;
     TableFile table;
-    const TableShape shape = {SETTINGS_TEXT_TABLE_FILE, SETTINGS_TEXT_SIZE, SETTINGS_TEXT_COUNT, SETTINGS_TEXT_COUNT};
-    ASSERT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &table), TBL_OK);
+    ASSERT_TRUE(read_sample_settings_texts(dir, &bytes, &table));
     const int values_by_row[5] = {3, 4, 4, 2, 2};  // text speed, window colour, background, option, auto-run
     constexpr int list_x = 28, first = list_x + 96, step = 40, frame_right = 300;
     for (int row = 0; row < 5; row++) {
@@ -266,11 +272,9 @@ TEST(SampleLettering, EachSettingValueFitsBesideItsNeighboursWhenEnlarged) {
 // the symbol, the symbol left of the letter; the six names and the six symbols differ.
 TEST(SampleLettering, TheButtonListsTextsStandInTheirColumns) {
     TempDir dir;
-    ASSERT_TRUE(tarn_write_sample_data(dir.path()));
-    const std::vector<uint8_t> bytes = tarn_file_bytes(dir.path() + "/TABLES/SETTLBL.TBL");
+    std::vector<uint8_t> bytes;
     TableFile table;
-    const TableShape shape = {SETTINGS_TEXT_TABLE_FILE, SETTINGS_TEXT_SIZE, SETTINGS_TEXT_COUNT, SETTINGS_TEXT_COUNT};
-    ASSERT_EQ(sys_parse_table(shape, bytes.data(), bytes.size(), &table), TBL_OK);
+    ASSERT_TRUE(read_sample_settings_texts(dir, &bytes, &table));
     auto text = [&table](int i) {
         uint8_t record[SETTINGS_TEXT_SIZE];
         EXPECT_TRUE(sys_table_record(table, static_cast<uint32_t>(i), record, sizeof record));
@@ -315,20 +319,29 @@ int letter_pixels(const std::vector<uint32_t>& px, int x0, int y0, int x1, int y
     return n;
 }
 
+// The sample's save continued in area 1 and walked onto its foe: the battle's first command menu
+// stands from about pass 850; `after` plays on from there. The run's pictures of `shots_at` go
+// into build/screenshots/NAME, whose path it answers; its state dump into the test's folder.
+std::string play_area_1_battle(const TempDir& dir, const std::string& name, const std::string& after, int passes,
+                               const std::string& shots_at) {
+    const std::string data = dir.path() + "/data";
+    EXPECT_TRUE(tarn_write_sample_data(data));
+    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
+    dir.write("pad.txt", std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n" + after);
+    const std::string shots = tarn_fresh_shots(name);
+    const TarnOutcome o = tarn_run(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
+                                             "/pad.txt' TARN_SCREENSHOTS=" + shots_at + " TARN_SCREENSHOT_DIR='" + shots +
+                                             "' TARN_STATE_DUMP='" + dir.path() + "/state.txt'");
+    EXPECT_EQ(o.code, 0) << o.output;
+    return shots;
+}
+
 // Area 1's battle at its first member's command menu: "Attack" inside its caption box (108,
 // 122 to 145 in the game's 320 x 240), none of its letters past the box toward the leader.
 TEST(SampleLettering, TheBattlesCaptionStaysInsideItsBoxOnScreen) {
     TempDir dir;
-    const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(tarn_write_sample_data(data));
-    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
-    dir.write("pad.txt", std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n");
-    const std::string shots = tarn_fresh_shots("lettering");
-    const std::string dump = dir.path() + "/state.txt";
-    const TarnOutcome o = tarn_run(data, "TARN_PASSES=860 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=850 TARN_SCREENSHOT_DIR='" +
-                                         shots + "' TARN_STATE_DUMP='" + dump + "'");
-    ASSERT_EQ(o.code, 0) << o.output;
-    std::map<std::string, std::string> state = tarn_read_state_dump(dump);
+    const std::string shots = play_area_1_battle(dir, "lettering", "", 860, "850");
+    std::map<std::string, std::string> state = tarn_read_state_dump(dir.path() + "/state.txt");
     ASSERT_EQ(state["g_game_mode"], "5");
     ASSERT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
     std::vector<uint32_t> px;
@@ -345,17 +358,9 @@ TEST(SampleLettering, TheBattlesCaptionStaysInsideItsBoxOnScreen) {
 // "needs EXP" from 157 before the experience at 227).
 TEST(SampleLettering, TheVictoryCaptionKeepsItsExclamationMarkAndTheLevelsRowItsWords) {
     TempDir dir;
-    const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(tarn_write_sample_data(data));
-    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
-    std::string pad = std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n";
-    pad += "860 down 0x1E\n862 down 0x2F\n864 up 0x2F\n864 up 0x1E\n";  // A held, V: the automatic command
+    std::string pad = "860 down 0x1E\n862 down 0x2F\n864 up 0x2F\n864 up 0x1E\n";  // A held, V: the automatic command
     for (int pass : {950, 995, 1040}) pad += std::to_string(pass) + " down 0x2F\n" + std::to_string(pass + 2) + " up 0x2F\n";
-    dir.write("pad.txt", pad);
-    const std::string shots = tarn_fresh_shots("lettering_victory");
-    const TarnOutcome o = tarn_run(data, "TARN_PASSES=1060 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=985,1050 TARN_SCREENSHOT_DIR='" +
-                                         shots + "'");
-    ASSERT_EQ(o.code, 0) << o.output;
+    const std::string shots = play_area_1_battle(dir, "lettering_victory", pad, 1060, "985,1050");
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(shots + "/shot_00985.png", &px));
     EXPECT_GT(letter_pixels(px, 2 * 24, 2 * 20, 2 * 228, 2 * 34), 400) << "no caption";
@@ -371,16 +376,9 @@ TEST(SampleLettering, TheVictoryCaptionKeepsItsExclamationMarkAndTheLevelsRowIts
 // 0's description), not the battle's text 0, its first victory caption.
 TEST(SampleLettering, TheBattlesItemListLeavesTheHelpLineOfAnEmptyRowBlank) {
     TempDir dir;
-    const std::string data = dir.path() + "/data";
-    ASSERT_TRUE(tarn_write_sample_data(data));
-    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
-    std::string pad = std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n";
-    pad += "900 down 0xD0\n910 down 0x2F\n912 up 0x2F\n914 up 0xD0\n";  // down held, V: the item command
-    dir.write("pad.txt", pad);
-    const std::string shots = tarn_fresh_shots("lettering_items");
-    const TarnOutcome o = tarn_run(data, "TARN_PASSES=980 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=970 TARN_SCREENSHOT_DIR='" +
-                                         shots + "'");
-    ASSERT_EQ(o.code, 0) << o.output;
+    // Down held, V: the item command.
+    const std::string shots =
+        play_area_1_battle(dir, "lettering_items", "900 down 0xD0\n910 down 0x2F\n912 up 0x2F\n914 up 0xD0\n", 980, "970");
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(shots + "/shot_00970.png", &px));
     EXPECT_GT(letter_pixels(px, 2 * 130, 2 * 66, 2 * 190, 2 * 80), 40) << "the list's title: the list is not open";
