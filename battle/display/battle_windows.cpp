@@ -495,9 +495,12 @@ void levels() {
         char s[16];
         std::snprintf(s, sizeof s, "%2d", r.level + 1);
         sys_draw_ascii_large(133, y, 0, s);
+        // A member without level rows has no next level: the camp's NEXT panel's dashes, over
+        // the number's six columns.
         const uint32_t next = sys_exp_for_level(a.record_index, r.level + 1);
-        const long needed = next == SYS_NO_LEVEL ? 0 : static_cast<long>(next) - static_cast<long>(r.experience);
-        std::snprintf(s, sizeof s, "%6ld", needed > 0 ? needed : 0);
+        const long needed = static_cast<long>(next) - static_cast<long>(r.experience);
+        if (next == SYS_NO_LEVEL) std::snprintf(s, sizeof s, "------");
+        else std::snprintf(s, sizeof s, "%6ld", needed > 0 ? needed : 0);
         sys_draw_ascii_large(227, y, 0, s);
         sys_draw_text(85, static_cast<uint16_t>(y), 0, 255, sys_system_text(21));
     }

@@ -681,32 +681,8 @@ void btl_phase_end() { dispatch(k_end_subphases, g_battle_subphase); }
 // ---------------------------------------------------------------------------------------------
 // The level-up preview
 
+// The rises the level-up itself applies, so the window never shows one past the cap of a stat.
 int btl_level_up_preview(uint8_t record_index, uint8_t n) {
-    if (record_index >= g_level_table_records || n > 6) return 0;
-    const CharacterRecord& r = g_character_records[record_index];
-    const LevelTableRow* rows = &g_level_table[record_index * LEVEL_ROWS_PER_RECORD];
-    int reached = 1;
-    uint32_t sum = 0;
-    while (reached < 99) {
-        sum += rows[reached].experience;
-        if (sum > r.experience) break;
-        reached++;
-    }
-    if (reached <= r.level) return 0;
-    if (n == 0) return reached - r.level;
-    int gain = 0;
-    for (int level = r.level; level < reached; level++) {
-        const LevelTableRow& row = rows[level];
-        int g = 0;
-        switch (n) {
-        case 1: g = row.hp_gain; break;
-        case 2: g = row.ap_gain; break;
-        case 3: g = row.stat12_gain >> 4; break;
-        case 4: g = row.stat12_gain & 0x0F; break;
-        case 5: g = row.stat34_gain >> 4; break;
-        default: g = row.stat34_gain & 0x0F; break;
-        }
-        gain += g + r.growth[n - 1];
-    }
-    return gain < 0 ? 0 : gain;
+    if (n > 6) return 0;
+    return n == 0 ? sys_levels_to_gain(record_index) : sys_level_up_gain(record_index, n);
 }

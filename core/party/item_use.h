@@ -49,6 +49,11 @@ const char* sys_load_level_table();
 // table is left alone.
 void sys_apply_level_up(int record_index);
 
+// What sys_apply_level_up would do now: the levels gained (0 when none, or without rows), and the
+// rise of base stat n (1..6: max HP, max AP, attack, defence, agility, wisdom) over them.
+int sys_levels_to_gain(int record_index);
+int sys_level_up_gain(int record_index, int n);
+
 // Sum of the experience steps of rows 0..level-1: the points that reach `level`. 0 for level 0;
 // SYS_NO_LEVEL above 99 and for a record without rows in the level table.
 constexpr uint32_t SYS_NO_LEVEL = 0xFFFFFFFF;

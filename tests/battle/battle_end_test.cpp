@@ -192,24 +192,31 @@ TEST(BattleEnd, EachMemberWithLevelsIsShownOnceWithTheGainsOfAllItsLevels) {
     EXPECT_EQ(g_party_actors[0].character.level, 13) << "the battle copies take the records again";
 }
 
-TEST(BattleEnd, ThePreviewCountsLevelsAndGainsUpToTheCap) {
+// The level-up window shows what the level-up then applies: the levels, and each stat's rise with
+// a level's negative sum adding nothing and no stat past 999.
+TEST(BattleEnd, ThePreviewShowsWhatTheLevelUpApplies) {
     BattleHarness h;
     LevelTableRow* rows = &g_level_table[3 * LEVEL_ROWS_PER_RECORD];
     for (int level = 1; level < LEVEL_ROWS_PER_RECORD; level++) rows[level] = LevelTableRow{1, 4, 2, 0x31, 0x52, {0, 0}};
+    rows[6].ap_gain = 12;  // leaving level 6: 12 - 9 = 3 where the other levels give 4 - 9 = -5
     CharacterRecord& r = g_character_records[3];
     struct Case {
         const char* what;
         uint8_t level;
         uint32_t experience;
         int8_t growth1;
+        uint16_t max_hp;
         int expect[7];
     };
     const Case cases[] = {
-        {"not enough for the next level", 5, 3, 0, {0, 0, 0, 0, 0, 0, 0}},
-        {"two levels", 5, 6, 0, {2, 8, 4, 6, 2, 10, 4}},
-        {"a growth below the gain's negative gives 0", 5, 6, -9, {2, 8, 0, 6, 2, 10, 4}},
-        {"level 99 at most", 97, 100000, 0, {2, 8, 4, 6, 2, 10, 4}},
-        {"at 99 nothing", 99, 100000, 0, {0, 0, 0, 0, 0, 0, 0}},
+        {"not enough for the next level", 5, 3, 0, 100, {0, 0, 0, 0, 0, 0, 0}},
+        {"two levels", 5, 6, 0, 100, {2, 8, 14, 6, 2, 10, 4}},
+        {"a level's negative sum adds nothing, another's adds", 5, 6, -9, 100, {2, 8, 3, 6, 2, 10, 4}},
+        {"a level's sum negative", 6, 6, -13, 100, {1, 4, 0, 3, 1, 5, 2}},
+        {"max HP stops at 999", 5, 6, 0, 995, {2, 4, 14, 6, 2, 10, 4}},
+        {"max HP at 999 rises no more", 5, 6, 0, 999, {2, 0, 14, 6, 2, 10, 4}},
+        {"level 99 at most", 97, 100000, 0, 100, {2, 8, 4, 6, 2, 10, 4}},
+        {"at 99 nothing", 99, 100000, 0, 100, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +224,14 @@ TEST(BattleEnd, ThePreviewCountsLevelsAndGainsUpToTheCap) {
         r.level = c.level;
         r.experience = c.experience;
         r.growth[1] = c.growth1;
+        r.base.max_hp = c.max_hp;
         for (uint8_t n = 0; n <= 6; n++) EXPECT_EQ(btl_level_up_preview(3, n), c.expect[n]) << int(n);
+        const CharacterStats before = r.base;
+        sys_apply_level_up(3);
+        EXPECT_EQ(r.level, c.level + c.expect[0]);
+        const uint16_t CharacterStats::* const stats[6] = {&CharacterStats::max_hp, &CharacterStats::max_ap,  &CharacterStats::attack,
+                                                           &CharacterStats::defence, &CharacterStats::agility, &CharacterStats::wisdom};
+        for (int n = 1; n <= 6; n++) EXPECT_EQ(r.base.*stats[n - 1] - before.*stats[n - 1], c.expect[n]) << "applied " << n;
     }
     EXPECT_EQ(btl_level_up_preview(static_cast<uint8_t>(g_level_table_records), 0), 0) << "a record without rows";
 }
@@ -248,7 +262,9 @@ TEST(BattleEnd, VictorySettlesStatusesAddsTheDropsAndTheTearDownRevivesTheFallen
             g_drop_items[i] = drops[i][0];
             g_drop_counts[i] = static_cast<uint8_t>(drops[i][1]);
         }
-        if (c.held) ASSERT_TRUE(sys_add_item(1, 2, c.held));
+        if (c.held) {
+            ASSERT_TRUE(sys_add_item(1, 2, c.held));
+        }
         g_game_submode = 5;
         end_battle(0x02);
         keep_pressing(h, 600);

@@ -19,6 +19,8 @@
 #include "core/data/game_state.h"
 #include "core/media/palettes.h"
 #include "core/ui/menu_windows.h"
+#include "core/party/item_use.h"
+#include "core/ui/text.h"
 #include "core/ui/text_report.h"
 #include "field/party/party_actor.h"
 #include "platform/frame_loop.h"
@@ -411,6 +413,23 @@ TEST(ResultWindows, MoneyLevelsAndDropsDrawWhereTheyBelong) {
     g_character_records[0].level = 10;
     auto below = traced([] { sys_run_menu_windows(); });
     EXPECT_EQ(count_containing(below, "(133,45,"), 1) << "\"%2d\" of the next level, a pixel below the row";
+
+    // The experience still needed stands in six columns from 227; without level rows they hold
+    // the camp's dashes.
+    auto needed_column = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            for (int x = 227; x < 227 + 6 * 12; x += 12)
+                if (l.find("(" + std::to_string(x) + ",45,") != std::string::npos) out.push_back(l);
+        return out;
+    };
+    const auto dashes = needed_column(traced([] { sys_draw_ascii_large(227, 44, 0, "------"); }));
+    ASSERT_EQ(dashes.size(), 6u);
+    EXPECT_NE(needed_column(below), dashes) << "a member with rows shows a number";
+    const int records = g_level_table_records;
+    g_level_table_records = 0;
+    EXPECT_EQ(needed_column(traced([] { sys_run_menu_windows(); })), dashes) << "a member without level rows";
+    g_level_table_records = records;
 
     ASSERT_NE(sys_open_menu_window(21, 4), MENU_OPEN_REFUSED);
     MenuWindow& d = g_menu_windows[21];

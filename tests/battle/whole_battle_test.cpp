@@ -228,7 +228,9 @@ TEST(WholeBattle, ABattleWithNoFoeIsWonAtOnceAndGoesBackToTheField) {
         ASSERT_TRUE(h.run_until([] { return g_game_mode == GAME_MODE_FIELD; }, 3000)) << h.dump();
         EXPECT_EQ(g_enemy_slot_count, 0);
         EXPECT_TRUE(g_battle_over & 0x02) << "won";
-        if (formation != 0) EXPECT_EQ(g_script_scratch[0], 0x23) << "the story battle's victory";
+        if (formation != 0) {
+            EXPECT_EQ(g_script_scratch[0], 0x23) << "the story battle's victory";
+        }
         const std::string dump = h.dump();
         EXPECT_TRUE(lines_with(h.trace, "flow 3.").empty()) << dump;  // no action was taken
         EXPECT_EQ(values_of(h.trace, "round"), std::vector<long>{1}) << dump;  // the first, never ended
