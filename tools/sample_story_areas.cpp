@@ -51,19 +51,20 @@ KitBytes area24_battle_cues() {
 
 // The first battle's two foes, formation enemies 0 and 1 (kind 7, the battle index in the last
 // byte), stand three cells before the party's return spot once the scene has brought it back
-// (module flag 4); idle, facing the party.
+// (module flag 4) and until the battle has been asked for (flag 5, which the save keeps: the
+// battle hides them only until the area is loaded again); idle, facing the party.
 constexpr uint8_t AREA24_FOE_Z = 14;
 constexpr uint8_t AREA24_FOE_X[2] = {97, 101};
 constexpr uint8_t FIRST_BATTLE_GROUP_ROW = 4;
+constexpr uint8_t FLAG_BACK_IN_AREA24 = 4, FLAG_FIRST_BATTLE = 5;
 
 KitBytes area24_foes() {
-    KitBytes b = {0xF0, 2, 4};
+    KitBytes b = {0xF0, 2, FLAG_BACK_IN_AREA24, 0xF1, 2, FLAG_FIRST_BATTLE};
     for (uint8_t i = 0; i < 2; i++) {
         const KitBytes foe = {0x74, 0, SAMPLE_SCRIPTED_FOE_SPRITE, 1, 1, 0, AREA24_FOE_X[i], 0, AREA24_FOE_Z, 6, 0, 0, 0x40, 0, 0, 0, i};
         b.insert(b.end(), foe.begin(), foe.end());
     }
-    b.push_back(0xFE);
-    b.push_back(0xFF);
+    b.insert(b.end(), {0xFE, 0xFE, 0xFF});
     return b;
 }
 

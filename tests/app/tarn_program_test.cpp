@@ -32,26 +32,12 @@
 #include "support/builders/table_builder.h"
 #include "tools/sample_areas.h"
 #include "tools/sample_ending.h"
+#include "app/sample_run.h"
 #include "tarn_run.h"
 
 namespace {
 
 bool all_black(const std::string& png);
-
-// Whether a screenshot pixel shows the 15-bit colour `c`, each channel within `tolerance`.
-bool near_colour(uint32_t px, uint16_t c, int tolerance = 12) {
-    for (int k = 0; k < 3; k++) {
-        const int want = ((c >> (5 * k)) & 31) * 255 / 31, got = (px >> (16 - 8 * k)) & 255;
-        if (std::abs(want - got) > tolerance) return false;
-    }
-    return true;
-}
-
-int count_colour(const std::vector<uint32_t>& px, uint16_t c, int y0, int y1) {
-    int n = 0;
-    for (int i = y0 * 640; i < y1 * 640 && i < static_cast<int>(px.size()); i++) n += near_colour(px[i], c);
-    return n;
-}
 
 uint32_t darkest_channel(uint32_t px) { return std::min({px >> 16 & 255, px >> 8 & 255, px & 255}); }
 
@@ -189,7 +175,7 @@ TEST(TarnProgram, SampleDataShowsTheTitlePictureAfter600Passes) {
     ASSERT_TRUE(read_png(dir.path() + "/shot_00599.png", &px));
     // Black above the picture, the sample's lettering across the middle.
     EXPECT_EQ(px[5 * 640 + 5], 0u);
-    EXPECT_GT(count_colour(px, sample_title_letter_colour(), 80, 320), 20000);
+    EXPECT_GT(tarn_count_colour(px, sample_title_letter_colour(), 80, 320), 20000);
 }
 
 // The scan codes README gives for its keys ("...: Enter 0x1C, V 0x2F, ..., keypad 3 0x51."): a
@@ -427,8 +413,8 @@ TEST_F(TarnSlice, TheOpenGlDeviceDrawsTheTitleTheFieldAndABattleAsTheCpuDeviceDo
 bool shows_title_picture(const std::string& png) {
     std::vector<uint32_t> px;
     if (!read_png(png, &px)) return false;
-    return count_colour(px, sample_title_letter_colour(), 80, 320) > 20000 ||
-           count_colour(px, sample_title_strip_colour(), 80, 320) > 20000;
+    return tarn_count_colour(px, sample_title_letter_colour(), 80, 320) > 20000 ||
+           tarn_count_colour(px, sample_title_strip_colour(), 80, 320) > 20000;
 }
 
 bool all_black(const std::string& png) {
@@ -506,18 +492,13 @@ TEST(TarnProgram, IdleTheAttractDemoPlaysAreas4And31And2AndReturnsToTheTitle) {
     EXPECT_EQ(last.output.find("evt_module16"), std::string::npos) << last.output;
 }
 
-// Start (the lettering at once), start (the start menu, its cursor on continue: the sample has
-// a save), up to new game and start.
-const char* const k_new_game_script = "60 down 0x1C\n62 up 0x1C\n300 down 0x1C\n302 up 0x1C\n400 down 0xC8\n402 up 0xC8\n"
-                                      "420 down 0x1C\n422 up 0x1C\n";
-
 // A new game: the prologue sends character 10 (model set 11) to area 24, where the first scene
 // plays on the area's cues and asks for the first battle.
 TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(tarn_write_sample_data(data));
-    dir.write("pad.txt", k_new_game_script);
+    dir.write("pad.txt", k_sample_new_game);
     const std::string dump = dir.path() + "/state.txt";
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=1300 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" + dump +
                                          "' TARN_SCREENSHOTS=600 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
@@ -530,7 +511,7 @@ TEST(TarnProgram, ANewGameBeginsThePrologueInArea24WithItsLeaderDrawn) {
     // The leader in the middle of the field: character 10 in the tunic of its own palette.
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(dir.path() + "/shot_00600.png", &px));
-    EXPECT_GT(count_colour(px, sample_tunic_colour(10), 0, 480), 30);
+    EXPECT_GT(tarn_count_colour(px, sample_tunic_colour(10), 0, 480), 30);
 }
 
 // A damaged area file stops the game on a screen that names it (the first area a new game loads
@@ -543,7 +524,7 @@ TEST(TarnProgram, ADamagedAreaFileIsNamedOnScreen) {
     // One chunk whose payload passes the end of the file.
     const uint8_t damaged[18] = {0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 'x', 'x'};
     std::ofstream(data + "/DAT/AREA024.DAT", std::ios::binary).write(reinterpret_cast<const char*>(damaged), sizeof damaged);
-    dir.write("pad.txt", k_new_game_script);
+    dir.write("pad.txt", k_sample_new_game);
     const std::string dump = dir.path() + "/state.txt";
     const TarnOutcome o = tarn_run(data, "TARN_PASSES=900 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_STATE_DUMP='" +
                                          dump + "' TARN_SCREENSHOTS=890 TARN_SCREENSHOT_DIR='" + dir.path() + "'");
@@ -586,7 +567,7 @@ TEST(TarnProgram, ANewGameFightsTheProloguesFirstBattleToItsEndAndWalksOn) {
     TempDir dir;
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(tarn_write_sample_data(data));
-    std::string pad = k_new_game_script;
+    std::string pad = k_sample_new_game;
     for (int pass = 1300; pass <= 1700; pass += 40)
         pad += std::to_string(pass) + " down {A}\n" + std::to_string(pass + 2) + " down {V}\n" + std::to_string(pass + 4) +
                " up {V}\n" + std::to_string(pass + 4) + " up {A}\n";
@@ -610,7 +591,7 @@ TEST(TarnProgram, ANewGameFightsTheProloguesFirstBattleToItsEndAndWalksOn) {
     EXPECT_EQ(state["g_event_scene"], "2 0 5 16");  // scene 5 parked while the battle runs
     std::vector<uint32_t> px;
     ASSERT_TRUE(read_png(shots + "/shot_01399.png", &px));
-    EXPECT_GT(count_colour(px, SAMPLE_FOE_BODY_COLOUR, 0, 400), 2 * 300);
+    EXPECT_GT(tarn_count_colour(px, SAMPLE_FOE_BODY_COLOUR, 0, 400), 2 * 300);
 
     // Over: the field again, the scene ended, the leader a step on from where it fought.
     state = play(2100);
@@ -838,7 +819,7 @@ const BadInput k_bad_inputs[] = {
     {"a named pipe as DAT\\AREA024.DAT",
      [](const std::string& data, const std::string& other) {
          replace_by_fifo(data + "/DAT/AREA024.DAT");
-         write_text(other + "/pad.txt", k_new_game_script);
+         write_text(other + "/pad.txt", k_sample_new_game);
      },
      "TARN_PASSES=480 TARN_PAD_SCRIPT=$OTHER/pad.txt", 0, {"AREA024.DAT is not a regular file; refused"}},
     {"the pad script as /dev/zero", no_change, "TARN_PAD_SCRIPT=/dev/zero", 7, {"pad script /dev/zero (it must be a regular file)"}},
@@ -1021,16 +1002,16 @@ TEST_F(TarnSlice, AContinuedPartyIsDrawnTalksAndFightsOnScreen) {
     auto shot = [&](int pass) { return tarn_shot_pixels(shots, pass); };
     // The field: the leader as soon as the game has faded in, the followers behind it on the
     // walkway, each in the tunic of its own palette.
-    EXPECT_GT(count_colour(shot(560), sample_tunic_colour(0), 0, 480), 100);
+    EXPECT_GT(tarn_count_colour(shot(560), sample_tunic_colour(0), 0, 480), 100);
     const std::vector<uint32_t> walk = shot(640);
-    for (uint8_t id : {0, 1, 2}) EXPECT_GT(count_colour(walk, sample_tunic_colour(id), 0, 480), 100) << int{id};
+    for (uint8_t id : {0, 1, 2}) EXPECT_GT(tarn_count_colour(walk, sample_tunic_colour(id), 0, 480), 100) << int{id};
     const std::vector<uint32_t> talk = shot(765);
     // The talk: the first letter of the actor's message, a letter of the font in the window.
     EXPECT_TRUE(shows_letter(talk, sample_glyph(data(), 'S'), 120, 340, 300, 400));
     // The battle: its members, then a number of the sheet's digits over a combatant after the
     // automatic command.
     const std::vector<uint32_t> battle = shot(1080);
-    for (uint8_t id : {0, 1, 2}) EXPECT_GT(count_colour(battle, sample_tunic_colour(id), 0, 390), 50) << int{id};
+    for (uint8_t id : {0, 1, 2}) EXPECT_GT(tarn_count_colour(battle, sample_tunic_colour(id), 0, 390), 50) << int{id};
     // (Below the enemy's name panel, whose small letters look like digits.)
     auto shows_number = [&](const std::vector<uint32_t>& px) {
         for (int d = 0; d < 10; d++)
@@ -1099,15 +1080,15 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     auto shot = [&](int pass) { return tarn_shot_pixels(shots, pass); };
     // The roll: the first lines in their palettes (1 gold, 0 white) between the bars, none on them.
     const std::vector<uint32_t> rolling = shot(2850);
-    EXPECT_GT(count_colour(rolling, SAMPLE_CREDITS_INK[1], 60, 420), 150);
-    EXPECT_GT(count_colour(rolling, SAMPLE_CREDITS_INK[0], 60, 420), 150);
-    EXPECT_EQ(count_colour(rolling, SAMPLE_CREDITS_INK[0], 0, 60) + count_colour(rolling, SAMPLE_CREDITS_INK[0], 420, 480), 0);
+    EXPECT_GT(tarn_count_colour(rolling, SAMPLE_CREDITS_INK[1], 60, 420), 150);
+    EXPECT_GT(tarn_count_colour(rolling, SAMPLE_CREDITS_INK[0], 60, 420), 150);
+    EXPECT_EQ(tarn_count_colour(rolling, SAMPLE_CREDITS_INK[0], 0, 60) + tarn_count_colour(rolling, SAMPLE_CREDITS_INK[0], 420, 480), 0);
     // About to stop: the closing line a pixel short of y 110 of the 240 (rows 222 to 254 here),
     // in palette 4 green, with the emblem glyph's plate beside it; the roll's last frame.
     const std::vector<uint32_t> stopping = shot(10350);
-    EXPECT_GT(count_colour(stopping, SAMPLE_CREDITS_INK[4], 216, 260), 100);
-    EXPECT_GT(count_colour(stopping, SAMPLE_EMBLEM_GLYPH_PLATE, 216, 260), 1000);
-    EXPECT_EQ(count_colour(stopping, SAMPLE_CREDITS_INK[4], 0, 216) + count_colour(stopping, SAMPLE_CREDITS_INK[4], 260, 480), 0);
+    EXPECT_GT(tarn_count_colour(stopping, SAMPLE_CREDITS_INK[4], 216, 260), 100);
+    EXPECT_GT(tarn_count_colour(stopping, SAMPLE_EMBLEM_GLYPH_PLATE, 216, 260), 1000);
+    EXPECT_EQ(tarn_count_colour(stopping, SAMPLE_CREDITS_INK[4], 0, 216) + tarn_count_colour(stopping, SAMPLE_CREDITS_INK[4], 260, 480), 0);
     // The iris: the ground open around the view target in the middle, darkened towards the rim.
     const std::vector<uint32_t> iris = shot(10800);
     auto green = [&](const std::vector<uint32_t>& px, int x0, int y0) {
@@ -1134,7 +1115,7 @@ TEST(TarnProgram, TheEndingPlaysFromASaveInArea199AndReturnsToTheTitle) {
     const std::vector<uint32_t> question_shot = shot(12889);
     int cursor = 0;
     for (int y = 260; y < 300; y++)
-        for (int x = 330; x < 380; x++) cursor += near_colour(question_shot[y * 640 + x], system_text_colour(2));
+        for (int x = 330; x < 380; x++) cursor += tarn_near_colour(question_shot[y * 640 + x], system_text_colour(2));
     EXPECT_GT(cursor, 200);
     EXPECT_TRUE(shows_title_picture(shots + "/shot_13399.png"));
 }

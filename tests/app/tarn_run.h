@@ -115,6 +115,22 @@ inline std::vector<uint32_t> tarn_shot_pixels(const std::string& folder, int pas
     return px;
 }
 
+// Whether a screenshot pixel shows the 15-bit colour `c`, each channel within `tolerance`.
+inline bool tarn_near_colour(uint32_t px, uint16_t c, int tolerance = 12) {
+    for (int k = 0; k < 3; k++) {
+        const int want = ((c >> (5 * k)) & 31) * 255 / 31, got = (px >> (16 - 8 * k)) & 255;
+        if (std::abs(want - got) > tolerance) return false;
+    }
+    return true;
+}
+
+// How many pixels of the rows y0 .. y1 - 1 of a 640-wide screenshot show `c`.
+inline int tarn_count_colour(const std::vector<uint32_t>& px, uint16_t c, int y0 = 0, int y1 = 480) {
+    int n = 0;
+    for (int i = y0 * 640; i < y1 * 640 && i < static_cast<int>(px.size()); i++) n += tarn_near_colour(px[i], c);
+    return n;
+}
+
 // An empty folder build/screenshots/NAME for a run's pictures, kept after the test for review.
 inline std::string tarn_fresh_shots(const std::string& name) {
     const std::string shots = TARN_BINARY_DIR "/screenshots/" + name;
