@@ -96,9 +96,13 @@ bool app_read_run_settings(RunSettings* settings, std::string* error) {
 // A pad script: one line per event, "PASS down CODE", "PASS up CODE" (the game's scan codes,
 // decimal or 0x hexadecimal) or "PASS F7" .. "PASS F12"; '#' starts a comment.
 bool app_load_pad_script(const std::string& path, std::string* error) {
-    std::FILE* f = plat_fopen_regular(path, "rb");
+    // One line for the refusal: this one, which says what the file was to be.
+    bool not_regular = false;
+    std::FILE* f = plat_fopen_regular(path, "rb", &not_regular);
     if (!f) {
-        *error = "cannot open pad script " + path + " (it must be a regular file)";
+        const int why = errno;
+        *error = "cannot open pad script " + path +
+                 (not_regular ? std::string(" (it must be a regular file)") : ": " + std::string(std::strerror(why)));
         return false;
     }
     std::string text;

@@ -159,7 +159,7 @@ void hl_present(const PlatImage& image) {
 }
 
 void hl_message_box(const char* text, const char* caption) {
-    std::fprintf(stderr, "[%s] %s\n", caption, text);
+    std::fprintf(stderr, "tarn: [%s] %s\n", caption, text);
     s_h.boxes.push_back({text, caption});
 }
 

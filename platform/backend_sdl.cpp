@@ -290,7 +290,7 @@ void sdl_present(const PlatImage& image) {
 void sdl_message_box(const char* text, const char* caption) {
     // Works without an initialised video subsystem, and falls back to standard error.
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, s_sdl.window) != 0) {
-        SDL_Log("[%s] %s", caption, text);
+        std::fprintf(stderr, "tarn: [%s] %s\n", caption, text);
     }
 }
 

@@ -69,13 +69,33 @@ constexpr int k_damaged_lines_named = 3;
     va_end(args);
 }
 
+// Whether the bytes from `from` to `to` are blanks only (spaces and tabs; a CR line end is gone
+// already). A NUL byte is not one.
+bool only_blanks(const char* from, const char* to) {
+    while (from < to && (*from == ' ' || *from == '\t')) ++from;
+    return from == to;
+}
+
 // Whether the segment of n bytes is one decimal number and nothing else but blanks.
 bool whole_number(const char* s, int n) {
     char* end = nullptr;
     std::strtol(s, &end, 10);
-    if (end == s) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    return end == s + n;
+    return end != s && only_blanks(end, s + n);
+}
+
+// The decimal numbers a key line begins with, up to two, read as "%d %d" reads them but without
+// its overflow: their count, with *end where the reading stopped.
+int leading_numbers(const char* s, long* a, long* b, const char** end) {
+    char* e = nullptr;
+    *end = s;
+    *a = std::strtol(s, &e, 10);
+    if (e == s) return 0;
+    *end = e;
+    const char* second = e;
+    *b = std::strtol(second, &e, 10);
+    if (e == second) return 1;
+    *end = e;
+    return 2;
 }
 
 // The C library's decimal reading (0 when not a number), held to the range of an int: a
@@ -156,14 +176,22 @@ void plat_read_config() {
                 ++lines_past_table;
                 continue;
             }
-            int a = 0, b = 0;
-            int got = std::sscanf(segment, "%d %d", &a, &b);
+            long a = 0, b = 0;
+            const char* end = segment;
+            int got = leading_numbers(segment, &a, &b, &end);
             // A line of one number gives its byte; one that only begins with a number is damaged
             // and gives none, so that a file of another kind leaves the table as it was.
             if (got == 1 && !whole_number(segment, n)) got = 0;
             if (got >= 1) image[at] = static_cast<uint8_t>(a & 0xFF);
             if (got >= 2) image[at + 1] = static_cast<uint8_t>(b & 0xFF);
-            if (got < 2) {
+            if (got == 2 && !only_blanks(end, segment + n)) {
+                // Two numbers and more: the two still give their bytes, as they always have.
+                say_damaged(&damaged,
+                            "tarn: TARN.CFG line %d holds more than its two numbers: \"%s\"; key entry %d takes "
+                            "the first two as its %s (bytes %d and %d)\n",
+                            line, escaped(segment, n).c_str(), at / 4, at % 4 == 0 ? "scan code" : "pad bits",
+                            image[at], image[at + 1]);
+            } else if (got < 2) {
                 say_damaged(&damaged,
                             "tarn: TARN.CFG line %d is not a key line of two numbers: \"%s\"; key entry %d keeps "
                             "%sthe default's %s\n",

@@ -124,25 +124,30 @@ std::FILE* open_under(const std::string& base, const char* name, const char* mod
 
 }  // namespace
 
-std::FILE* plat_fopen_regular(const std::string& path, const char* mode) {
+std::FILE* plat_fopen_regular(const std::string& path, const char* mode, bool* not_regular) {
     const bool write = mode[0] == 'w';
+    if (not_regular) *not_regular = false;
+    auto refuse = [&] {
+        if (not_regular) *not_regular = true;
+        else std::fprintf(stderr, "tarn: %s is not a regular file; refused\n", path.c_str());
+    };
     // Not blocking: opening a named pipe would otherwise wait for its other end for good. A
     // regular file ignores the flag, which is cleared again once the file is known to be one.
     const int flags = (write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     struct stat st;
     // A write must not truncate or create through something that is not a regular file.
     if (write && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "tarn: %s is not a regular file; refused\n", path.c_str());
+        refuse();
         return nullptr;
     }
     const int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) {
         // A pipe with no reader answers this to a writer: it is there, but not a file.
-        if (errno == ENXIO) std::fprintf(stderr, "tarn: %s is not a regular file; refused\n", path.c_str());
+        if (errno == ENXIO) refuse();
         return nullptr;
     }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "tarn: %s is not a regular file; refused\n", path.c_str());
+        refuse();
         close(fd);
         return nullptr;
     }

@@ -55,8 +55,9 @@ void plat_close_all_files();
 // Opens a file of outside data ("rb", "r", "wb") only when it is a regular file, and never
 // waits: a named pipe, a device or a folder in its place is refused (null) with one line on
 // standard error naming it, as if it were not there. Every open of the game's files, saves,
-// configuration and scripts goes through here.
-std::FILE* plat_fopen_regular(const std::string& path, const char* mode);
+// configuration and scripts goes through here. A caller that names the file in a line of its
+// own passes `not_regular`: it is set on such a refusal instead of the line.
+std::FILE* plat_fopen_regular(const std::string& path, const char* mode, bool* not_regular = nullptr);
 
 // The path an existing file has under `base` ("" = the current directory), matching each
 // component of `name` case-insensitively (an exact match first). Empty when it is not there or

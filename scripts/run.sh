@@ -5,7 +5,7 @@
 # With no display it runs headless for TARN_PASSES passes (default 1500) and writes the
 # screenshots named by TARN_SCREENSHOTS into build/screenshots: by default the opening's picture
 # strip (pass 150), the title (600) and the attract demo that follows when nobody presses start
-# (1499).
+# (1499); with TARN_PASSES=N, those of 150 and 600 below N - 1, and N - 1 in place of 1499.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # tarn runs in its data folder: paths the settings give relative to where this was started
@@ -38,7 +38,19 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 if [ "${TARN_BACKEND:-}" = "headless" ]; then
   export TARN_PASSES=${TARN_PASSES:-1500}
-  export TARN_SCREENSHOTS=${TARN_SCREENSHOTS:-150,600,1499}
+  if [ -z "${TARN_SCREENSHOTS:-}" ]; then
+    # Only passes the run reaches. A TARN_PASSES that is no number is tarn's to refuse.
+    shots=150,600,1499
+    if [[ $TARN_PASSES =~ ^[0-9]{1,9}$ ]] && ((10#$TARN_PASSES > 0)); then
+      last=$((10#$TARN_PASSES - 1))
+      shots=
+      for pass in 150 600; do
+        if ((pass < last)); then shots+=$pass,; fi
+      done
+      shots+=$last
+    fi
+    export TARN_SCREENSHOTS=$shots
+  fi
   export TARN_SCREENSHOT_DIR=${TARN_SCREENSHOT_DIR:-$root/build/screenshots}
   mkdir -p "$TARN_SCREENSHOT_DIR"
 fi

@@ -4,7 +4,11 @@
 // save in slot 1 that continues in it, unless slot 1 holds one the game loads), and the ending's
 // area and pictures. Its lettering is drawn with a real font, so that a screenshot
 // shows words.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +35,33 @@ bool write_file(const std::filesystem::path& path, const std::string& contents) 
     return static_cast<bool>(out);
 }
 
+// Moves `file` to the first of NAME.refused, NAME.refused.1, NAME.refused.2 ... that is free, so a
+// save kept aside by an earlier run is never overwritten; the name taken goes to *aside.
+bool keep_aside(const std::filesystem::path& file, std::filesystem::path* aside) {
+    constexpr int k_most_kept = 1000;
+    for (int i = 0; i < k_most_kept; ++i) {
+        *aside = file;
+        *aside += i == 0 ? std::string(".refused") : ".refused." + std::to_string(i);
+        // Only onto a name nothing holds: a plain rename would replace what is there.
+        if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside->c_str(), RENAME_NOREPLACE) == 0) return true;
+        int why = errno;
+        if (why == EINVAL || why == ENOSYS) {
+            // A file system that cannot refuse to replace: look first.
+            std::error_code ec;
+            if (std::filesystem::exists(*aside, ec)) continue;
+            why = ec ? ec.value() : std::rename(file.c_str(), aside->c_str()) == 0 ? 0 : errno;
+            if (why == 0) return true;
+        }
+        if (why == EEXIST) continue;
+        std::fprintf(stderr, "make_sample_data: cannot keep %s aside as %s: %s\n", file.c_str(), aside->c_str(),
+                     std::strerror(why));
+        return false;
+    }
+    std::fprintf(stderr, "make_sample_data: cannot keep %s aside: its names up to .refused.%d are all taken\n",
+                 file.c_str(), k_most_kept - 1);
+    return false;
+}
+
 // The sample's save as slot 1's file. A slot-1 save the game loads is the player's (run.sh
 // writes the sample again every run) and stays as it is; one the game refuses (an older
 // sample's, a damaged one) could never be continued, so the sample's takes its place and the
@@ -53,14 +84,8 @@ bool write_sample_save(const std::filesystem::path& root) {
     const std::filesystem::path file = root / (found.empty() ? std::string(SAMPLE_SAVE_FILE) : found);
     if (checked != SAVE_LOAD_NO_FILE) {
         // Kept aside, not lost: it may be a save of the player's real game copied in by mistake.
-        std::filesystem::path aside = file;
-        aside += ".refused";
-        std::filesystem::rename(file, aside, ec);
-        if (ec) {
-            std::fprintf(stderr, "make_sample_data: cannot keep %s aside as %s: %s\n", file.c_str(), aside.c_str(),
-                         ec.message().c_str());
-            return false;
-        }
+        std::filesystem::path aside;
+        if (!keep_aside(file, &aside)) return false;
         std::fprintf(stderr, "make_sample_data: %s cannot be continued (the line above says why); it is kept as %s "
                      "and the sample's save takes its place\n", file.c_str(), aside.c_str());
     }

@@ -101,7 +101,7 @@ const char* const k_check_texts[] = {
 constexpr int64_t DAT_MAX_FILE_SIZE = 64 << 20;
 
 void refuse(int n, const char* name, const char* why) {
-    std::fprintf(stderr, "data file %d (%s) refused: %s\n", n, name, why);
+    std::fprintf(stderr, "tarn: data file %d (%s) refused: %s\n", n, name, why);
 }
 
 DatCheck check_dat_image(const uint8_t* bytes, size_t length) {

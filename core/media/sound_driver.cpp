@@ -42,7 +42,7 @@ static bool read_whole_file(const char* name, uint8_t** image, uint32_t* size) {
     const int64_t file_size = plat_file_size(slot);
     if (file_size > SOUND_FILE_MAX_SIZE) {
         plat_close(slot);
-        std::fprintf(stderr, "sound file %s refused: it is larger than a sound file can be\n", name);
+        std::fprintf(stderr, "tarn: sound file %s refused: it is larger than a sound file can be\n", name);
         return false;
     }
     const auto length = static_cast<int32_t>(file_size);

@@ -113,6 +113,14 @@ void main() {
 }
 )";
 
+// The driver's log in one line of ours: its own line breaks (and other control bytes) become
+// spaces.
+void say_driver_log(const char* what, char* log) {
+    for (char* c = log; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = ' ';
+    std::fprintf(stderr, "tarn: OpenGL device: %s: %s\n", what, log);
+}
+
 GLuint compile(GLenum kind, const char* header, const char* body) {
     const GLuint s = g_gl.CreateShader(kind);
     const char* parts[2] = {header, body};
@@ -123,7 +131,7 @@ GLuint compile(GLenum kind, const char* header, const char* body) {
     if (!ok) {
         char log[1024] = {};
         g_gl.GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        std::fprintf(stderr, "OpenGL device: a shader does not compile: %s\n", log);
+        say_driver_log("a shader does not compile", log);
         g_gl.DeleteShader(s);
         return 0;
     }
@@ -153,7 +161,7 @@ bool make_program(GlDevice& g) {
     if (!ok) {
         char log[1024] = {};
         g_gl.GetProgramInfoLog(g.program, sizeof log - 1, nullptr, log);
-        std::fprintf(stderr, "OpenGL device: the shaders do not link: %s\n", log);
+        say_driver_log("the shaders do not link", log);
         return false;
     }
     g.u_scale = g_gl.GetUniformLocation(g.program, "u_scale");

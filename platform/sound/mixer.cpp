@@ -2,6 +2,7 @@
 
 #include "platform/backend.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -267,7 +268,7 @@ static bool pull_open() {
     if (path && path[0]) {
         s_wav_file = std::fopen(path, "wb");
         if (s_wav_file) wav_write_header(s_wav_file, 0);
-        else std::fprintf(stderr, "sound: cannot write %s\n", path);
+        else std::fprintf(stderr, "tarn: TARN_AUDIO_WAV: cannot write %s: %s\n", path, std::strerror(errno));
         s_wav_bytes = 0;
     }
     return true;

@@ -2,13 +2,17 @@
 // outlives the sample tool.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/sample_run.h"
 #include "support/files/temp_dir.h"
 #include "tarn_run.h"
+#include "tools/sample_areas.h"
 
 namespace {
 
@@ -49,6 +53,13 @@ TEST_F(Refusals, EachRefusalSaysWhyInOneLine) {
          "tarn: TARN.CFG line 4 is not a key line of two numbers: \"up\"; key entry 0 keeps the default's pad bits\n"},
         {"no key bound", "TARN_PASSES=5", "0\n1\n0 0\n", 0,
          "tarn: TARN.CFG binds no key to a button; the default key table is taken\n"},
+        {"key line with more than its numbers", "TARN_PASSES=5", "0\n1\n200 0 up\n0 16\n", 0,
+         "tarn: TARN.CFG line 3 holds more than its two numbers: \"200 0 up\"; key entry 0 takes the first two as its "
+         "scan code (bytes 200 and 0)\n"},
+        {"pad script a folder", "TARN_PAD_SCRIPT='" + dir.path() + "'", nullptr, 7,
+         "tarn: cannot open pad script " + dir.path() + " (it must be a regular file)\n"},
+        {"pad script missing", "TARN_PAD_SCRIPT='" + missing + "'", nullptr, 7,
+         "tarn: cannot open pad script " + missing + ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         if (c.config) {
@@ -56,9 +67,36 @@ TEST_F(Refusals, EachRefusalSaysWhyInOneLine) {
         }
         const TarnOutcome o = tarn_run(data(), c.settings);
         EXPECT_EQ(o.code, c.code) << c.label << "\n" << o.output;
-        EXPECT_NE(o.output.find(c.said), std::string::npos) << c.label << "\n" << o.output;
+        // Besides the lines of every headless run, one line: the refusal's.
+        std::vector<std::string> lines;
+        std::stringstream said(o.output);
+        for (std::string l; std::getline(said, l);)
+            if (l != "tarn: no display, running headless" && l.rfind("tarn: wrote ", 0) != 0) lines.push_back(l + "\n");
+        ASSERT_EQ(lines.size(), 1u) << c.label << "\n" << o.output;
+        EXPECT_EQ(lines[0].rfind(c.said, 0), 0u) << c.label << "\n" << o.output;
         std::ofstream(data() + "/TARN.CFG", std::ios::binary) << "0\n1\n";
     }
+}
+
+// Every line the program puts out begins with its name, on the way to a damaged area file too:
+// area 0's file cut inside its last chunk, continued into, with a key line that says more.
+TEST_F(Refusals, EveryLineItSaysBeginsWithItsName) {
+    const std::string area = data() + "/DAT/AREA000.DAT";
+    std::filesystem::resize_file(area, std::filesystem::file_size(area) - 1);
+    write_sample_save_at(data(), 0, SAMPLE_EXIT_X - 1, SAMPLE_EXIT_Z);
+    std::ofstream(data() + "/TARN.CFG", std::ios::binary) << "0\n1\n200 0;\n0 16\n";
+    dir.write("pad.txt", k_sample_continue);
+    const std::string shots = tarn_fresh_shots("damaged_area_file");
+    const TarnOutcome o = tarn_run(data(), "TARN_PASSES=800 TARN_PAD_SCRIPT='" + dir.path() + "/pad.txt' TARN_SCREENSHOTS=790 "
+                                           "TARN_SCREENSHOT_DIR='" + shots + "'");
+    ASSERT_EQ(o.code, 0) << o.output;
+    EXPECT_NE(o.output.find("tarn: data file 3 (AREA000.DAT) refused: a chunk payload passes the end of the file\n"),
+              std::string::npos)
+        << o.output;
+    EXPECT_NE(o.output.find("tarn: stopped on the file screen: FILE DAMAGED DAT\\AREA000.DAT\n"), std::string::npos)
+        << o.output;
+    std::stringstream said(o.output);
+    for (std::string l; std::getline(said, l);) EXPECT_EQ(l.rfind("tarn: ", 0), 0u) << l << "\n" << o.output;
 }
 
 // What a damaged TARN.CFG says is taken is what the game runs with: the device the state dump

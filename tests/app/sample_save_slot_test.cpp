@@ -1,5 +1,6 @@
 // The sample tool's save in slot 1: written where slot 1 holds none or one the game refuses
-// (that one kept aside, saying so with the reason), never over one the game loads.
+// (that one kept aside under a name of its own, saying so with the reason), never over one the
+// game loads.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -98,6 +99,28 @@ TEST(SampleSaveSlot, ARefusedSaveGivesWayToTheSamplesAndALoadableOneStays) {
             EXPECT_FALSE(std::filesystem::exists(data + "/VIVUZA01.DAT.refused")) << c.label;
         }
     }
+}
+
+// Refused saves put in slot 1 one after another are each kept, under the first free name, and
+// the tool's line names the one it took.
+TEST(SampleSaveSlot, RefusedSavesInTurnAreEachKeptUnderANameOfTheirOwn) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    ASSERT_EQ(run_sample_tool(data).code, 0);
+    std::vector<uint8_t> bad_sum = tarn_file_bytes(data + "/" + SAMPLE_SAVE_FILE);
+    bad_sum[0x678] ^= 1;
+    const std::vector<uint8_t> refused[] = {older_sample_save(), bad_sum};
+    const char* const kept_as[] = {"/VIVUZA01.DAT.refused", "/VIVUZA01.DAT.refused.1"};
+    for (int i = 0; i < 2; ++i) {
+        SaveBuilder::write_bytes(data + "/" + SAMPLE_SAVE_FILE, refused[i]);
+        const TarnOutcome o = run_sample_tool(data);
+        ASSERT_EQ(o.code, 0) << o.output;
+        EXPECT_NE(o.output.find("it is kept as " + data + kept_as[i] + " and the sample's save takes its place\n"),
+                  std::string::npos)
+            << o.output;
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(tarn_file_bytes(data + kept_as[i]), refused[i]) << kept_as[i];
+    EXPECT_FALSE(std::filesystem::exists(data + "/VIVUZA01.DAT.refused.2"));
 }
 
 // A folder made by an older tool continues as README tells once the tool has run again: title,

@@ -240,9 +240,23 @@ TEST_F(ConfigTest, DamagedLinesSayWhatIsWrongAndWhatIsTaken) {
         const char* said;  // null: nothing
         int fullscreen, device;
         bool default_table;
+        int entry_0[2] = {-1, -1};  // key entry 0's scan code and pad bits; -1: not looked at
     };
     const Case cases[] = {
         {"0\n2\n57 0\n0 16\n", nullptr, 0, 2, false},
+        // Blanks after the numbers, and a CR line end, are nothing more.
+        {"0\r\n1\r\n57 0 \t\r\n0 16\t\r\n", nullptr, 0, 1, false, {57, 0x1000}},
+        // More after a key line's two numbers: the two give their bytes, and the line says so.
+        {"0\n1\n33 0junk\n0 16\n",
+         "tarn: TARN.CFG line 3 holds more than its two numbers: \"33 0junk\"; key entry 0 takes the first two as its "
+         "scan code (bytes 33 and 0)\n",
+         0, 1, false, {33, 0x1000}},
+        {"0\n1\n300 1 7\n0 16\v\n",
+         "tarn: TARN.CFG line 3 holds more than its two numbers: \"300 1 7\"; key entry 0 takes the first two as its "
+         "scan code (bytes 44 and 1)\n"
+         "tarn: TARN.CFG line 4 holds more than its two numbers: \"0 16\\x0B\"; key entry 0 takes the first two as its "
+         "pad bits (bytes 0 and 16)\n",
+         0, 1, false, {0x012C, 0x1000}},
         {"yes\n2\n", "tarn: TARN.CFG line 1 (full screen) is not a number: \"yes\"; windowed is taken\n", 0, 2, true},
         {"1x\n2\n", "tarn: TARN.CFG line 1 (full screen) is not a number: \"1x\"; full screen is taken\n", 1, 2, true},
         // Read as 0 it would be the software renderer.
@@ -293,6 +307,16 @@ TEST_F(ConfigTest, DamagedLinesSayWhatIsWrongAndWhatIsTaken) {
          "tarn: TARN.CFG has 3 more damaged key line(s); their key entries keep the default's bytes they do not "
          "give\n",
          0, 1, true},
+        // Lines with more after their numbers are among the three named and the rest counted.
+        {"0\n1\n200 0;\n0 16;\nup\n208 0;\n",
+         "tarn: TARN.CFG line 3 holds more than its two numbers: \"200 0;\"; key entry 0 takes the first two as its "
+         "scan code (bytes 200 and 0)\n"
+         "tarn: TARN.CFG line 4 holds more than its two numbers: \"0 16;\"; key entry 0 takes the first two as its "
+         "pad bits (bytes 0 and 16)\n"
+         "tarn: TARN.CFG line 5 is not a key line of two numbers: \"up\"; key entry 1 keeps the default's scan code\n"
+         "tarn: TARN.CFG has 1 more damaged key line(s); their key entries keep the default's bytes they do not "
+         "give\n",
+         0, 1, false, {200, 0x1000}},
     };
     for (const Case& c : cases) {
         g_fullscreen = 1;
@@ -306,6 +330,10 @@ TEST_F(ConfigTest, DamagedLinesSayWhatIsWrongAndWhatIsTaken) {
         EXPECT_EQ(g_fullscreen, c.fullscreen) << c.contents;
         EXPECT_EQ(g_device_index, c.device) << c.contents;
         EXPECT_EQ(is_default_table(), c.default_table) << c.contents;
+        if (c.entry_0[0] >= 0) {
+            EXPECT_EQ(g_key_table[0].scan_code, c.entry_0[0]) << c.contents;
+            EXPECT_EQ(g_key_table[0].pad_bits, c.entry_0[1]) << c.contents;
+        }
     }
     // Lines past the table are counted in one line, not one each.
     std::string text = "0\n1\n";
