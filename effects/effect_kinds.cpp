@@ -224,7 +224,7 @@ void fx_run_effect_objects() {
         // The kind byte comes from spawners and placement data: a kind past the table would
         // call through whatever lies behind it.
         if (o.slot >= EFFECT_KIND_COUNT) {
-            std::fprintf(stderr, "effect slot %d: no kind %d, freed\n", i, o.slot);
+            std::fprintf(stderr, "tarn: effect slot %d: no kind %d, freed\n", i, o.slot);
             fld_deactivate_current();
             continue;
         }

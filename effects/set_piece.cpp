@@ -52,7 +52,7 @@ void fx_refuse_placement_index(int index) {
     const uint8_t sub_kind = g_current_object->mode;
     if (sub_kind < SET_PIECE_KIND_COUNT && !said[sub_kind]) {
         said[sub_kind] = true;
-        std::fprintf(stderr, "set piece %d: no entry %d in its table, freed\n", sub_kind, index);
+        std::fprintf(stderr, "tarn: set piece %d: no entry %d in its table, freed\n", sub_kind, index);
     }
     fld_deactivate_current();
 }
@@ -181,7 +181,7 @@ void fx_run_set_piece() {
     // The sub-kind comes from placement data; one past the table would call through whatever
     // lies behind it.
     if (o.mode >= SET_PIECE_KIND_COUNT) {
-        std::fprintf(stderr, "set piece in effect slot %d: no sub-kind %d, freed\n",
+        std::fprintf(stderr, "tarn: set piece in effect slot %d: no sub-kind %d, freed\n",
                      static_cast<int>(&o - g_effect_objects), o.mode);
         fld_deactivate_current();
         return;

@@ -121,7 +121,7 @@ const uint8_t* placement_record(uint16_t number) {
     const uint8_t* r = area_object_record(135, number, &length);
     if (r && length > 0 && (r[0] >> 4) < PLACEMENT_KIND_COUNT && length >= k_placement_record_lengths[r[0] >> 4])
         return r;
-    std::fprintf(stderr, "area 135: actor record %u missing or short\n", static_cast<unsigned>(number));
+    std::fprintf(stderr, "tarn: area 135: actor record %u missing or short\n", static_cast<unsigned>(number));
     return nullptr;
 }
 
@@ -454,7 +454,7 @@ void area_135_shatter_start() {
     uint8_t k = g_event_routine_param;
     if (k >= k_shatter_record_count) {
         // Settle and choice 1 write the same byte: a value past the three records is another's.
-        std::fprintf(stderr, "area 135: shatter record %u past the three; record 0 taken\n", static_cast<unsigned>(k));
+        std::fprintf(stderr, "tarn: area 135: shatter record %u past the three; record 0 taken\n", static_cast<unsigned>(k));
         assert(!"area 135 shatter record past the three");
         k = 0;
     }

@@ -171,7 +171,7 @@ const uint8_t* spawn_record(uint16_t number, uint8_t kind) {
     if (r && (r[0] >> 4) == kind && length >= k_placement_record_lengths[kind]) return r;
     if (number < AREA_141_RECORD_COUNT && !said[number]) {
         said[number] = true;
-        std::fprintf(stderr, "area 141: placement record %d %s, nothing created\n", number,
+        std::fprintf(stderr, "tarn: area 141: placement record %d %s, nothing created\n", number,
                      r ? "is not a whole record of its kind" : "is not in the table");
     }
     return nullptr;

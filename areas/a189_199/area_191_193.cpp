@@ -161,7 +161,7 @@ const uint8_t* town_record(uint16_t area, uint16_t number) {
     bool& once = said[area == 192];
     if (!once) {
         once = true;
-        std::fprintf(stderr, "area %d: townspeople record %d %s, nothing created\n", area, number,
+        std::fprintf(stderr, "tarn: area %d: townspeople record %d %s, nothing created\n", area, number,
                      r ? "is not a sprite record" : "is not in the table");
     }
     return nullptr;

@@ -68,7 +68,7 @@ const uint8_t* falling_figure_record() {
     const uint8_t* r = area_object_record(k_area_198, k_falling_figure, &length);
     if (r && length >= k_sprite_record_bytes) return r;
     static bool said;
-    if (!said) std::fprintf(stderr, "area 198: the falling figure's placement record is missing or short\n");
+    if (!said) std::fprintf(stderr, "tarn: area 198: the falling figure's placement record is missing or short\n");
     said = true;
     return nullptr;
 }

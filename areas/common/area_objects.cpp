@@ -72,7 +72,7 @@ bool area_object_cycle_lists(uint16_t area, uint16_t first, AreaCycleLists& list
         uint32_t length = 0;
         const uint8_t* list = area_object_record(area, static_cast<uint16_t>(first + n), &length);
         if (list && !cycle_list_sound(list, length)) {
-            std::fprintf(stderr, "area %u: frame list %d refused (it does not loop back)\n", static_cast<unsigned>(area),
+            std::fprintf(stderr, "tarn: area %u: frame list %d refused (it does not loop back)\n", static_cast<unsigned>(area),
                          first + n);
             list = nullptr;
         }

@@ -797,7 +797,7 @@ static_assert(std::size(k_states) == 13);
 // Talk handlers 9 to 13 write steps past the table: such a step is ended, the player freed.
 void run_scenes() {
     if (g_scene_step >= 0 && MODULE_FIRST_SCENE_ENTRY + static_cast<size_t>(g_scene_step) >= std::size(k_states)) {
-        std::fprintf(stderr, "story module 11: scene step %d has no scene; ended\n", g_scene_step);
+        std::fprintf(stderr, "tarn: story module 11: scene step %d has no scene; ended\n", g_scene_step);
         evt_finish_scene();
         return;
     }

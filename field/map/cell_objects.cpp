@@ -501,7 +501,7 @@ void fld_index_cell_objects() {
         const uint32_t head = word(w);
         if (uint16_t* slot = index_slot((head >> 8) & 0xFF, head & 0xFF)) *slot = static_cast<uint16_t>(w + 1);
     });
-    if (bad) std::fprintf(stderr, "field map: cell-object record at word %u cannot be decoded\n", bad);
+    if (bad) std::fprintf(stderr, "tarn: field map: cell-object record at word %u cannot be decoded\n", bad);
 }
 
 void fld_draw_row_cell_objects(int row) {

@@ -65,7 +65,7 @@ static void walk_records(uint16_t list, const char* what, Fn run) {
         if (head == 0) return;
         const uint32_t length = (head >> 16) & 0xFF;
         if (length == 0 || w + length > end) {
-            std::fprintf(stderr, "field map: %s record at word %u cannot be decoded\n", what, w);
+            std::fprintf(stderr, "tarn: field map: %s record at word %u cannot be decoded\n", what, w);
             return;
         }
         run(w, length);
@@ -141,7 +141,7 @@ static void walk_cell_changes(Fn run) {
         if (head == 0) return;
         const uint32_t count = head >> 16;
         if (w + 1 + count > end) {
-            std::fprintf(stderr, "field map: cell change at word %u runs past the block\n", w);
+            std::fprintf(stderr, "tarn: field map: cell change at word %u runs past the block\n", w);
             return;
         }
         run(w);

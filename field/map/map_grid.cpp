@@ -37,7 +37,7 @@ bool fld_open_field_map() {
     };
     if (cells == 0 || FIELD_MAP_CORNERS + 4 * cells > k_map_region_size || !grid_ok(index_grid, 4 * index_words) ||
         !grid_ok(attributes, cells) || !grid_ok(height_base, cells)) {
-        std::fprintf(stderr, "field map refused: header does not fit the block (%u x %u cells)\n", h.width, h.depth);
+        std::fprintf(stderr, "tarn: field map refused: header does not fit the block (%u x %u cells)\n", h.width, h.depth);
         return false;
     }
     s_map.width = h.width;

@@ -40,7 +40,7 @@ uint32_t fld_image_offset(const uint8_t* p) {
 static void say_once(bool& said, const char* text) {
     if (said) return;
     said = true;
-    std::fprintf(stderr, "field objects: %s\n", text);
+    std::fprintf(stderr, "tarn: field objects: %s\n", text);
 }
 
 // The sequence head of animation `id` of a plain object: model table, then the model's u16 list.

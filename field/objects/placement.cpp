@@ -31,7 +31,7 @@ static const uint8_t k_speed_steps[9] = {0, 1, 2, 4, 8, 16, 0, 0, 64};
 static void say_once(bool& said, const char* text) {
     if (said) return;
     said = true;
-    std::fprintf(stderr, "placement script: %s\n", text);
+    std::fprintf(stderr, "tarn: placement script: %s\n", text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ bool refuse(const char* why, uint8_t n) {
         if (s == why) return true;
         if (!s) {
             s = why;
-            std::fprintf(stderr, "cast script %u refused: %s\n", n, why);
+            std::fprintf(stderr, "tarn: cast script %u refused: %s\n", n, why);
             return true;
         }
     }

@@ -104,7 +104,7 @@ void fld_halt_move_script(MoveScriptState* state, const char* why) {
         if (s == why) seen = true;
         if (!seen && !s) {
             s = why;
-            std::fprintf(stderr, "move script halted: %s (at %u)\n", why, state->program_counter);
+            std::fprintf(stderr, "tarn: move script halted: %s (at %u)\n", why, state->program_counter);
             seen = true;
         }
     }

@@ -170,7 +170,7 @@ TEST_F(EffectPool, KindsPastTheTableAreFreedWithOneLineAndTheRestRun) {
     ::testing::internal::CaptureStderr();
     fx_kit_frame();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "effect slot 0: no kind 187, freed\neffect slot 1: no kind 255, freed\n");
+    EXPECT_EQ(err, "tarn: effect slot 0: no kind 187, freed\ntarn: effect slot 1: no kind 255, freed\n");
     EXPECT_EQ(g_effect_objects[0].flags | g_effect_objects[1].flags, 0);
     EXPECT_EQ(g_effect_objects[2].state, 1);  // the shower ran
 }

@@ -90,12 +90,12 @@ TEST_F(SetPiece, SubKindsPastTheTableAreFreedWithOneLine) {
     ::testing::internal::CaptureStderr();
     fx_kit_frame();  // a initialises; b is refused
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "set piece in effect slot 1: no sub-kind 255, freed\n");
+              "tarn: set piece in effect slot 1: no sub-kind 255, freed\n");
     EXPECT_EQ(b->flags, 0);
     ::testing::internal::CaptureStderr();
     fx_kit_frame();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "set piece in effect slot 0: no sub-kind 105, freed\n");
+              "tarn: set piece in effect slot 0: no sub-kind 105, freed\n");
     EXPECT_EQ(a->flags, 0);
 }
 

@@ -206,13 +206,13 @@ TEST_F(DoorFixture, AnIndexPastItsTableFreesThePieceSayingSoOncePerSubKind) {
     for (const auto& c : cases) placed.push_back(&kit.place(c.sub_kind, c.index, 0));
     kit.frames(2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "set piece 47: no entry 1 in its table, freed\n"
-              "set piece 72: no entry 4 in its table, freed\n"
-              "set piece 74: no entry 5 in its table, freed\n"
-              "set piece 37: no entry 8 in its table, freed\n"
-              "set piece 55: no entry 2 in its table, freed\n"
-              "set piece 56: no entry 3 in its table, freed\n"
-              "set piece 66: no entry 3 in its table, freed\n");
+              "tarn: set piece 47: no entry 1 in its table, freed\n"
+              "tarn: set piece 72: no entry 4 in its table, freed\n"
+              "tarn: set piece 74: no entry 5 in its table, freed\n"
+              "tarn: set piece 37: no entry 8 in its table, freed\n"
+              "tarn: set piece 55: no entry 2 in its table, freed\n"
+              "tarn: set piece 56: no entry 3 in its table, freed\n"
+              "tarn: set piece 66: no entry 3 in its table, freed\n");
     for (EffectObject* o : placed) EXPECT_EQ(o->flags, 0);
 }
 
