@@ -455,10 +455,14 @@ static TableBuilder sample_shop_stock() {
     return t;
 }
 
-// Pause prompt: the game's pair, then the title picture's (where F9 again quits).
+// Pause prompt: the game's pair, then the pair of the opening's strip and the title (where F9
+// again quits). F10 and Alt reach the window as system keys and end no pause; F9 again goes back
+// to the opening's strip elsewhere. The first text's two lines (x 100, y 100 and 112) stand above
+// the second's (x 112, y 128), each within the screen's 320 pixels at 12 a character.
 static TableBuilder sample_pause_prompt() {
     TableBuilder t(PAUSE_PROMPT_TEXT_SIZE);
-    for (const char* line : {"Any key resumes.", "F9: the title.", "Any key resumes.", "F9: quit."}) {
+    constexpr const char* resume = "Keys but F9, F10\nand Alt resume.";
+    for (const char* line : {resume, "F9: the opening.", resume, "F9: quit."}) {
         const std::vector<uint8_t> g = glyph_text(line);
         std::memcpy(t.add_record(), g.data(), std::min<size_t>(g.size(), PAUSE_PROMPT_TEXT_SIZE));
     }
