@@ -63,6 +63,15 @@ void plat_read_config();
 void plat_set_key_table(const KeyBinding table[PLAT_KEY_TABLE_SIZE]);
 void plat_reset_key_table();
 
+// The scan code of the first key of g_key_table, in table order, that gives any of `buttons`; 0
+// when none does. Only the keys the pad-mask walk reaches count (not those past a scan code of 0,
+// nor codes above 255, which no key has).
+uint16_t plat_key_giving(uint16_t buttons);
+// A key's short name for a list beside a button: one character for a key with a letter, digit or
+// sign of its own, two for the others ("Sp" Space, "Es" Esc, "K8" keypad 8 ...), "?" for a code
+// no key has.
+const char* plat_key_name(uint16_t scan_code);
+
 // Opens the keyboard and the first joystick. Result not examined by the caller.
 int plat_init_input(void* instance, PlatWindow window);
 // The current mask; the high 16 bits are always 0.

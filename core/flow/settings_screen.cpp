@@ -131,8 +131,6 @@ static void draw_option_list(int x, int y) {
     }
 }
 
-// By button 0x04 .. 0x80 (bit 2 .. 7): the keyboard key that gives it.
-static const char* const g_key_letters[6] = {"A", "S", "Z", "V", "X", "C"};
 // The order in which a word's buttons are looked for when it is shown.
 static const uint16_t k_shown_button_order[6] = {0x20, 0x40, 0x10, 0x80, 0x04, 0x08};
 
@@ -143,6 +141,17 @@ static int button_index(uint16_t bit) {
         n++;
     }
     return n;
+}
+
+// Beside a button: the first key of the table in force that gives it, so that a TARN.CFG of the
+// player's own is shown as it plays; "-" when no key gives it. A one-character name stands in the
+// 12 x 12 font; a longer one in the 8 x 8 font, which fits two into the 20 pixels up to the box's
+// edge where the large one fits only one.
+static void draw_key_of(uint16_t button, int16_t y) {
+    const uint16_t key = plat_key_giving(button);
+    const char* name = key ? plat_key_name(key) : "-";
+    if (name[1]) sys_draw_ascii_small(272, static_cast<int16_t>(y + 3), 0, name);
+    else sys_draw_ascii_large(272, y, 0, name);
 }
 
 // The list stands over the values of the option rows below the second; its box hides them, so
@@ -162,7 +171,7 @@ static void draw_action_list() {
             if (!(word & bit)) continue;
             const int n = button_index(bit);
             text_at(248, y, attribute, g_settings_texts[SETTINGS_TEXT_BUTTONS + n], true);
-            sys_draw_ascii_large(272, static_cast<int16_t>(y), 0, g_key_letters[n]);
+            draw_key_of(bit, static_cast<int16_t>(y));
             shown = true;
             break;
         }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/readme_example.h"
 #include "app/sample_run.h"
 #include "support/builders/gameloop_sample_files.h"
 #include "support/files/temp_dir.h"
@@ -279,15 +280,7 @@ TEST_F(ReadmeKeys, TheButtonListTakesCancelAsAButtonAndContinueTakesTheSavesButt
 // README's example TARN.CFG, as it stands there: F continues the sample's save (Enter, Enter,
 // down, F, F), V no longer confirms in the slot list, Space still does.
 TEST_F(ReadmeKeys, TheReadmesTarnCfgConfirmsWithF) {
-    std::istringstream readme(tarn_read_file(TARN_SOURCE_DIR "/README.md"));
-    std::string cfg;
-    bool after = false;
-    for (std::string l; std::getline(readme, l);) {
-        if (l.find("This file keeps") != std::string::npos) after = true;
-        if (!after) continue;
-        if (l.rfind("    ", 0) == 0) cfg += l.substr(4) + "\n";
-        else if (!cfg.empty()) break;
-    }
+    const std::string cfg = readme_tarn_cfg_example();
     ASSERT_EQ(std::count(cfg.begin(), cfg.end(), '\n'), 18) << cfg;
     dir.write("data/TARN.CFG", cfg);
     auto continue_with = [](const char* key) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,7 @@ protected:
         gameloop_reset_world();
         sys_clear_game_state();
         std::memcpy(g_button_map, k_default_button_map, sizeof g_button_map);
+        plat_reset_key_table();
         g_text_speed = 1;
         g_subscreen = SubscreenState{};
         g_pad_repeat_latch = 0;
@@ -73,6 +75,37 @@ protected:
         pass(buttons);
         pass();
     }
+    // The ASCII letters drawn in the key column (x 272 to 292) of action row `row`, decoded from
+    // their cells (12 x 12: c % 21, c / 21; 8 x 8: (c - 32) % 32, (c - 32) / 32) in the order drawn;
+    // `large` tells which font, `right` where the last cell ends.
+    struct KeyShown {
+        std::string text;
+        bool large = false;
+        int right = 0;
+    };
+    KeyShown key_shown(int row) const {
+        KeyShown k;
+        const int y = 98 + 18 * row;
+        for (const std::string& l : last) {
+            const bool small = l.find(" sprite8 ") != std::string::npos;
+            if (!small && l.find(" sprite ") == std::string::npos) continue;
+            float x = 0, top = 0;
+            unsigned u = 0, v = 0;
+            const size_t at = l.find(" (");
+            if (at == std::string::npos || std::sscanf(l.c_str() + at, " (%f,%f,%*f) uv=%u,%u", &x, &top, &u, &v) != 4) continue;
+            if (x < 272 || x >= 292 || top < y || top > y + 3) continue;
+            k.text += static_cast<char>(small ? 32 + 32 * (v / 8) + u / 8 : 21 * (v / 12) + u / 12);
+            k.large = !small;
+            k.right = static_cast<int>(x) + (small ? 8 : 12);
+        }
+        return k;
+    }
+    static void use_keys(const std::vector<KeyBinding>& keys) {
+        KeyBinding table[PLAT_KEY_TABLE_SIZE] = {};
+        for (size_t i = 0; i < keys.size(); i++) table[i] = keys[i];
+        plat_set_key_table(table);
+    }
+
     static void at(uint8_t state, uint8_t cursor) {
         g_subscreen_substate = state;
         g_subscreen_cursor = cursor;
@@ -318,6 +351,59 @@ TEST_F(SettingsScreenTest, TheKeyListIsDrawnOverTheBackgroundWithThisFramesAssig
     }
     EXPECT_TRUE(first_row_c);
     EXPECT_TRUE(second_row_v);
+}
+
+// Beside each button: the first key of the table in force that gives it, as a TARN.CFG of the
+// player's own may set it. Rows: Talk (word 0, shown as 0x20), Dash (0x80), Act (0x40).
+TEST_F(SettingsScreenTest, EachButtonShowsTheFirstKeyInForceThatGivesIt) {
+    constexpr uint16_t V = 0x2F, X = 0x2D, F = 0x21, SPACE = 0x39, ESC = 0x01;
+    struct Case {
+        const char* what;
+        std::vector<KeyBinding> keys;  // empty: the default table
+        int row;
+        const char* shown;
+        bool large;
+    };
+    const Case cases[] = {
+        {"the default table", {}, 0, "V", true},
+        {"the default table's cross", {}, 2, "X", true},
+        {"the first in table order", {{SPACE, 0x20}, {V, 0x20}}, 0, "Sp", false},
+        {"the first in table order, V first", {{V, 0x20}, {SPACE, 0x20}}, 0, "V", true},
+        {"no key gives it", {{V, 0x20}}, 2, "-", true},
+        {"a key past a scan code of 0 gives nothing", {{V, 0x20}, {0, 0x40}, {X, 0x40}}, 2, "-", true},
+        {"a code above 255 is no key", {{X + 256, 0x40}, {ESC, 0x40}}, 2, "Es", false},
+        {"a key of two buttons, the first", {{F, 0x60}}, 0, "F", true},
+        {"a key of two buttons, the second", {{F, 0x60}}, 2, "F", true},
+        {"a code no key has", {{0x54, 0x20}}, 0, "?", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.keys.empty()) plat_reset_key_table();
+        else use_keys(c.keys);
+        at(SETTINGS_KEYS, SETTINGS_ROW_FIRST_ACTION);
+        pass();
+        const KeyShown k = key_shown(c.row);
+        EXPECT_EQ(k.text, c.shown);
+        EXPECT_EQ(k.large, c.large);
+    }
+}
+
+// Every scan code's name stands in the column up to the box's edge at 292, in letters the
+// sample's fonts have: its 12 x 12 cells hold '*' to 'h', its 8 x 8 cells all of ' ' to DEL.
+TEST_F(SettingsScreenTest, EveryKeysNameFitsTheColumnInLettersTheFontsHave) {
+    for (uint16_t code = 1; code < 256; code++) {
+        SCOPED_TRACE("scan code " + std::to_string(code));
+        use_keys({{code, 0x20}});
+        at(SETTINGS_KEYS, SETTINGS_ROW_FIRST_ACTION);
+        pass();
+        const KeyShown k = key_shown(0);
+        ASSERT_FALSE(k.text.empty());
+        EXPECT_LE(k.right, 292);
+        for (char ch : k.text) {
+            if (k.large) EXPECT_TRUE(ch >= '*' && ch <= 'h') << ch;
+            else EXPECT_TRUE(ch > ' ' && ch < 127) << ch;
+        }
+    }
 }
 
 TEST_F(SettingsScreenTest, ASettingsTableWithABadCountIsRefusedByName) {
