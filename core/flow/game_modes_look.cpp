@@ -36,10 +36,9 @@ void sys_camera_look_input() {
 }
 
 void sys_camera_look_return() {
-    if (g_view_tilt > LOOK_TILT_REST) {
-        g_view_tilt -= LOOK_STEP;
-        if (g_view_tilt < LOOK_TILT_REST) g_view_tilt = LOOK_TILT_REST;
-    }
+    // A tilt below the rest (an area's own lower view) is set to it too: the look always ends.
+    if (g_view_tilt > LOOK_TILT_REST) g_view_tilt -= LOOK_STEP;
+    if (g_view_tilt < LOOK_TILT_REST) g_view_tilt = LOOK_TILT_REST;
     if (g_view_yaw != LOOK_YAW_REST) {
         if (g_camera_return_dir == 0) {
             g_view_yaw -= LOOK_STEP;

@@ -239,6 +239,18 @@ TEST_F(GameModesTest, TheCameraLookKeepsItsLimitsAndTurnsBack) {
     }
 }
 
+// A view tilted below the look's rest (an area's own lower view) is set to the rest at once, so
+// the look still ends.
+TEST_F(GameModesTest, TheCameraLookEndsFromAViewTiltedBelowItsRest) {
+    g_view_tilt = -832;
+    g_mode_request = REQUEST_CAMERA_LOOK;
+    run(GAME_MODE_CAMERA_LOOK, [] { return in_mode(GAME_MODE_FIELD); }, [] { g_pad1.now = 0; });
+    EXPECT_EQ(g_game_mode, GAME_MODE_FIELD);
+    EXPECT_EQ(g_view_tilt, -682);
+    EXPECT_EQ(g_mode_request, REQUEST_NONE);
+    plat_reset_threads();
+}
+
 TEST_F(GameModesTest, TheMarkerModeRunsTheCameraLookInItsOwnSubStates) {
     g_mode_request = REQUEST_MARKER;
     g_gameloop_marker_frames = 1000;
