@@ -51,16 +51,6 @@ struct PadScript {
     void tap(int pass, Key k) { hold(pass, k, 1); }  // turns the leader without a step
 };
 
-// The lines by which the program says a text it draws is empty or missing.
-std::string missing_text_lines(const std::string& output) {
-    std::istringstream in(output);
-    std::string said;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("tarn: ", 0) == 0 && (line.find(" is empty") != std::string::npos || line.find(" is undefined") != std::string::npos))
-            said += line + "\n";
-    return said;
-}
-
 // The sample's written files patched in a run's copy, as a data author might leave them.
 uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
@@ -298,7 +288,7 @@ TEST_F(ReadmePaths, ANameTheyDrawEmptyIsNamedOnStandardError) {
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(outcomes[i].code, 0) << outcomes[i].output;
-        EXPECT_NE(missing_text_lines(outcomes[i].output).find(cases[i].line + "\n"), std::string::npos)
+        EXPECT_NE(tarn_missing_text_lines(outcomes[i].output).find(cases[i].line + "\n"), std::string::npos)
             << outcomes[i].output;
     }
 }
@@ -359,7 +349,7 @@ void ReadmePaths::play_the_paths() {
     for (size_t i = 0; i < outcomes.size(); i++) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(outcomes[i].code, 0) << outcomes[i].output;
-        EXPECT_EQ(missing_text_lines(outcomes[i].output), "");
+        EXPECT_EQ(tarn_missing_text_lines(outcomes[i].output), "");
         states[names[i]] = tarn_read_state_dump(dump(names[i]));
     }
     // Each camp entry opened: the camp mode still, the entry's own panel among the open windows

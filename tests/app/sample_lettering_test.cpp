@@ -21,6 +21,7 @@
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
+#include "menus/battle_lists/battle_lists.h"
 #include "platform/packets.h"
 #include "support/builders/sample_art.h"
 #include "support/builders/system_sheet.h"
@@ -229,6 +230,46 @@ TEST(SampleLettering, TheLevelRowsWordsStandClearOfItsNumbers) {
     EXPECT_LE(highest.back().second, 296);
 }
 
+// The flee's captions and the equipment box's help lines in the battle's wide frame (text from
+// 24, its right side at 297), and the Arts screen's genes command in the camp's text line (text
+// from 27 in a frame to 300): each whole on one line. The equipment box's two buttons, 45 units
+// wide and 48 apart, letter their choices from 10 units in, clear of the button's right side, and
+// not alike.
+TEST(SampleLettering, TheFleeCaptionsTheEquipmentBoxAndTheGenesCommandFitTheirFrames) {
+    struct Line {
+        bool battle;
+        uint16_t id;
+        int text_x, bound;
+    };
+    const Line lines[] = {{true, 15, 24, 295}, {true, 16, 24, 295}, {true, 47, 24, 295}, {true, 48, 24, 295},
+                          {true, 49, 24, 295}, {true, 50, 24, 295}, {false, 38, 27, 296}};
+    for (const Line& l : lines) {
+        SCOPED_TRACE((l.battle ? "battle text " : "system text ") + std::to_string(l.id));
+        const std::vector<uint8_t> text = system_text_of(l.battle ? sample_battle_texts() : sample_system_texts(), l.id);
+        EXPECT_EQ(std::find(text.begin(), text.end(), TEXT_NEW_LINE), text.end()) << "not one line";
+        const Drawn d = draw(true, static_cast<uint16_t>(l.text_x), 255, text);
+        EXPECT_GT(d.glyphs, 0);
+        EXPECT_EQ(d.glyphs, glyph_count(text)) << "not drawn whole";
+        EXPECT_LE(d.right, l.bound);
+    }
+    TempDir dir;
+    ASSERT_TRUE(tarn_write_sample_data(dir.path()));
+    setenv("TARN_TABLES", dir.path().c_str(), 1);
+    const char* refused = menu_load_battle_list_table();
+    unsetenv("TARN_TABLES");
+    ASSERT_EQ(refused, nullptr) << refused;
+    const std::vector<uint8_t> labels[2] = {text_of(g_battle_list_table.yes_label, BATTLE_LIST_TEXT_SIZE),
+                                            text_of(g_battle_list_table.no_label, BATTLE_LIST_TEXT_SIZE)};
+    EXPECT_NE(labels[0], labels[1]);
+    for (int i = 0; i < 2; i++) {
+        const int button = 100 + 48 * i;
+        const Drawn d = draw(true, static_cast<uint16_t>(button + 10), BATTLE_LIST_TEXT_SIZE, labels[i]);
+        EXPECT_GT(d.glyphs, 0) << "button " << i;
+        EXPECT_EQ(d.glyphs, glyph_count(labels[i])) << "button " << i << ": not drawn whole";
+        EXPECT_LE(d.right, button + 45 - 2) << "button " << i << "'s label runs over its side";
+    }
+}
+
 // The settings screen's texts as the sample writes them into `dir`; `table` reads from `bytes`.
 bool read_sample_settings_texts(const TempDir& dir, std::vector<uint8_t>* bytes, TableFile* table) {
     if (!tarn_write_sample_data(dir.path())) return false;
@@ -319,29 +360,14 @@ int letter_pixels(const std::vector<uint32_t>& px, int x0, int y0, int x1, int y
     return n;
 }
 
-// The sample's save continued in area 1 and walked onto its foe: the battle's first command menu
-// stands from about pass 850; `after` plays on from there. The run's pictures of `shots_at` go
-// into build/screenshots/NAME, whose path it answers; its state dump into the test's folder.
-std::string play_area_1_battle(const TempDir& dir, const std::string& name, const std::string& after, int passes,
-                               const std::string& shots_at) {
-    const std::string data = dir.path() + "/data";
-    EXPECT_TRUE(tarn_write_sample_data(data));
-    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
-    dir.write("pad.txt", std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n" + after);
-    const std::string shots = tarn_fresh_shots(name);
-    const TarnOutcome o = tarn_run(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
-                                             "/pad.txt' TARN_SCREENSHOTS=" + shots_at + " TARN_SCREENSHOT_DIR='" + shots +
-                                             "' TARN_STATE_DUMP='" + dir.path() + "/state.txt'");
-    EXPECT_EQ(o.code, 0) << o.output;
-    return shots;
-}
-
 // Area 1's battle at its first member's command menu: "Attack" inside its caption box (108,
 // 122 to 145 in the game's 320 x 240), none of its letters past the box toward the leader.
 TEST(SampleLettering, TheBattlesCaptionStaysInsideItsBoxOnScreen) {
     TempDir dir;
-    const std::string shots = play_area_1_battle(dir, "lettering", "", 860, "850");
-    std::map<std::string, std::string> state = tarn_read_state_dump(dir.path() + "/state.txt");
+    const SampleRun run = area_1_battle_run(dir, "lettering", "", 860, "850");
+    play_sample_runs({run});
+    const std::string& shots = run.shots;
+    std::map<std::string, std::string> state = tarn_read_state_dump(run.state);
     ASSERT_EQ(state["g_game_mode"], "5");
     ASSERT_EQ(state["g_battle_phase"].substr(0, 4), "1 2 ") << state["g_battle_phase"];
     std::vector<uint32_t> px;

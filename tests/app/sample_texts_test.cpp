@@ -1,6 +1,7 @@
 // The sample's texts keep every character they are written with: the encoder gives each one a
 // glyph or refuses it, every text the sample's writers encode reaches glyphs that the sample's
-// set letters, and the items' descriptions say what the game does with them.
+// set letters, and the items' descriptions say what the game does with them. Every text the
+// sample's screens look up is there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "app/tarn_run.h"
+#include "app/sample_run.h"
 #include "core/data/data_files.h"
 #include "core/party/characters.h"
 #include "core/party/item_use.h"
@@ -161,6 +164,98 @@ TEST(SampleTexts, TheItemsDescriptionsSayWhatTheirUseDoes) {
     EXPECT_EQ(sys_item_use_routine(ITEM_COUNT), 0);
     EXPECT_EQ(sys_item_use_routine(255), 0);
     EXPECT_EQ(sample_item_description_text(sample_item_description(0, ITEM_COUNT)), "Of no use.");
+}
+
+enum Key : int {
+    KEY_V = 0x2F,
+    KEY_X = 0x2D,
+    KEY_Z = 0x2C,
+    KEY_UP = 0xC8,
+    KEY_DOWN = 0xD0,
+    KEY_LEFT = 0xCB,
+    KEY_RIGHT = 0xCD,
+};
+
+// Keys pressed one after another from `pass`, `step` passes apart.
+std::string presses(int pass, std::initializer_list<Key> keys, int step = 25) {
+    std::string pad;
+    for (Key k : keys) {
+        pad += pad_press(pass, k);
+        pass += step;
+    }
+    return pad;
+}
+
+// The camp menu opened (Z) on the sample's save at the walkway's start, `right` presses along its
+// main list; `after` plays on from pass 720, the entry under the cursor.
+SampleRun camp_run(const TempDir& dir, const std::string& name, int right, const std::string& after, int passes,
+                   const std::string& shots_at) {
+    std::string pad = std::string(k_sample_continue) + pad_press(620, KEY_Z);
+    for (int i = 0; i < right; i++) pad += pad_press(690 + 6 * i, KEY_RIGHT);
+    return sample_run(dir, name, pad + after, passes, shots_at, 0, SAMPLE_WALK_FROM_X, SAMPLE_WALK_FROM_Z);
+}
+
+// Every text a screen of the sample looks up is there: the real program, which names each empty
+// or missing text it looks up on standard error, played through the screens and their commands
+// that README's paths (readme_paths_test.cpp) and the flee and equipment box of
+// sample_battle_texts_test.cpp leave out. The numbers checked are the ones the screens' code asks
+// for; a screen no run reaches is not checked.
+TEST(SampleTexts, EveryTextTheSamplesScreensLookUpIsThere) {
+    TempDir dir;
+    struct Path {
+        SampleRun run;
+        const char* mode;  // g_game_mode at the end: the run stayed where it was going
+    };
+    // Right through a list's four kinds, back one, and out.
+    const std::initializer_list<Key> through_the_kinds = {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_LEFT, KEY_X};
+    const Path paths[] = {
+        // The ability list through its four kinds, then back; the item list through its
+        // categories, then back; observe, confirmed, and the round it starts.
+        {area_1_battle_run(dir, "texts_battle_lists",
+                           pad_battle_command(860, KEY_UP) + presses(920, through_the_kinds, 20) +
+                               pad_battle_command(1070, KEY_DOWN) + presses(1120, through_the_kinds, 20) +
+                               pad_battle_command(1270, KEY_LEFT) + pad_press(1300, KEY_V),
+                           1420, "940,1130,1290,1400"),
+         "5"},
+        // The camp's Items: use, arrange (the kind, the rule), throw away, key items.
+        {camp_run(dir, "texts_camp_items", 0,
+                  presses(720, {KEY_V, KEY_V, KEY_X, KEY_RIGHT, KEY_V, KEY_V, KEY_X, KEY_X, KEY_RIGHT, KEY_V, KEY_X,
+                                KEY_RIGHT, KEY_V, KEY_X}),
+                  1100, "760,860,985,1060"),
+         "3"},
+        // Arts: use (the member, the list), arrange (the list, the rule), share (the member, the
+        // list), the genes.
+        {camp_run(dir, "texts_camp_arts", 1,
+                  presses(720, {KEY_V, KEY_V, KEY_V, KEY_X, KEY_X, KEY_RIGHT, KEY_V, KEY_V, KEY_X, KEY_X, KEY_RIGHT, KEY_V,
+                                KEY_V, KEY_X, KEY_X, KEY_RIGHT, KEY_V}),
+                  1200, "785,910,1035,1110,1190"),
+         "3"},
+        // Equip: each of its four commands and its member choice.
+        {camp_run(dir, "texts_camp_equip", 2,
+                  presses(720, {KEY_V, KEY_V, KEY_X, KEY_RIGHT, KEY_V, KEY_X, KEY_RIGHT, KEY_V, KEY_X, KEY_RIGHT,
+                                KEY_V, KEY_X}),
+                  1050, "760,860,960,1040"),
+         "3"},
+        // Order: its commands and what each opens.
+        {camp_run(dir, "texts_camp_order", 3, presses(720, {KEY_V, KEY_V, KEY_X, KEY_RIGHT, KEY_V, KEY_X}), 900,
+                  "760,860"),
+         "3"},
+        // Setup down every row of its list, auto-run turned on at its row, and over to the
+        // defaults beside OK.
+        {camp_run(dir, "texts_camp_setup", 5,
+                  pad_press(720, KEY_V) + presses(800, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_RIGHT,
+                                                        KEY_DOWN, KEY_DOWN, KEY_RIGHT}, 30),
+                  1080, "960,1070"),
+         "3"},
+    };
+    std::vector<SampleRun> runs;
+    for (const Path& p : paths) runs.push_back(p.run);
+    const std::vector<TarnOutcome> outcomes = play_sample_runs(runs);
+    for (size_t i = 0; i < std::size(paths); i++) {
+        SCOPED_TRACE(paths[i].run.shots);
+        EXPECT_EQ(tarn_missing_text_lines(outcomes[i].output), "");
+        EXPECT_EQ(tarn_read_state_dump(paths[i].run.state)["g_game_mode"], paths[i].mode);
+    }
 }
 
 }  // namespace

@@ -131,10 +131,30 @@ inline int tarn_count_colour(const std::vector<uint32_t>& px, uint16_t c, int y0
     return n;
 }
 
+// Pixels of a screenshot (640 x 480) within `tolerance` of the 15-bit colour `c` in each channel,
+// in the box (x, y, w, h) of the game's 320 x 240 screen (two pixels a unit).
+inline int tarn_pixels_near(const std::vector<uint32_t>& px, uint16_t c, int x, int y, int w, int h, int tolerance = 24) {
+    if (px.size() != 640u * 480u) return 0;
+    int n = 0;
+    for (int j = 2 * y; j < 2 * (y + h); j++)
+        for (int i = 2 * x; i < 2 * (x + w); i++) n += tarn_near_colour(px[static_cast<size_t>(j) * 640 + i], c, tolerance);
+    return n;
+}
+
 // An empty folder build/screenshots/NAME for a run's pictures, kept after the test for review.
 inline std::string tarn_fresh_shots(const std::string& name) {
     const std::string shots = TARN_BINARY_DIR "/screenshots/" + name;
     std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
     return shots;
+}
+
+// The lines by which the program says a text it draws is empty or missing.
+inline std::string tarn_missing_text_lines(const std::string& output) {
+    std::istringstream in(output);
+    std::string said;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("tarn: ", 0) == 0 && (line.find(" is empty") != std::string::npos || line.find(" is undefined") != std::string::npos))
+            said += line + "\n";
+    return said;
 }

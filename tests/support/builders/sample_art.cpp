@@ -209,7 +209,7 @@ const SampleCellWord k_sample_cell_words[SAMPLE_CELL_WORD_COUNT] = {
     {"Attack", 2}, {"Ability", 2}, {"Item", 2}, {"Observe", 2}, {"Guard", 2}, {"Auto", 2}, {"Flee", 2},
     {"Slow", 3},   {"Fast", 3},    {"Blue", 3}, {"Moss", 3},    {"Rust", 3},  {"Grey", 3}, {"None", 3},
     {"Line", 3},   {"Dots", 3},    {"Grid", 3}, {"To Lv", 4},   {"needs EXP", 5}, {"Regroup", 5},
-    {"L1", 1},     {"R1", 1},
+    {"L1", 1},     {"R1", 1},     {"Use", 2},     {"Equip", 2},
 };
 
 namespace {

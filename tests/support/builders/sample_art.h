@@ -85,14 +85,15 @@ constexpr int TEXT_GLYPH_COUNT = GLYPH_CHARACTER_COUNT;
 // names (boxes of two cells), the settings values that the cursor enlarges (three cells in a
 // 40-unit column), the levels window's words (around its numbers), the settings screen's action
 // names past five letters (five cells before the divider) and its shoulder buttons' symbols (one
-// cell, as the face buttons' are, clear of the key's letter). Word i's glyphs follow
+// cell, as the face buttons' are, clear of the key's letter) and the two buttons of the battle's
+// equipment box (two cells in a 45-unit button). Word i's glyphs follow
 // those of word i - 1 from glyph TEXT_GLYPH_COUNT on; the command names come first, in command
 // order.
 struct SampleCellWord {
     const char* word;
     int cells;
 };
-constexpr int SAMPLE_CELL_WORD_COUNT = 22;
+constexpr int SAMPLE_CELL_WORD_COUNT = 24;
 constexpr int SAMPLE_COMMAND_WORD_COUNT = 7;
 extern const SampleCellWord k_sample_cell_words[SAMPLE_CELL_WORD_COUNT];
 // Word i's game text: its glyphs and the zero byte.

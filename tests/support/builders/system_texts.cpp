@@ -155,6 +155,7 @@ std::vector<uint8_t> sample_system_texts() {
         {44, "Use an art."},
         {45, "Put arts in order."},
         {46, "Share an art."},
+        {38, "Look at your genes."},
         {47, "{n:0}'s arts."},
         {48, "Use it on whom?"},
         {49, "Share it?"},
@@ -224,6 +225,15 @@ std::vector<uint8_t> sample_battle_texts() {
         {22, "The party is first."},
         {23, "The foes strike first."},
         {24, "Poison hurts."},
+        // The flee: turned back, or away.
+        {15, "Could not get away!"},
+        {16, "The party got away!"},
+        // The item list's equipment box (its buttons: use a worn item, change what is worn),
+        // then the slot cursor after either.
+        {47, "Use an item you wear."},
+        {49, "Change your equipment."},
+        {48, "Use which one?"},
+        {50, "Change which one?"},
         // Victory (name strings: 0 the share or a name, 1 the level, 2 to 7 the gains, 8 and 9
         // abilities), defeat.
         {5, "{n:0} EXP each."},

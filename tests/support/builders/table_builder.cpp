@@ -684,16 +684,16 @@ static TableBuilder sample_fishing_texts() {
 }
 
 // The battle lists' texts: the dragon list's title with two ornament pieces at its ends, and the
-// yes/no labels.
+// two-button box's labels. The item list's equipment box is the only one the battle opens, so
+// its labels are the words of its two choices: use a worn item, change what is worn.
 static TableBuilder sample_battle_lists() {
     BattleListTable r{};
-    auto put = [](uint8_t* out, const char* text) {
-        const std::vector<uint8_t> bytes = glyph_text(text);
+    auto put = [](uint8_t* out, const std::vector<uint8_t>& bytes) {
         std::memcpy(out, bytes.data(), std::min<size_t>(bytes.size(), BATTLE_LIST_TEXT_SIZE));
     };
-    put(r.dragon_title, "Forms");
-    put(r.yes_label, "Yes");
-    put(r.no_label, "No");
+    put(r.dragon_title, glyph_text("Forms"));
+    put(r.yes_label, sample_cell_word_text("Use"));
+    put(r.no_label, sample_cell_word_text("Equip"));
     r.ornaments[0] = FrameLayoutEntry{4, 0, 20};
     r.ornaments[1] = FrameLayoutEntry{14, 0, 21};
     TableBuilder t(sizeof r);
