@@ -319,23 +319,6 @@ int letter_pixels(const std::vector<uint32_t>& px, int x0, int y0, int x1, int y
     return n;
 }
 
-// The sample's save continued in area 1 and walked onto its foe: the battle's first command menu
-// stands from about pass 850; `after` plays on from there. The run's pictures of `shots_at` go
-// into build/screenshots/NAME, whose path it answers; its state dump into the test's folder.
-std::string play_area_1_battle(const TempDir& dir, const std::string& name, const std::string& after, int passes,
-                               const std::string& shots_at) {
-    const std::string data = dir.path() + "/data";
-    EXPECT_TRUE(tarn_write_sample_data(data));
-    write_sample_save_at(data, 1, SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
-    dir.write("pad.txt", std::string(k_sample_continue) + "620 down 0x51\n720 up 0x51\n" + after);
-    const std::string shots = tarn_fresh_shots(name);
-    const TarnOutcome o = tarn_run(data, "TARN_PASSES=" + std::to_string(passes) + " TARN_PAD_SCRIPT='" + dir.path() +
-                                             "/pad.txt' TARN_SCREENSHOTS=" + shots_at + " TARN_SCREENSHOT_DIR='" + shots +
-                                             "' TARN_STATE_DUMP='" + dir.path() + "/state.txt'");
-    EXPECT_EQ(o.code, 0) << o.output;
-    return shots;
-}
-
 // Area 1's battle at its first member's command menu: "Attack" inside its caption box (108,
 // 122 to 145 in the game's 320 x 240), none of its letters past the box toward the leader.
 TEST(SampleLettering, TheBattlesCaptionStaysInsideItsBoxOnScreen) {
