@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
     ok &= gameloop_write_sample_files(root.string(), sample_font_text);
     // The random battle's texts and command icons, and the field's texts after it.
     ok &= sample_write_battle_files(root.string(), sample_font_text);
+    // The game-over screen's pictures, which a lost battle loads.
+    ok &= sample_write_defeat_file(root.string(), sample_font_text);
     // The ending: area 199, its lettering and emblems.
     ok &= sample_write_ending_files(root.string(), sample_font_text);
     sample_font_close();

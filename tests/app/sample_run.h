@@ -12,9 +12,9 @@
 #include "support/files/temp_dir.h"
 #include "tools/sample_areas.h"
 
-// The sample's save as slot 0 of `folder`, its leader in `area` at cell (x, z).
-inline void write_sample_save_at(const std::string& folder, int area, int x, int z) {
-    SaveBuilder save = sample_slice_save();
+// The sample's save (or `save`, a test's own made from it) as slot 0 of `folder`, its leader in
+// `area` at cell (x, z).
+inline void write_sample_save_at(const std::string& folder, int area, int x, int z, SaveBuilder save = sample_slice_save()) {
     save.u16(0x024, static_cast<uint16_t>(area))
         .u32(0x028, static_cast<uint32_t>(x) << 16)
         .u32(0x02C, static_cast<uint32_t>(z) << 16);
@@ -67,13 +67,14 @@ struct SampleRun {
 // The sample written into dir/NAME, played for `passes` with `pad` (kept as dir/NAME.pad), with
 // pictures of `shots_at` (passes, comma-separated). `save_area` >= 0 puts the sample's save in
 // that area at cell (x, z) as slot 0, which k_sample_continue loads; below 0 keeps the sample's
-// own saves.
+// own saves; `save` is the sample's save or a test's own made from it.
 inline SampleRun sample_run(const TempDir& dir, const std::string& name, const std::string& pad, int passes,
-                            const std::string& shots_at, int save_area = -1, int x = 0, int z = 0) {
+                            const std::string& shots_at, int save_area = -1, int x = 0, int z = 0,
+                            const SaveBuilder& save = sample_slice_save()) {
     SampleRun r;
     r.run.folder = dir.path() + "/" + name;
     EXPECT_TRUE(tarn_write_sample_data(r.run.folder)) << name;
-    if (save_area >= 0) write_sample_save_at(r.run.folder, save_area, x, z);
+    if (save_area >= 0) write_sample_save_at(r.run.folder, save_area, x, z, save);
     dir.write(name + ".pad", pad);
     r.shots = tarn_fresh_shots(name);
     r.state = dir.path() + "/" + name + ".state";
@@ -83,12 +84,12 @@ inline SampleRun sample_run(const TempDir& dir, const std::string& name, const s
     return r;
 }
 
-// The sample's save continued in area 1 and walked onto its foe; `after` plays on from the
-// battle's first command menu.
+// The sample's save (or `save`) continued in area 1 and walked onto its foe; `after` plays on
+// from the battle's first command menu.
 inline SampleRun area_1_battle_run(const TempDir& dir, const std::string& name, const std::string& after, int passes,
-                                   const std::string& shots_at) {
+                                   const std::string& shots_at, const SaveBuilder& save = sample_slice_save()) {
     return sample_run(dir, name, std::string(k_sample_continue) + k_sample_to_area_1_battle + after, passes, shots_at, 1,
-                      SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z);
+                      SAMPLE_ARRIVAL_X, SAMPLE_ARRIVAL_Z, save);
 }
 
 // The runs at once; each must end as a normal quit. The outcomes in order.
@@ -102,8 +103,8 @@ inline std::vector<TarnOutcome> play_sample_runs(const std::vector<SampleRun>& r
 
 // One area-1 battle run, played; the folder of its pictures.
 inline std::string play_area_1_battle(const TempDir& dir, const std::string& name, const std::string& after, int passes,
-                                      const std::string& shots_at) {
-    const SampleRun r = area_1_battle_run(dir, name, after, passes, shots_at);
+                                      const std::string& shots_at, const SaveBuilder& save = sample_slice_save()) {
+    const SampleRun r = area_1_battle_run(dir, name, after, passes, shots_at, save);
     play_sample_runs({r});
     return r.shots;
 }

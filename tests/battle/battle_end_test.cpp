@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/actors/party_actors.h"
+#include "battle/display/battle_display.h"
 #include "battle/display/battle_windows.h"
 #include "battle/display/captions.h"
 #include "battle/flow/battle_flow.h"
@@ -338,16 +339,18 @@ TEST(BattleEnd, DefeatShowsTheGameOverScreenAndRestartsTheGameThread) {
     EXPECT_TRUE(has_line(h, "load 206")) << h.dump();
     EXPECT_TRUE(posed);
     EXPECT_TRUE(grey_seen) << "the picture turns grey before the last transition";
-    // The sample table's pictures: a black screen, three strips, the title at (60, 100) of
-    // 200 x 32, hidden from x = 48 + 32 behind a black tile after a 32-pixel soft edge (the
-    // frame drew the delay before its step of 4).
+    // The sample table's pictures: a black screen, three strips, the title at its place, hidden
+    // from x = 48 + 32 behind a black tile after a 32-pixel soft edge (the frame drew the delay
+    // before its step of 4).
     auto count = [&](const std::string& part) {
         return std::count_if(picture.begin(), picture.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
     };
+    const GameOverSprite& title = g_game_over_sprites[GAME_OVER_TITLE_SPRITE];
+    const std::string title_y = std::to_string(title.y) + ",";
     EXPECT_EQ(count("L2 tile rgb=0,0,0 (0,0,"), 1) << ::testing::PrintToString(picture);
     EXPECT_EQ(count("L2 sprite"), 4);
-    EXPECT_EQ(count("(60,100,"), 1);
-    EXPECT_EQ(count("L2 tile rgb=0,0,0 (80,100,"), 1);
+    EXPECT_EQ(count("(" + std::to_string(title.x) + "," + title_y), 1);
+    EXPECT_EQ(count("L2 tile rgb=0,0,0 (80," + title_y), 1);
     EXPECT_EQ(count("L2 gouraud_quad semi"), 1);
     EXPECT_EQ(g_battle_phase, 0);
     EXPECT_EQ(g_battle_formation, 0);

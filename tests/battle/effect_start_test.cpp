@@ -253,8 +253,9 @@ TEST(EffectStart, EveryAbilityOfABattleRunsItsLauncherToTheEnd) {
             EXPECT_TRUE(*btl_combatant(g_battle_target).condition & COND_HIT);
             // The cards, the flames and the per-combatant glows play on each combatant the code
             // means: under an enemy's code the caster's side is left alone.
-            if (ability == 12 || launcher == 47 || launcher == 114 || launcher == 49)
+            if (ability == 12 || launcher == 47 || launcher == 114 || launcher == 49) {
                 EXPECT_FALSE(g_party_actors[0].condition_word & COND_HIT);
+            }
         }
         h.run_frames(2);  // stray effect tasks end
         for (int k = COMBATANT_COUNT; k < BATTLE_TASK_COUNT; k++)

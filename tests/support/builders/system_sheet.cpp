@@ -205,7 +205,9 @@ TexelImage system_sheet_page(TextRenderer render) {
                 page.put(206 + c + 1, 156 + j + 1, 2);
                 page.put(206 + c, 156 + j, 1);
             }
-    const char* const wide_labels[3] = {"MISS", "NULL", "----"};
+    // The words a damage number shows in its place: 0 a miss, 1 HP or AP filled up to the
+    // maximum, 2 (display mode 1, which no spawner asks for) a mark that says nothing.
+    const char* const wide_labels[3] = {"MISS", "FULL", "----"};
     for (int n = 0; n < 3; n++) page.letter_fitted(render, wide_labels[n], 104 + 24 * n, 208, 24, 8, TEXT_INK);
     for (int d = 0; d < 10; d++) page.letter_fitted(render, std::string(1, static_cast<char>('0' + d)), 176 + 8 * d, 208, 8, 8, TEXT_INK);
     const char* const labels[4] = {"HP", "AP", "LV", "EX"};

@@ -5,7 +5,8 @@
 //            free of it, as the title's small lettering is read from (96, 60)
 //   80-95    the large icons 0 to 11, 16 x 16 at u = 20 x icon (the battle's command icons 0-6)
 //   156-167  the menu cursor at u 204, 24 x 12
-//   208-215  the battle's wide labels (u 104 + 24 n) and 8 x 8 digits (u 176 + 8 d)
+//   208-215  the battle's wide labels (u 104 + 24 n: the miss word, the filled-up word and a
+//            blank mark) and 8 x 8 digits (u 176 + 8 d)
 //   216-223  the battle's labels (u 16 n: HP, AP, LV, EX; in the camp menu its small icons,
 //            sheet_band_tiles), gauges (u 128, 144, 152) and 6 x 5 digits (u 176 + 6 d; d = 10
 //            the unknown mark)

@@ -44,6 +44,7 @@
 #include "support/builders/sample_art.h"
 #include "support/builders/system_sheet.h"
 #include "support/builders/system_texts.h"
+#include "tools/sample_battle.h"
 
 uint8_t* TableBuilder::add_record() {
     records.resize(records.size() + record_size, 0);
@@ -525,12 +526,11 @@ static TableBuilder sample_zone_music() {
     return t;
 }
 
-// The game-over pictures: three 256 x 80 strips and a 200 x 32 title, on pages of the lower half.
+// The game-over pictures where the sample's defeat file leaves them: three bands of the backdrop
+// and the title.
 static TableBuilder sample_game_over() {
     TableBuilder t(sizeof(GameOverSprite));
-    for (int i = 0; i < GAME_OVER_PICTURE_SPRITES; i++)
-        t.add(GameOverSprite{32, static_cast<int16_t>(80 * i), static_cast<uint16_t>(0x10 + i), 0, 0, 0, 256, 80});
-    t.add(GameOverSprite{60, 100, 0x14, 0, 0, 0, 200, 32});
+    for (const GameOverSprite& s : k_sample_game_over_sprites) t.add(s);
     return t;
 }
 
