@@ -18,6 +18,7 @@
 #include "core/data/data_files.h"
 #include "core/data/table_file.h"
 #include "core/flow/settings_screen.h"
+#include "core/party/characters.h"
 #include "core/party/items.h"
 #include "core/ui/message_window.h"
 #include "core/ui/text.h"
@@ -235,23 +236,30 @@ TEST(SampleLettering, TheLevelRowsWordsStandClearOfItsNumbers) {
 // from 27 in a frame to 300): each whole on one line. The equipment box's two buttons, 45 units
 // wide and 48 apart, letter their choices from 10 units in, clear of the button's right side, and
 // not alike.
-TEST(SampleLettering, TheFleeCaptionsTheEquipmentBoxAndTheGenesCommandFitTheirFrames) {
+TEST(SampleLettering, TheFleeRoundEndAndRisingCaptionsTheEquipmentBoxAndTheGenesCommandFitTheirFrames) {
     struct Line {
         bool battle;
         uint16_t id;
         int text_x, bound;
     };
-    const Line lines[] = {{true, 15, 24, 295}, {true, 16, 24, 295}, {true, 47, 24, 295}, {true, 48, 24, 295},
-                          {true, 49, 24, 295}, {true, 50, 24, 295}, {false, 38, 27, 296}};
+    std::vector<Line> lines = {{true, 15, 24, 295}, {true, 16, 24, 295}, {true, 47, 24, 295}, {true, 48, 24, 295},
+                               {true, 49, 24, 295}, {true, 50, 24, 295}, {false, 38, 27, 296}};
+    // The captions of a member back on its feet and of the round's end, with a name of five
+    // letters (the longest the sample's records hold) in name string 0.
+    for (uint16_t id = 25; id <= 45; id++)
+        if (id != 36) lines.push_back({true, id, 24, 295});
+    const std::vector<uint8_t> name = glyph_text("Kappa");
+    std::memcpy(g_name_strings[0], name.data(), name.size());
     for (const Line& l : lines) {
         SCOPED_TRACE((l.battle ? "battle text " : "system text ") + std::to_string(l.id));
         const std::vector<uint8_t> text = system_text_of(l.battle ? sample_battle_texts() : sample_system_texts(), l.id);
         EXPECT_EQ(std::find(text.begin(), text.end(), TEXT_NEW_LINE), text.end()) << "not one line";
         const Drawn d = draw(true, static_cast<uint16_t>(l.text_x), 255, text);
         EXPECT_GT(d.glyphs, 0);
-        EXPECT_EQ(d.glyphs, glyph_count(text)) << "not drawn whole";
+        EXPECT_GE(d.glyphs, glyph_count(text)) << "not drawn whole";
         EXPECT_LE(d.right, l.bound);
     }
+    g_name_strings[0][0] = 0;
     TempDir dir;
     ASSERT_TRUE(tarn_write_sample_data(dir.path()));
     setenv("TARN_TABLES", dir.path().c_str(), 1);

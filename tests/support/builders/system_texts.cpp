@@ -257,8 +257,22 @@ std::vector<uint8_t> sample_battle_texts() {
         {21, sample_cell_word_notation("To Lv") + "  " + sample_cell_word_notation("needs EXP")},
         {65, "Highest level"},
     };
-    for (uint16_t id : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45})
-        t[id] = "Battle text " + std::to_string(id);
+    // A member back on its feet (by character id; name string 0 the member), what observing
+    // taught (name string 1 the ability), and the round's end: recovered from the stopping
+    // status (0x40) and from confusion (0x20), one (named) or several, a boost (0x800) run out,
+    // and the countdown.
+    for (uint16_t id = 25; id <= 34; id++) t[id] = "{n:0} is up again!";
+    t[35] = "{n:0} learns nothing.";
+    t[36] = "{n:0} learned {n:1}!";
+    t[37] = "{n:0} moves again.";
+    t[38] = "All move again.";
+    t[39] = "The foes move again.";
+    t[40] = "{n:0} sees clearly.";
+    t[41] = "All see clearly.";
+    t[42] = "The foes see clearly.";
+    t[43] = "{n:0} is restored.";
+    t[44] = "All are restored.";
+    t[45] = "The count is up!";
     return block_of(t);
 }
 
