@@ -13,30 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "app/sample_run.h"
 #include "battle/actors/enemy_records.h"
 #include "support/builders/sample_save.h"
 #include "support/builders/save_builder.h"
 #include "support/files/temp_dir.h"
 #include "tools/sample_areas.h"
-#include "tarn_run.h"
 
 namespace {
-
-// README's scan codes of the keys the paths press.
-enum Key : int {
-    KEY_ENTER = 0x1C,
-    KEY_V = 0x2F,
-    KEY_X = 0x2D,
-    KEY_Z = 0x2C,
-    KEY_A = 0x1E,
-    KEY_UP = 0xC8,
-    KEY_DOWN = 0xD0,
-    KEY_LEFT = 0xCB,
-    KEY_RIGHT = 0xCD,
-    KEY_PAD_1 = 0x4F,
-    KEY_PAD_3 = 0x51,
-    KEY_PAD_9 = 0x49,
-};
 
 // A pad script by pass: one pass is one frame; a cell of walking takes 8.
 struct PadScript {

@@ -23,8 +23,6 @@
 
 namespace {
 
-enum Key : int { KEY_V = 0x2F, KEY_DOWN = 0xD0 };
-
 // Offsets in the save's game state: character record 0 (Alpha) and its HP, its two stat blocks
 // (current and base) with a stat's place in them, and inventory entry 0 of the items.
 constexpr int RECORD_0 = 0x090, RECORD_HP = 24, RECORD_STAT_BLOCKS[2] = {32, 64};

@@ -12,8 +12,6 @@
 
 namespace {
 
-enum Key : int { KEY_V = 0x2F, KEY_X = 0x2D, KEY_S = 0x1F, KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_RIGHT = 0xCD };
-
 // The wide frame at the top: the centre caption and the help line, their letters from x 24.
 int top_line_ink(const std::vector<uint32_t>& px) {
     return tarn_pixels_near(px, system_text_colour(0), 24, 20, 266, 14);

@@ -34,12 +34,6 @@
 
 namespace {
 
-enum Key : int { KEY_Z = 0x2C, KEY_V = 0x2F, KEY_RIGHT = 0xCD, KEY_DOWN = 0xD0, KEY_PAD_3 = 0x51, KEY_PAD_9 = 0x49 };
-
-std::string press(int pass, Key k) {
-    return std::to_string(pass) + " down " + std::to_string(k) + "\n" + std::to_string(pass + 2) + " up " + std::to_string(k) + "\n";
-}
-
 // Offsets in the save's game state: character record 0's weapon, and inventory entry `entry` of
 // category `category` (its id, its count).
 constexpr int RECORD_0_WEAPON = 0x090 + 18;
@@ -64,8 +58,8 @@ void write_equipped_save(const std::string& data) {
 // Z opens the camp menu; right four times to the status view, V into it and V on the member:
 // its detail stands from pass 830.
 std::string to_the_status_view() {
-    return press(620, KEY_Z) + press(700, KEY_RIGHT) + press(710, KEY_RIGHT) + press(720, KEY_RIGHT) + press(730, KEY_RIGHT) +
-           press(750, KEY_V) + press(790, KEY_V);
+    return pad_press(620, KEY_Z) + pad_press(700, KEY_RIGHT) + pad_press(710, KEY_RIGHT) + pad_press(720, KEY_RIGHT) + pad_press(730, KEY_RIGHT) +
+           pad_press(750, KEY_V) + pad_press(790, KEY_V);
 }
 
 // A run of the sample's save with `pad` after the continue, pictures at `passes`.
@@ -115,8 +109,8 @@ TEST(SampleCampScreens, FacesShowInTheContinueListTheCampAndTheInn) {
     // Two cells along +x, face the innkeeper, talk, the inn's greeting, down to save: the slots.
     std::string inn;
     for (int p = 650; p < 666; p++) inn += std::to_string(p) + " down " + std::to_string(KEY_PAD_3) + "\n";
-    inn += "666 up " + std::to_string(KEY_PAD_3) + "\n" + press(680, KEY_PAD_9) + press(690, KEY_V) + press(760, KEY_V) +
-           press(820, KEY_V) + press(840, KEY_DOWN) + press(860, KEY_V);
+    inn += "666 up " + std::to_string(KEY_PAD_3) + "\n" + pad_press(680, KEY_PAD_9) + pad_press(690, KEY_V) + pad_press(760, KEY_V) +
+           pad_press(820, KEY_V) + pad_press(840, KEY_DOWN) + pad_press(860, KEY_V);
     const std::vector<TarnOutcome> o = tarn_run_together({run_of(dir, data, "faces_status", status, 840, "470,698,830"),
                                                           run_of(dir, data, "faces_inn", inn, 910, "900")});
     for (const TarnOutcome& outcome : o) ASSERT_EQ(outcome.code, 0) << outcome.output;
@@ -137,7 +131,7 @@ TEST(SampleCampScreens, TheSlotsAndTheItemListShowTheirIcons) {
     ASSERT_TRUE(tarn_write_sample_data(data));
     write_equipped_save(data);
     const std::string status = to_the_status_view();
-    const std::string items = press(620, KEY_Z) + press(700, KEY_V) + press(740, KEY_V);
+    const std::string items = pad_press(620, KEY_Z) + pad_press(700, KEY_V) + pad_press(740, KEY_V);
     const std::vector<TarnOutcome> o = tarn_run_together({run_of(dir, data, "icons_status", status, 840, "830"),
                                                           run_of(dir, data, "icons_items", items, 780, "770")});
     for (const TarnOutcome& outcome : o) ASSERT_EQ(outcome.code, 0) << outcome.output;
@@ -158,9 +152,9 @@ TEST(SampleCampScreens, ArmourIsListedForItsOwnSlotAndIsWornThere) {
     const std::string data = dir.path() + "/data";
     ASSERT_TRUE(tarn_write_sample_data(data));
     write_equipped_save(data);
-    const std::string pad = press(620, KEY_Z) + press(700, KEY_RIGHT) + press(710, KEY_RIGHT) + press(730, KEY_V) +
-                            press(770, KEY_V) + press(800, KEY_V) + press(830, KEY_DOWN) + press(850, KEY_V) + press(880, KEY_V) +
-                            press(910, KEY_DOWN) + press(930, KEY_V) + press(960, KEY_V);
+    const std::string pad = pad_press(620, KEY_Z) + pad_press(700, KEY_RIGHT) + pad_press(710, KEY_RIGHT) + pad_press(730, KEY_V) +
+                            pad_press(770, KEY_V) + pad_press(800, KEY_V) + pad_press(830, KEY_DOWN) + pad_press(850, KEY_V) + pad_press(880, KEY_V) +
+                            pad_press(910, KEY_DOWN) + pad_press(930, KEY_V) + pad_press(960, KEY_V);
     const std::vector<TarnOutcome> o = tarn_run_together({run_of(dir, data, "armour", pad, 990, "870,950,980")});
     ASSERT_EQ(o[0].code, 0) << o[0].output;
     std::map<std::string, std::string> state = tarn_read_state_dump(dir.path() + "/armour.dump");

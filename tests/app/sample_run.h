@@ -12,6 +12,26 @@
 #include "support/files/temp_dir.h"
 #include "tools/sample_areas.h"
 
+// README's scan codes of the keys the tests press.
+enum Key : int {
+    KEY_ESC = 0x01,
+    KEY_ENTER = 0x1C,
+    KEY_V = 0x2F,
+    KEY_X = 0x2D,
+    KEY_Z = 0x2C,
+    KEY_C = 0x2E,
+    KEY_A = 0x1E,
+    KEY_S = 0x1F,
+    KEY_UP = 0xC8,
+    KEY_DOWN = 0xD0,
+    KEY_LEFT = 0xCB,
+    KEY_RIGHT = 0xCD,
+    KEY_PAD_1 = 0x4F,
+    KEY_PAD_3 = 0x51,
+    KEY_PAD_7 = 0x47,
+    KEY_PAD_9 = 0x49,
+};
+
 // The sample's save (or `save`, a test's own made from it) as slot 0 of `folder`, its leader in
 // `area` at cell (x, z).
 inline void write_sample_save_at(const std::string& folder, int area, int x, int z, SaveBuilder save = sample_slice_save()) {

@@ -166,16 +166,6 @@ TEST(SampleTexts, TheItemsDescriptionsSayWhatTheirUseDoes) {
     EXPECT_EQ(sample_item_description_text(sample_item_description(0, ITEM_COUNT)), "Of no use.");
 }
 
-enum Key : int {
-    KEY_V = 0x2F,
-    KEY_X = 0x2D,
-    KEY_Z = 0x2C,
-    KEY_UP = 0xC8,
-    KEY_DOWN = 0xD0,
-    KEY_LEFT = 0xCB,
-    KEY_RIGHT = 0xCD,
-};
-
 // Keys pressed one after another from `pass`, `step` passes apart.
 std::string presses(int pass, std::initializer_list<Key> keys, int step = 25) {
     std::string pad;
