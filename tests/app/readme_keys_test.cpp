@@ -96,17 +96,6 @@ int changed_pixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& 
     return n;
 }
 
-// The pixels of a picture that show the 15-bit colour `c`, each channel within 12 of it.
-int pixels_of_colour(const std::vector<uint32_t>& px, uint16_t c) {
-    int n = 0;
-    for (uint32_t p : px) {
-        bool near = true;
-        for (int k = 0; k < 3; ++k) near &= std::abs(int((c >> (5 * k)) & 31) * 255 / 31 - int((p >> (16 - 8 * k)) & 255)) <= 12;
-        n += near;
-    }
-    return n;
-}
-
 // From the walkway's start, each direction held for 12 passes: the keypad's 9, 1, 7 and 3 walk
 // along one of the map's axes (3 along the walkway, +x), the arrows along both at once.
 TEST_F(ReadmeKeys, TheKeypadsCornersWalkAlongTheMapsAxesAndTheArrowsAcrossTheCells) {
@@ -236,9 +225,9 @@ TEST_F(ReadmeKeys, F10EndsNoPauseAndF9AgainGoesBackToTheOpeningsStripThenTheTitl
     // F10 leaves the prompt as it was.
     EXPECT_EQ(changed_pixels(shot("pause", 0, 655), shot("pause", 0, 690)), 0);
     const std::vector<uint32_t> strip = shot("pause", 5, 811), title = shot("pause", 5, 1261);
-    EXPECT_GT(pixels_of_colour(strip, sample_title_strip_colour()), 20000);
-    EXPECT_LT(pixels_of_colour(strip, sample_title_letter_colour()), 1000);
-    EXPECT_GT(pixels_of_colour(title, sample_title_letter_colour()), 20000);
+    EXPECT_GT(tarn_count_colour(strip, sample_title_strip_colour()), 20000);
+    EXPECT_LT(tarn_count_colour(strip, sample_title_letter_colour()), 1000);
+    EXPECT_GT(tarn_count_colour(title, sample_title_letter_colour()), 20000);
     for (size_t i = 6; i < 8; ++i) EXPECT_TRUE(shot("pause", i, 655).empty()) << cases[i].label;
 }
 
