@@ -95,7 +95,16 @@ std::vector<std::pair<int, int>> cells(bool large, uint16_t x, const std::vector
 // Glyphs of a text of glyphs and spaces (a space moves the pen and draws nothing).
 int glyph_count(const std::vector<uint8_t>& text) {
     int n = 0;
-    for (size_t i = 0; i < text.size() && text[i]; i += text[i] & 0x80 ? 2 : 1) n += text[i] >= TEXT_FIRST_GLYPH;
+    for (size_t i = 0; i < text.size() && text[i]; i += text[i] & 0x80 || text[i] == TEXT_NAME || text[i] == TEXT_SET_ATTRIBUTE ? 2 : 1)
+        n += text[i] >= TEXT_FIRST_GLYPH;
+    return n;
+}
+
+// The name strings a text inserts.
+int names_in(const std::vector<uint8_t>& text) {
+    int n = 0;
+    for (size_t i = 0; i < text.size() && text[i]; i += text[i] & 0x80 || text[i] == TEXT_NAME || text[i] == TEXT_SET_ATTRIBUTE ? 2 : 1)
+        n += text[i] == TEXT_NAME;
     return n;
 }
 
@@ -160,7 +169,11 @@ std::vector<uint8_t> system_text_of(const std::vector<uint8_t>& block, uint16_t 
     std::memcpy(g_data_image + DATA_SYSTEM_TEXT, block.data(), block.size());
     const uint8_t* t = sys_system_text(id);
     std::vector<uint8_t> text;
-    for (size_t i = 0; t[i]; i++) text.push_back(t[i]);
+    // A two-byte code's second byte may be 0 (name string 0, say): it is no end.
+    for (size_t i = 0; t[i]; i++) {
+        text.push_back(t[i]);
+        if (t[i] == TEXT_NAME || t[i] == TEXT_SET_ATTRIBUTE) text.push_back(t[++i]);
+    }
     text.push_back(0);
     return text;
 }
@@ -249,6 +262,7 @@ TEST(SampleLettering, TheFleeRoundEndAndRisingCaptionsTheEquipmentBoxAndTheGenes
     for (uint16_t id = 25; id <= 45; id++)
         if (id != 36) lines.push_back({true, id, 24, 295});
     const std::vector<uint8_t> name = glyph_text("Kappa");
+    std::memset(g_name_strings[0], 0, NAME_STRING_SIZE);
     std::memcpy(g_name_strings[0], name.data(), name.size());
     for (const Line& l : lines) {
         SCOPED_TRACE((l.battle ? "battle text " : "system text ") + std::to_string(l.id));
@@ -256,7 +270,7 @@ TEST(SampleLettering, TheFleeRoundEndAndRisingCaptionsTheEquipmentBoxAndTheGenes
         EXPECT_EQ(std::find(text.begin(), text.end(), TEXT_NEW_LINE), text.end()) << "not one line";
         const Drawn d = draw(true, static_cast<uint16_t>(l.text_x), 255, text);
         EXPECT_GT(d.glyphs, 0);
-        EXPECT_GE(d.glyphs, glyph_count(text)) << "not drawn whole";
+        EXPECT_EQ(d.glyphs, glyph_count(text) + names_in(text) * glyph_count(name)) << "not drawn whole";
         EXPECT_LE(d.right, l.bound);
     }
     g_name_strings[0][0] = 0;
