@@ -143,13 +143,22 @@ static int button_index(uint16_t bit) {
     return n;
 }
 
-// Beside a button: the first key of the table in force that gives it, so that a TARN.CFG of the
-// player's own is shown as it plays; "-" when no key gives it. A one-character name stands in the
-// 12 x 12 font; a longer one in the 8 x 8 font, which fits two into the 20 pixels up to the box's
-// edge where the large one fits only one.
-static void draw_key_of(uint16_t button, int16_t y) {
-    const uint16_t key = plat_key_giving(button);
-    const char* name = key ? plat_key_name(key) : "-";
+// By button 0x04 .. 0x80 (bit 2 .. 7): the name of the first key of the table in force that gives
+// it, so that a TARN.CFG of the player's own is shown as it plays; "-" when no key gives it. Taken
+// afresh each time the list is drawn.
+static const char* g_key_letters[6];
+
+static void take_key_letters() {
+    for (int n = 0; n < 6; n++) {
+        const uint16_t key = plat_key_giving(static_cast<uint16_t>(0x04 << n));
+        g_key_letters[n] = key ? plat_key_name(key) : "-";
+    }
+}
+
+// A one-character name stands in the 12 x 12 font; a longer one in the 8 x 8 font, which fits two
+// into the 20 pixels up to the box's edge where the large one fits only one.
+static void draw_key_letter(int n, int16_t y) {
+    const char* name = g_key_letters[n];
     if (name[1]) sys_draw_ascii_small(272, static_cast<int16_t>(y + 3), 0, name);
     else sys_draw_ascii_large(272, y, 0, name);
 }
@@ -160,6 +169,7 @@ constexpr int16_t ACTION_BOX_X = 160, ACTION_BOX_Y = 92, ACTION_BOX_W = 132, ACT
 
 static void draw_action_list() {
     sys_draw_window_box(ACTION_BOX_X, ACTION_BOX_Y, ACTION_BOX_W, ACTION_BOX_H, 0, g_window_colour);
+    take_key_letters();
     for (int i = 0; i < KEY_ACTION_COUNT; i++) {
         const int y = 98 + 18 * i;
         const uint8_t attribute = g_subscreen_cursor == SETTINGS_ROW_FIRST_ACTION + i ? TEXT_HIGHLIGHT : TEXT_NORMAL;
@@ -171,7 +181,7 @@ static void draw_action_list() {
             if (!(word & bit)) continue;
             const int n = button_index(bit);
             text_at(248, y, attribute, g_settings_texts[SETTINGS_TEXT_BUTTONS + n], true);
-            draw_key_of(bit, static_cast<int16_t>(y));
+            draw_key_letter(n, static_cast<int16_t>(y));
             shown = true;
             break;
         }
